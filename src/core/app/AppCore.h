@@ -1,0 +1,97 @@
+#pragma once
+#include "app/AppView.h"
+#include "app/VideoItem.h"
+#include "types/LangCode.h"
+#include "types/Log.h"
+#include "types/VideoInfo.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+class TSettingsManager;
+class TFormatDataAccess;
+class TEncodingTemplateDataAccess;
+class TPreferedFormatManager;
+
+// Application-wide state of one run, without any widget. The main window owns one and
+// forwards to it; the headless program owns one too. Operations that use this state
+// (adding videos, downloads, projects, updates) live in their own classes and take
+// the core by reference.
+class TAppCore : public QObject
+{
+    Q_OBJECT
+public:
+    // exeFolder: the program folder (executable, Data/, Tools/, langs.txt); empty = the
+    // folder of the running executable.
+    explicit TAppCore(const QString &exeFolder = QString(), QObject *parent = nullptr);
+    ~TAppCore() override;
+
+    IAppView *View() const { return FView ? FView : const_cast<TNullAppView *>(&FNullView); }
+    // Never null: without a view the core talks to a null view.
+    void SetView(IAppView *view);
+
+    QString ProgramTitle() const { return QStringLiteral("Morvane Video Downloader"); }
+    QString ExeFolder() const { return FExeFolder; }
+
+    // The creation sequence without windows: folders, tool paths, copies into the
+    // app-data folder, file log, preferred order, settings, catalogue. Returns false
+    // (with the message in errorMsg) when a required folder is unusable.
+    bool Initialize(QString &errorMsg);
+
+    // The show-time clean-ups of the window program.
+    void ClearTempFolder();
+    void ClearOldLogs();
+    void ClearOldBackendOutputs();
+
+    bool InitAppFolders(QString &errorMsg);
+    void InitToolPaths();
+    void CopyBackendsToAppData();
+    void LoadLangCodes();
+    void LoadSettings();
+    void LoadCatalogue();
+    void ConfigureFileLog();
+    void AcceptProjectFileParam(const QString &path);
+    QString GetEnginePath() const;
+    QString GetBackendPath(TBackend backend, const QString &current = QString()) const;
+    // "Morvane Video Downloader 1.1.3." + build number
+    QString VersionText() const;
+
+    void AddToLog(const QString &msg, TLogType logType);
+    const TLogItemList &Logs() const { return FLogs; }
+    void ClearLogs() { FLogs.clear(); }
+
+    // Rows: VideoInfos[i] belongs to Items[i].
+    TVideoInfoList VideoInfos;
+    QList<TVideoItemPtr> Items;
+
+    QString ToolsFolder;
+    QString DbFilePath;
+    QString ParamProjectFilePath;
+    QString TempFolder;
+    QString AppDataFolder;
+    QString BackendOutputFolder;
+    std::atomic<bool> AbortCurrentProgress{false};
+    TLangCodeList KnownLangCodes;
+    std::shared_ptr<TFormatDataAccess> FormatDataAccess;
+    std::shared_ptr<TEncodingTemplateDataAccess> EncodingTemplateDataAccess;
+    QString YoutubeDlPath;
+    QString YTDlpPath;
+    QString FFMpegPath;
+    QString Webp2JpegPath;
+    bool IsBatchDownloadMode = false;
+    std::shared_ptr<TSettingsManager> SettingsManager;
+    std::shared_ptr<TPreferedFormatManager> PreferedFormatManager;
+
+Q_SIGNALS:
+    // An entry was appended to the in-memory log.
+    void LogAdded(const TLogItem &item);
+
+private:
+    QString FExeFolder;
+    IAppView *FView = nullptr;
+    TNullAppView FNullView;
+    TLogItemList FLogs;
+};

@@ -1,0 +1,149 @@
+#include "utils/Logger.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <mutex>
+
+namespace {
+
+struct LoggerState
+{
+    std::mutex lock;
+    QString appId;
+    QString directory;
+    QString baseName;
+    int attempts = 10;
+    bool configured = false;
+};
+
+LoggerState &State()
+{
+    static LoggerState s;
+    return s;
+}
+
+QString LevelWord(TFileLogger::Level level)
+{
+    switch (level) {
+    case TFileLogger::Info: return QStringLiteral("info");
+    case TFileLogger::Warning: return QStringLiteral("warn");
+    case TFileLogger::Error: return QStringLiteral("error");
+    case TFileLogger::Exception: return QStringLiteral("exception");
+    }
+    return QStringLiteral("info");
+}
+
+QString Field(QString s)
+{
+    return s.replace(QLatin1Char('|'), QLatin1Char('-'));
+}
+
+} // namespace
+
+TFileLogger &TFileLogger::Instance()
+{
+    static TFileLogger logger;
+    return logger;
+}
+
+void TFileLogger::Configure(const QString &appId, const QString &directory, const QString &baseName, int writeAttempts)
+{
+    LoggerState &s = State();
+    std::lock_guard guard(s.lock);
+    s.appId = appId;
+    s.directory = directory;
+    s.baseName = baseName;
+    s.attempts = writeAttempts < 1 ? 1 : writeAttempts;
+    s.configured = true;
+}
+
+bool TFileLogger::IsConfigured() const
+{
+    LoggerState &s = State();
+    std::lock_guard guard(s.lock);
+    return s.configured;
+}
+
+QString TFileLogger::FilePath() const
+{
+    LoggerState &s = State();
+    std::lock_guard guard(s.lock);
+    return s.directory + s.baseName + QStringLiteral("_all.nxlog");
+}
+
+QString TFileLogger::Directory() const
+{
+    LoggerState &s = State();
+    std::lock_guard guard(s.lock);
+    return s.directory;
+}
+
+QString TFileLogger::FormatLine(const QString &appId, const QDateTime &time, Level level, const QString &message)
+{
+    const QString stamp = time.toString(QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz"));
+    const QString thread = QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    return Field(appId) + QLatin1Char('|') + Field(stamp) + QLatin1Char('|') + LevelWord(level) + QLatin1Char('|')
+           + Field(message) + QLatin1Char('|') + thread;
+}
+
+void TFileLogger::Write(Level level, const QString &message)
+{
+    LoggerState &s = State();
+    std::lock_guard guard(s.lock);
+    if (!s.configured)
+        return;
+    const QByteArray line =
+        (FormatLine(s.appId, QDateTime::currentDateTime(), level, message) + QStringLiteral("\r\n")).toUtf8();
+    const QString path = s.directory + s.baseName + QStringLiteral("_all.nxlog");
+    for (int attempt = 0; attempt < s.attempts; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(50);
+        if (!QDir().mkpath(s.directory))
+            continue;
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+            continue;
+        if (f.write(line) == line.size()) {
+            f.close();
+            return;
+        }
+    }
+}
+
+void Log(const QString &message, const QString &type)
+{
+    if (type == QLatin1String("Info"))
+        TFileLogger::Instance().Write(TFileLogger::Info, message);
+    else if (type == QLatin1String("Error"))
+        TFileLogger::Instance().Write(TFileLogger::Error, message);
+    else if (type == QLatin1String("Warning"))
+        TFileLogger::Instance().Write(TFileLogger::Warning, message);
+}
+
+void LogException(const QString &context, const QString &message)
+{
+    // No stack trace provider: the trace part stays empty.
+    TFileLogger::Instance().Write(TFileLogger::Exception, context + QLatin1Char(' ') + message + QLatin1Char(' '));
+}
+
+void LogException(const QString &context, const std::exception &e)
+{
+    LogException(context, QString::fromUtf8(e.what()));
+}
+
+QString MaskPassword(const QString &commandText, const QString &password)
+{
+    static const QString mask = QStringLiteral("********");
+    QString out = commandText;
+    if (!password.isEmpty())
+        out.replace(password, mask);
+    // The value after --password / -p, quoted or not.
+    static const QRegularExpression re(
+        QStringLiteral(R"((^|\s)(--password|-p)(\s+|=)("[^"]*"|\S+))"));
+    out.replace(re, QStringLiteral("\\1\\2\\3") + mask);
+    return out;
+}

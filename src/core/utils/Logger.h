@@ -1,0 +1,41 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+
+#include <exception>
+
+// The process-wide file log: one daily file "<dir><base>_all.nxlog", written line by line
+// under a lock, from any thread.
+class TFileLogger
+{
+public:
+    enum Level { Info, Warning, Error, Exception };
+
+    static TFileLogger &Instance();
+
+    // Directory must end with a separator. Until configured, entries are dropped.
+    void Configure(const QString &appId, const QString &directory, const QString &baseName, int writeAttempts = 10);
+    bool IsConfigured() const;
+    QString FilePath() const;
+    QString Directory() const;
+
+    void Write(Level level, const QString &message);
+
+    // Builds the line (without line end) exactly as it is stored; exposed for tests.
+    static QString FormatLine(const QString &appId, const QDateTime &time, Level level, const QString &message);
+
+private:
+    TFileLogger() = default;
+};
+
+// Writes a developer trace to the file log. Type is "Info", "Error" or "Warning"
+// (exactly); any other word writes nothing.
+void Log(const QString &message, const QString &type = QStringLiteral("Info"));
+
+// Writes "<context> <message> <trace>" at the "exception" level.
+void LogException(const QString &context, const std::exception &e);
+void LogException(const QString &context, const QString &message);
+
+// Hides the value that follows a "--password"/"-p" argument or an "-password" style
+// option in a command text, so a secret never reaches a log.
+QString MaskPassword(const QString &commandText, const QString &password = QString());

@@ -1,0 +1,51 @@
+#pragma once
+// Shared test scaffolding: every test program runs with HOME and the XDG folders
+// pointed into a private temporary folder, so no test touches the real user's files.
+#include <QString>
+#include <QTest>
+
+namespace mvdtest {
+
+// Called by MVD_TEST_MAIN before the application object exists.
+void IsolateUserFolders();
+
+// The sandbox folder that stands in for HOME.
+QString SandboxHome();
+
+// Folder of the real-world material shared by the team; empty when it is not present.
+QString SharedFixturesDir();
+
+// Folder of the program laid out by the build (executable, Data/, Tools/, langs.txt).
+QString AppDir();
+
+// Folder of this repository's own small test fixtures.
+QString TestFixturesDir();
+
+} // namespace mvdtest
+
+// Skips the current test when the shared real-world fixtures are absent.
+#define MVD_REQUIRE_SHARED_FIXTURES()                                                  \
+    do {                                                                               \
+        if (mvdtest::SharedFixturesDir().isEmpty())                                    \
+            QSKIP("shared real-world fixtures are not present in this checkout");     \
+    } while (0)
+
+#define MVD_TEST_MAIN(TestObject)                                                      \
+    int main(int argc, char *argv[])                                                   \
+    {                                                                                  \
+        mvdtest::IsolateUserFolders();                                                 \
+        QCoreApplication app(argc, argv);                                              \
+        TestObject tc;                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                          \
+    }
+
+// Widget tests need a QApplication; they include this header from a file that also
+// includes <QApplication>.
+#define MVD_GUI_TEST_MAIN(TestObject)                                                  \
+    int main(int argc, char *argv[])                                                   \
+    {                                                                                  \
+        mvdtest::IsolateUserFolders();                                                 \
+        QApplication app(argc, argv);                                                  \
+        TestObject tc;                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                          \
+    }
