@@ -1,0 +1,29 @@
+#pragma once
+#include "types/Settings.h"
+
+#include <QString>
+
+// Loads and saves settings.ini. The file is the single source of truth: Load replaces
+// every field from it, falling back to the factory defaults for missing or unreadable
+// keys. Sections and keys the program does not know are kept on Save.
+class TSettingsManager
+{
+public:
+    TSettingsManager(const QString &settingsFilePath, const QString &defaultOutputFolder);
+    virtual ~TSettingsManager();
+
+    void Load();
+    // Throws std::runtime_error when the file cannot be written.
+    void Save();
+
+    TSettings &Settings() { return FSettings; }
+    const TSettings &Settings() const { return FSettings; }
+    void SetSettings(const TSettings &settings) { FSettings = settings; }
+    const TSettings &DefaultSettings() const { return FDefaultSettings; }
+    QString SettingsFilePath() const { return FSettingsFilePath; }
+
+private:
+    QString FSettingsFilePath;
+    TSettings FSettings;
+    TSettings FDefaultSettings;
+};
