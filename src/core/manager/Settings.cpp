@@ -1,0 +1,151 @@
+#include "manager/Settings.h"
+
+#include "utils/IniFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QThread>
+
+#include <stdexcept>
+
+namespace {
+
+const QString General = QStringLiteral("General");
+const QString User = QStringLiteral("User");
+const QString Services = QStringLiteral("Services");
+
+// Longest value a key yields; longer values are cut.
+constexpr int MaxValueLength = 2047;
+
+QString ReadString(const TIniFile &ini, const QString &section, const QString &key, const QString &def)
+{
+    const std::optional<QString> v = ini.Value(section, key);
+    return v ? v->left(MaxValueLength) : def;
+}
+
+int ReadInteger(const TIniFile &ini, const QString &section, const QString &key, int def)
+{
+    const std::optional<QString> v = ini.Value(section, key);
+    if (!v)
+        return def;
+    const QString text = v->left(MaxValueLength).trimmed();
+    bool ok = false;
+    if (text.size() > 2 && text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        // Hex is taken as the 32-bit pattern, so 0xFFFFFFFF is -1.
+        const uint value = text.mid(2).toUInt(&ok, 16);
+        return ok ? int(value) : def;
+    }
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : def;
+}
+
+bool ReadBool(const TIniFile &ini, const QString &section, const QString &key, bool def)
+{
+    return ReadInteger(ini, section, key, def ? 1 : 0) != 0;
+}
+
+QString BoolText(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+} // namespace
+
+TSettingsManager::TSettingsManager(const QString &settingsFilePath, const QString &defaultOutputFolder)
+    : FSettingsFilePath(settingsFilePath)
+{
+    TSettings &d = FDefaultSettings;
+    d.OutputFolderPath = defaultOutputFolder;
+    d.ProcessCount = QThread::idealThreadCount();
+    d.CheckUpdateAtStart = true;
+    d.CheckBackendAtStart = true;
+    d.PreferedSubLang = QStringLiteral("en");
+    d.PreferedFormatCode = QStringLiteral("140");
+    d.ShowImage = true;
+    d.Overwrite = 0;
+    d.SpeedLimit = 0;
+    d.UseUserName = false;
+    d.UseYoutubeDl = false;
+    d.SkinIndex = 0;
+    d.UseOnlineCache = true;
+}
+
+TSettingsManager::~TSettingsManager() = default;
+
+void TSettingsManager::Load()
+{
+    TIniFile ini;
+    ini.LoadFromFile(FSettingsFilePath); // a missing file reads as an empty one
+    const TSettings &d = FDefaultSettings;
+    TSettings &s = FSettings;
+    s.OutputFolderPath = ReadString(ini, General, QStringLiteral("OutputFolderPath"), d.OutputFolderPath);
+    s.ProcessCount = ReadInteger(ini, General, QStringLiteral("ProcessCount"), d.ProcessCount);
+    s.CheckUpdateAtStart = ReadBool(ini, General, QStringLiteral("CheckUpdateAtStart"), d.CheckUpdateAtStart);
+    s.CheckBackendAtStart = ReadBool(ini, General, QStringLiteral("CheckBackendAtStart"), d.CheckBackendAtStart);
+    s.PreferedSubLang = ReadString(ini, General, QStringLiteral("PreferedSubLang"), d.PreferedSubLang);
+    s.PreferedFormatCode = ReadString(ini, General, QStringLiteral("PreferedFormatCode"), d.PreferedFormatCode);
+    s.ShowImage = ReadBool(ini, General, QStringLiteral("ShowImage"), d.ShowImage);
+    s.Overwrite = ReadInteger(ini, General, QStringLiteral("Overwrite"), d.Overwrite);
+    s.SpeedLimit = ReadInteger(ini, General, QStringLiteral("SpeedLimit"), d.SpeedLimit);
+    s.UseUserName = ReadBool(ini, User, QStringLiteral("UseUserName"), d.UseUserName);
+    s.UserName = ReadString(ini, User, QStringLiteral("UserName"), d.UserName);
+    s.Password = ReadString(ini, User, QStringLiteral("Password"), d.Password);
+    s.Proxy = ReadString(ini, General, QStringLiteral("Proxy"), d.Proxy);
+    // The engine choice lives under a second-generation key; the old key is ignored.
+    s.UseYoutubeDl = ReadBool(ini, General, QStringLiteral("UseYoutubeDl2"), d.UseYoutubeDl);
+    s.SkinIndex = ReadInteger(ini, General, QStringLiteral("SkinIndex"), d.SkinIndex);
+    s.UseOnlineCache = ReadBool(ini, General, QStringLiteral("UseOnlineCache"), d.UseOnlineCache);
+
+    const TServiceSettings &ds = d.Services;
+    TServiceSettings &ss = s.Services;
+    auto svc = [&](const char *key, const QString &def) { return ReadString(ini, Services, QLatin1String(key), def); };
+    ss.WatchHost = svc("WatchHost", ds.WatchHost);
+    ss.MakerSiteUrl = svc("MakerSiteUrl", ds.MakerSiteUrl);
+    ss.VideoInfoCacheUrl = svc("VideoInfoCacheUrl", ds.VideoInfoCacheUrl);
+    ss.VideoInfoCacheClientId = svc("VideoInfoCacheClientId", ds.VideoInfoCacheClientId);
+    ss.VideoInfoCacheClientSecret = svc("VideoInfoCacheClientSecret", ds.VideoInfoCacheClientSecret);
+    ss.FeedbackUrl = svc("FeedbackUrl", ds.FeedbackUrl);
+    ss.FeedbackClientId = svc("FeedbackClientId", ds.FeedbackClientId);
+    ss.FeedbackClientSecret = svc("FeedbackClientSecret", ds.FeedbackClientSecret);
+    ss.YtDlpLatestUrl = svc("YtDlpLatestUrl", ds.YtDlpLatestUrl);
+    ss.YtDlpDownloadUrl = svc("YtDlpDownloadUrl", ds.YtDlpDownloadUrl);
+    ss.YtDlpChecksumUrl = svc("YtDlpChecksumUrl", ds.YtDlpChecksumUrl);
+    ss.YoutubeDlLatestUrl = svc("YoutubeDlLatestUrl", ds.YoutubeDlLatestUrl);
+    ss.YoutubeDlDownloadUrl = svc("YoutubeDlDownloadUrl", ds.YoutubeDlDownloadUrl);
+    ss.YoutubeDlChecksumUrl = svc("YoutubeDlChecksumUrl", ds.YoutubeDlChecksumUrl);
+}
+
+void TSettingsManager::Save()
+{
+    TIniFile ini;
+    ini.LoadFromFile(FSettingsFilePath); // keep what we do not own
+    const TSettings &s = FSettings;
+    ini.SetValue(General, QStringLiteral("OutputFolderPath"), s.OutputFolderPath);
+    ini.SetValue(General, QStringLiteral("ProcessCount"), QString::number(s.ProcessCount));
+    ini.SetValue(General, QStringLiteral("CheckUpdateAtStart"), BoolText(s.CheckUpdateAtStart));
+    ini.SetValue(General, QStringLiteral("CheckBackendAtStart"), BoolText(s.CheckBackendAtStart));
+    ini.SetValue(General, QStringLiteral("PreferedSubLang"), s.PreferedSubLang);
+    ini.SetValue(General, QStringLiteral("PreferedFormatCode"), s.PreferedFormatCode);
+    ini.SetValue(General, QStringLiteral("ShowImage"), BoolText(s.ShowImage));
+    ini.SetValue(General, QStringLiteral("Overwrite"), QString::number(s.Overwrite));
+    ini.SetValue(General, QStringLiteral("SpeedLimit"), QString::number(s.SpeedLimit));
+    ini.SetValue(User, QStringLiteral("UseUserName"), BoolText(s.UseUserName));
+    ini.SetValue(User, QStringLiteral("UserName"), s.UserName);
+    ini.SetValue(User, QStringLiteral("Password"), s.Password);
+    ini.SetValue(General, QStringLiteral("Proxy"), s.Proxy);
+    ini.SetValue(General, QStringLiteral("UseYoutubeDl2"), BoolText(s.UseYoutubeDl));
+    ini.SetValue(General, QStringLiteral("SkinIndex"), QString::number(s.SkinIndex));
+    ini.SetValue(General, QStringLiteral("UseOnlineCache"), BoolText(s.UseOnlineCache));
+
+    // Written whole to a temporary file and renamed into place; readable by the user
+    // only, since the password is stored in plain text.
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QSaveFile f(FSettingsFilePath);
+    if (!f.open(QIODevice::WriteOnly))
+        throw std::runtime_error("Cannot write " + FSettingsFilePath.toStdString() + ": " + f.errorString().toStdString());
+    f.setPermissions(ownerOnly);
+    const QByteArray data = ini.ToText().toUtf8();
+    if (f.write(data) != data.size() || !f.commit())
+        throw std::runtime_error("Cannot write " + FSettingsFilePath.toStdString() + ": " + f.errorString().toStdString());
+    QFile::setPermissions(FSettingsFilePath, ownerOnly);
+}

@@ -1,0 +1,148 @@
+#include "utils/Methods.h"
+
+#include "platform/FileAssociation.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QUuid>
+
+#include <stdexcept>
+
+#ifndef MVD_BUILD_NUMBER
+#define MVD_BUILD_NUMBER "0"
+#endif
+
+QString FormatByteSize(qint64 bytes)
+{
+    static const char *const units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
+    if (bytes <= 1024)
+        return QString::number(bytes) + QStringLiteral(" Byte");
+    // Unit i (0 = KB) covers 2^(10(i+1)) < N <= 2^(10(i+2)).
+    int unit = 0;
+    while (unit < 5 && bytes > (qint64(1) << (10 * (unit + 2))))
+        ++unit;
+    const double value = double(bytes) / double(qint64(1) << (10 * (unit + 1)));
+    // No digit grouping ("1024.00 KB"), only the locale's decimal separator.
+    QString text = QString::number(value, 'f', 2);
+    const QString point = QLocale().decimalPoint();
+    if (point != QLatin1String("."))
+        text.replace(QLatin1Char('.'), point);
+    return text + QLatin1Char(' ') + QLatin1String(units[unit]);
+}
+
+QString FormatDuration(qint64 seconds)
+{
+    if (seconds <= 0)
+        return QStringLiteral("00:00:00");
+    const qint64 h = seconds / 3600;
+    const qint64 m = seconds / 60 - h * 60;
+    const qint64 s = seconds % 60;
+    auto two = [](qint64 v) { return v < 10 ? QLatin1Char('0') + QString::number(v) : QString::number(v); };
+    return two(h) + QLatin1Char(':') + two(m) + QLatin1Char(':') + two(s);
+}
+
+QString TimestampName()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_HH_mm_ss"));
+}
+
+bool IsValidLink(const QString &text)
+{
+    return text.startsWith(QLatin1String("https://")) || text.startsWith(QLatin1String("http://"))
+           || text.startsWith(QLatin1String("www"));
+}
+
+QString StripUrlQuery(const QString &text)
+{
+    const qsizetype pos = text.indexOf(QLatin1Char('?'));
+    return pos < 0 ? text : text.left(pos);
+}
+
+QString SanitizeFileName(const QString &text)
+{
+    static const QString bad = QStringLiteral("\"*/:<>?\\|");
+    QString out = text;
+    for (QChar &c : out) {
+        if (bad.contains(c))
+            c = QLatin1Char('_');
+    }
+    return out;
+}
+
+QString Base64Encode(const QString &text)
+{
+    return QString::fromLatin1(text.toUtf8().toBase64());
+}
+
+QString FileMd5Hex(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Cannot open file " + path.toStdString() + ": " + f.errorString().toStdString());
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!hash.addData(&f))
+        throw std::runtime_error("Cannot read file " + path.toStdString());
+    return QString::fromLatin1(hash.result().toHex().toUpper());
+}
+
+qint64 GetFileSize(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Cannot open file " + path.toStdString() + ": " + f.errorString().toStdString());
+    return f.size();
+}
+
+QString GetFileBuildNumber(const QString &path)
+{
+    if (!QCoreApplication::instance())
+        return QString();
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    if (wanted.isEmpty())
+        return QString();
+    const QString own = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    return wanted == own ? QStringLiteral(MVD_BUILD_NUMBER) : QString();
+}
+
+QString NewGuidString()
+{
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
+
+bool RegisterFileAssociation(const QString &ext, const QString &progId, const QString &exePath,
+                             const QString &description)
+{
+    mvdplatform::RegisterFileType(ext, progId, exePath, description);
+    return true;
+}
+
+TFormatFileType FileTypeFromText(const QString &text)
+{
+    if (text == QLatin1String("0"))
+        return ftAudio;
+    if (text == QLatin1String("1"))
+        return ftVideoOnly;
+    if (text == QLatin1String("2"))
+        return ftVideoWithAudio;
+    return ftUnknown;
+}
+
+TTempOutputFormat TempOutputFormatFromText(const QString &text)
+{
+    if (text == QLatin1String("0"))
+        return tofMp4;
+    if (text == QLatin1String("1"))
+        return tofWebm;
+    if (text == QLatin1String("2"))
+        return tofM4a;
+    if (text == QLatin1String("3"))
+        return tofOpus;
+    if (text == QLatin1String("4"))
+        return tof3gp;
+    return tofNone;
+}
