@@ -1,0 +1,37 @@
+#include "threads/FileDownload.h"
+
+#include "constants/Update.h"
+#include "utils/Downloader.h"
+#include "utils/Logger.h"
+
+TFileDownloadThread::TFileDownloadThread(const QString &Url, const QString &LocalFilePath)
+    : FUrl(Url), FLocalFilePath(LocalFilePath)
+{
+}
+
+TFileDownloadThread::~TFileDownloadThread()
+{
+    wait();
+}
+
+void TFileDownloadThread::Execute()
+{
+    FAbort = false;
+    FIsRunning = true;
+    try {
+        if (FUrl.isEmpty()) {
+            FErrorMsg = QStringLiteral("No download address is set.");
+        } else {
+            TDownloader downloader;
+            downloader.OnProgress = [this](qint64 Total, qint64 Progress, bool &Abort) {
+                FPercentage = Total > 0 ? static_cast<int>(Progress * 100 / Total) : 0;
+                Abort = FAbort;
+            };
+            downloader.DownloadToFile(FUrl, Constants::Update::BrowserUserAgent(), FLocalFilePath, FErrorMsg);
+        }
+    } catch (const std::exception &e) {
+        FErrorMsg = QString::fromUtf8(e.what());
+        LogException(QStringLiteral("TFileDownloadThread.Execute"), e);
+    }
+    FIsRunning = false;
+}

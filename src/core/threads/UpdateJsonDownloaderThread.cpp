@@ -1,0 +1,47 @@
+#include "threads/UpdateJsonDownloaderThread.h"
+
+#include "constants/Update.h"
+#include "utils/Downloader.h"
+#include "utils/Logger.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+TUpdateJsonDownloadThread::TUpdateJsonDownloadThread(const QString &Url) : FUrl(Url) {}
+
+TUpdateJsonDownloadThread::~TUpdateJsonDownloadThread()
+{
+    wait();
+}
+
+void TUpdateJsonDownloadThread::Execute()
+{
+    FAbort = false;
+    FIsRunning = true;
+    try {
+        if (!FUrl.isEmpty()) { // an empty address means the source is switched off
+            TDownloader downloader;
+            downloader.OnProgress = [this](qint64, qint64, bool &Abort) { Abort = FAbort; };
+            FJsonStr = downloader.DownloadString(FUrl, Constants::Update::BrowserUserAgent());
+        }
+    } catch (const std::exception &e) {
+        LogException(QStringLiteral("TUpdateJsonDownloadThread.Execute"), e);
+    }
+    FIsRunning = false;
+}
+
+QString TUpdateJsonDownloadThread::YTDlpVersion() const
+{
+    return VersionFromReleaseJson(FJsonStr);
+}
+
+QString TUpdateJsonDownloadThread::VersionFromReleaseJson(const QString &json)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8());
+    if (!doc.isObject())
+        return QString();
+    const QString htmlUrl = doc.object().value(QStringLiteral("html_url")).toString();
+    if (htmlUrl.isEmpty())
+        return QString();
+    return htmlUrl.section(QLatin1Char('/'), -1);
+}

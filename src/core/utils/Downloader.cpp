@@ -1,0 +1,136 @@
+#include "utils/Downloader.h"
+
+#include "utils/CurlTransfer.h"
+#include "utils/Logger.h"
+
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QThread>
+
+namespace {
+
+bool IsSuccessStatus(long status)
+{
+    return status >= 200 && status <= 299;
+}
+
+QString DecodeBody(const QByteArray &bytes)
+{
+    // A byte-order mark decides the encoding and is not part of the text.
+    if (const auto encoding = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decoder(*encoding);
+        return decoder(bytes);
+    }
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace
+
+bool TDownloader::HandleProgress(qint64 total, qint64 now)
+{
+    FTotal = total;
+    FProgress = now;
+    bool abort = FAbort;
+    if (OnProgress) {
+        OnProgress(total, now, abort);
+        if (abort)
+            FAbort = true;
+    }
+    return FAbort;
+}
+
+QString TDownloader::DownloadString(const QString &Url, const QString &UserAgent, const THttpHeaders &Headers)
+{
+    FAbort = false;
+    FLastStatus = 0;
+    TCurlTransfer transfer;
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        QByteArray buffer;
+        FTotal = 0;
+        FProgress = 0;
+        const TCurlTransfer::TResult r = transfer.Perform(
+            "GET", Url, UserAgent, Headers, QByteArray(),
+            [&buffer](const char *data, size_t size) {
+                buffer.append(data, static_cast<qsizetype>(size));
+                return true;
+            },
+            [this](qint64 total, qint64 now) { return HandleProgress(total, now); });
+        if (r.Aborted || FAbort)
+            return QString(); // an abort ends the whole call, not just this attempt
+        if (r.Completed) {
+            FLastStatus = r.Status;
+            if (IsSuccessStatus(r.Status))
+                return DecodeBody(buffer);
+            QThread::msleep(StatusRetryWaitMs);
+        } else {
+            LogException(QStringLiteral("TDownloader.DownloadString"), r.ErrorMsg + QStringLiteral(" (") + Url + QLatin1Char(')'));
+            QThread::msleep(ErrorRetryWaitMs);
+        }
+    }
+    return QString();
+}
+
+void TDownloader::DownloadToFile(const QString &Url, const QString &UserAgent, const QString &FilePath,
+                                 QString &ErrorMsg, const THttpHeaders &Headers)
+{
+    FAbort = false;
+    FLastStatus = 0;
+    TCurlTransfer transfer;
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        FTotal = 0;
+        FProgress = 0;
+        // Written beside the target and renamed only after a complete 2xx answer.
+        QSaveFile file(FilePath);
+        if (!file.open(QIODevice::WriteOnly)) {
+            ErrorMsg = QStringLiteral("Cannot create the file \"%1\": %2").arg(FilePath, file.errorString());
+            LogException(QStringLiteral("TDownloader.DownloadToFile"), ErrorMsg);
+            return; // retrying cannot make the folder writable
+        }
+        bool writeFailed = false;
+        const TCurlTransfer::TResult r = transfer.Perform(
+            "GET", Url, UserAgent, Headers, QByteArray(),
+            [&file, &writeFailed](const char *data, size_t size) {
+                if (file.write(data, static_cast<qint64>(size)) != static_cast<qint64>(size)) {
+                    writeFailed = true;
+                    return false;
+                }
+                return true;
+            },
+            [this](qint64 total, qint64 now) { return HandleProgress(total, now); });
+
+        if (writeFailed) {
+            ErrorMsg = QStringLiteral("Cannot write the file \"%1\": %2").arg(FilePath, file.errorString());
+            file.cancelWriting();
+            LogException(QStringLiteral("TDownloader.DownloadToFile"), ErrorMsg);
+            return;
+        }
+        if (r.Aborted || FAbort) {
+            file.cancelWriting();
+            ErrorMsg = QStringLiteral("The download was aborted.");
+            return;
+        }
+        if (r.Completed) {
+            FLastStatus = r.Status;
+            if (IsSuccessStatus(r.Status)) {
+                if (!file.commit()) {
+                    ErrorMsg = QStringLiteral("Cannot write the file \"%1\": %2").arg(FilePath, file.errorString());
+                    LogException(QStringLiteral("TDownloader.DownloadToFile"), ErrorMsg);
+                    return;
+                }
+                ErrorMsg.clear();
+                return;
+            }
+            // An error page is not the file that was asked for.
+            file.cancelWriting();
+            ErrorMsg = QStringLiteral("The server answered with HTTP status %1.").arg(r.Status);
+            Log(QStringLiteral("TDownloader.DownloadToFile: ") + ErrorMsg + QStringLiteral(" (") + Url + QLatin1Char(')'),
+                QStringLiteral("Error"));
+            QThread::msleep(StatusRetryWaitMs);
+        } else {
+            file.cancelWriting();
+            ErrorMsg = r.ErrorMsg;
+            LogException(QStringLiteral("TDownloader.DownloadToFile"), ErrorMsg + QStringLiteral(" (") + Url + QLatin1Char(')'));
+            QThread::msleep(ErrorRetryWaitMs);
+        }
+    }
+}

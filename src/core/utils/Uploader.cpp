@@ -1,0 +1,20 @@
+#include "utils/Uploader.h"
+
+#include "utils/CurlTransfer.h"
+#include "utils/Logger.h"
+
+void TUploader::UploadJson(const QString &Url, const QString &UserAgent, const QString &JsonData,
+                           const THttpHeaders &Headers)
+{
+    FAbort = false;
+    FLastStatus = 0;
+    TCurlTransfer transfer;
+    // The answer is read and dropped; the status is not judged.
+    const TCurlTransfer::TResult r =
+        transfer.Perform("POST", Url, UserAgent, Headers, JsonData.toUtf8(), TCurlTransfer::TBodySink(),
+                         TCurlTransfer::TProgressSink());
+    if (r.Completed)
+        FLastStatus = r.Status;
+    else
+        LogException(QStringLiteral("TUploader.UploadJson"), r.ErrorMsg + QStringLiteral(" (") + Url + QLatin1Char(')'));
+}
