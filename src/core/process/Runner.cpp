@@ -1,0 +1,205 @@
+#include "process/Runner.h"
+
+#include "platform/ProcessTree.h"
+
+#include <QTimer>
+
+TProcessRunner::TProcessRunner(QObject *Parent)
+    : QObject(Parent)
+{
+}
+
+TProcessRunner::~TProcessRunner()
+{
+    OnRead = nullptr;
+    OnTerminate = nullptr;
+    if (FChild) {
+        QObject::disconnect(FChild.get(), nullptr, this, nullptr);
+        if (FChild->state() != QProcess::NotRunning) {
+            const qint64 pid = FChild->processId();
+            ProcessTree::SignalTree(pid, false);
+            if (!FChild->waitForFinished(1000)) {
+                ProcessTree::SignalTree(pid, true);
+                FChild->waitForFinished(2000);
+            }
+            // Whatever the group still holds gets no grace period here.
+            ProcessTree::SignalTree(pid, true);
+        }
+        FChild.reset();
+    }
+    for (const qint64 group : std::as_const(FPendingKills))
+        ProcessTree::SignalTree(group, true);
+}
+
+void TProcessRunner::SetProgram(const QString &Path)
+{
+    FProgram = Path.trimmed();
+}
+
+QString TProcessRunner::Program() const
+{
+    return FProgram;
+}
+
+void TProcessRunner::SetArguments(const QStringList &Arguments)
+{
+    FArguments = Arguments;
+}
+
+QStringList TProcessRunner::Arguments() const
+{
+    return FArguments;
+}
+
+void TProcessRunner::SetCommandText(const QString &Text)
+{
+    FCommandText = Text;
+}
+
+QString TProcessRunner::CommandText() const
+{
+    return FCommandText;
+}
+
+void TProcessRunner::SetLowestPriority(bool On)
+{
+    FLowestPriority = On;
+}
+
+void TProcessRunner::Run()
+{
+    if (FActive)
+        return;
+    FErrorMsg.clear();
+    FAssembler.Reset();
+    FActive = true;
+    FPid = 0;
+
+    FChild = std::make_unique<QProcess>();
+    QProcess *child = FChild.get();
+    child->setProcessChannelMode(QProcess::MergedChannels);
+    // Engines never get input from us; a closed input also keeps FFmpeg from waiting
+    // for keystrokes.
+    child->setStandardInputFile(QProcess::nullDevice());
+    child->setProgram(FProgram);
+    child->setArguments(FArguments);
+    const bool lowest = FLowestPriority;
+    child->setChildProcessModifier([lowest] { ProcessTree::PrepareChild(lowest); });
+    connect(child, &QProcess::readyReadStandardOutput, this, &TProcessRunner::HandleReadyRead);
+    connect(child, &QProcess::finished, this, &TProcessRunner::HandleFinished);
+    connect(child, &QProcess::errorOccurred, this, &TProcessRunner::HandleError);
+    child->start(QIODevice::ReadOnly);
+    if (FChild.get() == child && child->state() != QProcess::NotRunning)
+        FPid = child->processId();
+}
+
+bool TProcessRunner::IsActive() const
+{
+    return FActive;
+}
+
+qint64 TProcessRunner::ProcessId() const
+{
+    return FPid;
+}
+
+void TProcessRunner::TerminateTree()
+{
+    if (!FChild || FPid <= 0 || FChild->state() == QProcess::NotRunning)
+        return;
+    const qint64 group = FPid;
+    ProcessTree::SignalTree(group, false);
+    if (!FPendingKills.contains(group)) {
+        FPendingKills.append(group);
+        QTimer::singleShot(TerminateGraceMs, this, [this, group] {
+            if (FPendingKills.removeOne(group))
+                ProcessTree::SignalTree(group, true);
+        });
+    }
+}
+
+QStringList &TProcessRunner::ConsoleOutput()
+{
+    return FConsoleOutput;
+}
+
+const QStringList &TProcessRunner::ConsoleOutput() const
+{
+    return FConsoleOutput;
+}
+
+QString TProcessRunner::ErrorMsg() const
+{
+    return FErrorMsg;
+}
+
+void TProcessRunner::HandleReadyRead()
+{
+    if (!FChild)
+        return;
+    const QByteArray piece = FChild->readAllStandardOutput();
+    if (!piece.isEmpty())
+        FeedPiece(piece);
+}
+
+void TProcessRunner::FeedPiece(const QByteArray &Piece)
+{
+    // A local list: a handler may wait with the event loop running, which can bring the
+    // next piece in before this one is fully delivered.
+    std::vector<TConsoleLineEvent> events;
+    FAssembler.Feed(Piece, events);
+    for (const TConsoleLineEvent &e : events) {
+        TConsoleLineAssembler::ApplyTo(e, FConsoleOutput);
+        if (OnRead)
+            OnRead(e.Text, e.StartsNewLine);
+    }
+}
+
+void TProcessRunner::HandleFinished(int ExitCode, QProcess::ExitStatus Status)
+{
+    QProcess *child = qobject_cast<QProcess *>(sender());
+    if (!child || child != FChild.get())
+        return;
+    // Output still in the pipe belongs to this run and comes before its end.
+    const QByteArray rest = child->readAllStandardOutput();
+    if (!rest.isEmpty())
+        FeedPiece(rest);
+    // A child ended by a signal reports 128 + the signal, as shells do, so it never
+    // looks like a success.
+    const quint32 code = Status == QProcess::CrashExit ? 128u + static_cast<quint32>(ExitCode)
+                                                       : static_cast<quint32>(ExitCode);
+    DeliverEnd(code);
+}
+
+void TProcessRunner::HandleError(QProcess::ProcessError Error)
+{
+    if (Error != QProcess::FailedToStart)
+        return;
+    QProcess *child = qobject_cast<QProcess *>(sender());
+    if (!child || child != FChild.get())
+        return;
+    FErrorMsg = QStringLiteral("Unable to start \"%1\": %2").arg(FProgram, child->errorString());
+    FConsoleOutput.append(FErrorMsg);
+    DetachProcess();
+    // Never from inside Run: the caller finishes its own set-up before it hears the end.
+    QMetaObject::invokeMethod(this, [this] { DeliverEnd(StartFailedExitCode); }, Qt::QueuedConnection);
+}
+
+void TProcessRunner::DetachProcess()
+{
+    FPid = 0;
+    if (!FChild)
+        return;
+    QObject::disconnect(FChild.get(), nullptr, this, nullptr);
+    // The process object may be the sender of the signal being handled; let it go from
+    // the event loop.
+    FChild.release()->deleteLater();
+}
+
+void TProcessRunner::DeliverEnd(quint32 ExitCode)
+{
+    DetachProcess();
+    FActive = false;
+    if (OnTerminate)
+        OnTerminate(ExitCode);
+}
