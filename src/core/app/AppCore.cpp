@@ -1,14 +1,79 @@
 #include "app/AppCore.h"
 
+#include "manager/Settings.h"
 #include "utils/Logger.h"
+#include "utils/Methods.h"
+#include "utils/Wait.h"
 
 #include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+#if __has_include("dataaccess/Formats.h") && __has_include("dataaccess/EncodingTemplates.h")
+#include "dataaccess/EncodingTemplates.h"
+#include "dataaccess/Formats.h"
+#define MVD_HAVE_CATALOGUE 1
+#endif
+#if __has_include("manager/PreferedFormat.h")
+#include "manager/PreferedFormat.h"
+#define MVD_HAVE_PREFERED_FORMAT 1
+#endif
+
+namespace {
+
+const QString FolderName = QStringLiteral("MorvaneVideoDownloader");
+
+// Copies the file's contents (following a link such as Tools/yt-dlp -> /usr/bin/yt-dlp)
+// into a regular file at target, replaced atomically, with the source's permission bits
+// plus owner read/write. Throws on failure.
+void CopyFileContents(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Cannot open " + source.toStdString() + ": " + in.errorString().toStdString());
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        throw std::runtime_error("Cannot create " + target.toStdString() + ": " + out.errorString().toStdString());
+    out.setPermissions(QFileInfo(source).permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            throw std::runtime_error("Cannot read " + source.toStdString() + ": " + in.errorString().toStdString());
+        if (out.write(chunk) != chunk.size())
+            throw std::runtime_error("Cannot write " + target.toStdString() + ": " + out.errorString().toStdString());
+    }
+    if (!out.commit())
+        throw std::runtime_error("Cannot write " + target.toStdString() + ": " + out.errorString().toStdString());
+}
+
+// When the file came into being. Not every file system records a birth time; an earlier
+// modification time (a file copied or restored with its old time) counts as well.
+QDateTime CreationTime(const QFileInfo &fi)
+{
+    const QDateTime birth = fi.birthTime();
+    const QDateTime modified = fi.lastModified();
+    if (birth.isValid() && (!modified.isValid() || birth < modified))
+        return birth;
+    if (modified.isValid())
+        return modified;
+    return fi.metadataChangeTime();
+}
+
+} // namespace
 
 TAppCore::TAppCore(const QString &exeFolder, QObject *parent)
     : QObject(parent), FExeFolder(exeFolder)
 {
     if (FExeFolder.isEmpty())
         FExeFolder = QCoreApplication::applicationDirPath();
+    while (FExeFolder.size() > 1 && FExeFolder.endsWith(QLatin1Char('/')))
+        FExeFolder.chop(1);
 }
 
 TAppCore::~TAppCore() = default;
@@ -24,4 +89,302 @@ void TAppCore::AddToLog(const QString &msg, TLogType logType)
     FLogs.append(item);
     Log(msg, QStringLiteral("Info"));
     Q_EMIT LogAdded(item);
+}
+
+bool TAppCore::Initialize(QString &errorMsg)
+{
+    errorMsg.clear();
+    VideoInfos.clear();
+    Items.clear();
+    KnownLangCodes.clear();
+    LoadLangCodes();
+    FLogs.clear();
+    // An unusable folder is reported to the caller, which ends the program; the
+    // remaining steps still run and fail quietly on their own.
+    const bool foldersOk = InitAppFolders(errorMsg);
+    InitToolPaths();
+    CopyBackendsToAppData();
+    ConfigureFileLog();
+#ifdef MVD_HAVE_PREFERED_FORMAT
+    PreferedFormatManager = std::make_shared<TPreferedFormatManager>(AppDataFolder + QStringLiteral("/pref.dat"));
+    PreferedFormatManager->Load();
+#endif
+    LoadSettings();
+    LoadCatalogue();
+    return foldersOk;
+}
+
+bool TAppCore::MakeOwnFolder(const QString &path, bool privateFolder)
+{
+    const QFileInfo fi(path);
+    // A folder we empty or write into must be our own, not a link to elsewhere.
+    if (fi.isSymLink())
+        return false;
+    if (fi.exists())
+        return fi.isDir();
+    if (!QDir().mkpath(path))
+        return false;
+    if (privateFolder)
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return true;
+}
+
+bool TAppCore::InitAppFolders(QString &errorMsg)
+{
+    bool ok = true;
+    // Per-user and on disk: it holds whole downloads and is emptied at every start.
+    TempFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1Char('/') + FolderName;
+    if (!MakeOwnFolder(TempFolder, true)) {
+        errorMsg = QStringLiteral("Unable to access temp folder.");
+        ok = false;
+    }
+    AppDataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') + FolderName;
+    const QFileInfo appData(AppDataFolder);
+    if (!(appData.isDir() || QDir().mkpath(AppDataFolder))) {
+        errorMsg = QStringLiteral("Unable to access appdata folder.");
+        ok = false;
+    }
+    BackendOutputFolder = AppDataFolder + QStringLiteral("/BackendOutputs/");
+    if (!MakeOwnFolder(BackendOutputFolder.left(BackendOutputFolder.size() - 1), false)) {
+        errorMsg = QStringLiteral("Unable to access appdata folder2.");
+        ok = false;
+    }
+    return ok;
+}
+
+void TAppCore::InitToolPaths()
+{
+    ToolsFolder = FExeFolder + QStringLiteral("/Tools/");
+    YoutubeDlPath = ToolsFolder + QStringLiteral("youtube-dl");
+    YTDlpPath = ToolsFolder + QStringLiteral("yt-dlp");
+    FFMpegPath = ToolsFolder + QStringLiteral("ffmpeg");
+    Webp2JpegPath = ToolsFolder + QStringLiteral("webp2jpeg");
+    DbFilePath = FExeFolder + QStringLiteral("/Data/data.db");
+}
+
+void TAppCore::CopyBackendsToAppData()
+{
+    const QString context = QStringLiteral("TMainForm.CopyBackendsToAppData");
+    auto copyEngine = [&](QString &enginePath, const QString &name) {
+        try {
+            const QString target = AppDataFolder + QLatin1Char('/') + name;
+            if (QFileInfo::exists(target)) {
+                enginePath = target;
+            } else if (QFileInfo::exists(enginePath)) {
+                CopyFileContents(enginePath, target);
+                enginePath = target;
+            } else {
+                Log(context + QLatin1Char(' ') + name + QStringLiteral(" not found under tools"), QStringLiteral("Error"));
+            }
+        } catch (const std::exception &e) {
+            LogException(context, e);
+        }
+    };
+    copyEngine(YoutubeDlPath, QStringLiteral("youtube-dl"));
+    copyEngine(YTDlpPath, QStringLiteral("yt-dlp"));
+
+    // The working catalogue is replaced by the shipped one whenever they differ, so
+    // reordering written into it lasts until the next start.
+    try {
+        const QString target = AppDataFolder + QStringLiteral("/data.db");
+        const bool shipped = QFileInfo::exists(DbFilePath);
+        if (QFileInfo::exists(target)) {
+            if (!shipped) {
+                // Nothing to compare with: keep working with the copy we have.
+                Log(context + QStringLiteral(" FInterfaceFormatsFilePath not found"), QStringLiteral("Error"));
+                DbFilePath = target;
+            } else {
+                if (FileMd5Hex(target) != FileMd5Hex(DbFilePath))
+                    CopyFileContents(DbFilePath, target);
+                DbFilePath = target;
+            }
+        } else if (shipped) {
+            CopyFileContents(DbFilePath, target);
+            DbFilePath = target;
+        } else {
+            Log(context + QStringLiteral(" FInterfaceFormatsFilePath not found"), QStringLiteral("Error"));
+        }
+    } catch (const std::exception &e) {
+        LogException(context, e);
+    }
+
+    // Kept current beside the engines; FFmpeg still runs from the tools folder.
+    try {
+        const QString target = AppDataFolder + QStringLiteral("/ffmpeg");
+        if (!QFileInfo::exists(target) || GetFileSize(FFMpegPath) != GetFileSize(target))
+            CopyFileContents(FFMpegPath, target);
+    } catch (const std::exception &e) {
+        LogException(context, e);
+    }
+}
+
+void TAppCore::LoadLangCodes()
+{
+    KnownLangCodes.clear();
+    const QString path = FExeFolder + QStringLiteral("/langs.txt");
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        // The program can run without it; subtitles then find no known language.
+        Log(QStringLiteral("TMainForm.LoadLangCodes Unable to read ") + path, QStringLiteral("Error"));
+        return;
+    }
+    QByteArray data = f.readAll();
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
+    const QStringList lines = QString::fromUtf8(data).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const QStringList parts = line.trimmed().split(QLatin1Char(','));
+        if (parts.size() == 2)
+            KnownLangCodes.append(TLangCode{parts[0], parts[1]});
+    }
+}
+
+void TAppCore::LoadSettings()
+{
+    const QString defaultOutput =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') + FolderName;
+    SettingsManager = std::make_shared<TSettingsManager>(AppDataFolder + QStringLiteral("/settings.ini"), defaultOutput);
+    SettingsManager->Load();
+    const QString output = SettingsManager->Settings().OutputFolderPath;
+    if (!QFileInfo(output).isDir() && (output.isEmpty() || !QDir().mkpath(output)))
+        Log(QStringLiteral("Unable to create output folder ") + output, QStringLiteral("Error"));
+}
+
+void TAppCore::LoadCatalogue()
+{
+#ifdef MVD_HAVE_CATALOGUE
+    try {
+        FormatDataAccess = std::make_shared<TFormatDataAccess>(DbFilePath);
+        FormatDataAccess->LoadData();
+        EncodingTemplateDataAccess = std::make_shared<TEncodingTemplateDataAccess>(DbFilePath);
+        EncodingTemplateDataAccess->LoadData();
+    } catch (const std::exception &e) {
+        // A broken or missing catalogue leaves the lists empty; adding videos reports it.
+        LogException(QStringLiteral("TMainForm.LoadCatalogue"), e);
+    }
+#endif
+}
+
+void TAppCore::ConfigureFileLog()
+{
+    TFileLogger::Instance().Configure(FolderName, AppDataFolder + QLatin1Char('/'),
+                                      QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd")), 10);
+}
+
+void TAppCore::ClearTempFolder()
+{
+    const QFileInfo folder(TempFolder);
+    if (!folder.exists())
+        return;
+    if (folder.isSymLink() || !folder.isDir()) {
+        Log(QStringLiteral("TMainForm.ClearTempFolder temp folder is not a folder of its own: ") + TempFolder,
+            QStringLiteral("Error"));
+        return;
+    }
+    AddToLog(QStringLiteral("Clearing temp folder..."), ltInfo);
+    int removed = 0;
+    int failed = 0;
+    const QFileInfoList entries =
+        QDir(TempFolder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &fi : entries) {
+        // Files only, no sub-folders; a link is removed itself, never what it points to.
+        if (fi.isDir() && !fi.isSymLink())
+            continue;
+        QFile f(fi.absoluteFilePath());
+        if (f.remove()) {
+            ++removed;
+        } else {
+            ++failed;
+            LogException(QStringLiteral("TMainForm.ClearTempFolder"),
+                         QStringLiteral("Cannot delete ") + fi.absoluteFilePath() + QStringLiteral(": ") + f.errorString());
+        }
+    }
+    AddToLog(QStringLiteral("Removed ") + QString::number(removed) + QStringLiteral(", failed ")
+                 + QString::number(failed) + QLatin1Char('.'),
+             ltInfo);
+}
+
+void TAppCore::DeleteOldFiles(const QString &folder, const QString &nameFilter, const QString &context)
+{
+    const QFileInfo dir(folder);
+    if (!dir.isDir())
+        return;
+    const QFileInfoList files = QDir(folder).entryInfoList({nameFilter}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : files) {
+        ProcessPendingEvents();
+        QFileInfo fi(entry.absoluteFilePath());
+        if (!fi.exists() && !fi.isSymLink())
+            continue;
+        const QDateTime created = CreationTime(fi);
+        if (!created.isValid() || qAbs(created.secsTo(QDateTime::currentDateTime())) < 24 * 3600)
+            continue;
+        QFile f(fi.absoluteFilePath());
+        if (!f.remove())
+            LogException(context, QStringLiteral("Cannot delete ") + fi.absoluteFilePath() + QStringLiteral(": ")
+                                      + f.errorString());
+    }
+}
+
+void TAppCore::ClearOldLogs()
+{
+    AddToLog(QStringLiteral("TMainForm.ClearOldLogs."), ltInfo);
+    DeleteOldFiles(AppDataFolder, QStringLiteral("*.nxlog"), QStringLiteral("TMainForm.ClearOldLogs"));
+}
+
+void TAppCore::ClearOldBackendOutputs()
+{
+    DeleteOldFiles(BackendOutputFolder, QStringLiteral("*.txt"), QStringLiteral("TMainForm.ClearOldBackendOutputs"));
+}
+
+void TAppCore::AcceptProjectFileParam(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || name.mid(dot).toLower() != QLatin1String(".mrq"))
+        return;
+    if (QFileInfo(path).isFile())
+        ParamProjectFilePath = path;
+}
+
+bool TAppCore::ProcessCommandLine(const QStringList &args)
+{
+    if (args.isEmpty())
+        return false;
+    if (args.first() == QLatin1String("/fileasc")) {
+        RegisterFileAssociation(QStringLiteral("mrq"), QStringLiteral("MRQFile"), QCoreApplication::applicationFilePath(),
+                                QStringLiteral("MorvaneYoutubeDownload Export File"));
+        return true;
+    }
+    AcceptProjectFileParam(args.first());
+    return false;
+}
+
+bool TAppCore::AcceptSecondStartParams(const QStringList &args)
+{
+    if (args.isEmpty())
+        return false;
+    ParamProjectFilePath.clear();
+    AcceptProjectFileParam(args.first());
+    return !ParamProjectFilePath.isEmpty();
+}
+
+QString TAppCore::GetEnginePath() const
+{
+    return SettingsManager && SettingsManager->Settings().UseYoutubeDl ? YoutubeDlPath : YTDlpPath;
+}
+
+QString TAppCore::GetBackendPath(TBackend backend, const QString &current) const
+{
+    switch (backend) {
+    case bkyoutubedl: return GetEnginePath();
+    case bkffmpeg:
+    case bkmp4box: return FFMpegPath;
+    }
+    return current;
+}
+
+QString TAppCore::VersionText() const
+{
+    return QStringLiteral("Morvane Video Downloader " MVD_VERSION ".")
+           + GetFileBuildNumber(QCoreApplication::applicationFilePath());
 }

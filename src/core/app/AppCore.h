@@ -54,6 +54,13 @@ public:
     void LoadCatalogue();
     void ConfigureFileLog();
     void AcceptProjectFileParam(const QString &path);
+    // The program's parameters (without the program name). "/fileasc" registers the
+    // project file type and returns true: the program should then end. Otherwise the
+    // first parameter may name a project to import later (ParamProjectFilePath).
+    bool ProcessCommandLine(const QStringList &args);
+    // Parameters handed over by a second start: true when a project should be imported
+    // now (ParamProjectFilePath holds it).
+    bool AcceptSecondStartParams(const QStringList &args);
     QString GetEnginePath() const;
     QString GetBackendPath(TBackend backend, const QString &current = QString()) const;
     // "Morvane Video Downloader 1.1.3." + build number
@@ -90,6 +97,9 @@ Q_SIGNALS:
     void LogAdded(const TLogItem &item);
 
 private:
+    bool MakeOwnFolder(const QString &path, bool privateFolder);
+    void DeleteOldFiles(const QString &folder, const QString &nameFilter, const QString &context);
+
     QString FExeFolder;
     IAppView *FView = nullptr;
     TNullAppView FNullView;

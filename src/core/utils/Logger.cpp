@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -18,7 +19,19 @@ struct LoggerState
     QString baseName;
     int attempts = 10;
     bool configured = false;
+    // Entries written before the log is configured (start-up steps run before the
+    // app-data folder is known); written out at configuration, oldest first.
+    struct Pending
+    {
+        QDateTime time;
+        TFileLogger::Level level;
+        QString message;
+    };
+    std::vector<Pending> pending;
 };
+
+// Bounds the memory a program that never configures the log can spend on it.
+constexpr size_t MaxPending = 500;
 
 LoggerState &State()
 {
@@ -42,6 +55,25 @@ QString Field(QString s)
     return s.replace(QLatin1Char('|'), QLatin1Char('-'));
 }
 
+void WriteLocked(LoggerState &s, const QDateTime &time, TFileLogger::Level level, const QString &message)
+{
+    const QByteArray line = (TFileLogger::FormatLine(s.appId, time, level, message) + QStringLiteral("\r\n")).toUtf8();
+    const QString path = s.directory + s.baseName + QStringLiteral("_all.nxlog");
+    for (int attempt = 0; attempt < s.attempts; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(50);
+        if (!QDir().mkpath(s.directory))
+            continue;
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+            continue;
+        if (f.write(line) == line.size()) {
+            f.close();
+            return;
+        }
+    }
+}
+
 } // namespace
 
 TFileLogger &TFileLogger::Instance()
@@ -59,6 +91,10 @@ void TFileLogger::Configure(const QString &appId, const QString &directory, cons
     s.baseName = baseName;
     s.attempts = writeAttempts < 1 ? 1 : writeAttempts;
     s.configured = true;
+    std::vector<LoggerState::Pending> pending;
+    pending.swap(s.pending);
+    for (const LoggerState::Pending &p : pending)
+        WriteLocked(s, p.time, p.level, p.message);
 }
 
 bool TFileLogger::IsConfigured() const
@@ -94,24 +130,12 @@ void TFileLogger::Write(Level level, const QString &message)
 {
     LoggerState &s = State();
     std::lock_guard guard(s.lock);
-    if (!s.configured)
+    if (!s.configured) {
+        if (s.pending.size() < MaxPending)
+            s.pending.push_back({QDateTime::currentDateTime(), level, message});
         return;
-    const QByteArray line =
-        (FormatLine(s.appId, QDateTime::currentDateTime(), level, message) + QStringLiteral("\r\n")).toUtf8();
-    const QString path = s.directory + s.baseName + QStringLiteral("_all.nxlog");
-    for (int attempt = 0; attempt < s.attempts; ++attempt) {
-        if (attempt > 0)
-            QThread::msleep(50);
-        if (!QDir().mkpath(s.directory))
-            continue;
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-            continue;
-        if (f.write(line) == line.size()) {
-            f.close();
-            return;
-        }
     }
+    WriteLocked(s, QDateTime::currentDateTime(), level, message);
 }
 
 void Log(const QString &message, const QString &type)

@@ -13,7 +13,8 @@ public:
 
     static TFileLogger &Instance();
 
-    // Directory must end with a separator. Until configured, entries are dropped.
+    // Directory must end with a separator. Entries written before the first configuration
+    // are kept in memory (a bounded number) and written out when it happens.
     void Configure(const QString &appId, const QString &directory, const QString &baseName, int writeAttempts = 10);
     bool IsConfigured() const;
     QString FilePath() const;
