@@ -1,0 +1,259 @@
+#include "parse/Json.h"
+
+#include "utils/ImageResizer.h"
+#include "utils/Logger.h"
+#include "utils/Methods.h"
+#include "utils/Downloader.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QProcess>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString kInfo = QStringLiteral("Info");
+const QString kError = QStringLiteral("Error");
+const QString kWarning = QStringLiteral("Warning");
+
+// A member read as text: null gives an empty text, any other non-text value its JSON text.
+QString JsonText(const QJsonValue &v)
+{
+    switch (v.type()) {
+    case QJsonValue::String:
+        return v.toString();
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return QString();
+    case QJsonValue::Bool:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double: {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
+            return QString::number(static_cast<qint64>(d));
+        return QString::number(d, 'g', 17);
+    }
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    }
+    return QString();
+}
+
+// Whole seconds, rounded to nearest with ties to even; anything that is not a number is 0.
+qint64 JsonDuration(const QJsonValue &v)
+{
+    if (!v.isDouble())
+        return 0;
+    const double d = std::nearbyint(v.toDouble()); // default rounding mode: ties to even
+    if (!std::isfinite(d))
+        return 0;
+    if (d >= 9.2e18)
+        return std::numeric_limits<qint64>::max();
+    if (d <= -9.2e18)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(d);
+}
+
+void FetchWithDownloader(const QString &url, const QString &userAgent, const QString &filePath, QString &errorMsg)
+{
+    TDownloader downloader;
+    downloader.DownloadToFile(url, userAgent, filePath, errorMsg);
+}
+
+} // namespace
+
+TJsonParser::TJsonParser(const QString &tempDir, const TInterfaceFormatList &catalogue,
+                         const TLangCodeList &knownLangCodes)
+    : FTempDir(tempDir), FCatalogue(catalogue), FKnownLangCodes(knownLangCodes), FFetcher(&FetchWithDownloader)
+{
+}
+
+QString TJsonParser::BrowserUserAgent()
+{
+    return QStringLiteral("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                          "Chrome/106.0.0.0 Safari/537.36");
+}
+
+void TJsonParser::ParseJson(const QString &jsonStr, TVideoInfo &videoInfo, const QString &webp2JpegPath)
+{
+    Log(QStringLiteral("ParseJson invoked."), kInfo);
+    Log(QStringLiteral("ParseJson JsonStr length: ") + QString::number(jsonStr.length()), kInfo);
+
+    const QJsonDocument doc = QJsonDocument::fromJson(jsonStr.toUtf8());
+    if (!doc.isObject()) {
+        Log(QStringLiteral("ParseJson main object is null."), kError);
+        return;
+    }
+    const QJsonObject root = doc.object();
+
+    videoInfo.Duration = JsonDuration(root.value(QLatin1String("duration")));
+
+    if (root.contains(QLatin1String("thumbnail"))) {
+        const QString thumb = JsonText(root.value(QLatin1String("thumbnail")));
+        QString second = StripUrlQuery(thumb);
+        second.replace(QStringLiteral("maxresdefault"), QStringLiteral("mqdefault"), Qt::CaseSensitive);
+        QString ignored;
+        DoDownloadThumbnail(QStringList{thumb, second}, ignored, videoInfo, webp2JpegPath);
+    } else {
+        Log(QStringLiteral("ParseJson thumb object is null."), kError);
+    }
+
+    const bool hasUploader = root.contains(QLatin1String("uploader"));
+    const bool hasTitle = root.contains(QLatin1String("fulltitle"));
+    if (hasUploader && hasTitle)
+        videoInfo.Title = JsonText(root.value(QLatin1String("uploader"))) + QStringLiteral(" - ")
+            + JsonText(root.value(QLatin1String("fulltitle")));
+    else if (hasUploader)
+        videoInfo.Title = JsonText(root.value(QLatin1String("uploader")));
+    else if (hasTitle)
+        videoInfo.Title = JsonText(root.value(QLatin1String("fulltitle")));
+    else {
+        Log(QStringLiteral("Somehow video title is empty"), kWarning);
+        videoInfo.Title.clear();
+    }
+
+    Log(QStringLiteral("ParseJson listing formats."), kInfo);
+    const QJsonValue formats = root.value(QLatin1String("formats"));
+    if (!root.contains(QLatin1String("formats")) || formats.isNull()) {
+        Log(QStringLiteral("ParseJson formats array is null."), kError);
+    } else {
+        const QJsonArray arr = formats.toArray(); // not an array: nothing to map
+        for (const QJsonValue &element : arr) {
+            const QString code = JsonText(element.toObject().value(QLatin1String("format_id")));
+            TInterfaceFormatPtr found;
+            if (!GetFormat(code, found))
+                continue;
+            const bool duplicate =
+                std::any_of(videoInfo.InterfaceFormats.cbegin(), videoInfo.InterfaceFormats.cend(),
+                            [&](const TInterfaceFormatPtr &f) { return f->Text() == found->Text(); });
+            if (!duplicate)
+                videoInfo.InterfaceFormats.append(found);
+        }
+    }
+    std::stable_sort(videoInfo.InterfaceFormats.begin(), videoInfo.InterfaceFormats.end(),
+                     [](const TInterfaceFormatPtr &a, const TInterfaceFormatPtr &b) { return a->Index() < b->Index(); });
+
+    if (root.contains(QLatin1String("subtitles"))) {
+        const QJsonObject subs = root.value(QLatin1String("subtitles")).toObject();
+        for (const TLangCode &lang : std::as_const(FKnownLangCodes)) {
+            const QJsonValue tracks = subs.value(lang.Code);
+            if (!tracks.isArray())
+                continue;
+            const QJsonArray trackArr = tracks.toArray();
+            for (const QJsonValue &track : trackArr) {
+                if (!track.isObject())
+                    continue;
+                const QJsonValue ext = track.toObject().value(QLatin1String("ext"));
+                if (!track.toObject().contains(QLatin1String("ext")) || JsonText(ext) != QLatin1String("vtt"))
+                    continue;
+                TSubtitleItem item;
+                if (GetSubtitle(lang.Code, item))
+                    videoInfo.Subtitles.append(item);
+            }
+        }
+    }
+}
+
+bool TJsonParser::GetFormat(const QString &formatId, TInterfaceFormatPtr &result) const
+{
+    Log(QStringLiteral("GetFormat invoked."), kInfo);
+    for (const TInterfaceFormatPtr &entry : FCatalogue) {
+        if (!entry)
+            continue;
+        const TFormatListPtr &list = entry->AvailableFormats();
+        for (int j = 0; j < list->size(); ++j) {
+            const TFormatPtr &f = list->at(j);
+            if (f && f->FormatCode == formatId) {
+                auto made = std::make_shared<TInterfaceFormat>();
+                made->SetIndex(entry->Index());
+                made->SetText(entry->Text());
+                made->SetAvailableFormats(list);
+                made->SetSelectedFormatIndex(j);
+                made->InterfaceFormatType = entry->InterfaceFormatType;
+                result = made;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool TJsonParser::GetSubtitle(const QString &code, TSubtitleItem &result) const
+{
+    Log(QStringLiteral("GetSubtitle invoked."), kInfo);
+    if (code.length() < 2)
+        return false;
+    for (const TLangCode &lang : FKnownLangCodes) {
+        if (lang.Code == code) {
+            result = TSubtitleItem{code, lang.Name, QStringLiteral("vtt")};
+            return true;
+        }
+    }
+    return false;
+}
+
+int TJsonParser::RunConverter(const QString &converterPath, const QString &webpPath)
+{
+    QProcess proc;
+    proc.setProgram(converterPath);
+    proc.setArguments(QStringList{webpPath}); // one argument, never re-split
+    proc.setStandardOutputFile(QProcess::nullDevice());
+    proc.setStandardErrorFile(QProcess::nullDevice());
+    proc.start();
+    if (!proc.waitForStarted())
+        return -1;
+    // A converter that hangs must not freeze the program for ever.
+    if (!proc.waitForFinished(60000)) {
+        proc.kill();
+        proc.waitForFinished(2000);
+        return -1;
+    }
+    return proc.exitStatus() == QProcess::NormalExit ? proc.exitCode() : -1;
+}
+
+void TJsonParser::DoDownloadThumbnail(const QStringList &candidates, QString &errorMsg, TVideoInfo &videoInfo,
+                                      const QString &webp2JpegPath)
+{
+    Log(QStringLiteral("DoDownloadThumbnail invoked."), kInfo);
+    const QString dir = QDir(FTempDir).absolutePath();
+    for (const QString &candidate : candidates) {
+        try {
+            const QString url = StripUrlQuery(candidate);
+            Log(QStringLiteral("DoDownloadThumbnail thumb url: ") + url, kInfo);
+            if (url.endsWith(QLatin1String(".webp"), Qt::CaseSensitive)) {
+                Log(QStringLiteral("DoDownloadThumbnail thumb is webp."), kInfo);
+                const QString webpPath = dir + QLatin1Char('/') + NewGuidString() + QStringLiteral(".webp");
+                FFetcher(candidate, BrowserUserAgent(), webpPath, errorMsg);
+                const int exitCode = RunConverter(webp2JpegPath, webpPath);
+                if (errorMsg.isEmpty() && exitCode == 0) {
+                    const QFileInfo fi(webpPath);
+                    const QString jpegPath = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".jpeg");
+                    TImageResizer::Resize(jpegPath, 84);
+                    videoInfo.ImagePath = jpegPath;
+                    return;
+                }
+            } else {
+                Log(QStringLiteral("DoDownloadThumbnail thumb is jpeg."), kInfo);
+                const QString jpegPath = dir + QLatin1Char('/') + NewGuidString() + QStringLiteral(".jpeg");
+                FFetcher(url, BrowserUserAgent(), jpegPath, errorMsg);
+                if (errorMsg.isEmpty()) {
+                    TImageResizer::Resize(jpegPath, 84);
+                    videoInfo.ImagePath = jpegPath;
+                    return;
+                }
+            }
+        } catch (const std::exception &e) {
+            errorMsg = QString::fromUtf8(e.what());
+            Log(QStringLiteral("Cannot download ") + candidate + QLatin1Char(' ') + errorMsg, kError);
+        }
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Small in-memory format catalogues for tests of the video information code, built like
+// the catalogue reader builds them (shared AvailableFormats lists, preference order =
+// list order).
+#include "types/IntefaceFormat.h"
+#include "types/LangCode.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace mvdtest {
+
+struct TTestFormat
+{
+    QString Code;
+    TFormatFileType FileType = ftVideoOnly;
+    TTempOutputFormat Temp = tofMp4;
+};
+
+// One catalogue entry with the given id, title, type and engine formats.
+TInterfaceFormatPtr MakeCatalogueEntry(int id, const QString &title, int8_t type, const QList<TTestFormat> &formats);
+
+// A YouTube-like catalogue in this preference order:
+//   4 "M4A audio" (140), 1 "MP4 1080p" (137), 2 "MP4 720p" (22, 136), 3 "WEBM 1080p" (248),
+//   5 "OPUS audio" (251, 250), 6 "MP4 360p" (18, 134)
+TInterfaceFormatList YoutubeLikeCatalogue();
+
+// en, de, fr, plus a one-letter code "x" that must never be offered.
+TLangCodeList TestLangCodes();
+
+} // namespace mvdtest
