@@ -1,0 +1,647 @@
+#include "exim/Worker.h"
+
+#include "utils/Logger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringDecoder>
+#include <QUuid>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+
+namespace {
+
+const QString kVersionEntry = QStringLiteral("version");
+const QString kImageEntry = QStringLiteral("ss.jpg");
+const QString kTemplatesEntry = QStringLiteral("et");
+const QString kVideoEntry = QStringLiteral("vi");
+
+const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
+
+// ---- file-system helpers -------------------------------------------------------------
+
+// Removes a working folder. A symbolic link in its place is removed as a link: the
+// folder it points to is not ours. Qt's recursive removal itself never descends through
+// links below the top.
+void RemoveWorkFolder(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        QFile::remove(info.absoluteFilePath());
+        return;
+    }
+    if (info.isDir())
+        QDir(path).removeRecursively();
+}
+
+bool WriteWholeFile(const QString &path, const QByteArray &data, QString &errorMsg)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        errorMsg = f.errorString();
+        return false;
+    }
+    if (f.write(data) != data.size()) {
+        errorMsg = f.errorString();
+        return false;
+    }
+    if (!f.flush()) {
+        errorMsg = f.errorString();
+        return false;
+    }
+    f.close();
+    if (f.error() != QFileDevice::NoError) {
+        errorMsg = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool ReadWholeFile(const QString &path, QByteArray &data, QString &errorMsg)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        errorMsg = f.errorString();
+        return false;
+    }
+    data = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        errorMsg = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+// Text of a file whose byte-order mark (UTF-8, UTF-16, UTF-32) decides the encoding;
+// without one it is UTF-8.
+QString DecodeText(const QByteArray &data)
+{
+    const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(data);
+    QStringDecoder decoder(bom.value_or(QStringConverter::Utf8), QStringConverter::Flag::Default);
+    // The decoder drops a leading byte-order mark by default.
+    return decoder.decode(data);
+}
+
+// Lines as a list reader sees them: CR, LF and CR LF end a line, and a line end at the
+// very end does not start another line.
+QStringList SplitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' || c == u'\n') {
+            lines.append(text.mid(start, i - start));
+            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+// Folder names of an extracted archive in list order: numbers by value (0, 1, 2, ..., 10),
+// then any other names alphabetically. A plain name sort would put 10 before 2 and
+// scramble lists of more than ten videos.
+void SortFolderNames(QStringList &names)
+{
+    std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        bool aNum = false, bNum = false;
+        const qulonglong av = a.toULongLong(&aNum);
+        const qulonglong bv = b.toULongLong(&bNum);
+        if (aNum != bNum)
+            return aNum;
+        if (aNum && av != bv)
+            return av < bv;
+        return a < b;
+    });
+}
+
+// ---- JSON ----------------------------------------------------------------------------
+
+QByteArray CompactLine(const QJsonObject &obj)
+{
+    // Compact form keeps characters outside ASCII as UTF-8.
+    return QJsonDocument(obj).toJson(QJsonDocument::Compact) + kLineEnd;
+}
+
+// The one-byte fields are written as signed numbers: 255 becomes -1.
+qint64 SignedByte(uint8_t v)
+{
+    return static_cast<int8_t>(v);
+}
+
+qint64 NumberOf(const QJsonObject &obj, QLatin1StringView key)
+{
+    return obj.value(key).toInteger(0);
+}
+
+int32_t Int32Of(const QJsonObject &obj, QLatin1StringView key)
+{
+    return static_cast<int32_t>(NumberOf(obj, key));
+}
+
+// Keeps the low eight bits, so -1 and 255 both give all bits set.
+uint8_t ByteOf(const QJsonObject &obj, QLatin1StringView key)
+{
+    return static_cast<uint8_t>(NumberOf(obj, key) & 0xFF);
+}
+
+QString TextOf(const QJsonObject &obj, QLatin1StringView key)
+{
+    return obj.value(key).toString();
+}
+
+QJsonObject TemplateToJson(const TEncodingTemplate &t)
+{
+    QJsonObject o;
+    o.insert(QLatin1StringView("Id"), t.Id);
+    o.insert(QLatin1StringView("InterfaceFormatType"), SignedByte(static_cast<uint8_t>(t.InterfaceFormatType)));
+    o.insert(QLatin1StringView("Title"), t.Title);
+    o.insert(QLatin1StringView("Commandline"), t.Commandline);
+    o.insert(QLatin1StringView("OutputExtension"), t.OutputExtension);
+    return o;
+}
+
+TEncodingTemplate TemplateFromJson(const QJsonObject &o)
+{
+    TEncodingTemplate t;
+    t.Id = Int32Of(o, QLatin1StringView("Id"));
+    t.InterfaceFormatType = static_cast<int8_t>(ByteOf(o, QLatin1StringView("InterfaceFormatType")));
+    t.Title = TextOf(o, QLatin1StringView("Title"));
+    t.Commandline = TextOf(o, QLatin1StringView("Commandline"));
+    t.OutputExtension = TextOf(o, QLatin1StringView("OutputExtension"));
+    return t;
+}
+
+QJsonObject FormatToJson(const TFormat &f)
+{
+    QJsonObject o;
+    o.insert(QLatin1StringView("Id"), f.Id);
+    o.insert(QLatin1StringView("FormatCode"), f.FormatCode);
+    o.insert(QLatin1StringView("Format"), f.Format);
+    o.insert(QLatin1StringView("FileType"), SignedByte(f.FileType));
+    o.insert(QLatin1StringView("TypeStr"), f.TypeStr);
+    o.insert(QLatin1StringView("Info"), f.Info);
+    o.insert(QLatin1StringView("TempOutputFormat"), SignedByte(f.TempOutputFormat));
+    o.insert(QLatin1StringView("InterfaceFormatId"), f.InterfaceFormatId);
+    return o;
+}
+
+QJsonObject VideoToJson(const TVideoInfo &v)
+{
+    QJsonArray formats;
+    for (const TInterfaceFormatPtr &itf : v.InterfaceFormats) {
+        if (!itf)
+            continue;
+        QJsonArray available;
+        for (const TFormatPtr &f : *itf->AvailableFormats()) {
+            if (f)
+                available.append(FormatToJson(*f));
+        }
+        QJsonObject fo;
+        fo.insert(QLatin1StringView("Index"), itf->Index());
+        fo.insert(QLatin1StringView("Text"), itf->Text());
+        fo.insert(QLatin1StringView("SelectedFormatIndex"), itf->SelectedFormatIndex());
+        fo.insert(QLatin1StringView("InterfaceFormatType"), SignedByte(static_cast<uint8_t>(itf->InterfaceFormatType)));
+        fo.insert(QLatin1StringView("Formats"), available);
+        formats.append(fo);
+    }
+    QJsonArray subtitles;
+    for (const TSubtitleItem &s : v.Subtitles) {
+        QJsonObject so;
+        so.insert(QLatin1StringView("Code"), s.Code);
+        so.insert(QLatin1StringView("DisplayName"), s.DisplayName);
+        so.insert(QLatin1StringView("Format"), s.Format);
+        subtitles.append(so);
+    }
+    QJsonObject o;
+    o.insert(QLatin1StringView("Title"), v.Title);
+    o.insert(QLatin1StringView("Url"), v.Url);
+    o.insert(QLatin1StringView("InterfaceFormats"), formats);
+    o.insert(QLatin1StringView("SelectedFormatIndex"), v.SelectedFormatIndex);
+    o.insert(QLatin1StringView("SelectedSubtitleIndex"), v.SelectedSubtitleIndex);
+    o.insert(QLatin1StringView("Duration"), static_cast<qint64>(v.Duration));
+    o.insert(QLatin1StringView("ImagePath"), v.ImagePath);
+    o.insert(QLatin1StringView("Subtitles"), subtitles);
+    return o;
+}
+
+// Fills a video from its JSON object. Returns false with a reason when a list is missing
+// or holds something other than objects; the video is then unusable.
+bool VideoFromJson(const QJsonObject &o, TVideoInfo &v, QString &errorMsg)
+{
+    const QString prefix = QStringLiteral("Unable to parse video information: ");
+    const QJsonValue subtitlesValue = o.value(QLatin1StringView("Subtitles"));
+    const QJsonValue formatsValue = o.value(QLatin1StringView("InterfaceFormats"));
+    if (!subtitlesValue.isArray()) {
+        errorMsg = prefix + QStringLiteral("no \"Subtitles\" list");
+        return false;
+    }
+    if (!formatsValue.isArray()) {
+        errorMsg = prefix + QStringLiteral("no \"InterfaceFormats\" list");
+        return false;
+    }
+
+    v.Title = TextOf(o, QLatin1StringView("Title"));
+    v.Url = TextOf(o, QLatin1StringView("Url"));
+    v.SelectedFormatIndex = Int32Of(o, QLatin1StringView("SelectedFormatIndex"));
+    v.SelectedSubtitleIndex = Int32Of(o, QLatin1StringView("SelectedSubtitleIndex"));
+    v.Duration = NumberOf(o, QLatin1StringView("Duration"));
+    v.ImagePath.clear(); // a path of the exporting machine means nothing here
+
+    TSubtitleList subtitles;
+    for (const QJsonValue &sv : subtitlesValue.toArray()) {
+        if (!sv.isObject()) {
+            errorMsg = prefix + QStringLiteral("an entry of \"Subtitles\" is not an object");
+            return false;
+        }
+        const QJsonObject so = sv.toObject();
+        subtitles.append(TSubtitleItem{TextOf(so, QLatin1StringView("Code")), TextOf(so, QLatin1StringView("DisplayName")),
+                                       TextOf(so, QLatin1StringView("Format"))});
+    }
+
+    TInterfaceFormatList formats;
+    for (const QJsonValue &fv : formatsValue.toArray()) {
+        if (!fv.isObject()) {
+            errorMsg = prefix + QStringLiteral("an entry of \"InterfaceFormats\" is not an object");
+            return false;
+        }
+        const QJsonObject fo = fv.toObject();
+        const QJsonValue availableValue = fo.value(QLatin1StringView("Formats"));
+        if (!availableValue.isArray()) {
+            errorMsg = prefix + QStringLiteral("an interface format has no \"Formats\" list");
+            return false;
+        }
+        auto itf = std::make_shared<TInterfaceFormat>();
+        itf->SetIndex(Int32Of(fo, QLatin1StringView("Index")));
+        itf->SetText(TextOf(fo, QLatin1StringView("Text")));
+        itf->SetSelectedFormatIndex(Int32Of(fo, QLatin1StringView("SelectedFormatIndex")));
+        itf->InterfaceFormatType = static_cast<int8_t>(ByteOf(fo, QLatin1StringView("InterfaceFormatType")));
+        // A list of its own: imported formats do not belong to the catalogue.
+        auto available = std::make_shared<TFormatList>();
+        for (const QJsonValue &av : availableValue.toArray()) {
+            if (!av.isObject()) {
+                errorMsg = prefix + QStringLiteral("an entry of \"Formats\" is not an object");
+                return false;
+            }
+            const QJsonObject ao = av.toObject();
+            auto f = std::make_shared<TFormat>();
+            f->Id = Int32Of(ao, QLatin1StringView("Id"));
+            f->FormatCode = TextOf(ao, QLatin1StringView("FormatCode"));
+            f->Format = TextOf(ao, QLatin1StringView("Format"));
+            f->FileType = static_cast<TFormatFileType>(ByteOf(ao, QLatin1StringView("FileType")));
+            f->TypeStr = TextOf(ao, QLatin1StringView("TypeStr"));
+            f->Info = TextOf(ao, QLatin1StringView("Info"));
+            f->TempOutputFormat = static_cast<TTempOutputFormat>(ByteOf(ao, QLatin1StringView("TempOutputFormat")));
+            f->InterfaceFormatId = Int32Of(ao, QLatin1StringView("InterfaceFormatId"));
+            available->append(f);
+        }
+        itf->SetAvailableFormats(available);
+        formats.append(itf);
+    }
+    v.Subtitles = subtitles;
+    v.InterfaceFormats = formats;
+    return true;
+}
+
+// ---- ZIP -----------------------------------------------------------------------------
+
+QString ZipArchiveError(zip_t *za)
+{
+    return QString::fromUtf8(zip_error_strerror(zip_get_error(za)));
+}
+
+QString ZipOpenError(int code)
+{
+    zip_error_t err;
+    zip_error_init_with_code(&err, code);
+    const QString text = QString::fromUtf8(zip_error_strerror(&err));
+    zip_error_fini(&err);
+    return text;
+}
+
+// Packs the staged files (names relative to folder, "/" separated) into FilePath with
+// Deflate. libzip writes a temporary file beside the target and renames it on close, so
+// an existing file is replaced only by a complete archive.
+bool PackFolder(const QString &folder, const QStringList &names, const QString &filePath, QString &errorMsg)
+{
+    int code = 0;
+    zip_t *za = zip_open(QFile::encodeName(filePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!za) {
+        errorMsg = QStringLiteral("Unable to create the file: ") + ZipOpenError(code);
+        return false;
+    }
+    // libzip reads the buffers only when the archive is closed.
+    std::vector<QByteArray> contents;
+    contents.reserve(static_cast<size_t>(names.size()));
+    for (const QString &name : names) {
+        QByteArray data;
+        if (!ReadWholeFile(folder + u'/' + name, data, errorMsg)) {
+            zip_discard(za);
+            return false;
+        }
+        contents.push_back(data);
+        const QByteArray &kept = contents.back();
+        zip_source_t *src = zip_source_buffer(za, kept.constData(), static_cast<zip_uint64_t>(kept.size()), 0);
+        if (!src) {
+            errorMsg = ZipArchiveError(za);
+            zip_discard(za);
+            return false;
+        }
+        const zip_int64_t idx = zip_file_add(za, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        if (idx < 0) {
+            errorMsg = ZipArchiveError(za);
+            zip_source_free(src);
+            zip_discard(za);
+            return false;
+        }
+        if (zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 0) != 0) {
+            errorMsg = ZipArchiveError(za);
+            zip_discard(za);
+            return false;
+        }
+    }
+    if (zip_close(za) != 0) {
+        errorMsg = QStringLiteral("Unable to write the file: ") + ZipArchiveError(za);
+        zip_discard(za);
+        return false;
+    }
+    return true;
+}
+
+// Extracts every file entry of the archive below folder (which ends with "/").
+// Entries with unsafe names are refused and not written; an entry that cannot be read
+// is skipped. Both leave their reason in errorMsg and extraction goes on, so the good
+// folders can still be read. Returns false only when the archive cannot be opened.
+bool Extract(const QString &filePath, const QString &folder, QString &errorMsg)
+{
+    int code = 0;
+    zip_t *za = zip_open(QFile::encodeName(filePath).constData(), ZIP_RDONLY, &code);
+    if (!za) {
+        errorMsg = QStringLiteral("Unable to open the project file: ") + ZipOpenError(code);
+        return false;
+    }
+    const QDir root(folder);
+    const QString rootPath = QDir::cleanPath(root.absolutePath()) + u'/';
+    const zip_int64_t count = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+            errorMsg = ZipArchiveError(za);
+            continue;
+        }
+        QString name = QString::fromUtf8(st.name);
+        if (!TEximWorker::IsSafeEntryName(name)) {
+            errorMsg = QStringLiteral("Refused an unsafe entry of the file: ") + name;
+            Log(errorMsg, QStringLiteral("Warning"));
+            continue;
+        }
+        name.replace(u'\\', u'/');
+        const bool isFolder = name.endsWith(u'/');
+        const QString target = QDir::cleanPath(rootPath + name);
+        // Belt and braces: whatever the name, the result must stay inside the folder.
+        if (!target.startsWith(rootPath)) {
+            errorMsg = QStringLiteral("Refused an unsafe entry of the file: ") + name;
+            Log(errorMsg, QStringLiteral("Warning"));
+            continue;
+        }
+        if (isFolder) {
+            root.mkpath(target);
+            continue;
+        }
+        const QString parent = QFileInfo(target).absolutePath();
+        if (!root.mkpath(parent)) {
+            errorMsg = QStringLiteral("Unable to create folder ") + parent;
+            continue;
+        }
+        zip_file_t *zf = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
+        if (!zf) {
+            errorMsg = QStringLiteral("Unable to extract ") + name + QStringLiteral(": ") + ZipArchiveError(za);
+            continue;
+        }
+        QByteArray data;
+        char buf[65536];
+        bool ok = true;
+        for (;;) {
+            const zip_int64_t n = zip_fread(zf, buf, sizeof buf);
+            if (n < 0) {
+                errorMsg = QStringLiteral("Unable to extract ") + name + QStringLiteral(": ")
+                           + QString::fromUtf8(zip_error_strerror(zip_file_get_error(zf)));
+                ok = false;
+                break;
+            }
+            if (n == 0)
+                break;
+            data.append(buf, static_cast<qsizetype>(n));
+        }
+        zip_fclose(zf);
+        if (!ok)
+            continue;
+        QString writeError;
+        if (!WriteWholeFile(target, data, writeError))
+            errorMsg = writeError;
+    }
+    zip_close(za); // read-only: nothing is written
+    return true;
+}
+
+} // namespace
+
+bool TEximWorker::IsSafeEntryName(const QString &name)
+{
+    if (name.isEmpty() || name.contains(QLatin1StringView("..")) || name.contains(QChar(0)))
+        return false;
+    const QString n = QString(name).replace(u'\\', u'/');
+    if (n.startsWith(u'/'))
+        return false;
+    // A drive letter ("C:...") is absolute on the other platform.
+    if (n.size() >= 2 && n.at(1) == u':' && n.at(0).isLetter())
+        return false;
+    return true;
+}
+
+void TEximWorker::WriteToDisk(int Version, const TEximDataList &Datas, const QString &FilePath,
+                              const QString &TempFolder, QString &ErrorMsg)
+{
+    ErrorMsg.clear();
+    bool ownsFolder = false;
+    try {
+        const QFileInfo folderInfo(TempFolder);
+        if (folderInfo.isSymLink()) {
+            // Never write through a link into a folder that is not ours.
+            ErrorMsg = QStringLiteral("The work folder is a symbolic link: ") + TempFolder;
+            return;
+        }
+        if (!QDir().mkpath(TempFolder)) {
+            ErrorMsg = QStringLiteral("Unable to create folder ") + TempFolder;
+            return;
+        }
+        ownsFolder = true;
+        const QString root = QDir(TempFolder).absolutePath();
+
+        QStringList names;
+        bool ok = WriteWholeFile(root + u'/' + kVersionEntry, QByteArray::number(Version), ErrorMsg);
+        names.append(kVersionEntry);
+
+        for (qsizetype n = 0; ok && n < Datas.size(); ++n) {
+            const TEximData &data = Datas.at(n);
+            const QString folderName = QString::number(n);
+            const QString folder = root + u'/' + folderName;
+            if (!QDir().mkpath(folder)) {
+                ErrorMsg = QStringLiteral("Unable to create folder ") + folder;
+                ok = false;
+                break;
+            }
+            ok = WriteWholeFile(folder + u'/' + kImageEntry, data.ImageData(), ErrorMsg);
+            if (!ok)
+                break;
+
+            QByteArray templates;
+            for (const TEncodingTemplate &t : data.Templates())
+                templates += CompactLine(TemplateToJson(t));
+            ok = WriteWholeFile(folder + u'/' + kTemplatesEntry, templates, ErrorMsg);
+            if (!ok)
+                break;
+
+            const TVideoInfo empty;
+            const TVideoInfo &video = data.VideoInfo() ? *data.VideoInfo() : empty;
+            ok = WriteWholeFile(folder + u'/' + kVideoEntry, CompactLine(VideoToJson(video)), ErrorMsg);
+            if (!ok)
+                break;
+            names << folderName + u'/' + kImageEntry << folderName + u'/' + kTemplatesEntry
+                  << folderName + u'/' + kVideoEntry;
+        }
+
+        if (ok)
+            PackFolder(root, names, FilePath, ErrorMsg);
+    } catch (const std::exception &e) {
+        LogException(QStringLiteral("TEximWorker.WriteToDisk"), e);
+        ErrorMsg = QString::fromLocal8Bit(e.what());
+    }
+    // The staging folder is removed also after a failure: nothing would ever clean it up.
+    if (ownsFolder)
+        RemoveWorkFolder(TempFolder);
+}
+
+void TEximWorker::ReadFromFile(const QString &TempFolder, int Version, const QString &FilePath, TEximDataList &Datas,
+                               QString &ErrorMsg)
+{
+    Q_UNUSED(Version); // files up to CurrentVersion are read whatever the caller passes
+    ErrorMsg.clear();
+    const QString x = TempFolder + u'/' + QUuid::createUuid().toString(QUuid::WithBraces).toUpper() + u'/';
+    if (!QDir().mkpath(x)) {
+        ErrorMsg = QStringLiteral("Unable to create temp folder");
+        return;
+    }
+
+    try {
+        do {
+            if (!Extract(FilePath, x, ErrorMsg))
+                break;
+
+            QStringList folders = QDir(x).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden);
+            if (folders.isEmpty()) {
+                ErrorMsg = QStringLiteral("File does not contain video data");
+                break;
+            }
+            SortFolderNames(folders);
+
+            const QString versionPath = x + kVersionEntry;
+            if (!QFileInfo(versionPath).isFile()) {
+                ErrorMsg = QStringLiteral("Unable to detect file version.");
+                break;
+            }
+            QByteArray versionBytes;
+            if (!ReadWholeFile(versionPath, versionBytes, ErrorMsg))
+                break;
+            bool isNumber = false;
+            const int fileVersion = DecodeText(versionBytes).trimmed().toInt(&isNumber, 10);
+            if (!isNumber) {
+                ErrorMsg = QStringLiteral("Unable to detect file version.");
+                break;
+            }
+            if (fileVersion > TEximWorker::CurrentVersion) {
+                ErrorMsg = QStringLiteral("Unsupported file version.");
+                break;
+            }
+
+            bool endRead = false;
+            for (const QString &folderName : folders) {
+                const QString f = x + folderName + u'/';
+                if (!QFileInfo(f + kImageEntry).isFile()) {
+                    ErrorMsg = QStringLiteral("Corrupted file. No preview image.");
+                    continue;
+                }
+                TEximData record;
+                if (!ReadWholeFile(f + kImageEntry, record.ImageData(), ErrorMsg)) {
+                    endRead = true;
+                    break;
+                }
+
+                if (!QFileInfo(f + kTemplatesEntry).isFile()) {
+                    ErrorMsg = QStringLiteral("Corrupted file. No encoding params.");
+                    continue;
+                }
+                QByteArray templateBytes;
+                if (!ReadWholeFile(f + kTemplatesEntry, templateBytes, ErrorMsg)) {
+                    endRead = true;
+                    break;
+                }
+                const QStringList lines = SplitLines(DecodeText(templateBytes));
+                for (qsizetype i = 0; i < lines.size(); ++i) {
+                    const QString line = lines.at(i).trimmed();
+                    if (line.isEmpty())
+                        continue;
+                    QJsonParseError parseError;
+                    const QJsonDocument doc = QJsonDocument::fromJson(line.toUtf8(), &parseError);
+                    if (!doc.isObject()) {
+                        ErrorMsg = QStringLiteral("Unable to parse encoding params in folder %1, line %2").arg(folderName).arg(i + 1);
+                        endRead = true;
+                        break;
+                    }
+                    record.Templates().append(TemplateFromJson(doc.object()));
+                }
+                if (endRead)
+                    break;
+
+                if (!QFileInfo(f + kVideoEntry).isFile()) {
+                    ErrorMsg = QStringLiteral("Corrupted file. No formats.");
+                    continue;
+                }
+                QByteArray videoBytes;
+                if (!ReadWholeFile(f + kVideoEntry, videoBytes, ErrorMsg))
+                    continue;
+                if (videoBytes.startsWith("\xEF\xBB\xBF"))
+                    videoBytes.remove(0, 3);
+                const QJsonDocument videoDoc = QJsonDocument::fromJson(videoBytes);
+                if (!videoDoc.isObject()) {
+                    ErrorMsg = QStringLiteral("Unable to parse video information");
+                    continue;
+                }
+                if (!VideoFromJson(videoDoc.object(), *record.VideoInfo(), ErrorMsg))
+                    continue;
+                Datas.append(record);
+            }
+        } while (false);
+    } catch (const std::exception &e) {
+        LogException(QStringLiteral("TEximWorker.ReadFromFile"), e);
+        ErrorMsg = QString::fromLocal8Bit(e.what());
+    }
+    // Removed after every outcome, so failed imports do not pile up in the cache.
+    RemoveWorkFolder(x);
+}

@@ -1,0 +1,33 @@
+#pragma once
+#include "types/EximData.h"
+
+#include <QString>
+
+// Writes and reads project files: a ZIP archive with a "version" entry and, per video at
+// list position n, the entries "n/ss.jpg" (preview picture), "n/et" (conversion
+// templates, one JSON object per line) and "n/vi" (the video as one JSON object).
+// Both procedures work through a folder of their own under the temporary folder and
+// remove it when they end. Nothing is shown to the user; ErrorMsg (empty on success)
+// carries the last problem met.
+class TEximWorker
+{
+public:
+    // The newest file layout this program writes and reads.
+    static constexpr int CurrentVersion = 2;
+
+    // Writes Datas (in row order) into the archive FilePath, using TempFolder (created
+    // when missing, removed afterwards) as the staging folder.
+    static void WriteToDisk(int Version, const TEximDataList &Datas, const QString &FilePath,
+                            const QString &TempFolder, QString &ErrorMsg);
+
+    // Appends the videos of the archive FilePath to Datas. The archive is extracted into
+    // a fresh folder under TempFolder, which is removed afterwards whatever happened.
+    // Version is not consulted: files up to CurrentVersion are read. Videos read before
+    // or after a damaged folder stay in Datas.
+    static void ReadFromFile(const QString &TempFolder, int Version, const QString &FilePath, TEximDataList &Datas,
+                             QString &ErrorMsg);
+
+    // True when an archive entry name may be extracted below a folder: not absolute,
+    // no "..", not empty. Backslashes count as separators.
+    static bool IsSafeEntryName(const QString &name);
+};
