@@ -1,0 +1,51 @@
+#include "threads/VideoInfoGet.h"
+
+#include "constants/VideoInfoService.h"
+#include "parse/VideoInfoResponseParser.h"
+#include "utils/Logger.h"
+
+#include <QUrl>
+
+TVideoInfoGetThread::TVideoInfoGetThread(const QString &url, const QString &ServiceUrl, const QString &ClientId,
+                                         const QString &ClientSecret)
+    : FUrl(url), FServiceUrl(ServiceUrl), FClientId(ClientId), FClientSecret(ClientSecret)
+{
+}
+
+TVideoInfoGetThread::~TVideoInfoGetThread()
+{
+    wait();
+}
+
+THttpHeaders TVideoInfoGetThread::ServiceHeaders(const QString &ClientId, const QString &ClientSecret)
+{
+    return {{QStringLiteral("clientId"), ClientId},
+            {QStringLiteral("clientSecret"), ClientSecret},
+            {QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
+}
+
+QString TVideoInfoGetThread::LookupUrl(const QString &ServiceUrl, const QString &url)
+{
+    // The link carries its own "?" and "&"; unescaped it would split into other parameters.
+    return ServiceUrl + QStringLiteral("?url=") + QString::fromLatin1(QUrl::toPercentEncoding(url));
+}
+
+void TVideoInfoGetThread::Execute()
+{
+    FAbort = false;
+    FIsRunning = true;
+    try {
+        FVideoInfo.reset();
+        if (!FServiceUrl.isEmpty()) {
+            TDownloader downloader;
+            const QString body = downloader.DownloadString(LookupUrl(FServiceUrl, FUrl),
+                                                           Constants::VideoInfoService::UserAgent(),
+                                                           ServiceHeaders(FClientId, FClientSecret));
+            if (!body.isEmpty())
+                FVideoInfo = TVideoInfoResponseParser().ParseGetResponse(body);
+        }
+    } catch (const std::exception &e) {
+        LogException(QStringLiteral("TVideoInfoGetThread.Execute"), e);
+    }
+    FIsRunning = false;
+}
