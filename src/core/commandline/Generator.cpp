@@ -1,0 +1,434 @@
+#include "commandline/Generator.h"
+
+#include "commandline/Encoding.h"
+#include "utils/Logger.h"
+#include "utils/Methods.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString WithTrailingSeparator(const QString &folder)
+{
+    if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
+        return folder;
+    return folder + QLatin1Char('/');
+}
+
+QString Quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+void LogInvoked(const char *name)
+{
+    Log(QLatin1String(name) + QStringLiteral(" invoked."), QStringLiteral("Info"));
+}
+
+} // namespace
+
+TCommandLineGenerator::TCommandLineGenerator(const TSettings &settings, const QString &tempFolder,
+                                             const TEncodingTemplate &encodingTemplate,
+                                             const TInterfaceFormatList &catalogue)
+    : FSettings(settings),
+      FFileNameStub(NewGuidString()),
+      FTempFolder(WithTrailingSeparator(tempFolder)),
+      FEncodingTemplate(encodingTemplate),
+      FCatalogue(catalogue)
+{
+}
+
+QString TCommandLineGenerator::OutputBase() const
+{
+    return WithTrailingSeparator(FSettings.OutputFolderPath) + SanitizeFileName(FParams.Title);
+}
+
+void TCommandLineGenerator::LogCmd(const QString &prefix, const QString &cmd) const
+{
+    // The command holds the credentials; the file log must never see the password.
+    // The exact credential text is replaced first, so a password holding quotes or
+    // blanks is hidden whole; the general mask then covers anything else.
+    QString masked = cmd;
+    const QString password = FSettings.Password.trimmed();
+    if (!password.isEmpty())
+        masked.replace(QStringLiteral("-p \"") + password + QStringLiteral("\""), QStringLiteral("-p \"********\""));
+    Log(prefix + MaskPassword(masked), QStringLiteral("Info"));
+}
+
+bool TCommandLineGenerator::GenerateCommandLine(const TCommandLineParameters &params, TCommandLine &commandLine,
+                                                QString &errorMsg)
+{
+    LogInvoked("GenerateCommandLine");
+    errorMsg.clear();
+    FParams = params;
+    PrepareSubtitles();
+    FCanEncode = FEncodingTemplate.InterfaceFormatType != -1;
+    commandLine.SetDoEncoding(FCanEncode);
+
+    if (!FindFormat()) {
+        errorMsg = QStringLiteral("(2) Unkown format selected ") + FParams.FormatCode;
+        return false;
+    }
+
+    bool ran = true;
+    const TTempOutputFormat tof = FSelectedFormat->TempOutputFormat;
+    switch (FSelectedFormat->FileType) {
+    case ftUnknown:
+        errorMsg = QStringLiteral("(1) Unkown format selected ") + FParams.FormatCode;
+        return false;
+    case ftAudio:
+        if (tof == tofWebm)
+            CreateWebmAudioDownloadCmd(commandLine);
+        else if (tof == tofM4a)
+            CreateM4aAudioDownloadCmd(commandLine);
+        else if (tof == tofOpus)
+            CreateOpusAudioDownloadCmd(commandLine);
+        else
+            ran = false;
+        break;
+    case ftVideoOnly:
+        if (tof == tofMp4)
+            CreateMp4VideoAudioDownloadCmd(commandLine);
+        else if (tof == tofWebm)
+            CreateWebmVideoAudioDownloadCmd(commandLine);
+        else
+            ran = false;
+        break;
+    case ftVideoWithAudio:
+        if (tof == tofMp4)
+            CreateMp4VideoDownloadCmd(commandLine);
+        else if (tof == tofWebm)
+            CreateWebmVideoDownloadCmd(commandLine);
+        else if (tof == tof3gp)
+            Create3gpVideoDownloadCmd(commandLine);
+        else
+            ran = false;
+        break;
+    default:
+        ran = false;
+        break;
+    }
+
+    if (ran && FCanEncode)
+        CreateEncodingCmd(commandLine, commandLine.Count() + 1);
+    return ran;
+}
+
+void TCommandLineGenerator::PrepareSubtitles()
+{
+    LogInvoked("PrepareSubtitles");
+    FCanMuxSub = !FParams.SubtitleCode.isEmpty();
+    if (!FCanMuxSub) {
+        FSubtitleCmd = QStringLiteral(" ");
+        FSubFilePath.clear();
+        return;
+    }
+    FSubtitleCmd = QStringLiteral(" --write-sub --sub-lang ") + FParams.SubtitleCode;
+    FSubFilePath = TempBase() + QLatin1Char('.') + FParams.SubtitleCode + QStringLiteral(".vtt");
+}
+
+bool TCommandLineGenerator::FindFormat()
+{
+    LogInvoked("FindFormat");
+    FSelectedFormat.reset();
+    for (const TInterfaceFormatPtr &iformat : std::as_const(FCatalogue)) {
+        if (!iformat)
+            continue;
+        for (const TFormatPtr &format : std::as_const(*iformat->AvailableFormats())) {
+            if (format && format->FormatCode == FParams.FormatCode) {
+                FSelectedFormat = format;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TCommandLineGenerator::TArgs TCommandLineGenerator::CreateDownloadCmd(const QString &ext, const QString &formatCode,
+                                                                      const QString &url, bool withSubtitle)
+{
+    LogInvoked("CreateDownloadCmd");
+    const QString outputPath = TempBase() + ext;
+    TArgs r;
+    r.Args << QStringLiteral("-o") << outputPath << QStringLiteral("-i") << QStringLiteral("--no-playlist")
+           << QStringLiteral("--playlist-start") << QStringLiteral("1") << QStringLiteral("--playlist-end")
+           << QStringLiteral("1") << QStringLiteral("-f") << formatCode;
+
+    QString speed = QStringLiteral(" ");
+    if (FSettings.SpeedLimit > 0) {
+        speed = QStringLiteral(" -r ") + QString::number(FSettings.SpeedLimit) + QStringLiteral("k ");
+        r.Args << QStringLiteral("-r") << QString::number(FSettings.SpeedLimit) + QLatin1Char('k');
+    }
+
+    QString credentials;
+    const QString userName = FSettings.UserName.trimmed();
+    const QString password = FSettings.Password.trimmed();
+    if (FSettings.UseUserName && !userName.isEmpty() && !password.isEmpty()) {
+        credentials = QStringLiteral(" -u ") + userName + QStringLiteral(" ") + QStringLiteral("-p \"") + password +
+                      QStringLiteral("\" ");
+        r.Args << QStringLiteral("-u") << userName << QStringLiteral("-p") << password;
+    }
+
+    QString proxy;
+    if (!FSettings.Proxy.isEmpty()) {
+        proxy = QStringLiteral(" --proxy ") + FSettings.Proxy + QStringLiteral(" ");
+        r.Args << QStringLiteral("--proxy") << FSettings.Proxy;
+    }
+
+    r.Args << QStringLiteral("-v") << QStringLiteral("-c") << QStringLiteral("-w");
+    const QString extra = withSubtitle ? FSubtitleCmd : QString();
+    if (withSubtitle && FCanMuxSub)
+        r.Args << QStringLiteral("--write-sub") << QStringLiteral("--sub-lang") << FParams.SubtitleCode;
+    // The link is never an option, even when it begins with "-".
+    r.Args << QStringLiteral("--") << url;
+
+    r.Cmd = QStringLiteral(" -o \"") + outputPath + QStringLiteral("\"") +
+            QStringLiteral(" -i --no-playlist --playlist-start 1 --playlist-end 1 -f ") + formatCode + speed +
+            credentials + proxy + QStringLiteral(" -v -c -w ") + extra + QStringLiteral(" \"") + url +
+            QStringLiteral("\"");
+    return r;
+}
+
+void TCommandLineGenerator::CreateSingleDownloadCmd(TCommandLine &commandLine, const QString &name,
+                                                    const QString &ext, TTempOutputFormat tof,
+                                                    const QString &captionPrefix)
+{
+    Log(name + QStringLiteral(" invoked."), QStringLiteral("Info"));
+    const int total = 1 + (FCanEncode ? 1 : 0);
+    TCommandLineItem item;
+    item.Reset();
+    item.Backend = bkyoutubedl;
+    item.TempOutputFormat = tof;
+    const TArgs a = CreateDownloadCmd(ext, FSelectedFormat->FormatCode, FParams.Url, false);
+    item.Cmd = a.Cmd;
+    item.Args = a.Args;
+    item.InfoStr = captionPrefix + QString::number(total) + QStringLiteral("]");
+    commandLine.Append(item);
+    LogCmd(name + QStringLiteral(" cmd: "), item.Cmd);
+    commandLine.SetFinalOutputFilePath(OutputBase() + ext);
+    commandLine.SetFinalTempFilePath(TempBase() + ext);
+}
+
+void TCommandLineGenerator::Create3gpVideoDownloadCmd(TCommandLine &commandLine)
+{
+    CreateSingleDownloadCmd(commandLine, QStringLiteral("Create3gpVideoDownloadCmd"), QStringLiteral(".3gp"), tof3gp,
+                            QStringLiteral("Downloading [1/"));
+}
+
+void TCommandLineGenerator::CreateM4aAudioDownloadCmd(TCommandLine &commandLine)
+{
+    CreateSingleDownloadCmd(commandLine, QStringLiteral("CreateM4aAudioDownloadCmd"), QStringLiteral(".m4a"), tofM4a,
+                            QStringLiteral("Downloading audio [1/"));
+}
+
+void TCommandLineGenerator::CreateOpusAudioDownloadCmd(TCommandLine &commandLine)
+{
+    CreateSingleDownloadCmd(commandLine, QStringLiteral("CreateOpusAudioDownloadCmd"), QStringLiteral(".opus"),
+                            tofOpus, QStringLiteral("Downloading audio [1/"));
+}
+
+void TCommandLineGenerator::CreateWebmAudioDownloadCmd(TCommandLine &commandLine)
+{
+    CreateSingleDownloadCmd(commandLine, QStringLiteral("CreateWebmAudioDownloadCmd"), QStringLiteral(".webm"),
+                            tofOpus, QStringLiteral("Downloading audio [1/"));
+}
+
+void TCommandLineGenerator::CreateMp4VideoAudioDownloadCmd(TCommandLine &commandLine)
+{
+    CreateVideoAudioDownloadCmd(commandLine, true);
+}
+
+void TCommandLineGenerator::CreateWebmVideoAudioDownloadCmd(TCommandLine &commandLine)
+{
+    CreateVideoAudioDownloadCmd(commandLine, false);
+}
+
+void TCommandLineGenerator::CreateVideoAudioDownloadCmd(TCommandLine &commandLine, bool mp4)
+{
+    const QString name =
+        mp4 ? QStringLiteral("CreateMp4VideoAudioDownloadCmd") : QStringLiteral("CreateWebmVideoAudioDownloadCmd");
+    Log(name + QStringLiteral(" invoked."), QStringLiteral("Info"));
+    const QString total = QString::number(3 + (FCanEncode ? 1 : 0));
+    const QString audioCode = mp4 ? QStringLiteral("140") : QStringLiteral("251");
+    const QString audioExt = mp4 ? QStringLiteral(".m4a") : QStringLiteral(".opus");
+    const TTempOutputFormat audioTof = mp4 ? tofM4a : tofOpus;
+    const QString videoExt = mp4 ? QStringLiteral(".mp4") : QStringLiteral(".webm");
+    const TTempOutputFormat videoTof = mp4 ? tofMp4 : tofWebm;
+    const QString subtitleInput = mp4 ? TempBase() + QStringLiteral(".srt") : FSubFilePath;
+    const QString codec = mp4 ? QStringLiteral("mov_text") : QStringLiteral("webvtt");
+    const QString container = mp4 ? QStringLiteral("mp4") : QStringLiteral("webm");
+    // The second prefix of the WebM recipe is what the log has always carried.
+    const QString prefix2 = mp4 ? QStringLiteral(" cmd 2: ") : QStringLiteral(" cmd 21: ");
+
+    TCommandLineItem audio;
+    audio.Reset();
+    audio.Backend = bkyoutubedl;
+    audio.TempOutputFormat = audioTof;
+    TArgs a = CreateDownloadCmd(audioExt, audioCode, FParams.Url, false);
+    audio.Cmd = a.Cmd;
+    audio.Args = a.Args;
+    audio.InfoStr = QStringLiteral("Downloading audio [1/") + total + QStringLiteral("]");
+    commandLine.Append(audio);
+    LogCmd(name + QStringLiteral(" cmd 1: "), audio.Cmd);
+
+    TCommandLineItem video;
+    video.Reset();
+    video.Backend = bkyoutubedl;
+    video.TempOutputFormat = videoTof;
+    a = CreateDownloadCmd(videoExt, FSelectedFormat->FormatCode, FParams.Url, true);
+    video.Cmd = a.Cmd;
+    video.Args = a.Args;
+    video.InfoStr = QStringLiteral("Downloading video [2/") + total + QStringLiteral("]");
+    if (FCanMuxSub) {
+        video.TempSubtitleFilePath = FSubFilePath;
+        video.SubtitleFilePath = TempBase() + QStringLiteral(".srt");
+        commandLine.TempFilesToDelete() << video.TempSubtitleFilePath << video.SubtitleFilePath;
+    }
+    commandLine.Append(video);
+    LogCmd(name + prefix2, video.Cmd);
+
+    FMuxedFilePath = TempBase() + QStringLiteral("_muxed") + videoExt;
+    TCommandLineItem mux;
+    mux.Reset();
+    mux.Backend = bkffmpeg;
+    mux.TempOutputFormat = videoTof;
+    a = CreateMuxCmd(videoExt, audioExt, subtitleInput, codec, FCanMuxSub, FMuxedFilePath, container);
+    mux.Cmd = a.Cmd;
+    mux.Args = a.Args;
+    mux.InfoStr = QStringLiteral("Muxing [3/") + total + QStringLiteral("]");
+    commandLine.Append(mux);
+    LogCmd(name + QStringLiteral(" cmd 3: "), mux.Cmd);
+
+    commandLine.TempFilesToDelete() << TempBase() + audioExt << TempBase() + videoExt;
+    commandLine.SetFinalOutputFilePath(OutputBase() + videoExt);
+    commandLine.SetFinalTempFilePath(FMuxedFilePath);
+}
+
+void TCommandLineGenerator::CreateMp4VideoDownloadCmd(TCommandLine &commandLine)
+{
+    CreateVideoDownloadCmd(commandLine, true);
+}
+
+void TCommandLineGenerator::CreateWebmVideoDownloadCmd(TCommandLine &commandLine)
+{
+    CreateVideoDownloadCmd(commandLine, false);
+}
+
+void TCommandLineGenerator::CreateVideoDownloadCmd(TCommandLine &commandLine, bool mp4)
+{
+    const QString name =
+        mp4 ? QStringLiteral("CreateMp4VideoDownloadCmd") : QStringLiteral("CreateWebmVideoDownloadCmd");
+    Log(name + QStringLiteral(" invoked."), QStringLiteral("Info"));
+    const QString ext = mp4 ? QStringLiteral(".mp4") : QStringLiteral(".webm");
+    const TTempOutputFormat tof = mp4 ? tofMp4 : tofWebm;
+    const int total = (FCanMuxSub ? 2 : 1) + (FCanEncode ? 1 : 0);
+
+    TCommandLineItem download;
+    download.Reset();
+    download.Backend = bkyoutubedl;
+    download.TempOutputFormat = tof;
+    TArgs a = CreateDownloadCmd(ext, FSelectedFormat->FormatCode, FParams.Url, true);
+    download.Cmd = a.Cmd;
+    download.Args = a.Args;
+    download.InfoStr = QStringLiteral("Downloading [1/") + QString::number(total) + QStringLiteral("]");
+
+    if (!FCanMuxSub) {
+        commandLine.Append(download);
+        LogCmd(name + QStringLiteral(" cmd 3: "), download.Cmd);
+        commandLine.SetFinalOutputFilePath(OutputBase() + ext);
+        commandLine.SetFinalTempFilePath(TempBase() + ext);
+        return;
+    }
+
+    download.TempSubtitleFilePath = FSubFilePath;
+    download.SubtitleFilePath = TempBase() + QStringLiteral(".srt");
+    commandLine.TempFilesToDelete() << download.TempSubtitleFilePath << download.SubtitleFilePath;
+    commandLine.Append(download);
+    LogCmd(name + QStringLiteral(" cmd 1: "), download.Cmd);
+
+    const QString subtitleInput = mp4 ? TempBase() + QStringLiteral(".srt") : FSubFilePath;
+    const QString codec = mp4 ? QStringLiteral("mov_text") : QStringLiteral("webvtt");
+    const QString container = mp4 ? QStringLiteral("mp4") : QStringLiteral("webm");
+    FMuxedFilePath = TempBase() + QStringLiteral("_muxed") + ext;
+    TCommandLineItem mux;
+    mux.Reset();
+    mux.Backend = bkffmpeg;
+    mux.TempOutputFormat = tof;
+    a = CreateMuxCmd2(ext, container, subtitleInput, codec, FMuxedFilePath);
+    mux.Cmd = a.Cmd;
+    mux.Args = a.Args;
+    mux.InfoStr = QStringLiteral("Muxing [2/") + QString::number(total) + QStringLiteral("]");
+    commandLine.Append(mux);
+    LogCmd(name + QStringLiteral(" cmd 2: "), mux.Cmd);
+
+    commandLine.TempFilesToDelete() << TempBase() + ext;
+    commandLine.SetFinalOutputFilePath(OutputBase() + ext);
+    commandLine.SetFinalTempFilePath(FMuxedFilePath);
+}
+
+TCommandLineGenerator::TArgs TCommandLineGenerator::CreateMuxCmd(const QString &videoExt, const QString &audioExt,
+                                                                 const QString &subtitleInput,
+                                                                 const QString &subtitleCodec, bool withSubtitle,
+                                                                 const QString &outputPath, const QString &container)
+{
+    LogInvoked("CreateMuxCmd");
+    const QString videoPath = TempBase() + videoExt;
+    const QString audioPath = TempBase() + audioExt;
+    TArgs r;
+    r.Cmd = QStringLiteral(" -y") + QStringLiteral(" -i \"") + videoPath + QStringLiteral("\" -i \"") + audioPath +
+            QStringLiteral("\"");
+    r.Args << QStringLiteral("-y") << QStringLiteral("-i") << videoPath << QStringLiteral("-i") << audioPath;
+    if (withSubtitle) {
+        r.Cmd += QStringLiteral(" -i \"") + subtitleInput + QStringLiteral("\"") +
+                 QStringLiteral(" -c:v copy -c:a copy -c:s ") + subtitleCodec + QStringLiteral(" -f ") + container +
+                 QStringLiteral(" ") + Quoted(outputPath);
+        r.Args << QStringLiteral("-i") << subtitleInput << QStringLiteral("-c:v") << QStringLiteral("copy")
+               << QStringLiteral("-c:a") << QStringLiteral("copy") << QStringLiteral("-c:s") << subtitleCodec
+               << QStringLiteral("-f") << container << outputPath;
+    } else {
+        r.Cmd += QStringLiteral(" -c:v copy -c:a copy -f ") + container + QStringLiteral(" ") + Quoted(outputPath);
+        r.Args << QStringLiteral("-c:v") << QStringLiteral("copy") << QStringLiteral("-c:a") << QStringLiteral("copy")
+               << QStringLiteral("-f") << container << outputPath;
+    }
+    LogCmd(QStringLiteral("CreateMuxCmd cmd: "), r.Cmd);
+    return r;
+}
+
+TCommandLineGenerator::TArgs TCommandLineGenerator::CreateMuxCmd2(const QString &videoExt, const QString &container,
+                                                                  const QString &subtitleInput,
+                                                                  const QString &subtitleCodec,
+                                                                  const QString &outputPath)
+{
+    LogInvoked("CreateMuxCmd2");
+    const QString videoPath = TempBase() + videoExt;
+    TArgs r;
+    r.Cmd = QStringLiteral(" -y") + QStringLiteral(" -i \"") + videoPath + QStringLiteral("\"") +
+            QStringLiteral(" -i \"") + subtitleInput + QStringLiteral("\"") +
+            QStringLiteral(" -c:v copy -c:a copy -c:s ") + subtitleCodec + QStringLiteral(" -f ") + container +
+            QStringLiteral(" ") + Quoted(outputPath);
+    r.Args << QStringLiteral("-y") << QStringLiteral("-i") << videoPath << QStringLiteral("-i") << subtitleInput
+           << QStringLiteral("-c:v") << QStringLiteral("copy") << QStringLiteral("-c:a") << QStringLiteral("copy")
+           << QStringLiteral("-c:s") << subtitleCodec << QStringLiteral("-f") << container << outputPath;
+    LogCmd(QStringLiteral("CreateMuxCmd2 cmd: "), r.Cmd);
+    return r;
+}
+
+void TCommandLineGenerator::CreateEncodingCmd(TCommandLine &commandLine, int total)
+{
+    LogInvoked("CreateEncodingCmd");
+    const QString input = commandLine.FinalTempFilePath();
+    const QString output = WithTrailingSeparator(QFileInfo(input).path()) + NewGuidString() +
+                           FEncodingTemplate.OutputExtension;
+    TCommandLineItem item;
+    item.Reset();
+    item.Backend = bkffmpeg;
+    item.TempOutputFormat = tofWebm;
+    item.Cmd = TEncodingCommandline::Generate(input, output, FEncodingTemplate.Commandline, QString());
+    item.Args = TEncodingCommandline::GenerateArgs(input, output, FEncodingTemplate.Commandline, QString());
+    const QString n = QString::number(total);
+    item.InfoStr = QStringLiteral("Converting [") + n + QStringLiteral("/") + n + QStringLiteral("]");
+    commandLine.Append(item);
+    commandLine.TempFilesToDelete() << input;
+    commandLine.SetFinalOutputFilePath(OutputBase() + FEncodingTemplate.OutputExtension);
+    commandLine.SetFinalTempFilePath(output);
+}

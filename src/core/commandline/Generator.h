@@ -1,0 +1,73 @@
+#pragma once
+#include "types/CommandLine.h"
+#include "types/EncodingTemplates.h"
+#include "types/IntefaceFormat.h"
+#include "types/Settings.h"
+
+#include <QString>
+#include <QStringList>
+
+// Turns one video's choices into a download chain: the argument texts and lists of
+// every engine and FFmpeg run, their captions, the temporary file names, the files to
+// delete afterwards and the final path. One generator serves one generation.
+class TCommandLineGenerator
+{
+public:
+    // catalogue: the interface formats in preference order; the first format with the
+    // requested code decides the shape of the chain.
+    TCommandLineGenerator(const TSettings &settings, const QString &tempFolder,
+                          const TEncodingTemplate &encodingTemplate, const TInterfaceFormatList &catalogue);
+
+    // commandLine is given empty. On failure errorMsg holds the reason or stays empty
+    // (a format pair that has no recipe).
+    bool GenerateCommandLine(const TCommandLineParameters &params, TCommandLine &commandLine, QString &errorMsg);
+
+    // Base name of every temporary file of this chain ("{GUID}").
+    const QString &FileNameStub() const { return FFileNameStub; }
+
+private:
+    struct TArgs
+    {
+        QString Cmd;
+        QStringList Args;
+    };
+
+    void PrepareSubtitles();
+    bool FindFormat();
+    TArgs CreateDownloadCmd(const QString &ext, const QString &formatCode, const QString &url, bool withSubtitle);
+    void CreateSingleDownloadCmd(TCommandLine &commandLine, const QString &name, const QString &ext,
+                                 TTempOutputFormat tof, const QString &captionPrefix);
+    void Create3gpVideoDownloadCmd(TCommandLine &commandLine);
+    void CreateM4aAudioDownloadCmd(TCommandLine &commandLine);
+    void CreateOpusAudioDownloadCmd(TCommandLine &commandLine);
+    void CreateWebmAudioDownloadCmd(TCommandLine &commandLine);
+    void CreateVideoAudioDownloadCmd(TCommandLine &commandLine, bool mp4);
+    void CreateMp4VideoAudioDownloadCmd(TCommandLine &commandLine);
+    void CreateWebmVideoAudioDownloadCmd(TCommandLine &commandLine);
+    void CreateVideoDownloadCmd(TCommandLine &commandLine, bool mp4);
+    void CreateMp4VideoDownloadCmd(TCommandLine &commandLine);
+    void CreateWebmVideoDownloadCmd(TCommandLine &commandLine);
+    TArgs CreateMuxCmd(const QString &videoExt, const QString &audioExt, const QString &subtitleInput,
+                       const QString &subtitleCodec, bool withSubtitle, const QString &outputPath,
+                       const QString &container);
+    TArgs CreateMuxCmd2(const QString &videoExt, const QString &container, const QString &subtitleInput,
+                        const QString &subtitleCodec, const QString &outputPath);
+    void CreateEncodingCmd(TCommandLine &commandLine, int total);
+
+    QString TempBase() const { return FTempFolder + FFileNameStub; }
+    QString OutputBase() const;
+    void LogCmd(const QString &prefix, const QString &cmd) const;
+
+    const TSettings &FSettings;
+    QString FFileNameStub;
+    QString FTempFolder; // with a trailing separator
+    TEncodingTemplate FEncodingTemplate;
+    TInterfaceFormatList FCatalogue;
+    TFormatPtr FSelectedFormat;
+    QString FMuxedFilePath;
+    QString FSubtitleCmd;
+    QString FSubFilePath;
+    bool FCanMuxSub = false;
+    bool FCanEncode = false;
+    TCommandLineParameters FParams;
+};

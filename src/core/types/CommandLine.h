@@ -1,0 +1,47 @@
+#pragma once
+#include "types/CommandLineItem.h"
+
+#include <QStringList>
+
+// One download chain: the steps in run order, the position reached, the intermediate
+// files to remove when it ends, and where its result goes.
+class TCommandLine
+{
+public:
+    TCommandLine() = default;
+
+    const TCommandLineItemList &CommandLineItems() const { return FCommandLineItems; }
+    TCommandLineItemList &CommandLineItems() { return FCommandLineItems; }
+    // A copy of the step at index.
+    TCommandLineItem Item(int index) const { return FCommandLineItems.at(index); }
+    int Count() const { return FCommandLineItems.size(); }
+    void Append(const TCommandLineItem &item) { FCommandLineItems.append(item); }
+
+    const QString &FinalOutputFilePath() const { return FFinalOutputFilePath; }
+    void SetFinalOutputFilePath(const QString &v) { FFinalOutputFilePath = v; }
+    int CommandLineItemIndex() const { return FCommandLineItemIndex; }
+    void SetCommandLineItemIndex(int v) { FCommandLineItemIndex = v; }
+    bool IsDone() const { return FIsDone; }
+    void SetIsDone(bool v) { FIsDone = v; }
+    const QStringList &TempFilesToDelete() const { return FTempFilesToDelete; }
+    QStringList &TempFilesToDelete() { return FTempFilesToDelete; }
+    int ListIndex() const { return FListIndex; }
+    void SetListIndex(int v) { FListIndex = v; }
+    const QString &FinalTempFilePath() const { return FFinalTempFilePath; }
+    void SetFinalTempFilePath(const QString &v) { FFinalTempFilePath = v; }
+    bool DoEncoding() const { return FDoEncoding; }
+    void SetDoEncoding(bool v) { FDoEncoding = v; }
+
+    // Deletes every listed file in order; a file that cannot be deleted is skipped.
+    void ClearTempFiles();
+
+private:
+    TCommandLineItemList FCommandLineItems;
+    QString FFinalOutputFilePath;
+    int FCommandLineItemIndex = -1;
+    bool FIsDone = false;
+    QStringList FTempFilesToDelete;
+    int FListIndex = 0;
+    QString FFinalTempFilePath;
+    bool FDoEncoding = false;
+};

@@ -1,0 +1,48 @@
+#pragma once
+#include "types/Enums.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One step of a download chain: which program runs, with which arguments, and what
+// happens to the subtitle the step downloaded.
+struct TCommandLineItem
+{
+    TBackend Backend = bkyoutubedl;
+    // The argument text as it is shown and logged (begins with a blank, no program name).
+    QString Cmd;
+    // The same arguments, one per element, as the child process receives them. Outside
+    // values (link, paths, credentials, proxy) are single elements; the link follows "--".
+    QStringList Args;
+    QString FileToDeleteAfter;
+    TTempOutputFormat TempOutputFormat = tofNone;
+    QString InfoStr;
+    QString TempSubtitleFilePath;
+    QString SubtitleFilePath;
+
+    void Reset()
+    {
+        Backend = bkyoutubedl;
+        Cmd.clear();
+        Args.clear();
+        FileToDeleteAfter.clear();
+        TempOutputFormat = tofNone;
+        InfoStr.clear();
+        TempSubtitleFilePath.clear();
+        SubtitleFilePath.clear();
+    }
+
+    bool operator==(const TCommandLineItem &) const = default;
+};
+
+using TCommandLineItemList = QList<TCommandLineItem>;
+
+// The inputs of one generation.
+struct TCommandLineParameters
+{
+    QString Url;
+    QString FormatCode;
+    QString SubtitleCode;
+    QString Title;
+};

@@ -1,0 +1,439 @@
+#include "TestEnv.h"
+#include "commandline/Encoding.h"
+#include "commandline/Generator.h"
+#include "types/CommandLine.h"
+#include "utils/Logger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kTemp = QStringLiteral("/tmp/mvd temp");
+const QString kOut = QStringLiteral("/home/u/Out Folder");
+const QString kUrl = QStringLiteral("https://www.youtube.com/watch?v=abc-123");
+const QString kTitle = QStringLiteral("A/B: C?");
+const QString kConvPattern = QStringLiteral(" -y -i %INPUT% %SUBTITLE% -vn -b:a 192k %OUTPUT%");
+
+TFormatPtr Fmt(const char *code, TFormatFileType ft, TTempOutputFormat tof)
+{
+    auto f = std::make_shared<TFormat>();
+    f->FormatCode = QLatin1String(code);
+    f->FileType = ft;
+    f->TempOutputFormat = tof;
+    return f;
+}
+
+TInterfaceFormatList Catalogue()
+{
+    auto audio = std::make_shared<TInterfaceFormat>();
+    audio->AvailableFormats()->append({Fmt("140", ftAudio, tofM4a), Fmt("171", ftAudio, tofWebm),
+                                       Fmt("251", ftAudio, tofOpus), Fmt("555", ftAudio, tofMp4),
+                                       Fmt("999", ftUnknown, tofMp4)});
+    auto video = std::make_shared<TInterfaceFormat>();
+    video->AvailableFormats()->append({Fmt("17", ftVideoWithAudio, tof3gp), Fmt("18", ftVideoWithAudio, tofMp4),
+                                       Fmt("43", ftVideoWithAudio, tofWebm), Fmt("137", ftVideoOnly, tofMp4),
+                                       Fmt("248", ftVideoOnly, tofWebm)});
+    // A later entry with a code seen before never wins: the first match in order counts.
+    auto later = std::make_shared<TInterfaceFormat>();
+    later->AvailableFormats()->append(Fmt("140", ftVideoWithAudio, tof3gp));
+    return {audio, video, later};
+}
+
+TEncodingTemplate Mp3Template()
+{
+    return TEncodingTemplate{7, 0, QStringLiteral("MP3"), kConvPattern, QStringLiteral(".mp3")};
+}
+
+// "$T" is the temp folder plus the chain's stub, "$O" the output folder, "$C" the
+// converted file, "$U" the link.
+QString Expand(QString s, const QString &t, const QString &c)
+{
+    s.replace(QStringLiteral("$T"), t);
+    s.replace(QStringLiteral("$O"), kOut);
+    s.replace(QStringLiteral("$C"), c);
+    s.replace(QStringLiteral("$U"), kUrl);
+    return s;
+}
+
+QStringList ExpandList(const QStringList &l, const QString &t, const QString &c)
+{
+    QStringList r;
+    for (const QString &s : l)
+        r << Expand(s, t, c);
+    return r;
+}
+
+QStringList Split(const char *joined)
+{
+    return QString::fromUtf8(joined).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TestCommandLineGenerator : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void recipes_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("sub");
+        QTest::addColumn<bool>("convert");
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<bool>("useUser");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("proxy");
+        // One entry per step: "backend|tof|caption" , the Cmd text and the '|'-joined argument list.
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("cmds");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("subtitles"); // per step "tempSub|sub" or ""
+        QTest::addColumn<QStringList>("toDelete");
+        QTest::addColumn<QString>("finalTemp");
+        QTest::addColumn<QString>("finalOut");
+
+        const QString noSub;
+        QTest::newRow("m4a audio") << "140" << noSub << false << 0 << false << "" << "" << ""
+            << QStringList{"0|2|Downloading audio [1/1]"}
+            << QStringList{R"( -o "$T.m4a" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 140  -v -c -w  "$U")"}
+            << QStringList{"-o|$T.m4a|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|140|-v|-c|-w|--|$U"}
+            << QStringList{""} << QStringList{} << "$T.m4a" << "$O/A_B_ C_.m4a";
+
+        QTest::newRow("m4a audio, subtitle ignored, converted") << "140" << "en" << true << 0 << false << "" << "" << ""
+            << QStringList{"0|2|Downloading audio [1/2]", "1|1|Converting [2/2]"}
+            << QStringList{R"( -o "$T.m4a" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 140  -v -c -w  "$U")",
+                           R"( -y -i "$T.m4a"  -vn -b:a 192k "$C")"}
+            << QStringList{"-o|$T.m4a|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|140|-v|-c|-w|--|$U",
+                           "-y|-i|$T.m4a|-vn|-b:a|192k|$C"}
+            << QStringList{"", ""} << QStringList{"$T.m4a"} << "$C" << "$O/A_B_ C_.mp3";
+
+        QTest::newRow("webm audio") << "171" << noSub << false << 0 << false << "" << "" << ""
+            << QStringList{"0|3|Downloading audio [1/1]"}
+            << QStringList{R"( -o "$T.webm" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 171  -v -c -w  "$U")"}
+            << QStringList{"-o|$T.webm|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|171|-v|-c|-w|--|$U"}
+            << QStringList{""} << QStringList{} << "$T.webm" << "$O/A_B_ C_.webm";
+
+        QTest::newRow("opus audio") << "251" << noSub << false << 0 << false << "" << "" << ""
+            << QStringList{"0|3|Downloading audio [1/1]"}
+            << QStringList{R"( -o "$T.opus" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 251  -v -c -w  "$U")"}
+            << QStringList{"-o|$T.opus|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|251|-v|-c|-w|--|$U"}
+            << QStringList{""} << QStringList{} << "$T.opus" << "$O/A_B_ C_.opus";
+
+        QTest::newRow("3gp, subtitle ignored") << "17" << "en" << false << 0 << false << "" << "" << ""
+            << QStringList{"0|4|Downloading [1/1]"}
+            << QStringList{R"( -o "$T.3gp" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 17  -v -c -w  "$U")"}
+            << QStringList{"-o|$T.3gp|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|17|-v|-c|-w|--|$U"}
+            << QStringList{""} << QStringList{} << "$T.3gp" << "$O/A_B_ C_.3gp";
+
+        QTest::newRow("mp4 with audio") << "18" << noSub << false << 0 << false << "" << "" << ""
+            << QStringList{"0|0|Downloading [1/1]"}
+            << QStringList{R"( -o "$T.mp4" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 18  -v -c -w   "$U")"}
+            << QStringList{"-o|$T.mp4|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|18|-v|-c|-w|--|$U"}
+            << QStringList{""} << QStringList{} << "$T.mp4" << "$O/A_B_ C_.mp4";
+
+        QTest::newRow("mp4 with audio, subtitle, converted") << "18" << "en" << true << 0 << false << "" << "" << ""
+            << QStringList{"0|0|Downloading [1/3]", "1|0|Muxing [2/3]", "1|1|Converting [3/3]"}
+            << QStringList{R"( -o "$T.mp4" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 18  -v -c -w  --write-sub --sub-lang en "$U")",
+                           R"( -y -i "$T.mp4" -i "$T.srt" -c:v copy -c:a copy -c:s mov_text -f mp4 "$T_muxed.mp4")",
+                           R"( -y -i "$T_muxed.mp4"  -vn -b:a 192k "$C")"}
+            << QStringList{"-o|$T.mp4|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|18|-v|-c|-w|--write-sub|--sub-lang|en|--|$U",
+                           "-y|-i|$T.mp4|-i|$T.srt|-c:v|copy|-c:a|copy|-c:s|mov_text|-f|mp4|$T_muxed.mp4",
+                           "-y|-i|$T_muxed.mp4|-vn|-b:a|192k|$C"}
+            << QStringList{"$T.en.vtt|$T.srt", "", ""}
+            << QStringList{"$T.en.vtt", "$T.srt", "$T.mp4", "$T_muxed.mp4"} << "$C" << "$O/A_B_ C_.mp3";
+
+        QTest::newRow("webm with audio, subtitle") << "43" << "en" << false << 0 << false << "" << "" << ""
+            << QStringList{"0|1|Downloading [1/2]", "1|1|Muxing [2/2]"}
+            << QStringList{R"( -o "$T.webm" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 43  -v -c -w  --write-sub --sub-lang en "$U")",
+                           R"( -y -i "$T.webm" -i "$T.en.vtt" -c:v copy -c:a copy -c:s webvtt -f webm "$T_muxed.webm")"}
+            << QStringList{"-o|$T.webm|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|43|-v|-c|-w|--write-sub|--sub-lang|en|--|$U",
+                           "-y|-i|$T.webm|-i|$T.en.vtt|-c:v|copy|-c:a|copy|-c:s|webvtt|-f|webm|$T_muxed.webm"}
+            << QStringList{"$T.en.vtt|$T.srt", ""}
+            << QStringList{"$T.en.vtt", "$T.srt", "$T.webm"} << "$T_muxed.webm" << "$O/A_B_ C_.webm";
+
+        QTest::newRow("mp4 video only, subtitle") << "137" << "en" << false << 0 << false << "" << "" << ""
+            << QStringList{"0|2|Downloading audio [1/3]", "0|0|Downloading video [2/3]", "1|0|Muxing [3/3]"}
+            << QStringList{R"( -o "$T.m4a" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 140  -v -c -w  "$U")",
+                           R"( -o "$T.mp4" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 137  -v -c -w  --write-sub --sub-lang en "$U")",
+                           R"( -y -i "$T.mp4" -i "$T.m4a" -i "$T.srt" -c:v copy -c:a copy -c:s mov_text -f mp4 "$T_muxed.mp4")"}
+            << QStringList{"-o|$T.m4a|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|140|-v|-c|-w|--|$U",
+                           "-o|$T.mp4|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|137|-v|-c|-w|--write-sub|--sub-lang|en|--|$U",
+                           "-y|-i|$T.mp4|-i|$T.m4a|-i|$T.srt|-c:v|copy|-c:a|copy|-c:s|mov_text|-f|mp4|$T_muxed.mp4"}
+            << QStringList{"", "$T.en.vtt|$T.srt", ""}
+            << QStringList{"$T.en.vtt", "$T.srt", "$T.m4a", "$T.mp4"} << "$T_muxed.mp4" << "$O/A_B_ C_.mp4";
+
+        QTest::newRow("mp4 video only") << "137" << noSub << false << 0 << false << "" << "" << ""
+            << QStringList{"0|2|Downloading audio [1/3]", "0|0|Downloading video [2/3]", "1|0|Muxing [3/3]"}
+            << QStringList{R"( -o "$T.m4a" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 140  -v -c -w  "$U")",
+                           R"( -o "$T.mp4" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 137  -v -c -w   "$U")",
+                           R"( -y -i "$T.mp4" -i "$T.m4a" -c:v copy -c:a copy -f mp4 "$T_muxed.mp4")"}
+            << QStringList{"-o|$T.m4a|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|140|-v|-c|-w|--|$U",
+                           "-o|$T.mp4|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|137|-v|-c|-w|--|$U",
+                           "-y|-i|$T.mp4|-i|$T.m4a|-c:v|copy|-c:a|copy|-f|mp4|$T_muxed.mp4"}
+            << QStringList{"", "", ""}
+            << QStringList{"$T.m4a", "$T.mp4"} << "$T_muxed.mp4" << "$O/A_B_ C_.mp4";
+
+        QTest::newRow("webm video only, subtitle") << "248" << "en" << false << 0 << false << "" << "" << ""
+            << QStringList{"0|3|Downloading audio [1/3]", "0|1|Downloading video [2/3]", "1|1|Muxing [3/3]"}
+            << QStringList{R"( -o "$T.opus" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 251  -v -c -w  "$U")",
+                           R"( -o "$T.webm" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 248  -v -c -w  --write-sub --sub-lang en "$U")",
+                           R"( -y -i "$T.webm" -i "$T.opus" -i "$T.en.vtt" -c:v copy -c:a copy -c:s webvtt -f webm "$T_muxed.webm")"}
+            << QStringList{"-o|$T.opus|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|251|-v|-c|-w|--|$U",
+                           "-o|$T.webm|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|248|-v|-c|-w|--write-sub|--sub-lang|en|--|$U",
+                           "-y|-i|$T.webm|-i|$T.opus|-i|$T.en.vtt|-c:v|copy|-c:a|copy|-c:s|webvtt|-f|webm|$T_muxed.webm"}
+            << QStringList{"", "$T.en.vtt|$T.srt", ""}
+            << QStringList{"$T.en.vtt", "$T.srt", "$T.opus", "$T.webm"} << "$T_muxed.webm" << "$O/A_B_ C_.webm";
+
+        QTest::newRow("webm video only, converted") << "248" << noSub << true << 0 << false << "" << "" << ""
+            << QStringList{"0|3|Downloading audio [1/4]", "0|1|Downloading video [2/4]", "1|1|Muxing [3/4]",
+                           "1|1|Converting [4/4]"}
+            << QStringList{R"( -o "$T.opus" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 251  -v -c -w  "$U")",
+                           R"( -o "$T.webm" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 248  -v -c -w   "$U")",
+                           R"( -y -i "$T.webm" -i "$T.opus" -c:v copy -c:a copy -f webm "$T_muxed.webm")",
+                           R"( -y -i "$T_muxed.webm"  -vn -b:a 192k "$C")"}
+            << QStringList{"-o|$T.opus|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|251|-v|-c|-w|--|$U",
+                           "-o|$T.webm|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|248|-v|-c|-w|--|$U",
+                           "-y|-i|$T.webm|-i|$T.opus|-c:v|copy|-c:a|copy|-f|webm|$T_muxed.webm",
+                           "-y|-i|$T_muxed.webm|-vn|-b:a|192k|$C"}
+            << QStringList{"", "", "", ""}
+            << QStringList{"$T.opus", "$T.webm", "$T_muxed.webm"} << "$C" << "$O/A_B_ C_.mp3";
+
+        QTest::newRow("speed limit") << "140" << noSub << false << 500 << false << "" << "" << ""
+            << QStringList{"0|2|Downloading audio [1/1]"}
+            << QStringList{R"( -o "$T.m4a" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 140 -r 500k  -v -c -w  "$U")"}
+            << QStringList{"-o|$T.m4a|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|140|-r|500k|-v|-c|-w|--|$U"}
+            << QStringList{""} << QStringList{} << "$T.m4a" << "$O/A_B_ C_.m4a";
+
+        QTest::newRow("negative speed limit") << "140" << noSub << false << -5 << false << "" << "" << ""
+            << QStringList{"0|2|Downloading audio [1/1]"}
+            << QStringList{R"( -o "$T.m4a" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 140  -v -c -w  "$U")"}
+            << QStringList{"-o|$T.m4a|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|140|-v|-c|-w|--|$U"}
+            << QStringList{""} << QStringList{} << "$T.m4a" << "$O/A_B_ C_.m4a";
+
+        QTest::newRow("credentials with blanks") << "140" << noSub << false << 0 << true << "  bob smith " << " p@ss \"word " << ""
+            << QStringList{"0|2|Downloading audio [1/1]"}
+            << QStringList{" -o \"$T.m4a\" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 140  -u bob smith -p \"p@ss \"word\"  -v -c -w  \"$U\""}
+            << QStringList{"-o|$T.m4a|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|140|-u|bob smith|-p|p@ss \"word|-v|-c|-w|--|$U"}
+            << QStringList{""} << QStringList{} << "$T.m4a" << "$O/A_B_ C_.m4a";
+
+        QTest::newRow("user name of blanks") << "140" << noSub << false << 0 << true << "   " << "secret" << ""
+            << QStringList{"0|2|Downloading audio [1/1]"}
+            << QStringList{R"( -o "$T.m4a" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 140  -v -c -w  "$U")"}
+            << QStringList{"-o|$T.m4a|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|140|-v|-c|-w|--|$U"}
+            << QStringList{""} << QStringList{} << "$T.m4a" << "$O/A_B_ C_.m4a";
+
+        QTest::newRow("credentials switched off") << "140" << noSub << false << 0 << false << "bob" << "secret" << ""
+            << QStringList{"0|2|Downloading audio [1/1]"}
+            << QStringList{R"( -o "$T.m4a" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 140  -v -c -w  "$U")"}
+            << QStringList{"-o|$T.m4a|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|140|-v|-c|-w|--|$U"}
+            << QStringList{""} << QStringList{} << "$T.m4a" << "$O/A_B_ C_.m4a";
+
+        QTest::newRow("proxy") << "140" << noSub << false << 0 << false << "" << "" << " socks5://u:p@127.0.0.1:1080"
+            << QStringList{"0|2|Downloading audio [1/1]"}
+            << QStringList{R"( -o "$T.m4a" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 140  --proxy  socks5://u:p@127.0.0.1:1080  -v -c -w  "$U")"}
+            << QStringList{"-o|$T.m4a|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|140|--proxy| socks5://u:p@127.0.0.1:1080|-v|-c|-w|--|$U"}
+            << QStringList{""} << QStringList{} << "$T.m4a" << "$O/A_B_ C_.m4a";
+
+        QTest::newRow("everything") << "137" << "de" << false << 64 << true << "bob" << "pw" << "http://127.0.0.1:3128"
+            << QStringList{"0|2|Downloading audio [1/3]", "0|0|Downloading video [2/3]", "1|0|Muxing [3/3]"}
+            << QStringList{R"( -o "$T.m4a" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 140 -r 64k  -u bob -p "pw"  --proxy http://127.0.0.1:3128  -v -c -w  "$U")",
+                           R"( -o "$T.mp4" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 137 -r 64k  -u bob -p "pw"  --proxy http://127.0.0.1:3128  -v -c -w  --write-sub --sub-lang de "$U")",
+                           R"( -y -i "$T.mp4" -i "$T.m4a" -i "$T.srt" -c:v copy -c:a copy -c:s mov_text -f mp4 "$T_muxed.mp4")"}
+            << QStringList{"-o|$T.m4a|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|140|-r|64k|-u|bob|-p|pw|--proxy|http://127.0.0.1:3128|-v|-c|-w|--|$U",
+                           "-o|$T.mp4|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|137|-r|64k|-u|bob|-p|pw|--proxy|http://127.0.0.1:3128|-v|-c|-w|--write-sub|--sub-lang|de|--|$U",
+                           "-y|-i|$T.mp4|-i|$T.m4a|-i|$T.srt|-c:v|copy|-c:a|copy|-c:s|mov_text|-f|mp4|$T_muxed.mp4"}
+            << QStringList{"", "$T.de.vtt|$T.srt", ""}
+            << QStringList{"$T.de.vtt", "$T.srt", "$T.m4a", "$T.mp4"} << "$T_muxed.mp4" << "$O/A_B_ C_.mp4";
+    }
+
+    void recipes()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, sub);
+        QFETCH(bool, convert);
+        QFETCH(int, speed);
+        QFETCH(bool, useUser);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, proxy);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, cmds);
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, subtitles);
+        QFETCH(QStringList, toDelete);
+        QFETCH(QString, finalTemp);
+        QFETCH(QString, finalOut);
+
+        TSettings settings;
+        settings.OutputFolderPath = kOut;
+        settings.SpeedLimit = speed;
+        settings.UseUserName = useUser;
+        settings.UserName = user;
+        settings.Password = password;
+        settings.Proxy = proxy;
+        TCommandLineGenerator gen(settings, kTemp, convert ? Mp3Template() : DoNotConvertTemplate(), Catalogue());
+        TCommandLine cl;
+        QString error = QStringLiteral("stale");
+        QVERIFY(gen.GenerateCommandLine({kUrl, code, sub, kTitle}, cl, error));
+        QVERIFY(error.isEmpty());
+        QCOMPARE(cl.DoEncoding(), convert);
+        QCOMPARE(cl.CommandLineItemIndex(), -1);
+
+        QVERIFY(QRegularExpression(QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"))
+                    .match(gen.FileNameStub())
+                    .hasMatch());
+        const QString t = kTemp + QLatin1Char('/') + gen.FileNameStub();
+        QString c;
+        if (convert) {
+            // The converted file: a further GUID beside the conversion's input, template extension.
+            c = cl.FinalTempFilePath();
+            QVERIFY2(QRegularExpression(QStringLiteral("^/tmp/mvd temp/\\{[0-9A-F-]{36}\\}\\.mp3$")).match(c).hasMatch(),
+                     qPrintable(c));
+            QVERIFY(!c.contains(gen.FileNameStub()));
+        }
+
+        QCOMPARE(cl.Count(), steps.size());
+        for (int i = 0; i < steps.size(); ++i) {
+            const TCommandLineItem item = cl.Item(i);
+            const QStringList s = steps.at(i).split(QLatin1Char('|'));
+            QCOMPARE(int(item.Backend), s.at(0).toInt());
+            QCOMPARE(int(item.TempOutputFormat), s.at(1).toInt());
+            QCOMPARE(item.InfoStr, s.at(2));
+            QCOMPARE(item.Cmd, Expand(cmds.at(i), t, c));
+            QCOMPARE(item.Args, ExpandList(args.at(i).split(QLatin1Char('|')), t, c));
+            QVERIFY(item.FileToDeleteAfter.isEmpty());
+            if (subtitles.at(i).isEmpty()) {
+                QVERIFY(item.TempSubtitleFilePath.isEmpty());
+                QVERIFY(item.SubtitleFilePath.isEmpty());
+            } else {
+                const QStringList p = subtitles.at(i).split(QLatin1Char('|'));
+                QCOMPARE(item.TempSubtitleFilePath, Expand(p.at(0), t, c));
+                QCOMPARE(item.SubtitleFilePath, Expand(p.at(1), t, c));
+            }
+        }
+        QCOMPARE(cl.TempFilesToDelete(), ExpandList(toDelete, t, c));
+        QCOMPARE(cl.FinalTempFilePath(), Expand(finalTemp, t, c));
+        QCOMPARE(cl.FinalOutputFilePath(), Expand(finalOut, t, c));
+    }
+
+    void linkBeginningWithDashStaysTheLink()
+    {
+        TSettings settings;
+        settings.OutputFolderPath = kOut;
+        TCommandLineGenerator gen(settings, kTemp, DoNotConvertTemplate(), Catalogue());
+        TCommandLine cl;
+        QString error;
+        QVERIFY(gen.GenerateCommandLine({QStringLiteral("--exec=rm -rf ~"), QStringLiteral("140"), {}, kTitle}, cl, error));
+        const QStringList a = cl.Item(0).Args;
+        QCOMPARE(a.mid(a.size() - 2), (QStringList{QStringLiteral("--"), QStringLiteral("--exec=rm -rf ~")}));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("unknown file type") << "999" << "(1) Unkown format selected 999";
+        QTest::newRow("not in catalogue") << "22" << "(2) Unkown format selected 22";
+        QTest::newRow("code is case-sensitive") << "hls-A" << "(2) Unkown format selected hls-A";
+        QTest::newRow("no recipe for the pair") << "555" << "";
+    }
+
+    void failures()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, error);
+        TSettings settings;
+        settings.OutputFolderPath = kOut;
+        TCommandLineGenerator gen(settings, kTemp, Mp3Template(), Catalogue());
+        TCommandLine cl;
+        QString msg = QStringLiteral("stale");
+        QVERIFY(!gen.GenerateCommandLine({kUrl, code, QStringLiteral("en"), kTitle}, cl, msg));
+        QCOMPARE(msg, error);
+        QCOMPARE(cl.Count(), 0); // no conversion step either
+    }
+
+    void stubsDifferPerGeneration()
+    {
+        TSettings settings;
+        TCommandLineGenerator a(settings, kTemp, DoNotConvertTemplate(), Catalogue());
+        TCommandLineGenerator b(settings, kTemp, DoNotConvertTemplate(), Catalogue());
+        QVERIFY(a.FileNameStub() != b.FileNameStub());
+    }
+
+    void conversionTemplateArguments_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("args");
+        const QString in = QStringLiteral("/t/in put \"x\".mp4");
+        const QString out = QStringLiteral("/t/%INPUT% out.mp3");
+        QTest::newRow("plain") << " -y -i %INPUT% -vn %OUTPUT%"
+                               << " -y -i \"/t/in put \"x\".mp4\" -vn \"/t/%INPUT% out.mp3\""
+                               << QStringList{"-y", "-i", in, "-vn", out};
+        QTest::newRow("quoted group in the template")
+            << " -i %INPUT% -vf \"scale=640:-2, fps=25\" %SUBTITLE% %OUTPUT%"
+            << " -i \"/t/in put \"x\".mp4\" -vf \"scale=640:-2, fps=25\"  \"/t/%INPUT% out.mp3\""
+            << QStringList{"-i", in, "-vf", "scale=640:-2, fps=25", out};
+        QTest::newRow("placeholder inside an argument")
+            << " -i %INPUT% -metadata comment=from:%INPUT% %OUTPUT%"
+            << " -i \"/t/in put \"x\".mp4\" -metadata comment=from:\"/t/in put \"x\".mp4\" \"/t/%INPUT% out.mp3\""
+            << QStringList{"-i", in, "-metadata", "comment=from:" + in, out};
+    }
+
+    void conversionTemplateArguments()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, text);
+        QFETCH(QStringList, args);
+        const QString in = QStringLiteral("/t/in put \"x\".mp4");
+        const QString out = QStringLiteral("/t/%INPUT% out.mp3");
+        QCOMPARE(TEncodingCommandline::GenerateArgs(in, out, pattern, QString()), args);
+        // The text form replaces INPUT first, so an output path holding "%INPUT%" is left alone.
+        QCOMPARE(TEncodingCommandline::Generate(in, out, pattern, QString()), text);
+    }
+
+    void fileLogNeverHoldsThePassword()
+    {
+        QTemporaryDir logDir;
+        TFileLogger::Instance().Configure(QStringLiteral("mvd"), logDir.path() + QLatin1Char('/'), QStringLiteral("gen"));
+        TSettings settings;
+        settings.OutputFolderPath = kOut;
+        settings.UseUserName = true;
+        settings.UserName = QStringLiteral("bob");
+        settings.Password = QStringLiteral("Tr0ub4dor \"&3");
+        TCommandLineGenerator gen(settings, kTemp, DoNotConvertTemplate(), Catalogue());
+        TCommandLine cl;
+        QString error;
+        QVERIFY(gen.GenerateCommandLine({kUrl, QStringLiteral("137"), QStringLiteral("en"), kTitle}, cl, error));
+        QFile f(TFileLogger::Instance().FilePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString log = QString::fromUtf8(f.readAll());
+        QVERIFY(log.contains(QStringLiteral("CreateMp4VideoAudioDownloadCmd cmd 1: ")));
+        QVERIFY(log.contains(QStringLiteral("CreateMuxCmd invoked.")));
+        QVERIFY(log.contains(QStringLiteral("-u bob")));
+        QVERIFY(!log.contains(QStringLiteral("Tr0ub4dor")));
+        QVERIFY(!log.contains(QStringLiteral("&3")));
+    }
+
+    void clearTempFilesSkipsMissing()
+    {
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(QStringLiteral("missing.m4a"));
+        const QString present = dir.filePath(QStringLiteral("present.mp4"));
+        QFile f(present);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        TCommandLine cl;
+        cl.TempFilesToDelete() << missing << present;
+        cl.ClearTempFiles();
+        QVERIFY(!QFile::exists(present));
+        QCOMPARE(cl.TempFilesToDelete().size(), 2); // the list itself is kept
+    }
+};
+
+MVD_TEST_MAIN(TestCommandLineGenerator)
+#include "test_commandline_generator.moc"
