@@ -1,0 +1,61 @@
+#include "app/ProgramUpdate.h"
+
+#include "app/AppCore.h"
+#include "constants/Update.h"
+#include "threads/UpdateCheck.h"
+#include "utils/Logger.h"
+#include "utils/Wait.h"
+
+#include <memory>
+
+TProgramUpdate::TProgramUpdate(TAppCore &Core, const QString &MakerSiteUrl)
+    : OwnVersion(Constants::Update::ProgramVersion()), FCore(Core), FMakerSiteUrl(MakerSiteUrl)
+{
+}
+
+QString TProgramUpdate::VersionLabelText(const TUpdateData &Data)
+{
+    return QStringLiteral("There is a new version: ") + Data.VersionStr;
+}
+
+QString TProgramUpdate::ResolveDownloadLink(const QString &DownloadLink, const QString &MakerSiteUrl)
+{
+    if (DownloadLink.isEmpty())
+        return MakerSiteUrl;
+    if (!DownloadLink.startsWith(MakerSiteUrl, Qt::CaseSensitive))
+        return MakerSiteUrl + DownloadLink;
+    return DownloadLink;
+}
+
+bool TProgramUpdate::CheckProgramUpdate(bool AbortEnabled)
+{
+    FCore.AddToLog(QStringLiteral("TMainForm.CheckProgramUpdate."), ltInfo);
+    FCore.AbortCurrentProgress = false;
+    IAppView *view = FCore.View();
+    bool announced = false;
+    try {
+        view->ShowProgressWindow(true, QStringLiteral("Checking program update..."), AbortEnabled, true);
+        auto thread = std::make_unique<TUpdateCheckThread>(FMakerSiteUrl, OwnVersion);
+        thread->Start();
+        const bool finished = WaitWhile([&] { return thread->IsRunning(); }, PollIntervalMs, &FCore.AbortCurrentProgress);
+        if (!finished) {
+            thread->SetAborted(true);
+            if (OnContinue)
+                OnContinue(AbortEnabled);
+        } else if (thread->NewVersion()) {
+            announced = true;
+            const TUpdateData data = thread->UpdateInfo();
+            if (OnNewVersion)
+                OnNewVersion(data);
+            else
+                FCore.AddToLog(VersionLabelText(data), ltInfo);
+        } else if (OnContinue) {
+            OnContinue(AbortEnabled);
+        }
+        thread.reset(); // waits for a request that is still under way
+    } catch (const std::exception &e) {
+        LogException(QStringLiteral("TMainForm.CheckProgramUpdate"), e);
+    }
+    view->ShowProgressWindow(false);
+    return announced;
+}
