@@ -1,6 +1,7 @@
 #include "exim/Worker.h"
 
 #include "utils/Logger.h"
+#include "utils/Methods.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringDecoder>
-#include <QUuid>
 
 #include <zip.h>
 
@@ -543,7 +543,7 @@ void TEximWorker::ReadFromFile(const QString &TempFolder, int Version, const QSt
 {
     Q_UNUSED(Version); // files up to CurrentVersion are read whatever the caller passes
     ErrorMsg.clear();
-    const QString x = TempFolder + u'/' + QUuid::createUuid().toString(QUuid::WithBraces).toUpper() + u'/';
+    const QString x = TempFolder + u'/' + NewGuidString() + u'/';
     if (!QDir().mkpath(x)) {
         ErrorMsg = QStringLiteral("Unable to create temp folder");
         return;

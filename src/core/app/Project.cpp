@@ -1,0 +1,251 @@
+#include "app/Project.h"
+
+#include "app/AppCore.h"
+#include "app/AppView.h"
+#include "app/VideoItem.h"
+#include "dataaccess/EncodingTemplates.h"
+#include "exim/Worker.h"
+#include "utils/Logger.h"
+#include "utils/Methods.h"
+#include "utils/Wait.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace {
+
+// Lines as a list reader sees them: CR, LF and CR LF end a line; a line end at the very
+// end does not start another line.
+QStringList SplitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' || c == u'\n') {
+            lines.append(text.mid(start, i - start));
+            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+} // namespace
+
+TProjectController::TProjectController(TAppCore &core) : FCore(core)
+{
+    RowPicture = [this](int index) { return DefaultRowPicture(index); };
+}
+
+QByteArray TProjectController::DefaultRowPicture(int index) const
+{
+    if (index < 0 || index >= FCore.VideoInfos.size() || !FCore.VideoInfos.at(index))
+        return {};
+    const QString path = FCore.VideoInfos.at(index)->ImagePath;
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return {};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+// ---------------------------------------------------------------- link lists
+
+QStringList TProjectController::ReadLinkList(const QString &filePath, QString &errorMsg)
+{
+    errorMsg.clear();
+    QFile f(filePath);
+    if (!f.open(QIODevice::ReadOnly)) {
+        errorMsg = f.errorString();
+        return {};
+    }
+    const QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        errorMsg = f.errorString();
+        return {};
+    }
+    // Only the three marks a text editor writes decide; anything else is 8-bit text of
+    // this system (UTF-8 here). The decoder drops the mark itself.
+    std::optional<QStringConverter::Encoding> encoding;
+    if (data.startsWith("\xEF\xBB\xBF"))
+        encoding = QStringConverter::Utf8;
+    else if (data.startsWith("\xFF\xFE"))
+        encoding = QStringConverter::Utf16LE;
+    else if (data.startsWith("\xFE\xFF"))
+        encoding = QStringConverter::Utf16BE;
+    QStringDecoder decoder = encoding ? QStringDecoder(*encoding) : QStringDecoder(QStringDecoder::System);
+    return SplitLines(decoder.decode(data));
+}
+
+bool TProjectController::WriteLinkList(const QString &filePath, const TVideoInfoList &videos, QString &errorMsg)
+{
+    errorMsg.clear();
+    QByteArray data;
+    for (const TVideoInfoPtr &v : videos)
+        data += (v ? v->Url : QString()).toUtf8() + "\r\n";
+    QSaveFile f(filePath);
+    if (!f.open(QIODevice::WriteOnly)) {
+        errorMsg = f.errorString();
+        return false;
+    }
+    if (f.write(data) != data.size() || !f.commit()) {
+        errorMsg = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+void TProjectController::ImportFromText(const QString &filePath)
+{
+    QString errorMsg;
+    const QStringList lines = ReadLinkList(filePath, errorMsg);
+    if (!errorMsg.isEmpty()) {
+        FCore.View()->ShowError(errorMsg);
+        return;
+    }
+    if (AddVideosInBatch)
+        AddVideosInBatch(lines);
+}
+
+void TProjectController::ExportToText(const QString &filePath)
+{
+    if (FCore.VideoInfos.isEmpty())
+        return;
+    IAppView *view = FCore.View();
+    view->ShowProgressWindow(true, QStringLiteral("Exporting links..."), false, false);
+    QString errorMsg;
+    WriteLinkList(filePath, FCore.VideoInfos, errorMsg);
+    view->ShowProgressWindow(false);
+    if (!errorMsg.isEmpty())
+        view->ShowError(errorMsg);
+}
+
+// ---------------------------------------------------------------- project files
+
+QString TProjectController::ExportProject(const QString &filePath)
+{
+    if (FCore.VideoInfos.isEmpty())
+        return QString();
+    IAppView *view = FCore.View();
+    view->ShowProgressWindow(true, QStringLiteral("Exporting"), false, false);
+
+    QString errorMsg;
+    {
+        // The records borrow each row's template list and video; dropping them at the
+        // end of this block leaves the rows untouched.
+        TEximDataList datas;
+        for (int i = 0; i < FCore.VideoInfos.size(); ++i) {
+            TEximData data;
+            data.SetImageData(RowPicture ? RowPicture(i) : QByteArray());
+            if (i < FCore.Items.size() && FCore.Items.at(i))
+                data.SetTemplates(FCore.Items.at(i)->EncodingTemplates);
+            data.SetVideoInfo(FCore.VideoInfos.at(i));
+            datas.append(data);
+        }
+        const QString workFolder = FCore.TempFolder + u'/' + NewGuidString();
+        TEximWorker::WriteToDisk(TEximWorker::CurrentVersion, datas, filePath, workFolder, errorMsg);
+    }
+
+    // Leaves the progress window up for a moment so a quick export is still seen.
+    QElapsedTimer shown;
+    shown.start();
+    WaitWhile([&shown] { return shown.elapsed() < 250; }, 10);
+    view->ShowProgressWindow(false);
+
+    if (errorMsg.isEmpty())
+        view->ShowInfo(QStringLiteral("Success"), QStringLiteral("Exported your video info to file. You can import it later."));
+    else
+        view->ShowError(errorMsg);
+    return errorMsg;
+}
+
+QString TProjectController::ImportProject(const QString &filePath)
+{
+    IAppView *view = FCore.View();
+    view->ShowProgressWindow(true, QStringLiteral("Importing"), false, false);
+
+    QString errorMsg;
+    {
+        TEximDataList datas;
+        TEximWorker::ReadFromFile(FCore.TempFolder, TEximWorker::CurrentVersion, filePath, datas, errorMsg);
+        const int n = static_cast<int>(datas.size());
+        view->SetProgressBar(0, n);
+        for (int i = 0; i < n; ++i) {
+            ProcessPendingEvents();
+            view->SetProgressText(QStringLiteral("Importing %1 of %2").arg(i + 1).arg(n));
+            view->SetProgressBar(i + 1, n);
+            // The video passes to the core's list; the templates read from the file are
+            // not used: the row gets the catalogue's templates anew.
+            if (AddImportedVideo)
+                AddImportedVideo(datas.at(i));
+        }
+    }
+
+    view->ShowProgressWindow(false);
+    if (!errorMsg.isEmpty())
+        view->ShowError(errorMsg);
+    return errorMsg;
+}
+
+// ---------------------------------------------------------------- list
+
+bool TProjectController::ClearList()
+{
+    IAppView *view = FCore.View();
+    if (view->IsProgressWindowVisible() || FCore.Items.isEmpty())
+        return false;
+    if (!view->Confirm(QStringLiteral("Clear the list and remove all videos?")))
+        return false;
+
+    for (qsizetype i = FCore.Items.size() - 1; i >= 0; --i) {
+        const TVideoItemPtr item = FCore.Items.at(i);
+        if (item) {
+            // A running download must end before its row goes.
+            if (StopRow)
+                StopRow(*item);
+            view->VideoItemRemoving(item.get());
+        }
+        FCore.Items.removeAt(i);
+        if (i < FCore.VideoInfos.size())
+            FCore.VideoInfos.removeAt(i);
+    }
+    FCore.Items.clear();
+    FCore.VideoInfos.clear();
+    return true;
+}
+
+void TProjectController::UpdateUIItemEncodingTemplates(int Index)
+{
+    if (Index < 0 || Index >= FCore.VideoInfos.size() || Index >= FCore.Items.size())
+        return;
+    const TVideoItemPtr &item = FCore.Items.at(Index);
+    const TVideoInfoPtr &video = FCore.VideoInfos.at(Index);
+    if (!item || !video)
+        return;
+    item->EncodingTemplates.clear();
+
+    const TInterfaceFormatPtr selected = video->SelectedFormat();
+    if (!selected)
+        return;
+    const int8_t kind = selected->InterfaceFormatType;
+    if (FCore.EncodingTemplateDataAccess && (kind == 0 || kind == 1)) {
+        for (const TEncodingTemplate &t : FCore.EncodingTemplateDataAccess->Templates()) {
+            if (kind == 1 || t.InterfaceFormatType == 0 || t.InterfaceFormatType == -1)
+                item->EncodingTemplates.append(t);
+        }
+    }
+    if (!item->EncodingTemplates.isEmpty()) {
+        item->SelectedEncodingIndex = 0;
+        if (item->View())
+            item->View()->ShowChoices();
+    }
+}

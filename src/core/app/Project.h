@@ -1,0 +1,68 @@
+#pragma once
+#include "types/EximData.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TAppCore;
+class TVideoItem;
+
+// The commands that save and restore the video list as a whole: link lists, project
+// files, "Clear List", and the refill of a row's conversion templates. The window's
+// menu handlers show the file dialogs and forward the chosen path here; the headless
+// program calls the same methods.
+class TProjectController
+{
+public:
+    explicit TProjectController(TAppCore &core);
+
+    // ---- link lists
+    // Lines of a link list. The byte-order mark decides the encoding (UTF-8, UTF-16 LE/BE);
+    // without one the text is read in the locale's 8-bit encoding. CR, LF and CR LF end a
+    // line. On a read failure the list is empty and errorMsg says why.
+    static QStringList ReadLinkList(const QString &filePath, QString &errorMsg);
+    // Writes every video's Url, one per line, UTF-8 without byte-order mark, CR LF.
+    static bool WriteLinkList(const QString &filePath, const TVideoInfoList &videos, QString &errorMsg);
+
+    // "Import from text": reads the list and adds its links through the batch adder.
+    // A file that cannot be read is reported in an "Error" box.
+    void ImportFromText(const QString &filePath);
+    // "Export to text". Does nothing without videos; a write failure is reported.
+    void ExportToText(const QString &filePath);
+
+    // ---- project files
+    // "Export": writes every row into a project file and reports the result in a box.
+    // Does nothing without videos. Returns the error message (empty on success).
+    QString ExportProject(const QString &filePath);
+    // Imports a project file: the good videos become rows, then the last problem met
+    // (if any) is shown in an "Error" box. Returns that message.
+    QString ImportProject(const QString &filePath);
+
+    // ---- list
+    // "Clear List": after a confirmation, stops running downloads and removes every row.
+    // Returns true when the list was cleared.
+    bool ClearList();
+
+    // Refills the row's conversion templates from the catalogue by the kind of the
+    // video's selected interface format: kind 0 gets the kind-0 templates and
+    // "Do not convert", kind 1 gets every template, anything else none.
+    void UpdateUIItemEncodingTemplates(int Index);
+
+    // The bytes of the picture a row shows, in their own encoding (JPEG for a downloaded
+    // thumbnail); empty when the row has none. The window replaces this with the picture
+    // its row widget holds.
+    std::function<QByteArray(int index)> RowPicture;
+
+    // Seams to the adding and download code.
+    std::function<void(const QStringList &lines)> AddVideosInBatch;
+    std::function<void(const TEximData &record)> AddImportedVideo;
+    std::function<void(TVideoItem &item)> StopRow;
+
+private:
+    QByteArray DefaultRowPicture(int index) const;
+
+    TAppCore &FCore;
+};

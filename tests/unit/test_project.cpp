@@ -1,0 +1,316 @@
+#include "TestEnv.h"
+#include "app/AppCore.h"
+#include "app/Project.h"
+#include "dataaccess/EncodingTemplates.h"
+#include "exim/Worker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+// Records what the core shows, in order.
+class TRecordingView : public TNullAppView
+{
+public:
+    QStringList Calls;
+    bool ConfirmAnswer = true;
+    bool ProgressVisible = false;
+
+    void ShowProgressWindow(bool show, const QString &text, bool abortEnabled, bool marquee) override
+    {
+        ProgressVisible = show;
+        Calls << (show ? QStringLiteral("show:%1:%2:%3").arg(text).arg(abortEnabled).arg(marquee) : QStringLiteral("hide"));
+    }
+    void SetProgressBar(int position, int max) override { Calls << QStringLiteral("bar:%1/%2").arg(position).arg(max); }
+    void SetProgressText(const QString &text) override { Calls << QStringLiteral("text:") + text; }
+    bool IsProgressWindowVisible() const override { return ProgressVisible; }
+    void ShowError(const QString &text) override { Calls << QStringLiteral("error:") + text; }
+    bool Confirm(const QString &text) override
+    {
+        Calls << QStringLiteral("confirm:") + text;
+        return ConfirmAnswer;
+    }
+    void ShowInfo(const QString &caption, const QString &text) override { Calls << QStringLiteral("info:%1:%2").arg(caption, text); }
+    void VideoItemRemoving(TVideoItem *item) override { Calls << QStringLiteral("removing:%1").arg(item->Video()->Url); }
+};
+
+TInterfaceFormatPtr MakeInterfaceFormat(int32_t index, int8_t kind)
+{
+    auto itf = std::make_shared<TInterfaceFormat>();
+    itf->SetIndex(index);
+    itf->SetText(QStringLiteral("format %1").arg(index));
+    itf->InterfaceFormatType = kind;
+    auto f = std::make_shared<TFormat>();
+    f->Id = index * 10;
+    f->FormatCode = QString::number(index * 10);
+    f->FileType = kind == 0 ? ftAudio : ftVideoWithAudio;
+    f->TempOutputFormat = tofMp4;
+    f->InterfaceFormatId = index;
+    itf->AvailableFormats()->append(f);
+    return itf;
+}
+
+TVideoInfoPtr MakeVideo(const QString &url, const QList<int8_t> &kinds = {0, 1})
+{
+    auto v = std::make_shared<TVideoInfo>();
+    v->Url = url;
+    v->Title = QStringLiteral("Title of ") + url;
+    int32_t index = 1;
+    for (int8_t kind : kinds)
+        v->InterfaceFormats.append(MakeInterfaceFormat(index++, kind));
+    v->Subtitles = {NoSubtitlesItem()};
+    return v;
+}
+
+} // namespace
+
+class TestProject : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+
+    QString Path(const QString &name) const { return FDir.filePath(name); }
+
+    static QByteArray ReadAll(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void WriteAll(const QString &path, const QByteArray &data)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(data);
+    }
+
+    // A core with the shipped catalogue's templates and a temporary folder of the test.
+    std::unique_ptr<TAppCore> MakeCore(TRecordingView &view)
+    {
+        auto core = std::make_unique<TAppCore>(mvdtest::AppDir());
+        core->SetView(&view);
+        core->TempFolder = Path(QStringLiteral("temp"));
+        QDir().mkpath(core->TempFolder);
+        core->EncodingTemplateDataAccess =
+            std::make_shared<TEncodingTemplateDataAccess>(mvdtest::AppDir() + QStringLiteral("/Data/data.db"));
+        core->EncodingTemplateDataAccess->LoadData();
+        return core;
+    }
+
+    static void AddRow(TAppCore &core, const TVideoInfoPtr &video)
+    {
+        core.VideoInfos.append(video);
+        auto item = std::make_shared<TVideoItem>(video);
+        item->SetItemIndex(static_cast<int>(core.Items.size()));
+        core.Items.append(item);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(FDir.isValid()); }
+
+    // ---------------------------------------------------------------- link lists
+
+    void linkListRoundTrip()
+    {
+        TRecordingView view;
+        auto core = MakeCore(view);
+        TProjectController project(*core);
+        const QStringList urls{QStringLiteral("https://www.youtube.com/watch?v=abc"),
+                               QStringLiteral("https://example.org/caf\u00e9/\u65e5\u672c?x=1"),
+                               QStringLiteral(" www.example.org/with blanks ")};
+        for (const QString &u : urls)
+            AddRow(*core, MakeVideo(u));
+
+        const QString file = Path(QStringLiteral("links.txt"));
+        project.ExportToText(file);
+        QCOMPARE(view.Calls, (QStringList{QStringLiteral("show:Exporting links...:0:0"), QStringLiteral("hide")}));
+        // UTF-8 without a byte-order mark, CR LF after every line, nothing else.
+        QCOMPARE(ReadAll(file), urls.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+
+        QString error;
+        QCOMPARE(TProjectController::ReadLinkList(file, error), urls);
+        QCOMPARE(error, QString());
+    }
+
+    void readLinkList_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("lines");
+        const QStringList two{QStringLiteral("https://a.example/\u00fc"), QStringLiteral("https://b.example/\u4e2d")};
+        QTest::newRow("utf-8 mark") << QByteArray("\xEF\xBB\xBF") + two.join(u'\n').toUtf8() << two;
+        QTest::newRow("no mark: locale 8-bit (UTF-8)") << two.join(QStringLiteral("\r\n")).toUtf8() + "\r\n" << two;
+        QByteArray le("\xFF\xFE");
+        QByteArray be("\xFE\xFF");
+        for (QChar c : two.join(QStringLiteral("\r\n"))) {
+            le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+            be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+        }
+        QTest::newRow("utf-16 le mark") << le << two;
+        QTest::newRow("utf-16 be mark") << be << two;
+        QTest::newRow("mixed line ends") << QByteArray("a\rb\nc\r\nd") << QStringList{"a", "b", "c", "d"};
+        QTest::newRow("empty lines kept") << QByteArray("a\r\n\r\nb\r\n") << QStringList{"a", "", "b"};
+        QTest::newRow("empty file") << QByteArray() << QStringList();
+    }
+
+    void readLinkList()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, lines);
+        const QString file = Path(QStringLiteral("in.txt"));
+        WriteAll(file, bytes);
+        QString error = QStringLiteral("stale");
+        QCOMPARE(TProjectController::ReadLinkList(file, error), lines);
+        QCOMPARE(error, QString());
+    }
+
+    void linkListFailures()
+    {
+        TRecordingView view;
+        auto core = MakeCore(view);
+        TProjectController project(*core);
+
+        // Nothing to export: no file, no progress window.
+        const QString file = Path(QStringLiteral("never.txt"));
+        project.ExportToText(file);
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(view.Calls.isEmpty());
+
+        QStringList batch;
+        project.AddVideosInBatch = [&batch](const QStringList &lines) { batch += lines; };
+        project.ImportFromText(Path(QStringLiteral("missing.txt")));
+        QVERIFY(batch.isEmpty());
+        QCOMPARE(view.Calls.size(), 1);
+        QVERIFY(view.Calls.first().startsWith(QStringLiteral("error:")));
+
+        AddRow(*core, MakeVideo(QStringLiteral("https://x.example/1")));
+        view.Calls.clear();
+        project.ExportToText(Path(QStringLiteral("no/such/folder/out.txt")));
+        QCOMPARE(view.Calls.size(), 3);
+        QCOMPARE(view.Calls.at(1), QStringLiteral("hide"));
+        QVERIFY(view.Calls.at(2).startsWith(QStringLiteral("error:")));
+    }
+
+    // ---------------------------------------------------------------- templates
+
+    void encodingTemplatesByKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QList<int>>("typesOffered"); // template kinds that may appear
+        QTest::newRow("audio") << 0 << QList<int>{-1, 0};
+        QTest::newRow("video") << 1 << QList<int>{-1, 0, 1};
+        QTest::newRow("other") << 2 << QList<int>{};
+        QTest::newRow("all bits") << -1 << QList<int>{};
+    }
+
+    void encodingTemplatesByKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(QList<int>, typesOffered);
+        TRecordingView view;
+        auto core = MakeCore(view);
+        const TEncodingTemplateList catalogue = core->EncodingTemplateDataAccess->Templates();
+        QVERIFY2(catalogue.size() > 2, qPrintable(core->EncodingTemplateDataAccess->ErrorMsg()));
+        TProjectController project(*core);
+
+        AddRow(*core, MakeVideo(QStringLiteral("https://x.example/1"), {1, static_cast<int8_t>(kind)}));
+        TVideoItem &item = *core->Items.first();
+        item.EncodingTemplates = {TEncodingTemplate{77, 0, QStringLiteral("stale"), QString(), QString()}};
+        item.SelectedEncodingIndex = 5;
+        core->VideoInfos.first()->SelectedFormatIndex = 1;
+        project.UpdateUIItemEncodingTemplates(0);
+
+        TEncodingTemplateList expected;
+        for (const TEncodingTemplate &t : catalogue) {
+            if (typesOffered.contains(t.InterfaceFormatType))
+                expected.append(t);
+        }
+        QCOMPARE(item.EncodingTemplates, expected);
+        if (expected.isEmpty()) {
+            QCOMPARE(item.SelectedEncodingIndex, 5); // left as it was
+        } else {
+            QCOMPARE(item.SelectedEncodingIndex, 0);
+            QCOMPARE(item.SelectedEncodingTemplate(), DoNotConvertTemplate());
+        }
+        if (kind == 0) {
+            QVERIFY(expected.size() > 1);
+            QVERIFY(expected.size() < catalogue.size());
+        }
+        if (kind == 1)
+            QCOMPARE(expected, catalogue);
+    }
+
+    void encodingTemplatesEdgeCases()
+    {
+        TRecordingView view;
+        auto core = MakeCore(view);
+        TProjectController project(*core);
+        AddRow(*core, MakeVideo(QStringLiteral("https://x.example/1")));
+        TVideoItem &item = *core->Items.first();
+        item.EncodingTemplates = {DoNotConvertTemplate()};
+
+        project.UpdateUIItemEncodingTemplates(1);  // no such row: nothing happens
+        project.UpdateUIItemEncodingTemplates(-1);
+        QCOMPARE(item.EncodingTemplates.size(), 1);
+
+        core->VideoInfos.first()->SelectedFormatIndex = 9; // no selected format: no templates
+        project.UpdateUIItemEncodingTemplates(0);
+        QVERIFY(item.EncodingTemplates.isEmpty());
+    }
+
+    // ---------------------------------------------------------------- project export
+
+    void exportProject()
+    {
+        TRecordingView view;
+        auto core = MakeCore(view);
+        TProjectController project(*core);
+
+        // Empty list: nothing at all.
+        QCOMPARE(project.ExportProject(Path(QStringLiteral("empty.mrq"))), QString());
+        QVERIFY(view.Calls.isEmpty());
+        QVERIFY(!QFile::exists(Path(QStringLiteral("empty.mrq"))));
+
+        const QString thumb = Path(QStringLiteral("thumb.jpg"));
+        WriteAll(thumb, QByteArray("\xFF\xD8\xFF thumbnail"));
+        for (int i = 0; i < 3; ++i) {
+            AddRow(*core, MakeVideo(QStringLiteral("https://x.example/%1").arg(i)));
+            project.UpdateUIItemEncodingTemplates(i);
+        }
+        core->VideoInfos.at(0)->ImagePath = thumb;
+        core->Items.at(2)->EncodingTemplates.clear();
+        const TVideoInfoPtr first = core->VideoInfos.first();
+
+        const QString file = Path(QStringLiteral("three.mrq"));
+        QCOMPARE(project.ExportProject(file), QString());
+        QCOMPARE(view.Calls,
+                 (QStringList{QStringLiteral("show:Exporting:0:0"), QStringLiteral("hide"),
+                              QStringLiteral("info:Success:Exported your video info to file. You can import it later.")}));
+        // The rows keep their videos and templates; the work folder is gone.
+        QCOMPARE(core->VideoInfos.first(), first);
+        QVERIFY(!core->Items.at(0)->EncodingTemplates.isEmpty());
+        QVERIFY(QDir(core->TempFolder).isEmpty());
+
+        TEximDataList read;
+        QString error;
+        TEximWorker::ReadFromFile(core->TempFolder, 2, file, read, error);
+        QCOMPARE(error, QString());
+        QCOMPARE(read.size(), 3);
+        QCOMPARE(read.at(0).ImageData(), QByteArray("\xFF\xD8\xFF thumbnail"));
+        QCOMPARE(read.at(1).ImageData(), QByteArray());
+        QCOMPARE(read.at(0).Templates(), core->Items.at(0)->EncodingTemplates);
+        QVERIFY(read.at(2).Templates().isEmpty());
+        QCOMPARE(read.at(2).VideoInfo()->Url, QStringLiteral("https://x.example/2"));
+
+        // A failure is shown as an error.
+        view.Calls.clear();
+        const QString message = project.ExportProject(Path(QStringLiteral("no/such/folder/x.mrq")));
+        QVERIFY(!message.isEmpty());
+        QCOMPARE(view.Calls.last(), QStringLiteral("error:") + message);
+        QVERIFY(QDir(core->TempFolder).isEmpty());
+    }
+};
+
+MVD_TEST_MAIN(TestProject)
+#include "test_project.moc"
