@@ -1,0 +1,52 @@
+#include "AppWindows.h"
+
+#include "About.h"
+#include "BatchAdd.h"
+#include "EncodingSelection.h"
+#include "FormatSelection.h"
+#include "Log.h"
+#include "Main.h"
+#include "Progress.h"
+#include "SubtitleSelection.h"
+#include "app/AppCore.h"
+
+TAppWindows::TAppWindows(const QString &exeFolder)
+{
+    Main = std::make_unique<TMainForm>(exeFolder);
+    Progress = std::make_unique<TProgressForm>();
+    Log = std::make_unique<TLogForm>(Main->Core());
+    BatchAdd = std::make_unique<TBatchAddForm>();
+    About = std::make_unique<TAboutForm>();
+    FormatSelection = std::make_unique<TFormatSelectionForm>();
+    SubtitleSelection = std::make_unique<TSubtitleSelectionForm>();
+    EncodingSelection = std::make_unique<TEncodingSelectionForm>();
+
+    TMainFormWindows w;
+    w.Progress = Progress.get();
+    w.Log = Log.get();
+    w.BatchAdd = BatchAdd.get();
+    w.About = About.get();
+    w.FormatSelection = FormatSelection.get();
+    w.SubtitleSelection = SubtitleSelection.get();
+    w.EncodingSelection = EncodingSelection.get();
+    for (TSubWindow *sub : std::initializer_list<TSubWindow *>{Progress.get(), Log.get(), BatchAdd.get(), About.get(),
+                                                               FormatSelection.get(), SubtitleSelection.get(),
+                                                               EncodingSelection.get()})
+        sub->SetMainWindow(Main.get());
+    Main->SetWindows(w);
+}
+
+TAppWindows::~TAppWindows()
+{
+    // Rows and windows first, then the main window with the core.
+    EncodingSelection.reset();
+    SubtitleSelection.reset();
+    FormatSelection.reset();
+    About.reset();
+    BatchAdd.reset();
+    Log.reset();
+    Progress.reset();
+    if (Main)
+        Main->SetWindows(TMainFormWindows());
+    Main.reset();
+}

@@ -1,0 +1,774 @@
+#include "Main.h"
+
+#include "About.h"
+#include "BatchAdd.h"
+#include "EncodingSelection.h"
+#include "FormatSelection.h"
+#include "Icons.h"
+#include "Log.h"
+#include "MessageBoxes.h"
+#include "Progress.h"
+#include "Skin.h"
+#include "SubtitleSelection.h"
+#include "VideoUIItem.h"
+#include "app/AppCore.h"
+#include "manager/Settings.h"
+#include "utils/Logger.h"
+#include "utils/Methods.h"
+#include "utils/Wait.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+QToolButton *MakeToolButton(QWidget *parent, const QString &name, const QString &caption, int image, int width)
+{
+    auto *btn = new QToolButton(parent);
+    btn->setObjectName(name);
+    btn->setText(caption);
+    btn->setIcon(TIcons::Toolbar(image));
+    btn->setIconSize(QSize(24, 24));
+    btn->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    btn->setAutoRaise(true);
+    btn->setCursor(Qt::PointingHandCursor);
+    // Keep the caption whole even with a wider font than the design's.
+    const int textWidth = btn->fontMetrics().horizontalAdvance(caption) + 14;
+    btn->setFixedSize(qMax(width, textWidth), 54);
+    return btn;
+}
+} // namespace
+
+TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore>(exeFolder))
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(FCore->ProgramTitle());
+    setWindowIcon(TIcons::ProgramIcon());
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    CreateToolBar(central, layout);
+    CreateVideoList(central, layout);
+    setCentralWidget(central);
+    CreateMenus();
+
+    FStatusPanel0 = new QLabel(this);
+    FStatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    FStatusPanel0->setMinimumWidth(200);
+    FStatusPanel1 = new QLabel(QStringLiteral("0 active downloads, Speed: N/A"), this);
+    FStatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+    FStatusPanel1->setMinimumWidth(250);
+    FStatusPanel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    statusBar()->addWidget(FStatusPanel0);
+    statusBar()->addPermanentWidget(FStatusPanel1);
+
+    ActiveDownloadsUITimer = new QTimer(this);
+    ActiveDownloadsUITimer->setInterval(500);
+    connect(ActiveDownloadsUITimer, &QTimer::timeout, this, &TMainForm::UpdateActiveDownloadsStatus);
+    UpdateProgramCheckDelayTimer = new QTimer(this);
+    UpdateProgramCheckDelayTimer->setInterval(100);
+    connect(UpdateProgramCheckDelayTimer, &QTimer::timeout, this, &TMainForm::UpdateProgramCheckTick);
+    UpdateBackendCheckDelayTimer = new QTimer(this);
+    UpdateBackendCheckDelayTimer->setInterval(100);
+    connect(UpdateBackendCheckDelayTimer, &QTimer::timeout, this, &TMainForm::UpdateBackendCheckTick);
+    DragAndDropDelayTimer = new QTimer(this);
+    DragAndDropDelayTimer->setInterval(100);
+    connect(DragAndDropDelayTimer, &QTimer::timeout, this, &TMainForm::DragAndDropTick);
+
+    // The design's client area of 626 x 463, plus menu and status bar.
+    resize(626, 463 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+
+    FCore->SetView(this);
+    QString errorMsg;
+    FInitialized = FCore->Initialize(errorMsg);
+    if (!FInitialized) {
+        TMessageBoxes::Error(nullptr, errorMsg, QStringLiteral("Fatal Error"));
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
+    TSkin::Apply(FCore->SettingsManager ? FCore->SettingsManager->Settings().SkinIndex : 0);
+    RestorePlacement();
+    ActiveDownloadsUITimer->start();
+}
+
+TMainForm::~TMainForm()
+{
+    ActiveDownloadsUITimer->stop();
+    // Rows go first; they point into the core's items.
+    for (TVideoUIItem *row : VideoUIItems())
+        delete row;
+    FCore->SetView(nullptr);
+}
+
+void TMainForm::SetWindows(const TMainFormWindows &windows)
+{
+    FWindows = windows;
+    if (FWindows.Progress)
+        FWindows.Progress->OnAbort = [this] { FCore->AbortCurrentProgress = true; };
+    if (FWindows.BatchAdd)
+        FWindows.BatchAdd->OnAddLinks = [this](const QStringList &lines) { AddLinksInBatch(lines); };
+    if (FWindows.About) {
+        FWindows.About->VersionText = [this] { return StatusPanel0(); };
+        FWindows.About->OnHomepage = [this] {
+            const QString site = FCore->SettingsManager ? FCore->SettingsManager->Settings().Services.MakerSiteUrl : QString();
+            if (!site.isEmpty())
+                QDesktopServices::openUrl(QUrl(site + QStringLiteral("/product/detail/1/morvane-video-downloader")));
+        };
+    }
+}
+
+// ---------------------------------------------------------------- building
+
+void TMainForm::CreateToolBar(QWidget *parent, QVBoxLayout *layout)
+{
+    auto *bar = new QFrame(parent);
+    bar->setObjectName(QStringLiteral("TopToolBar"));
+    bar->setFixedHeight(60);
+    bar->setFrameShape(QFrame::NoFrame);
+    PasteBtn = MakeToolButton(bar, QStringLiteral("PasteBtn"), QStringLiteral("Paste Link"), TIcons::tiPaste, 60);
+    AddLinkBtn = MakeToolButton(bar, QStringLiteral("AddLinkBtn"), QStringLiteral("Add Link"), TIcons::tiAddLink, 60);
+    OpenOutputFolderBtn = MakeToolButton(bar, QStringLiteral("OpenOutputFolderBtn"), QStringLiteral("Download Folder"),
+                                         TIcons::tiFolder, 92);
+    DonateBtn = MakeToolButton(bar, QStringLiteral("DonateBtn"), QStringLiteral("Donate"), TIcons::tiDonate, 60);
+    SettingsBtn = MakeToolButton(bar, QStringLiteral("SettingsBtn"), QStringLiteral("Settings"), TIcons::tiSettings, 60);
+    DownloadAllBtn = MakeToolButton(bar, QStringLiteral("DownloadAllBtn"), QStringLiteral("Download All"),
+                                    TIcons::tiDownloadAll, 80);
+    StopAllBtn = MakeToolButton(bar, QStringLiteral("StopAllBtn"), QStringLiteral("Stop All"), TIcons::tiStopAll, 80);
+    StopAllBtn->hide();
+
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 3, 4, 3);
+    row->setSpacing(2);
+    row->addWidget(PasteBtn);
+    row->addWidget(AddLinkBtn);
+    row->addStretch(1);
+    row->addWidget(OpenOutputFolderBtn);
+    row->addWidget(DonateBtn);
+    row->addWidget(SettingsBtn);
+    row->addWidget(DownloadAllBtn);
+    row->addWidget(StopAllBtn);
+    layout->addWidget(bar);
+
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(line);
+
+    AddLinkMenu = new QMenu(this);
+    AddLinkMenu->setObjectName(QStringLiteral("AddLinkMenu"));
+    AddLinkMenu->addAction(QStringLiteral("Add Single Link"), this, &TMainForm::AddSingleLinkClick);
+    AddLinkMenu->addAction(QStringLiteral("Add Playlist / User"), this, &TMainForm::AddPlaylistClick);
+    AddLinkMenu->addAction(QStringLiteral("Add Links in Batch"), this, &TMainForm::AddBatchClick);
+    AddLinkMenu->addAction(QStringLiteral("Paste Playlist"), this, &TMainForm::PastePlaylistClick);
+
+    connect(PasteBtn, &QToolButton::clicked, this, &TMainForm::PasteLinkClick);
+    connect(AddLinkBtn, &QToolButton::clicked, this, [this] {
+        AddLinkMenu->popup(AddLinkBtn->mapToGlobal(QPoint(0, AddLinkBtn->height())));
+    });
+    connect(DownloadAllBtn, &QToolButton::clicked, this, &TMainForm::DownloadAllBtnClick);
+    connect(StopAllBtn, &QToolButton::clicked, this, &TMainForm::StopAllBtnClick);
+    connect(SettingsBtn, &QToolButton::clicked, this, &TMainForm::SettingsClick);
+    connect(DonateBtn, &QToolButton::clicked, this, &TMainForm::DonateClick);
+    connect(OpenOutputFolderBtn, &QToolButton::clicked, this, &TMainForm::OutputFolderClick);
+}
+
+void TMainForm::CreateVideoList(QWidget *parent, QVBoxLayout *layout)
+{
+    VideoList = new QScrollArea(parent);
+    VideoList->setObjectName(QStringLiteral("VideoList"));
+    VideoList->setFrameShape(QFrame::NoFrame);
+    VideoList->setWidgetResizable(true);
+    VideoList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FListContainer = new QWidget;
+    FListContainer->setObjectName(QStringLiteral("VideoListContainer"));
+    FListLayout = new QVBoxLayout(FListContainer);
+    FListLayout->setContentsMargins(0, 0, 0, 0);
+    FListLayout->setSpacing(0);
+    FListLayout->addStretch(1);
+    VideoList->setWidget(FListContainer);
+    VideoList->verticalScrollBar()->setSingleStep(TVideoUIItem::RowHeight / 3);
+    VideoList->viewport()->setAcceptDrops(true);
+    VideoList->viewport()->installEventFilter(this);
+    layout->addWidget(VideoList, 1);
+
+    DropMenu = new QMenu(this);
+    DropMenu->setObjectName(QStringLiteral("DropMenu"));
+    DropMenu->addAction(QStringLiteral("As Single Video"), this, [this] { DropChoice(true); });
+    DropMenu->addAction(QStringLiteral("As Playlist"), this, [this] { DropChoice(false); });
+}
+
+void TMainForm::CreateMenus()
+{
+    LinksMenu = menuBar()->addMenu(QStringLiteral("Links"));
+    LinksMenu->setObjectName(QStringLiteral("LinksMenu"));
+    QAction *a = LinksMenu->addAction(QStringLiteral("Paste Link"), this, &TMainForm::PasteLinkClick);
+    a->setObjectName(QStringLiteral("PasteLinkAction"));
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    a = LinksMenu->addAction(QStringLiteral("Paste Playlist"), this, &TMainForm::PastePlaylistClick);
+    a->setObjectName(QStringLiteral("PastePlaylistAction"));
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
+    QMenu *add = LinksMenu->addMenu(QStringLiteral("Add"));
+    add->setObjectName(QStringLiteral("AddMenu"));
+    add->addAction(QStringLiteral("Add Single Link"), this, &TMainForm::AddSingleLinkClick);
+    add->addAction(QStringLiteral("Add Playlist / User"), this, &TMainForm::AddPlaylistClick);
+    add->addAction(QStringLiteral("Add Links in Batch"), this, &TMainForm::AddBatchClick);
+    LinksMenu->addSeparator();
+    LinksMenu->addAction(QStringLiteral("Import from text"), this, &TMainForm::ImportFromTextClick);
+    LinksMenu->addAction(QStringLiteral("Export to text"), this, &TMainForm::ExportToTextClick);
+    LinksMenu->addSeparator();
+    LinksMenu->addAction(QStringLiteral("Import"), this, &TMainForm::ImportProjectClick);
+    LinksMenu->addAction(QStringLiteral("Export"), this, &TMainForm::ExportProjectClick);
+    LinksMenu->addSeparator();
+    LinksMenu->addAction(QStringLiteral("Exit"), this, &QWidget::close);
+
+    EditMenu = menuBar()->addMenu(QStringLiteral("Edit"));
+    EditMenu->setObjectName(QStringLiteral("EditMenu"));
+    a = EditMenu->addAction(QStringLiteral("Clear List"), this, &TMainForm::ClearListClick);
+    a->setObjectName(QStringLiteral("ClearListAction"));
+    a->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    EditMenu->addAction(QStringLiteral("Settings"), this, &TMainForm::SettingsClick);
+    EditMenu->addAction(QStringLiteral("Logs"), this, &TMainForm::LogsClick);
+    EditMenu->addAction(QStringLiteral("Output Folder"), this, &TMainForm::OutputFolderClick);
+
+    HelpMenu = menuBar()->addMenu(QStringLiteral("Help"));
+    HelpMenu->setObjectName(QStringLiteral("HelpMenu"));
+    HelpMenu->addAction(QStringLiteral("Donate"), this, &TMainForm::DonateClick);
+    HelpMenu->addAction(QStringLiteral("Update download engine"), this, &TMainForm::UpdateEngineClick);
+    HelpMenu->addAction(QStringLiteral("Send feedback"), this, &TMainForm::SendFeedbackClick);
+    HelpMenu->addAction(QStringLiteral("Change log"), this, &TMainForm::ChangeLogClick);
+    HelpMenu->addAction(QStringLiteral("About"), this, &TMainForm::AboutClick);
+}
+
+// ---------------------------------------------------------------- placement
+
+QString TMainForm::PlacementFile() const
+{
+    return QDir(FCore->AppDataFolder).filePath(QStringLiteral("pos1.ini"));
+}
+
+void TMainForm::RestorePlacement()
+{
+    if (FCore->AppDataFolder.isEmpty() || !QFileInfo::exists(PlacementFile()))
+        return;
+    QSettings ini(PlacementFile(), QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("MainForm"));
+    const QRect rect(ini.value(QStringLiteral("Left"), -1).toInt(), ini.value(QStringLiteral("Top"), -1).toInt(),
+                     ini.value(QStringLiteral("Width"), 0).toInt(), ini.value(QStringLiteral("Height"), 0).toInt());
+    const bool maximized = ini.value(QStringLiteral("Maximized"), false).toBool();
+    ini.endGroup();
+    // Only a place that is still on one of the screens is taken over.
+    bool onScreen = false;
+    for (QScreen *screen : QGuiApplication::screens())
+        onScreen = onScreen || screen->availableGeometry().intersects(rect);
+    if (rect.width() >= 300 && rect.height() >= 200 && onScreen)
+        setGeometry(rect);
+    if (maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TMainForm::SavePlacement()
+{
+    if (FCore->AppDataFolder.isEmpty() || !QFileInfo(FCore->AppDataFolder).isDir())
+        return;
+    QSettings ini(PlacementFile(), QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("MainForm"));
+    const QRect rect = isMaximized() ? normalGeometry() : geometry();
+    ini.setValue(QStringLiteral("Left"), rect.left());
+    ini.setValue(QStringLiteral("Top"), rect.top());
+    ini.setValue(QStringLiteral("Width"), rect.width());
+    ini.setValue(QStringLiteral("Height"), rect.height());
+    ini.setValue(QStringLiteral("Maximized"), isMaximized());
+    ini.endGroup();
+    ini.sync();
+}
+
+// ---------------------------------------------------------------- window events
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (FShownOnce || !FInitialized)
+        return;
+    FShownOnce = true;
+    FCore->ClearTempFolder();
+    FCore->ClearOldLogs();
+    FCore->ClearOldBackendOutputs();
+    FStatusPanel0->setText(FCore->VersionText());
+    const TSettings &s = FCore->SettingsManager->Settings();
+    if (s.CheckUpdateAtStart)
+        UpdateProgramCheckDelayTimer->start();
+    else if (s.CheckBackendAtStart)
+        UpdateBackendCheckDelayTimer->start();
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    SavePlacement();
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted()) {
+        // The other windows end with the program.
+        for (QWidget *w : {static_cast<QWidget *>(FWindows.Progress), static_cast<QWidget *>(FWindows.Log),
+                           static_cast<QWidget *>(FWindows.BatchAdd), static_cast<QWidget *>(FWindows.About),
+                           FWindows.Update, static_cast<QWidget *>(FWindows.FormatSelection),
+                           static_cast<QWidget *>(FWindows.SubtitleSelection),
+                           static_cast<QWidget *>(FWindows.EncodingSelection), FWindows.Feedback})
+            if (w)
+                w->hide();
+    }
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (VideoList && watched == VideoList->viewport()) {
+        switch (event->type()) {
+        case QEvent::Wheel:
+            // The list does not move under an operation in progress.
+            if (IsProgressWindowVisible())
+                return true;
+            break;
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto *drag = static_cast<QDragMoveEvent *>(event);
+            if (drag->mimeData()->hasText() || drag->mimeData()->hasUrls()) {
+                drag->acceptProposedAction();
+                return true;
+            }
+            break;
+        }
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            const QMimeData *mime = drop->mimeData();
+            QString text = mime->hasText() ? mime->text() : QString();
+            if (text.isEmpty() && mime->hasUrls() && !mime->urls().isEmpty())
+                text = mime->urls().first().toString();
+            drop->acceptProposedAction();
+            LinkDropped(text, VideoList->viewport()->mapToGlobal(drop->position().toPoint()));
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TMainForm::ProgressOrWaitBusy() const
+{
+    return IsProgressWindowVisible() || IsWaiting();
+}
+
+// ---------------------------------------------------------------- IAppView
+
+void TMainForm::ShowProgressWindow(bool show, const QString &text, bool abortEnabled, bool marquee)
+{
+    TProgressForm *p = FWindows.Progress;
+    if (!p)
+        return;
+    if (show) {
+        setEnabled(false);
+        p->SetText(text);
+        p->SetAbortEnabled(abortEnabled);
+        p->SetMarquee(marquee);
+        p->show();
+        p->raise();
+        return;
+    }
+    p->SetMarquee(false);
+    p->close();
+    setEnabled(true);
+    raise();
+    activateWindow();
+}
+
+void TMainForm::SetProgressBar(int position, int max)
+{
+    if (FWindows.Progress)
+        FWindows.Progress->SetBar(position, max);
+}
+
+void TMainForm::SetProgressText(const QString &text)
+{
+    if (FWindows.Progress)
+        FWindows.Progress->SetText(text);
+}
+
+void TMainForm::SetProgressBarStyle(bool marquee)
+{
+    if (FWindows.Progress)
+        FWindows.Progress->SetMarquee(marquee);
+}
+
+bool TMainForm::IsProgressWindowVisible() const
+{
+    return FWindows.Progress && FWindows.Progress->isVisible();
+}
+
+void TMainForm::ShowError(const QString &text)
+{
+    TMessageBoxes::Error(this, text);
+}
+
+bool TMainForm::Confirm(const QString &text)
+{
+    return TMessageBoxes::Confirm(this, text);
+}
+
+void TMainForm::ShowInfo(const QString &caption, const QString &text)
+{
+    TMessageBoxes::Info(this, caption, text);
+}
+
+void TMainForm::ShowLogWindow()
+{
+    if (!FWindows.Log)
+        return;
+    // Shown again so that it re-reads the entry count.
+    FWindows.Log->hide();
+    FWindows.Log->show();
+    FWindows.Log->raise();
+}
+
+QList<TVideoUIItem *> TMainForm::VideoUIItems() const
+{
+    QList<TVideoUIItem *> rows;
+    for (int i = 0; i < FListLayout->count(); ++i)
+        if (auto *row = qobject_cast<TVideoUIItem *>(FListLayout->itemAt(i)->widget()))
+            rows.append(row);
+    return rows;
+}
+
+TVideoUIItem *TMainForm::RowOf(const TVideoItem *item) const
+{
+    for (TVideoUIItem *row : VideoUIItems())
+        if (row->Item() == item)
+            return row;
+    return nullptr;
+}
+
+void TMainForm::VideoItemAdded(TVideoItem *item)
+{
+    TVideoItemPtr ptr;
+    for (const TVideoItemPtr &p : FCore->Items)
+        if (p.get() == item)
+            ptr = p;
+    if (!ptr)
+        return;
+    auto *row = new TVideoUIItem(*this, ptr, FListContainer);
+    const TVideoInfoPtr &video = ptr->Video();
+    if (video) {
+        row->SetTitle(QStringLiteral("[") + FormatDuration(video->Duration) + QStringLiteral("] ") + video->Title);
+        const bool showImage = FCore->SettingsManager && FCore->SettingsManager->Settings().ShowImage;
+        if (showImage && !video->ImagePath.isEmpty() && QFileInfo::exists(video->ImagePath)) {
+            QImage image(video->ImagePath);
+            if (image.isNull())
+                Log(QStringLiteral("LVideoUIItem.PreviewImage.Picture.LoadFromFile: unable to load ") + video->ImagePath,
+                    QStringLiteral("Error"));
+            row->SetPicture(image);
+        }
+    }
+    row->ShowChoices();
+    row->UpdateStateImg(siIdle);
+    row->UpdateState(QStringLiteral("Idle"));
+    // Rows keep the order of the core's list; the stretch stays last.
+    FListLayout->insertWidget(FListLayout->count() - 1, row);
+    row->show();
+}
+
+void TMainForm::VideoItemRemoving(TVideoItem *item)
+{
+    TVideoUIItem *row = RowOf(item);
+    if (!row)
+        return;
+    item->SetView(nullptr);
+    FListLayout->removeWidget(row);
+    row->hide();
+    // The row may be the one whose button started this; it goes once its handler returns.
+    row->deleteLater();
+}
+
+void TMainForm::ScrollToItem(int itemIndex)
+{
+    const QList<TVideoUIItem *> rows = VideoUIItems();
+    if (itemIndex < 0 || itemIndex >= rows.size())
+        return;
+    VideoList->ensureWidgetVisible(rows.at(itemIndex), 0, 0);
+}
+
+void TMainForm::SetMenusEnabled(bool enabled)
+{
+    for (QMenu *menu : {LinksMenu, EditMenu, HelpMenu}) {
+        menu->menuAction()->setEnabled(enabled);
+        menu->setEnabled(enabled);
+        // Disabled menus must not leave their shortcuts working.
+        for (QAction *a : menu->actions()) {
+            a->setEnabled(enabled);
+            if (a->menu())
+                for (QAction *sub : a->menu()->actions())
+                    sub->setEnabled(enabled);
+        }
+    }
+}
+
+void TMainForm::LockUIForBatch()
+{
+    StopAllBtn->show();
+    DownloadAllBtn->hide();
+    PasteBtn->setEnabled(false);
+    SettingsBtn->setEnabled(false);
+    AddLinkBtn->setEnabled(false);
+    SetMenusEnabled(false);
+}
+
+void TMainForm::UnlockUIAfterBatch()
+{
+    DownloadAllBtn->show();
+    StopAllBtn->hide();
+    PasteBtn->setEnabled(true);
+    SettingsBtn->setEnabled(true);
+    AddLinkBtn->setEnabled(true);
+    SetMenusEnabled(true);
+}
+
+// ---------------------------------------------------------------- status bar
+
+QString TMainForm::StatusPanel0() const
+{
+    return FStatusPanel0->text();
+}
+
+QString TMainForm::StatusPanel1() const
+{
+    return FStatusPanel1->text();
+}
+
+void TMainForm::UpdateActiveDownloadsStatus()
+{
+    int count = 0;
+    qint64 speed = 0;
+    const QString text = QString::number(count) + QStringLiteral(" active download(s), Speed: ") + FormatByteSize(speed)
+                         + QStringLiteral("/s        ");
+    if (FStatusPanel1->text() != text)
+        FStatusPanel1->setText(text);
+}
+
+// ---------------------------------------------------------------- timers
+
+void TMainForm::UpdateProgramCheckTick()
+{
+    ++FUpdateDelayCounter;
+    if (FUpdateDelayCounter <= 4)
+        return;
+    UpdateProgramCheckDelayTimer->stop();
+}
+
+void TMainForm::UpdateBackendCheckTick()
+{
+    ++FUpdateDelayCounter;
+    if (FUpdateDelayCounter <= 4)
+        return;
+    UpdateBackendCheckDelayTimer->stop();
+}
+
+void TMainForm::DragAndDropTick()
+{
+    ++FDropDelayCounter;
+    if (FDropDelayCounter <= 4)
+        return;
+    DragAndDropDelayTimer->stop();
+    FDropDelayCounter = 0;
+    if (FDroppedUrl.isEmpty() || IsProgressWindowVisible() || !IsValidLink(FDroppedUrl.trimmed()))
+        return;
+}
+
+void TMainForm::LinkDropped(const QString &text, const QPoint &globalPos)
+{
+    FDroppedUrl = text;
+    FDropDelayCounter = 0;
+    FDropAsSingleVideo = true;
+    DropMenu->popup(globalPos);
+}
+
+void TMainForm::DropChoice(bool asSingleVideo)
+{
+    FDropAsSingleVideo = asSingleVideo;
+    DragAndDropDelayTimer->start();
+}
+
+// ---------------------------------------------------------------- row commands
+
+void TMainForm::RowDownloadClicked(TVideoUIItem *row)
+{
+    Q_UNUSED(row);
+}
+
+void TMainForm::RowStop(TVideoUIItem *row)
+{
+    Q_UNUSED(row);
+}
+
+void TMainForm::DeleteVideoUIItem(int index)
+{
+    Q_UNUSED(index);
+}
+
+void TMainForm::UpdateSelectedFormat(int itemIndex, int selectedFormatIndex)
+{
+    Q_UNUSED(itemIndex);
+    Q_UNUSED(selectedFormatIndex);
+}
+
+void TMainForm::UpdateSelectedSubtitle(int itemIndex, int selectedSubtitleIndex)
+{
+    Q_UNUSED(itemIndex);
+    Q_UNUSED(selectedSubtitleIndex);
+}
+
+bool TMainForm::EnableSubtitleList(int itemIndex) const
+{
+    Q_UNUSED(itemIndex);
+    return true;
+}
+
+void TMainForm::UpdateUIItemEncodingTemplates(int itemIndex)
+{
+    Q_UNUSED(itemIndex);
+}
+
+// ---------------------------------------------------------------- menu commands
+
+void TMainForm::PasteLinkClick()
+{
+    if (ProgressOrWaitBusy())
+        return;
+}
+
+void TMainForm::PastePlaylistClick()
+{
+    if (ProgressOrWaitBusy())
+        return;
+}
+
+void TMainForm::AddSingleLinkClick()
+{
+}
+
+void TMainForm::AddPlaylistClick()
+{
+}
+
+void TMainForm::AddBatchClick()
+{
+    if (FWindows.BatchAdd)
+        FWindows.BatchAdd->ShowOverMain();
+}
+
+void TMainForm::AddLinksInBatch(const QStringList &lines)
+{
+    Q_UNUSED(lines);
+}
+
+void TMainForm::ImportFromTextClick()
+{
+}
+
+void TMainForm::ExportToTextClick()
+{
+}
+
+void TMainForm::ImportProjectClick()
+{
+}
+
+void TMainForm::ExportProjectClick()
+{
+}
+
+void TMainForm::ClearListClick()
+{
+}
+
+void TMainForm::SettingsClick()
+{
+}
+
+void TMainForm::LogsClick()
+{
+    if (FWindows.Log) {
+        FWindows.Log->hide();
+        FWindows.Log->show();
+        FWindows.Log->raise();
+    }
+}
+
+void TMainForm::OutputFolderClick()
+{
+    if (!FCore->SettingsManager)
+        return;
+    const QString folder = FCore->SettingsManager->Settings().OutputFolderPath;
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void TMainForm::DonateClick()
+{
+    // No site configured: nothing to open.
+    const QString site = FCore->SettingsManager ? FCore->SettingsManager->Settings().Services.MakerSiteUrl : QString();
+    if (!site.isEmpty())
+        QDesktopServices::openUrl(QUrl(site + QStringLiteral("/donate")));
+}
+
+void TMainForm::UpdateEngineClick()
+{
+    UpdateBackendCheckDelayTimer->start();
+}
+
+void TMainForm::SendFeedbackClick()
+{
+}
+
+void TMainForm::ChangeLogClick()
+{
+    const QString path = QDir(FCore->ExeFolder()).filePath(QStringLiteral("changelog.txt"));
+    if (QFileInfo::exists(path))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void TMainForm::AboutClick()
+{
+    if (FWindows.About)
+        FWindows.About->ShowOverMain();
+}
+
+void TMainForm::DownloadAllBtnClick()
+{
+}
+
+void TMainForm::StopAllBtnClick()
+{
+}
+
+void TMainForm::SecondStartParams(const QStringList &args)
+{
+    Q_UNUSED(args);
+}

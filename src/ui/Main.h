@@ -1,0 +1,171 @@
+#pragma once
+#include "app/AppView.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QTimer;
+class QToolButton;
+class QVBoxLayout;
+class TAppCore;
+class TAboutForm;
+class TBatchAddForm;
+class TEncodingSelectionForm;
+class TFormatSelectionForm;
+class TLogForm;
+class TProgressForm;
+class TSubtitleSelectionForm;
+class TVideoUIItem;
+
+// The windows the main window works with; created once at start, never recreated.
+struct TMainFormWindows
+{
+    TProgressForm *Progress = nullptr;
+    TLogForm *Log = nullptr;
+    TBatchAddForm *BatchAdd = nullptr;
+    TAboutForm *About = nullptr;
+    QWidget *Update = nullptr;
+    TFormatSelectionForm *FormatSelection = nullptr;
+    TSubtitleSelectionForm *SubtitleSelection = nullptr;
+    TEncodingSelectionForm *EncodingSelection = nullptr;
+    QWidget *Feedback = nullptr;
+};
+
+// The main window. It owns the application's core and shows it: toolbar, menus,
+// the list of rows, the status bar. Every command is forwarded to the core's classes.
+class TMainForm : public QMainWindow, public IAppView
+{
+    Q_OBJECT
+public:
+    // exeFolder: the program folder (empty: the executable's folder). The creation
+    // sequence of the core runs here; a fatal folder problem is shown and ends the run.
+    explicit TMainForm(const QString &exeFolder = QString());
+    ~TMainForm() override;
+
+    TAppCore &Core() const { return *FCore; }
+    bool IsInitialized() const { return FInitialized; }
+    void SetWindows(const TMainFormWindows &windows);
+    const TMainFormWindows &Windows() const { return FWindows; }
+    TFormatSelectionForm *FormatSelectionForm() const { return FWindows.FormatSelection; }
+    TSubtitleSelectionForm *SubtitleSelectionForm() const { return FWindows.SubtitleSelection; }
+    TEncodingSelectionForm *EncodingSelectionForm() const { return FWindows.EncodingSelection; }
+
+    // IAppView
+    void ShowProgressWindow(bool show, const QString &text = QString(), bool abortEnabled = true,
+                            bool marquee = false) override;
+    void SetProgressBar(int position, int max) override;
+    void SetProgressText(const QString &text) override;
+    void SetProgressBarStyle(bool marquee) override;
+    bool IsProgressWindowVisible() const override;
+    void ShowError(const QString &text) override;
+    bool Confirm(const QString &text) override;
+    void ShowInfo(const QString &caption, const QString &text) override;
+    void ShowLogWindow() override;
+    void VideoItemAdded(TVideoItem *item) override;
+    void VideoItemRemoving(TVideoItem *item) override;
+    void ScrollToItem(int itemIndex) override;
+    void LockUIForBatch() override;
+    void UnlockUIAfterBatch() override;
+
+    // Rows, in display order (row i shows the core's video i).
+    QList<TVideoUIItem *> VideoUIItems() const;
+    TVideoUIItem *RowOf(const TVideoItem *item) const;
+
+    // What rows ask of the main window.
+    void RowDownloadClicked(TVideoUIItem *row);
+    void RowStop(TVideoUIItem *row);
+    void DeleteVideoUIItem(int index);
+    void UpdateSelectedFormat(int itemIndex, int selectedFormatIndex);
+    void UpdateSelectedSubtitle(int itemIndex, int selectedSubtitleIndex);
+    bool EnableSubtitleList(int itemIndex) const;
+    void UpdateUIItemEncodingTemplates(int itemIndex);
+
+    // Commands of the menus and the toolbar.
+    void PasteLinkClick();
+    void PastePlaylistClick();
+    void AddSingleLinkClick();
+    void AddPlaylistClick();
+    void AddBatchClick();
+    void ImportFromTextClick();
+    void ExportToTextClick();
+    void ImportProjectClick();
+    void ExportProjectClick();
+    void ClearListClick();
+    void SettingsClick();
+    void LogsClick();
+    void OutputFolderClick();
+    void DonateClick();
+    void UpdateEngineClick();
+    void SendFeedbackClick();
+    void ChangeLogClick();
+    void AboutClick();
+    void DownloadAllBtnClick();
+    void StopAllBtnClick();
+    // A second start handed over its parameters.
+    void SecondStartParams(const QStringList &args);
+    // The links of the batch window.
+    void AddLinksInBatch(const QStringList &lines);
+    // A link dropped on the list; then one of the drop menu's choices.
+    void LinkDropped(const QString &text, const QPoint &globalPos);
+    void DropChoice(bool asSingleVideo);
+
+    // Status panel 1 from the rows' states and speeds.
+    void UpdateActiveDownloadsStatus();
+    QString StatusPanel0() const;
+    QString StatusPanel1() const;
+
+    // Widgets tests and the windows reach by name.
+    QToolButton *PasteBtn = nullptr;
+    QToolButton *AddLinkBtn = nullptr;
+    QToolButton *DownloadAllBtn = nullptr;
+    QToolButton *StopAllBtn = nullptr;
+    QToolButton *SettingsBtn = nullptr;
+    QToolButton *DonateBtn = nullptr;
+    QToolButton *OpenOutputFolderBtn = nullptr;
+    QScrollArea *VideoList = nullptr;
+    QMenu *LinksMenu = nullptr;
+    QMenu *EditMenu = nullptr;
+    QMenu *HelpMenu = nullptr;
+    QMenu *AddLinkMenu = nullptr;
+    QMenu *DropMenu = nullptr;
+    QTimer *ActiveDownloadsUITimer = nullptr;
+    QTimer *UpdateProgramCheckDelayTimer = nullptr;
+    QTimer *UpdateBackendCheckDelayTimer = nullptr;
+    QTimer *DragAndDropDelayTimer = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void CreateMenus();
+    void CreateToolBar(QWidget *parent, QVBoxLayout *layout);
+    void CreateVideoList(QWidget *parent, QVBoxLayout *layout);
+    void SetMenusEnabled(bool enabled);
+    void RestorePlacement();
+    void SavePlacement();
+    QString PlacementFile() const;
+    void UpdateProgramCheckTick();
+    void UpdateBackendCheckTick();
+    void DragAndDropTick();
+    bool ProgressOrWaitBusy() const;
+
+    std::unique_ptr<TAppCore> FCore;
+    bool FInitialized = false;
+    bool FShownOnce = false;
+    TMainFormWindows FWindows;
+    QWidget *FListContainer = nullptr;
+    QVBoxLayout *FListLayout = nullptr;
+    QLabel *FStatusPanel0 = nullptr;
+    QLabel *FStatusPanel1 = nullptr;
+    int FUpdateDelayCounter = 0;
+    QString FDroppedUrl;
+    int FDropDelayCounter = 0;
+    bool FDropAsSingleVideo = true;
+};

@@ -1,0 +1,86 @@
+#include "SingleInstance.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+namespace {
+// A hand-over is one short JSON array; anything bigger is not ours.
+constexpr qint64 kMaxMessage = 64 * 1024;
+}
+
+TSingleInstance::TSingleInstance(QObject *parent) : QObject(parent) {}
+
+TSingleInstance::~TSingleInstance() = default;
+
+QString TSingleInstance::ServerName()
+{
+    const QString name = QStringLiteral("MorvaneVideoDownloader-") + QString::number(::getuid());
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty() && QDir(runtime).exists())
+        return QDir(runtime).filePath(name + QStringLiteral(".sock"));
+    return name;
+}
+
+bool TSingleInstance::SendToRunning(const QStringList &args, int timeoutMs) const
+{
+    QLocalSocket socket;
+    socket.connectToServer(ServerName());
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    QByteArray message = QJsonDocument(QJsonArray::fromStringList(args)).toJson(QJsonDocument::Compact);
+    message.append('\n');
+    socket.write(message);
+    socket.waitForBytesWritten(timeoutMs);
+    // Wait for the running instance to confirm, so its window is in front before we end.
+    socket.waitForReadyRead(timeoutMs);
+    socket.disconnectFromServer();
+    return true;
+}
+
+bool TSingleInstance::Listen()
+{
+    if (FServer)
+        return true;
+    FServer = new QLocalServer(this);
+    FServer->setSocketOptions(QLocalServer::UserAccessOption);
+    // A socket file left by a run that crashed would block the name.
+    QLocalServer::removeServer(ServerName());
+    if (!FServer->listen(ServerName())) {
+        delete FServer;
+        FServer = nullptr;
+        return false;
+    }
+    connect(FServer, &QLocalServer::newConnection, this, &TSingleInstance::ReadConnection);
+    return true;
+}
+
+void TSingleInstance::ReadConnection()
+{
+    while (QLocalSocket *socket = FServer->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (socket->bytesAvailable() > kMaxMessage) {
+                socket->abort();
+                return;
+            }
+            if (!socket->canReadLine())
+                return;
+            const QByteArray line = socket->readLine(kMaxMessage);
+            socket->write("ok\n");
+            socket->flush();
+            const QJsonDocument doc = QJsonDocument::fromJson(line.trimmed());
+            if (!doc.isArray())
+                return;
+            QStringList args;
+            for (const QJsonValue &v : doc.array())
+                args.append(v.toString());
+            Q_EMIT ParamsReceived(args);
+        });
+    }
+}

@@ -1,0 +1,45 @@
+#include "SubWindow.h"
+
+#include <QCloseEvent>
+#include <QScreen>
+#include <QWindow>
+
+TSubWindow::TSubWindow(Qt::WindowFlags flags) : QWidget(nullptr, flags) {}
+
+void TSubWindow::ShowOverMain()
+{
+    if (FMainWindow)
+        FMainWindow->setEnabled(false);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TSubWindow::showEvent(QShowEvent *event)
+{
+    if (FMainWindow) {
+        if (windowHandle() && FMainWindow->windowHandle())
+            windowHandle()->setTransientParent(FMainWindow->windowHandle());
+        const QRect mainRect = FMainWindow->frameGeometry();
+        QPoint topLeft = mainRect.center() - QPoint(width() / 2, height() / 2);
+        if (FMainWindow->isVisible())
+            move(topLeft);
+    }
+    QWidget::showEvent(event);
+}
+
+void TSubWindow::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted() && FEnablesMainOnClose)
+        BringMainToFront();
+}
+
+void TSubWindow::BringMainToFront()
+{
+    if (!FMainWindow)
+        return;
+    FMainWindow->setEnabled(true);
+    FMainWindow->raise();
+    FMainWindow->activateWindow();
+}
