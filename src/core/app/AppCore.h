@@ -15,6 +15,7 @@ class TSettingsManager;
 class TFormatDataAccess;
 class TEncodingTemplateDataAccess;
 class TPreferedFormatManager;
+class TBatchModeLaunchManager;
 
 // Application-wide state of one run, without any widget. The main window owns one and
 // forwards to it; the headless program owns one too. Operations that use this state
@@ -91,6 +92,8 @@ public:
     bool IsBatchDownloadMode = false;
     std::shared_ptr<TSettingsManager> SettingsManager;
     std::shared_ptr<TPreferedFormatManager> PreferedFormatManager;
+    // Created by the downloads controller (app/Downloads.h); null without one.
+    std::shared_ptr<TBatchModeLaunchManager> BatchModeLaunchManager;
 
 Q_SIGNALS:
     // An entry was appended to the in-memory log.
