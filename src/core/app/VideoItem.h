@@ -3,6 +3,7 @@
 #include "types/Enums.h"
 #include "types/VideoInfo.h"
 
+#include <QByteArray>
 #include <QObject>
 
 // The screen side of one row: the window's row widget implements it; the headless
@@ -53,6 +54,9 @@ public:
     int SelectedSubtitleIndex = 0;
     TEncodingTemplateList EncodingTemplates;
     int SelectedEncodingIndex = 0;
+    // A picture handed over with the video (project import); the row shows it instead of
+    // the video's ImagePath. Empty for videos added from a link.
+    QByteArray ImageData;
 
     TEncodingTemplate SelectedEncodingTemplate() const
     {

@@ -1,0 +1,77 @@
+#pragma once
+#include "types/EximData.h"
+#include "types/Settings.h"
+#include "types/VideoInfo.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TAppCore;
+class TVideoItem;
+
+// The ways a link becomes a row of the video list: single links, pasted and dropped
+// links, batches, playlists and channels, and the videos of an imported project. It
+// obtains a video's information from the online cache when allowed, else from the
+// engine, picks the default format and subtitle, and appends the video and its row to the
+// core's lists. It reaches the screen only through the core's IAppView, so the window,
+// the headless program and the tests share it.
+class TVideoAdder
+{
+public:
+    explicit TVideoAdder(TAppCore &Core);
+
+    // ---- entry points (the window shows its input boxes and forwards the answer)
+
+    // "Add Single Link": the typed answer, used as entered once its trimmed text is a link.
+    void AddSingleLink(const QString &Answer);
+    // "Paste Link": the clipboard text, trimmed. Ignored while the progress window is up.
+    void PasteLink(const QString &ClipboardText);
+    // "Paste Playlist": the clipboard text, trimmed. Ignored while the progress window is up.
+    void PastePlaylist(const QString &ClipboardText);
+    // "Add Playlist / User": the typed answer.
+    void AddPlaylistLink(const QString &Answer);
+    // A link dropped on the list, once the drop menu's choice has settled.
+    void AddDroppedLink(const QString &DroppedUrl, bool AsSingleVideo);
+
+    // ---- operations
+
+    // Adds one video for Link, or sets ErrorMsg (which must be empty on entry). ErrorMsg is
+    // empty on return exactly when a row was added.
+    void ExtractVideoInfo(const QString &Link, QString &ErrorMsg);
+    // Adds every line as it is (not trimmed, not tested); failures go to the log.
+    void AddVideosInBatch(const QStringList &Lines);
+    // Adds a video that arrives complete from a project file; its choices stay as they are.
+    void AddImportedVideo(const TEximData &Record);
+    // Lists the ids behind a playlist or channel link and adds each of them.
+    void AddPlaylistOrUser(const QString &Link);
+    // Adds the watch page of each id; Failures counts the ids that could not be added.
+    void AddVideoIds(const QStringList &Ids, int &Failures);
+
+    // Appends the video and a row for it to the core's lists and tells the view.
+    // ImageData: a picture handed over with the video (project import), else empty.
+    TVideoItem *CreateVideoRow(const TVideoInfoPtr &Video, const QByteArray &ImageData = QByteArray());
+
+    // Picks the defaults of a new video: the subtitle of the preferred language (else
+    // "No subtitles") and the interface format that comes first in the catalogue's order.
+    void ChooseDefaults(TVideoInfo &Video) const;
+
+    // "https://<host>/watch?v=<id>", the id percent-encoded as a query value.
+    static QString WatchPageLink(const QString &Host, const QString &Id);
+
+    // Fills the conversion templates of the row at an index. Unset: the project
+    // controller's rule.
+    std::function<void(int Index)> UpdateItemTemplates;
+    // Replaces the thumbnail download (tests). Unset: the HTTP downloader.
+    std::function<void(const QString &url, const QString &userAgent, const QString &filePath, QString &errorMsg)>
+        FileFetcher;
+
+private:
+    const TSettings &Settings() const;
+    void ExtractAndReport(const QString &Link, const QString &ShownLink);
+
+    TAppCore &FCore;
+    TSettings FFallbackSettings;
+};

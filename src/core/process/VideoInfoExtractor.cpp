@@ -1,0 +1,189 @@
+#include "process/VideoInfoExtractor.h"
+
+#include "parse/Json.h"
+#include "threads/VideoExtractionProcess.h"
+#include "threads/VideoInfoUpload.h"
+#include "utils/Logger.h"
+#include "utils/Wait.h"
+
+#include <QRegularExpression>
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+const QString kInfo = QStringLiteral("Info");
+const QString kError = QStringLiteral("Error");
+
+// The last line that holds more than blanks: an engine's error output ends with a line
+// feed, which leaves an empty last entry behind its message.
+QString LastNonBlankLine(const QStringList &lines)
+{
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        const QString line = it->trimmed();
+        if (!line.isEmpty())
+            return line;
+    }
+    return QString();
+}
+
+} // namespace
+
+TVideoInfoExtractProcess::TVideoInfoExtractProcess(const QString &VideoLink, const QString &BackendPath,
+                                                   const QString &TempDir, const TSettings &Settings,
+                                                   const QString &Webp2ToJpegFilePath,
+                                                   const TInterfaceFormatList &Catalogue,
+                                                   const TLangCodeList &KnownLangCodes, QObject *Parent)
+    : TBaseProcess(Parent)
+    , FVideoLink(VideoLink)
+    , FBackendPath(BackendPath)
+    , FTempDir(TempDir)
+    , FSettings(Settings)
+    , FWebp2ToJpegFilePath(Webp2ToJpegFilePath)
+    , FCatalogue(Catalogue)
+    , FKnownLangCodes(KnownLangCodes)
+{
+    FProcess->SetProgram(BackendPath);
+    FProcess->OnRead = [this](const QString &Text, bool StartsNewLine) { OnProcessRead(Text, StartsNewLine); };
+    FProcess->OnTerminate = [this](quint32 ExitCode) { OnProcessTerminate(ExitCode); };
+    FIsRunning = false;
+    FStoppedByUser = false;
+    FVideoInfo = std::make_shared<TVideoInfo>();
+    FVideoInfo->Url = VideoLink;
+    FVideoInfo->Subtitles.append(NoSubtitlesItem());
+}
+
+TVideoInfoExtractProcess::~TVideoInfoExtractProcess()
+{
+    FFreed = true;
+}
+
+void TVideoInfoExtractProcess::BuildArguments(const QString &Link, const TSettings &Settings, QStringList &Arguments,
+                                              QString &Cmd)
+{
+    Arguments = QStringList{QStringLiteral("--all-subs"), QStringLiteral("-j"),          QStringLiteral("--no-playlist"),
+                            QStringLiteral("--playlist-start"), QStringLiteral("1"), QStringLiteral("--playlist-end"),
+                            QStringLiteral("1")};
+    QString cred;
+    const QString user = Settings.UserName.trimmed();
+    const QString password = Settings.Password.trimmed();
+    if (Settings.UseUserName && !user.isEmpty() && !password.isEmpty()) {
+        cred = QStringLiteral(" -u ") + user + QStringLiteral(" -p \"") + password + QStringLiteral("\" ");
+        Arguments << QStringLiteral("-u") << user << QStringLiteral("-p") << password;
+    }
+    QString proxyOpt;
+    if (!Settings.Proxy.isEmpty()) {
+        proxyOpt = QStringLiteral(" --proxy ") + Settings.Proxy + QLatin1Char(' ');
+        Arguments << QStringLiteral("--proxy") << Settings.Proxy;
+    }
+    // The link is never read as an option, whatever it starts with.
+    Arguments << QStringLiteral("--") << Link;
+    Cmd = QStringLiteral(" --all-subs -j --no-playlist --playlist-start 1 --playlist-end 1 ") + cred + proxyOpt
+        + QLatin1Char(' ') + QLatin1Char('"') + Link + QLatin1Char('"');
+}
+
+void TVideoInfoExtractProcess::Start()
+{
+    BuildArguments(FVideoLink, FSettings, FArguments, FCmd);
+    FStoppedByUser = false;
+    FIsRunning = true;
+    Log(QStringLiteral("TVideoInfoExtractProcess.Start ") + MaskPassword(FCmd, FSettings.Password.trimmed()), kInfo);
+    FProcess->SetProgram(FBackendPath);
+    FProcess->SetArguments(FArguments);
+    FProcess->SetCommandText(FCmd);
+    FProcess->Run();
+}
+
+void TVideoInfoExtractProcess::OnProcessRead(const QString &Text, bool)
+{
+    FProcessOutput.append(Text);
+}
+
+void TVideoInfoExtractProcess::OnProcessTerminate(quint32 ExitCode)
+{
+    if (FStoppedByUser || FFreed)
+        return;
+    try {
+        ProcessTerminate(ExitCode, FProcess->ConsoleOutput());
+    } catch (const std::exception &e) {
+        LogException(QStringLiteral("TVideoInfoExtractProcess.OnProcessTerminate"), e);
+    }
+    FIsRunning = false;
+}
+
+void TVideoInfoExtractProcess::ProcessTerminate(quint32 ExitCode, const QStringList &Lines)
+{
+    if (ParseConsoleOutput(ExitCode, Lines))
+        return;
+    Log(QStringLiteral("ProcessTerminate ParseConsoleOutput failed, trying thread."), kError);
+
+    const QString commandLine = QLatin1Char('"') + FBackendPath + QStringLiteral("\" ") + FCmd;
+    TVideoExtractionProcessThread thread(FBackendPath, FArguments, commandLine);
+    thread.Start();
+    if (!WaitWhile([&thread] { return thread.IsRunning(); }, 200, FAbortFlag)) {
+        // The caller gave up; the thread's destructor ends the child and waits for it.
+        thread.Stop();
+        FStoppedByUser = true;
+        return;
+    }
+    if (!thread.ErrorMsg().isEmpty() && thread.ConsoleOutput().isEmpty()) {
+        FErrorMsg = thread.ErrorMsg();
+        return;
+    }
+    // The thread keeps raw chunks; a document larger than one pipe read spans several of
+    // them, so the chunks are joined and cut into lines again before they are judged.
+    const QStringList lines =
+        thread.ConsoleOutput().join(QString()).split(QRegularExpression(QStringLiteral("\r?\n")));
+    ParseConsoleOutput(static_cast<quint32>(thread.ExitCode()), lines);
+}
+
+bool TVideoInfoExtractProcess::ParseConsoleOutput(quint32 ExitCode, const QStringList &Lines)
+{
+    Log(QStringLiteral("ParseConsoleOutput invoked."), kInfo);
+    Log(QStringLiteral("ParseConsoleOutput exit code: ") + QString::number(ExitCode), kInfo);
+    QString err;
+    QString json;
+    if (ExitCode == 0) {
+        try {
+            for (const QString &line : Lines) {
+                const QString t = line.trimmed();
+                if (t.startsWith(QLatin1Char('{'))) {
+                    json = t;
+                    break;
+                }
+            }
+            // A second attempt starts from a clean video, not from what the first one left.
+            auto fresh = std::make_shared<TVideoInfo>();
+            fresh->Url = FVideoLink;
+            fresh->Subtitles.append(NoSubtitlesItem());
+            FVideoInfo = fresh;
+            TJsonParser parser(FTempDir, FCatalogue, FKnownLangCodes);
+            if (FFetcher)
+                parser.SetFileFetcher(FFetcher);
+            parser.ParseJson(json, *FVideoInfo, FWebp2ToJpegFilePath);
+            if (FVideoInfo->Title.isEmpty())
+                err = QStringLiteral("Unable to get video title");
+        } catch (const std::exception &e) {
+            err = QStringLiteral("Error when getting video title.");
+            LogException(QStringLiteral("TVideoInfoExtractProcess.ProcessTerminate"), e);
+        }
+        if (err.isEmpty() && FSettings.UseOnlineCache)
+            UploadVideoInfoPayload(json);
+    } else {
+        err = LastNonBlankLine(Lines);
+    }
+    FErrorMsg = err;
+    return err.isEmpty();
+}
+
+void TVideoInfoExtractProcess::UploadVideoInfoPayload(const QString &Json)
+{
+    QString base = FSettings.Services.VideoInfoCacheUrl.trimmed();
+    if (base.isEmpty())
+        return; // the cache service is switched off
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    TVideoInfoUpload::Start(base + QStringLiteral("/SingleVideo"), FSettings.Services.VideoInfoCacheClientId,
+                            FSettings.Services.VideoInfoCacheClientSecret, FVideoLink, Json);
+}
