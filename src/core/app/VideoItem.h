@@ -6,6 +6,13 @@
 #include <QByteArray>
 #include <QObject>
 
+#include <memory>
+
+class TAppCore;
+class TCommandLine;
+class TDownloadProcess;
+class TProgressData;
+
 // The screen side of one row: the window's row widget implements it; the headless
 // program prints. Every call happens on the thread that owns the core.
 class IVideoRowView
@@ -22,27 +29,20 @@ public:
     virtual void ShowChoices() = 0;
 };
 
-// One row of the video list without its widgets: the video, the row's choices and
-// (added by the download code) the row's download process.
+// One row of the video list without its widgets: the video, the row's choices and the
+// row's download process, whose events the row turns into calls on its view.
 class TVideoItem : public QObject
 {
     Q_OBJECT
 public:
-    explicit TVideoItem(TVideoInfoPtr video, QObject *parent = nullptr)
-        : QObject(parent), FVideo(std::move(video))
-    {
-        if (FVideo) {
-            InterfaceFormats = FVideo->InterfaceFormats;
-            SelectedFormatIndex = FVideo->SelectedFormatIndex;
-            Subtitles = FVideo->Subtitles;
-            SelectedSubtitleIndex = FVideo->SelectedSubtitleIndex;
-        }
-    }
+    explicit TVideoItem(TVideoInfoPtr video, QObject *parent = nullptr);
+    ~TVideoItem() override;
 
     const TVideoInfoPtr &Video() const { return FVideo; }
 
     int ItemIndex() const { return FItemIndex; }
-    void SetItemIndex(int index) { FItemIndex = index; }
+    // The row's download process always works for the row's current position.
+    void SetItemIndex(int index);
 
     IVideoRowView *View() const { return FView; }
     void SetView(IVideoRowView *view) { FView = view; }
@@ -65,10 +65,39 @@ public:
         return DoNotConvertTemplate();
     }
 
+    // --- downloading
+
+    // Reloads the settings and creates the row's download process (once; later calls
+    // keep the existing one). The row reaches the application's state through Core.
+    void CreateDownloader(TAppCore &core);
+    TDownloadProcess *DownloadProcess() const { return FDownloadProcess.get(); }
+    // The chain of the row's download process; null before CreateDownloader.
+    TCommandLine *CommandLine() const;
+    // Hands a freshly generated chain to the download process (created when missing).
+    void SetCommandLine(TAppCore &core, std::unique_ptr<TCommandLine> commandLine);
+    // Reloads the settings, shows the downloading look and starts the download process
+    // with the current overwrite setting. Needs CreateDownloader first.
+    void Download();
+    // Stops the running child, if any, and shows the normal look.
+    void Stop();
+    TDownloadState State() const;
+    // Bytes per second of the running engine step; 0 without a process.
+    qint64 DownloadSpeed() const;
+
 private:
+    void OnDownloadProgress(const TProgressData &progressData, const QString &stateMsg);
+    void OnDownloadDone(bool success, const QString &errorMsg);
+    void OnDownloadState(const QString &stateMsg);
+    void OnDownloadUpdateUIState(TVideoUIState uiState);
+    void OnDownloadSkipped();
+
     TVideoInfoPtr FVideo;
     int FItemIndex = 0;
     IVideoRowView *FView = nullptr;
+    TAppCore *FCore = nullptr;
+    std::unique_ptr<TDownloadProcess> FDownloadProcess;
+    // Scale of the row's bar as last shown.
+    int FProgressTotal = 1000;
 };
 
 using TVideoItemPtr = std::shared_ptr<TVideoItem>;

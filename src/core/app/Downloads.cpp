@@ -1,0 +1,274 @@
+#include "app/Downloads.h"
+
+#include "app/AppCore.h"
+#include "commandline/Generator.h"
+#include "dataaccess/Formats.h"
+#include "manager/BatchModeLaunch.h"
+#include "manager/Settings.h"
+#include "process/Downloader.h"
+#include "types/CommandLine.h"
+#include "utils/Logger.h"
+#include "utils/Wait.h"
+
+#include <exception>
+
+TDownloadsController::TDownloadsController(TAppCore &Core)
+    : FCore(Core)
+    , FLauncher(std::make_shared<TBatchModeLaunchManager>(*this))
+{
+    FCore.BatchModeLaunchManager = FLauncher;
+}
+
+TDownloadsController::~TDownloadsController()
+{
+    if (FCore.BatchModeLaunchManager == FLauncher)
+        FCore.BatchModeLaunchManager.reset();
+}
+
+bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, bool IsBatchMode)
+{
+    ErrorMsg.clear();
+    if (ItemIndex < 0 || ItemIndex >= FCore.Items.size() || ItemIndex >= FCore.VideoInfos.size()) {
+        ErrorMsg = QStringLiteral("Index out of range.");
+        return false;
+    }
+    const TVideoItemPtr item = FCore.Items.at(ItemIndex);
+    const TVideoInfoPtr video = FCore.VideoInfos.at(ItemIndex);
+    bool ok = false;
+    try {
+        const TSettings settings = FCore.SettingsManager ? FCore.SettingsManager->Settings() : TSettings();
+        const TInterfaceFormatList catalogue =
+            FCore.FormatDataAccess ? FCore.FormatDataAccess->InterfaceFormats() : TInterfaceFormatList();
+        TCommandLineGenerator generator(settings, FCore.TempFolder, item->SelectedEncodingTemplate(), catalogue);
+
+        TCommandLineParameters params;
+        params.Url = video ? video->Url : QString();
+        const TInterfaceFormatPtr iformat = video ? video->SelectedFormat() : TInterfaceFormatPtr();
+        const TFormatPtr format = iformat ? iformat->Format() : TFormatPtr();
+        if (!format) {
+            // Without a format there is nothing the engine could be asked for.
+            ErrorMsg = QStringLiteral("No format to download for this video.");
+        } else {
+            params.FormatCode = format->FormatCode;
+            params.SubtitleCode = video->SelectedSubtite().Code;
+            params.Title = video->Title;
+            auto commandLine = std::make_unique<TCommandLine>();
+            commandLine->SetListIndex(ItemIndex);
+            ok = generator.GenerateCommandLine(params, *commandLine, ErrorMsg);
+            if (ok) {
+                item->SetCommandLine(FCore, std::move(commandLine));
+                if (IsBatchMode)
+                    FLauncher->ItemsToLaunch().append(ItemIndex);
+            }
+        }
+    } catch (const std::exception &e) {
+        LogException(QStringLiteral("TMainForm.PrepareCommandline"), e);
+        ok = false;
+    }
+    if (!ok)
+        FCore.AddToLog(QStringLiteral("Prepare command failed with error ") + ErrorMsg, ltInfo);
+    return ok;
+}
+
+void TDownloadsController::DownloadItem(int ItemIndex)
+{
+    if (FCore.IsBatchDownloadMode)
+        return;
+    if (ItemIndex < 0 || ItemIndex >= FCore.Items.size())
+        return;
+    QString error;
+    // A chain that could not be built is never started, even when the generator gave
+    // no reason: the old chain would otherwise report a success it never had.
+    if (!PrepareCommandline(ItemIndex, error, false)) {
+        if (!error.isEmpty())
+            FCore.AddToLog(error, ltError);
+        return;
+    }
+    FCore.Items.at(ItemIndex)->Download();
+}
+
+void TDownloadsController::StopItem(int ItemIndex)
+{
+    if (ItemIndex >= 0 && ItemIndex < FCore.Items.size())
+        FCore.Items.at(ItemIndex)->Stop();
+}
+
+void TDownloadsController::DownloadAll()
+{
+    if (FCore.VideoInfos.isEmpty()) {
+        FCore.View()->ShowError(QStringLiteral("Please add link some links first."));
+        return;
+    }
+    FCore.IsBatchDownloadMode = true;
+    FLauncher->ItemsToLaunch().clear();
+    FDownloadThreadCount = FCore.SettingsManager ? FCore.SettingsManager->Settings().ProcessCount : 1;
+    FLauncher->SetProcessCount(FDownloadThreadCount);
+
+    int counted = 0;
+    for (int i = 0; i < FCore.Items.size(); ++i) {
+        ProcessPendingEvents();
+        if (i >= FCore.Items.size())
+            break;
+        const TVideoItemPtr item = FCore.Items.at(i);
+        if (item->State() == tdsDownloading)
+            continue;
+        if (item->View())
+            item->View()->QueuedState();
+        QString error;
+        PrepareCommandline(i, error, true);
+        ++counted;
+        if (!error.isEmpty())
+            FCore.AddToLog(error, ltError);
+    }
+
+    if (counted == 0) {
+        FCore.View()->ShowError(QStringLiteral("Unable to start batch download. Perhaps all items are already active."));
+        FCore.IsBatchDownloadMode = false;
+        return;
+    }
+    FCore.AddToLog(QStringLiteral("Launcing batch mode with ") + QString::number(FDownloadThreadCount) +
+                       QStringLiteral(" download threads."),
+                   ltInfo);
+    FCore.View()->LockUIForBatch();
+    // An empty queue (every preparation failed) ends the batch inside Launch.
+    FLauncher->Launch();
+}
+
+void TDownloadsController::StopAllBtnClick()
+{
+    if (!FCore.View()->Confirm(QStringLiteral("Stop batch downloads?")))
+        return;
+    StopAll();
+}
+
+void TDownloadsController::StopAll()
+{
+    FLauncher->Stop();
+    FCore.View()->UnlockUIAfterBatch();
+    FCore.IsBatchDownloadMode = false;
+    FCore.AddToLog(QStringLiteral("Batch download is stopped by user."), ltWarning);
+    LogBatchModeNumbers();
+}
+
+void TDownloadsController::LogBatchModeNumbers()
+{
+    FCore.AddToLog(QStringLiteral("Batch mode downloads are finished."), ltInfo);
+    FCore.AddToLog(QStringLiteral("  Successful downloads ") + QString::number(FLauncher->SuccessCount()) +
+                       QStringLiteral("."),
+                   ltInfo);
+    FCore.AddToLog(QStringLiteral("  Failed downloads ") + QString::number(FLauncher->ErrorCount()) + QStringLiteral("."),
+                   ltInfo);
+    FCore.AddToLog(QStringLiteral("  Skipped downloads ") + QString::number(FLauncher->SkippedCount()) +
+                       QStringLiteral("."),
+                   ltInfo);
+}
+
+void TDownloadsController::UpdateSelectedFormat(int ItemIndex, int SelectedFormatIndex)
+{
+    if (ItemIndex >= 0 && ItemIndex < FCore.VideoInfos.size() && FCore.VideoInfos.at(ItemIndex))
+        FCore.VideoInfos.at(ItemIndex)->SelectedFormatIndex = SelectedFormatIndex;
+}
+
+void TDownloadsController::UpdateSelectedSubtitle(int ItemIndex, int SelectedSubtitleIndex)
+{
+    if (ItemIndex >= 0 && ItemIndex < FCore.VideoInfos.size() && FCore.VideoInfos.at(ItemIndex))
+        FCore.VideoInfos.at(ItemIndex)->SelectedSubtitleIndex = SelectedSubtitleIndex;
+}
+
+bool TDownloadsController::EnableSubtitleList(int ItemIndex) const
+{
+    if (ItemIndex < 0 || ItemIndex >= FCore.VideoInfos.size() || !FCore.VideoInfos.at(ItemIndex))
+        return true;
+    return FCore.VideoInfos.at(ItemIndex)->DoesSelectedFormatSupportSubtitles();
+}
+
+qint64 TDownloadsController::GetDuration(int Index) const
+{
+    return DurationOf(FCore, Index);
+}
+
+qint64 TDownloadsController::DurationOf(const TAppCore &Core, int Index)
+{
+    if (Index < 0 || Index >= Core.VideoInfos.size() || !Core.VideoInfos.at(Index))
+        return 0;
+    return Core.VideoInfos.at(Index)->Duration;
+}
+
+void TDownloadsController::DeleteVideoUIItem(int Index)
+{
+    if (Index < 0 || Index >= FCore.Items.size())
+        return;
+    const TVideoItemPtr item = FCore.Items.at(Index);
+    FCore.View()->VideoItemRemoving(item.get());
+    FCore.Items.removeAt(Index);
+    if (Index < FCore.VideoInfos.size())
+        FCore.VideoInfos.removeAt(Index);
+    for (int i = 0; i < FCore.Items.size(); ++i)
+        FCore.Items.at(i)->SetItemIndex(i);
+}
+
+void TDownloadsController::IncBatchSuccessCount(TAppCore &Core)
+{
+    if (Core.IsBatchDownloadMode && Core.BatchModeLaunchManager)
+        Core.BatchModeLaunchManager->SetSuccessCount(Core.BatchModeLaunchManager->SuccessCount() + 1);
+}
+
+void TDownloadsController::IncBatchErrorCount(TAppCore &Core)
+{
+    if (Core.IsBatchDownloadMode && Core.BatchModeLaunchManager)
+        Core.BatchModeLaunchManager->SetErrorCount(Core.BatchModeLaunchManager->ErrorCount() + 1);
+}
+
+void TDownloadsController::IncBatchSkippedCount(TAppCore &Core)
+{
+    if (Core.IsBatchDownloadMode && Core.BatchModeLaunchManager)
+        Core.BatchModeLaunchManager->SetSkippedCount(Core.BatchModeLaunchManager->SkippedCount() + 1);
+}
+
+void TDownloadsController::LaunchNextIfBatch(TAppCore &Core)
+{
+    if (Core.IsBatchDownloadMode && Core.BatchModeLaunchManager && !Core.BatchModeLaunchManager->IsFinished())
+        Core.BatchModeLaunchManager->LaunchNewProcess();
+}
+
+int TDownloadsController::RowCount() const
+{
+    return int(FCore.Items.size());
+}
+
+TDownloadState TDownloadsController::RowState(int Row) const
+{
+    return Row >= 0 && Row < FCore.Items.size() ? FCore.Items.at(Row)->State() : tdsIdle;
+}
+
+void TDownloadsController::StartRow(int Row)
+{
+    if (Row >= 0 && Row < FCore.Items.size())
+        FCore.Items.at(Row)->Download();
+}
+
+void TDownloadsController::StopRow(int Row)
+{
+    if (Row < 0 || Row >= FCore.Items.size())
+        return;
+    const TVideoItemPtr item = FCore.Items.at(Row);
+    item->Stop();
+    if (item->View())
+        item->View()->NormalState();
+}
+
+void TDownloadsController::ScrollToRow(int Row)
+{
+    FCore.View()->ScrollToItem(Row);
+}
+
+void TDownloadsController::BatchFinished()
+{
+    FCore.View()->UnlockUIAfterBatch();
+    FCore.IsBatchDownloadMode = false;
+    LogBatchModeNumbers();
+    for (const TVideoItemPtr &item : std::as_const(FCore.Items)) {
+        if (item->View())
+            item->View()->NormalState();
+    }
+}

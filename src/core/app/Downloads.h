@@ -1,0 +1,71 @@
+#pragma once
+#include "manager/BatchRows.h"
+
+#include <QString>
+
+#include <memory>
+
+class TAppCore;
+class TBatchModeLaunchManager;
+
+// The downloading side of the main window without widgets: building a row's chain,
+// single-row Download and Stop, "Download All" and "Stop All" with the batch launcher,
+// the batch counters and summary, and the small operations through which rows read and
+// change their video. Creates the application's batch launcher and serves as its rows.
+class TDownloadsController : public IBatchRows
+{
+public:
+    explicit TDownloadsController(TAppCore &Core);
+    ~TDownloadsController() override;
+
+    TBatchModeLaunchManager &BatchModeLaunchManager() { return *FLauncher; }
+    // The parallel count announced for the running (or last) batch.
+    int DownloadThreadCount() const { return FDownloadThreadCount; }
+
+    // Builds row ItemIndex's chain and hands it to the row's download process; in batch
+    // mode the row is also queued. Returns true on success. On failure ErrorMsg holds
+    // the reason, which can be empty when the chosen format has no recipe.
+    bool PrepareCommandline(int ItemIndex, QString &ErrorMsg, bool IsBatchMode);
+
+    // A row's own Download button: ignored while a batch runs; otherwise prepares the
+    // row and starts it. A preparation error goes to the log and nothing starts.
+    void DownloadItem(int ItemIndex);
+    // A row's Stop (after the row's own confirmation).
+    void StopItem(int ItemIndex);
+
+    // "Download All".
+    void DownloadAll();
+    // "Stop All" after asking the user; StopAll stops without asking.
+    void StopAllBtnClick();
+    void StopAll();
+
+    void LogBatchModeNumbers();
+
+    void UpdateSelectedFormat(int ItemIndex, int SelectedFormatIndex);
+    void UpdateSelectedSubtitle(int ItemIndex, int SelectedSubtitleIndex);
+    bool EnableSubtitleList(int ItemIndex) const;
+    qint64 GetDuration(int Index) const;
+    // Removes the row and its video and renumbers the rows after it.
+    void DeleteVideoUIItem(int Index);
+
+    // Routines the rows and download processes call; they do nothing outside a batch.
+    static void IncBatchSuccessCount(TAppCore &Core);
+    static void IncBatchErrorCount(TAppCore &Core);
+    static void IncBatchSkippedCount(TAppCore &Core);
+    static void LaunchNextIfBatch(TAppCore &Core);
+    // Duration in seconds of the video at Index; 0 when there is none.
+    static qint64 DurationOf(const TAppCore &Core, int Index);
+
+    // IBatchRows
+    int RowCount() const override;
+    TDownloadState RowState(int Row) const override;
+    void StartRow(int Row) override;
+    void StopRow(int Row) override;
+    void ScrollToRow(int Row) override;
+    void BatchFinished() override;
+
+private:
+    TAppCore &FCore;
+    std::shared_ptr<TBatchModeLaunchManager> FLauncher;
+    int FDownloadThreadCount = 0;
+};

@@ -1,0 +1,21 @@
+#pragma once
+#include "types/Enums.h"
+
+// What the batch launcher needs from the list of rows. The downloads controller
+// implements it over the application's rows; tests implement it with plain counters.
+class IBatchRows
+{
+public:
+    virtual ~IBatchRows() = default;
+    virtual int RowCount() const = 0;
+    virtual TDownloadState RowState(int Row) const = 0;
+    // Starts the row's download (it may end at once, for example when it is skipped,
+    // and hand over to the launcher before this returns).
+    virtual void StartRow(int Row) = 0;
+    // Stops the row's download, if any, and gives it the normal look.
+    virtual void StopRow(int Row) = 0;
+    virtual void ScrollToRow(int Row) = 0;
+    // The batch ended by itself: unlock the window, leave batch mode, log the summary
+    // and give every row the normal look.
+    virtual void BatchFinished() = 0;
+};

@@ -1,0 +1,393 @@
+#include "process/Downloader.h"
+
+#include "app/AppCore.h"
+#include "app/Downloads.h"
+#include "utils/Logger.h"
+#include "utils/Methods.h"
+#include "utils/VttToStr.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <exception>
+
+namespace {
+
+const QString kDownloadFailed = QStringLiteral("Download failed");
+
+// The password a step passes to the engine, or empty.
+QString PasswordOf(const TCommandLineItem &Item)
+{
+    const qsizetype i = Item.Args.indexOf(QStringLiteral("-p"));
+    const qsizetype link = Item.Args.indexOf(QStringLiteral("--"));
+    if (i < 0 || i + 1 >= Item.Args.size() || (link >= 0 && i > link))
+        return QString();
+    return Item.Args.at(i + 1);
+}
+
+bool RemoveFile(const QString &Path, QString &ErrorMsg)
+{
+    QFile f(Path);
+    if (f.remove())
+        return true;
+    ErrorMsg = QStringLiteral("Unable to delete \"%1\": %2").arg(Path, f.errorString());
+    return false;
+}
+
+} // namespace
+
+TDownloadProcess::TDownloadProcess(TAppCore &Core, int ItemIndex, int Overwrite, QObject *Parent)
+    : TBaseProcess(Parent)
+    , FCore(Core)
+    , FCommandLine(std::make_unique<TCommandLine>())
+    , FOverwrite(Overwrite)
+    , FItemIndex(ItemIndex)
+{
+    FProcess->OnRead = [this](const QString &Text, bool StartsNewLine) { OnProcessRead(Text, StartsNewLine); };
+    FProcess->OnTerminate = [this](quint32 ExitCode) { OnProcessTerminate(ExitCode); };
+}
+
+TDownloadProcess::~TDownloadProcess()
+{
+    FFreed = true;
+    // No event may reach this object while the runner ends a child that still runs.
+    FProcess->OnRead = nullptr;
+    FProcess->OnTerminate = nullptr;
+}
+
+void TDownloadProcess::SetCommandLine(std::unique_ptr<TCommandLine> CommandLine)
+{
+    FCommandLine = CommandLine ? std::move(CommandLine) : std::make_unique<TCommandLine>();
+}
+
+bool TDownloadProcess::HasCurrentItem() const
+{
+    const int i = FCommandLine->CommandLineItemIndex();
+    return i >= 0 && i < FCommandLine->Count();
+}
+
+TCommandLineItem TDownloadProcess::CurrentItem() const
+{
+    return HasCurrentItem() ? FCommandLine->Item(FCommandLine->CommandLineItemIndex()) : TCommandLineItem();
+}
+
+void TDownloadProcess::Start(int Overwrite)
+{
+    // One child at a time: a chain that still runs is not started over.
+    if (FProcess->IsActive())
+        return;
+    FOverwrite = Overwrite;
+    FSubProcessFailed = false;
+    if (FOverwrite == 2 && QFileInfo::exists(FCommandLine->FinalOutputFilePath())) {
+        FState = tdsSkipped;
+        FinishDownload(true);
+        return;
+    }
+    FState = tdsDownloading;
+    FStoppedByUser = false;
+    if (DownloadUpdateUIState)
+        DownloadUpdateUIState(usDownloading);
+    RunNextCommandLineItem();
+}
+
+void TDownloadProcess::RunNextCommandLineItem()
+{
+    FPreviousProgress = -1;
+    const int next = FCommandLine->CommandLineItemIndex() + 1;
+    if (next < FCommandLine->Count()) {
+        FCommandLine->SetCommandLineItemIndex(next);
+        const TCommandLineItem item = FCommandLine->Item(next);
+        if (DownloadState)
+            DownloadState(item.InfoStr);
+        RunCommandLineItem(item);
+    } else {
+        FinishDownload(false);
+    }
+}
+
+void TDownloadProcess::RunCommandLineItem(const TCommandLineItem &Item)
+{
+    if (FProcess->IsActive())
+        return;
+    FProgramPath = FCore.GetBackendPath(Item.Backend);
+    FProcess->SetProgram(FProgramPath);
+    // The child gets the argument list; the text is only for logs.
+    FProcess->SetArguments(Item.Args);
+    FProcess->SetCommandText(Item.Cmd);
+    // A missing program is reported by the runner through its end event, like a child
+    // that failed, so the chain never waits for an end that cannot come.
+    FProcess->Run();
+}
+
+void TDownloadProcess::OnProcessRead(const QString &Text, bool /*StartsNewLine*/)
+{
+    if (!HasCurrentItem())
+        return;
+    const QString line = Text.trimmed();
+    const TCommandLineItem item = CurrentItem();
+    switch (item.Backend) {
+    case bkyoutubedl: {
+        FYoutubedlOutputParser.Parse(line);
+        const TProgressData &pd = FYoutubedlOutputParser.ProgressData();
+        if (pd.Progress != FPreviousProgress) {
+            if (DownloadProgress)
+                DownloadProgress(pd, item.InfoStr + QLatin1Char(' ') + pd.ConsoleOutput);
+            FPreviousProgress = pd.Progress;
+            FDownloadSpeed = pd.SpeedInBytes;
+        }
+        break;
+    }
+    case bkffmpeg: {
+        FFFmpegOutputParser.Parse(line);
+        TProgressData &pd = FFFmpegOutputParser.ProgressData();
+        if (pd.Progress != FPreviousProgress) {
+            if (DownloadProgress) {
+                pd.Total = int(TDownloadsController::DurationOf(FCore, FItemIndex));
+                DownloadProgress(pd, item.InfoStr + QLatin1Char(' ') + pd.ConsoleOutput);
+            }
+            FPreviousProgress = pd.Progress;
+            FDownloadSpeed = 0;
+        }
+        break;
+    }
+    case bkmp4box:
+        FDownloadSpeed = 0;
+        break;
+    }
+}
+
+void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
+{
+    if (FFreed)
+        return;
+    FYoutubedlOutputParser.Reset();
+    FFFmpegOutputParser.Reset();
+    SaveBackendOutput();
+
+    if (FStoppedByUser) {
+        ClearAllTempFiles();
+        FState = tdsFinished;
+        FCommandLine->SetIsDone(true);
+        if (DownloadDone)
+            DownloadDone(false, QStringLiteral("Stopped by user"));
+        return;
+    }
+
+    if (ExitCode == TProcessRunner::StartFailedExitCode && !FProcess->ErrorMsg().isEmpty()) {
+        const QString msg = FProcess->ErrorMsg();
+        Log(msg, QStringLiteral("Error"));
+        FCore.AddToLog(msg, ltError);
+        FailChain();
+        return;
+    }
+
+    Log(QStringLiteral("Process ") + FProgramPath + QStringLiteral(" exit code ") + QString::number(ExitCode),
+        QStringLiteral("Info"));
+
+    if (ExitCode != 0) {
+        FailChain();
+        return;
+    }
+
+    const TCommandLineItem item = CurrentItem();
+    QString error;
+    if (!HandleSubtitle(item, error)) {
+        Log(error, QStringLiteral("Error"));
+        FCore.AddToLog(error, ltError);
+        FailChain();
+        return;
+    }
+    RunNextCommandLineItem();
+}
+
+bool TDownloadProcess::HandleSubtitle(const TCommandLineItem &Item, QString &ErrorMsg)
+{
+    if (Item.TempSubtitleFilePath.isEmpty())
+        return true;
+    if (Item.TempOutputFormat == tofMp4) {
+        try {
+            TVttToStr(Item.TempSubtitleFilePath, Item.SubtitleFilePath).Convert();
+        } catch (const std::exception &e) {
+            LogException(QStringLiteral("TDownloadProcess.OnProcessTerminate"), e);
+            ErrorMsg = QStringLiteral("Subtitle conversion failed: ") + QString::fromUtf8(e.what());
+            return false;
+        }
+        // A source without a header writes nothing; the mux would then fail obscurely.
+        if (!QFileInfo::exists(Item.SubtitleFilePath)) {
+            ErrorMsg = QStringLiteral("Subtitle conversion failed: \"%1\" holds no WebVTT header with a language")
+                           .arg(Item.TempSubtitleFilePath);
+            return false;
+        }
+    } else if (Item.TempOutputFormat == tofWebm) {
+        if (!QFileInfo::exists(Item.SubtitleFilePath)) {
+            QFile src(Item.TempSubtitleFilePath);
+            if (!src.copy(Item.SubtitleFilePath)) {
+                ErrorMsg = QStringLiteral("Subtitle copy failed: \"%1\": %2")
+                               .arg(Item.TempSubtitleFilePath, src.errorString());
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void TDownloadProcess::SaveBackendOutput()
+{
+    QStringList &output = FProcess->ConsoleOutput();
+    if (!HasCurrentItem()) {
+        output.clear();
+        return;
+    }
+    const TCommandLineItem item = CurrentItem();
+    QString kind;
+    if (item.Backend == bkyoutubedl)
+        kind = QStringLiteral("youtubedl");
+    else if (item.Backend == bkffmpeg)
+        kind = QStringLiteral("ffmpeg");
+    QString folder = FCore.BackendOutputFolder;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    const QString path = folder + kind + QLatin1Char('_') + TimestampName() + QStringLiteral(".txt");
+
+    QStringList lines = output;
+    output.clear();
+    if (!item.Cmd.contains(QStringLiteral("-p \"")))
+        lines.prepend(item.Cmd);
+    // Engines echo their arguments in verbose mode; the password must not reach the file.
+    const QString password = PasswordOf(item);
+    if (!password.isEmpty()) {
+        for (QString &l : lines)
+            l.replace(password, QStringLiteral("********"));
+    }
+
+    QByteArray data("\xEF\xBB\xBF");
+    for (const QString &l : std::as_const(lines)) {
+        data += l.toUtf8();
+        data += "\r\n";
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
+        LogException(QStringLiteral("TDownloadProcess.SaveBackendOutput"),
+                     QStringLiteral("Unable to write \"%1\": %2").arg(path, f.errorString()));
+}
+
+void TDownloadProcess::ClearTempFiles()
+{
+    for (const QString &path : std::as_const(FCommandLine->TempFilesToDelete())) {
+        QString error;
+        if (QFileInfo::exists(path)) {
+            if (!RemoveFile(path, error))
+                LogException(QStringLiteral("TDownloadProcess.ClearTempFiles"), error);
+        } else if (QFileInfo::exists(path + QStringLiteral(".part"))) {
+            if (!RemoveFile(path + QStringLiteral(".part"), error))
+                LogException(QStringLiteral("TDownloadProcess.ClearTempFiles"), error);
+        }
+    }
+}
+
+void TDownloadProcess::ClearAllTempFiles()
+{
+    ClearTempFiles();
+    const QString last = FCommandLine->FinalTempFilePath();
+    if (last.isEmpty())
+        return;
+    for (const QString &path : {last, last + QStringLiteral(".part")}) {
+        QString error;
+        if (QFileInfo::exists(path) && !RemoveFile(path, error))
+            LogException(QStringLiteral("TDownloadProcess.ClearTempFiles"), error);
+    }
+}
+
+TDownloadProcess::TMoveResult TDownloadProcess::CopyTempFileToFinalFilePath()
+{
+    if (DownloadState)
+        DownloadState(QStringLiteral("Copying temp file, please wait..."));
+    const QString source = FCommandLine->FinalTempFilePath();
+    if (source.isEmpty() || !QFileInfo::exists(source))
+        return mrNothing;
+
+    QString target = FCommandLine->FinalOutputFilePath();
+    if (QFileInfo::exists(target)) {
+        if (FOverwrite == 0) {
+            QString error;
+            if (!RemoveFile(target, error))
+                LogException(QStringLiteral("TDownloadProcess.CopyTempFileToFinalFilePath"), error);
+        } else if (FOverwrite == 1) {
+            // The index goes on the name without index: Title_1, Title_2, ...
+            const QFileInfo fi(target);
+            const QString folder = fi.path();
+            const QString base = fi.completeBaseName();
+            const QString ext = fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix();
+            for (int i = 1;; ++i) {
+                target = folder + QLatin1Char('/') + base + QLatin1Char('_') + QString::number(i) + ext;
+                if (!QFileInfo::exists(target))
+                    break;
+            }
+            FCommandLine->SetFinalOutputFilePath(target);
+        }
+    }
+
+    // A rename within one file system; QFile falls back to copy and delete across them.
+    QFile f(source);
+    if (f.rename(target))
+        return mrMoved;
+    LogException(QStringLiteral("TDownloadProcess.CopyTempFileToFinalFilePath File Move"),
+                 QStringLiteral("Unable to move \"%1\" to \"%2\": %3").arg(source, target, f.errorString()));
+    FCore.AddToLog(QStringLiteral("Unable to move the download to \"%1\": %2").arg(target, f.errorString()), ltError);
+    return mrFailed;
+}
+
+void TDownloadProcess::FailChain()
+{
+    FSubProcessFailed = true;
+    FinishDownload(false);
+}
+
+void TDownloadProcess::FinishDownload(bool Skipped)
+{
+    FCommandLine->SetIsDone(true);
+    if (FSubProcessFailed) {
+        // A broken chain leaves nothing behind and moves nothing.
+        ClearAllTempFiles();
+    } else if (Skipped) {
+        ClearTempFiles();
+        if (DownloadState)
+            DownloadState(QStringLiteral("Copying temp file, please wait..."));
+    } else {
+        ClearTempFiles();
+        const TMoveResult moved = CopyTempFileToFinalFilePath();
+        // Steps that all succeeded but left no result, or a result that could not be
+        // moved, are no success. (A chain without steps has nothing to move.)
+        if (moved == mrFailed) {
+            FSubProcessFailed = true;
+        } else if (moved == mrNothing && FCommandLine->Count() > 0) {
+            FCore.AddToLog(QStringLiteral("The download left no file to move: ") + FCommandLine->FinalTempFilePath(),
+                           ltError);
+            FSubProcessFailed = true;
+        }
+    }
+
+    if (Skipped) {
+        FState = tdsSkipped;
+        if (DownloadSkipped)
+            DownloadSkipped();
+    } else {
+        FState = tdsFinished;
+        if (DownloadDone) {
+            if (FSubProcessFailed)
+                DownloadDone(false, kDownloadFailed);
+            else
+                DownloadDone(true, QStringLiteral("Done"));
+        }
+    }
+
+    if (FCore.IsBatchDownloadMode) {
+        if (!FSubProcessFailed && DownloadUpdateUIState)
+            DownloadUpdateUIState(usQueued);
+    } else if (DownloadUpdateUIState) {
+        DownloadUpdateUIState(usNormal);
+    }
+    TDownloadsController::LaunchNextIfBatch(FCore);
+}

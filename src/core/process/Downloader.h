@@ -1,0 +1,94 @@
+#pragma once
+#include "parse/FFmpegOutput.h"
+#include "parse/YoutubedlOutput.h"
+#include "process/Base.h"
+#include "types/CommandLine.h"
+#include "types/Enums.h"
+#include "types/ProgressData.h"
+
+#include <functional>
+#include <memory>
+
+class TAppCore;
+
+// Runs one video's download chain step by step as child processes: feeds each console
+// line to the parser of the step's program, converts or copies the downloaded subtitle
+// between steps, keeps a log of every child's output, removes the intermediate files and
+// finally moves the result into the output folder under the overwrite rule.
+//
+// A chain ends in exactly one of these ways, each reported once:
+//  - every step succeeded: the result is moved, DownloadDone(true, "Done");
+//  - a step failed, could not be started, or its subtitle could not be converted: the
+//    rest of the chain is abandoned, temporary files are removed, nothing is moved,
+//    DownloadDone(false, "Download failed");
+//  - the user stopped it: temporary files are removed, DownloadDone(false, "Stopped by user");
+//  - the final file exists and the overwrite rule says skip: DownloadSkipped.
+// Every end except a user stop hands over to the batch launcher.
+class TDownloadProcess : public TBaseProcess
+{
+    Q_OBJECT
+public:
+    using TDownloadProgressEvent = std::function<void(const TProgressData &ProgressData, const QString &StateMsg)>;
+    using TDownloadDoneEvent = std::function<void(bool Success, const QString &ErrorMsg)>;
+    using TDownloadUpdateState = std::function<void(const QString &StateMsg)>;
+    using TDownloadUpdateUIState = std::function<void(TVideoUIState UIState)>;
+    using TDownloadSkipEvent = std::function<void()>;
+
+    TDownloadProcess(TAppCore &Core, int ItemIndex, int Overwrite, QObject *Parent = nullptr);
+    ~TDownloadProcess() override;
+
+    // Overwrite: 0 replace an existing final file, 1 add an index to the name, 2 skip.
+    void Start(int Overwrite);
+
+    TCommandLine &CommandLine() { return *FCommandLine; }
+    const TCommandLine &CommandLine() const { return *FCommandLine; }
+    // Takes over a freshly generated chain; the previous one is destroyed.
+    void SetCommandLine(std::unique_ptr<TCommandLine> CommandLine);
+
+    TDownloadState State() const { return FState; }
+    qint64 DownloadSpeed() const { return FDownloadSpeed; }
+    int ItemIndex() const { return FItemIndex; }
+    void SetItemIndex(int Index) { FItemIndex = Index; }
+    int Overwrite() const { return FOverwrite; }
+
+    TDownloadProgressEvent DownloadProgress;
+    TDownloadDoneEvent DownloadDone;
+    TDownloadUpdateState DownloadState;
+    TDownloadUpdateUIState DownloadUpdateUIState;
+    TDownloadSkipEvent DownloadSkipped;
+
+private:
+    void RunNextCommandLineItem();
+    void RunCommandLineItem(const TCommandLineItem &Item);
+    void OnProcessRead(const QString &Text, bool StartsNewLine);
+    void OnProcessTerminate(quint32 ExitCode);
+    // Converts (MP4) or copies (WebM) the subtitle a successful step downloaded.
+    // Returns false with the reason when that fails.
+    bool HandleSubtitle(const TCommandLineItem &Item, QString &ErrorMsg);
+    void SaveBackendOutput();
+    void ClearTempFiles();
+    // Also removes what the chain's last step left (or was writing) in the temporary
+    // folder; used when the chain ends without a result to move.
+    void ClearAllTempFiles();
+    enum TMoveResult { mrNothing, mrMoved, mrFailed };
+    TMoveResult CopyTempFileToFinalFilePath();
+    void FinishDownload(bool Skipped);
+    // Ends the chain after a step that failed, could not start, or whose subtitle could
+    // not be handled.
+    void FailChain();
+    bool HasCurrentItem() const;
+    TCommandLineItem CurrentItem() const;
+
+    TAppCore &FCore;
+    TYoutubedlOutputParser FYoutubedlOutputParser;
+    TFFmpegOutputParser FFFmpegOutputParser;
+    int FPreviousProgress = -1;
+    std::unique_ptr<TCommandLine> FCommandLine;
+    TDownloadState FState = tdsIdle;
+    int FOverwrite = 0;
+    int FItemIndex = 0;
+    qint64 FDownloadSpeed = 0;
+    bool FSubProcessFailed = false;
+    // Program of the step that runs or ran last, for the exit-code log line.
+    QString FProgramPath;
+};
