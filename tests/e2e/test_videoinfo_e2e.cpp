@@ -1,0 +1,132 @@
+// From a link to a described video with the real engine: yt-dlp reads a DASH manifest
+// served from 127.0.0.1, the program maps its format codes through the shipped catalogue
+// and adds one row with the default choices.
+#include "DashFixture.h"
+#include "TestEnv.h"
+#include "app/AppCore.h"
+#include "app/VideoAdder.h"
+#include "dataaccess/Formats.h"
+#include "manager/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+using namespace mvdtest;
+
+class TestVideoInfoE2E : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DashFixture> FDash;
+
+    // A core laid out like the program's first start, from the build's program folder.
+    std::unique_ptr<TAppCore> NewCore()
+    {
+        auto core = std::make_unique<TAppCore>(AppDir());
+        QString err;
+        if (!core->Initialize(err))
+            qWarning("core initialisation: %s", qPrintable(err));
+        return core;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!QFile::exists(AppDir() + QStringLiteral("/Tools/yt-dlp")))
+            QSKIP("yt-dlp is not installed");
+        if (!QFile::exists(AppDir() + QStringLiteral("/Data/data.db")))
+            QSKIP("the catalogue was not built");
+        FDash = std::make_unique<DashFixture>();
+        if (!FDash->IsReady())
+            QSKIP(qPrintable(FDash->ErrorMsg()));
+    }
+
+    void linkBecomesDescribedVideo()
+    {
+        auto core = NewCore();
+        QVERIFY(core->FormatDataAccess);
+        QVERIFY2(!core->FormatDataAccess->InterfaceFormats().isEmpty(), qPrintable(core->FormatDataAccess->ErrorMsg()));
+        QVERIFY(core->SettingsManager);
+        QCOMPARE(core->SettingsManager->Settings().PreferedSubLang, QStringLiteral("en"));
+
+        TVideoAdder adder(*core);
+        QString err;
+        adder.ExtractVideoInfo(FDash->ManifestUrl(), err);
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+
+        QCOMPARE(core->VideoInfos.size(), 1);
+        QCOMPARE(core->Items.size(), 1);
+        const TVideoInfoPtr v = core->VideoInfos.first();
+        QCOMPARE(core->Items.first()->Video(), v);
+        QCOMPARE(core->Items.first()->ItemIndex(), 0);
+        QCOMPARE(v->Url, FDash->ManifestUrl());
+        // The generic extractor names the video after the manifest and reports neither an
+        // uploader nor a duration for it.
+        QCOMPARE(v->Title, QStringLiteral("video"));
+        QCOMPARE(v->Duration, qint64(0));
+
+        // Every served code maps to a catalogue entry; entries come sorted by catalogue id and
+        // each shares the catalogue's own list of engine formats.
+        QSet<QString> codes;
+        int lastIndex = -1;
+        for (const TInterfaceFormatPtr &f : v->InterfaceFormats) {
+            QVERIFY(f->Index() > lastIndex);
+            lastIndex = f->Index();
+            codes.insert(f->Format()->FormatCode);
+            bool shared = false;
+            for (const TInterfaceFormatPtr &c : core->FormatDataAccess->InterfaceFormats())
+                if (c->Index() == f->Index())
+                    shared = c->AvailableFormats() == f->AvailableFormats() && c->Text() == f->Text();
+            QVERIFY2(shared, qPrintable(f->Text()));
+        }
+        QCOMPARE(codes, (QSet<QString>{QStringLiteral("137"), QStringLiteral("140"), QStringLiteral("248"),
+                                        QStringLiteral("251")}));
+
+        // "No subtitles" first, then English from the manifest's text/vtt set, preselected.
+        QCOMPARE(v->Subtitles.size(), 2);
+        QCOMPARE(v->Subtitles.at(0), NoSubtitlesItem());
+        QCOMPARE(v->Subtitles.at(1).Code, QStringLiteral("en"));
+        QCOMPARE(v->Subtitles.at(1).DisplayName, QStringLiteral("English"));
+        QCOMPARE(v->Subtitles.at(1).Format, QStringLiteral("vtt"));
+        QCOMPARE(v->SelectedSubtitleIndex, 1);
+        QCOMPARE(core->Items.first()->SelectedSubtitleIndex, 1);
+
+        // The default format is the first of the video's formats in the catalogue's order.
+        int expected = -1;
+        for (const TInterfaceFormatPtr &c : core->FormatDataAccess->InterfaceFormats()) {
+            for (int i = 0; i < v->InterfaceFormats.size() && expected < 0; ++i)
+                if (v->InterfaceFormats.at(i)->Index() == c->Index())
+                    expected = i;
+            if (expected >= 0)
+                break;
+        }
+        QCOMPARE(v->SelectedFormatIndex, expected);
+        QCOMPARE(core->Items.first()->SelectedFormatIndex, expected);
+        QVERIFY(!core->Items.first()->EncodingTemplates.isEmpty());
+    }
+
+    void hostileLinesFailAsLinks()
+    {
+        // Lines that look like engine options reach the engine as links and fail as links.
+        auto core = NewCore();
+        const QString marker = QDir(SandboxHome()).filePath(QStringLiteral("PWNED"));
+        const QStringList lines{QStringLiteral("--exec=touch ") + marker,
+                                QStringLiteral("http://127.0.0.1:1/v\" --exec \"touch ") + marker};
+        QDir::setCurrent(SandboxHome());
+        TVideoAdder adder(*core);
+        adder.AddVideosInBatch(lines);
+        QVERIFY(core->VideoInfos.isEmpty());
+        QVERIFY(!QFile::exists(marker));
+        QVERIFY(!QFile::exists(QDir(SandboxHome()).filePath(QStringLiteral("PWNED"))));
+        const TLogItemList &logs = core->Logs();
+        int errors = 0;
+        for (const TLogItem &item : logs)
+            if (item.LogType == ltError)
+                ++errors;
+        QCOMPARE(errors, 2);
+    }
+};
+
+MVD_TEST_MAIN(TestVideoInfoE2E)
+#include "test_videoinfo_e2e.moc"
