@@ -1,0 +1,57 @@
+#include "process/YoutubedlVersionExtractor.h"
+
+#include "parse/UpdateJson.h"
+
+TYoutubedlVersionExtractProcess::TYoutubedlVersionExtractProcess(const QString &BackendPath, QObject *Parent)
+    : TBaseProcess(Parent)
+{
+    FProcess->SetProgram(BackendPath);
+    FProcess->OnRead = [](const QString &, bool) {};
+    FProcess->OnTerminate = [this](quint32 ExitCode) { OnProcessTerminate(ExitCode); };
+}
+
+void TYoutubedlVersionExtractProcess::Start()
+{
+    FStoppedByUser = false;
+    FIsRunning = true;
+    FErrorMsg.clear();
+    FVersionStr.clear();
+    FProcess->ConsoleOutput().clear();
+    FProcess->SetArguments({QStringLiteral("--version")});
+    FProcess->SetCommandText(QStringLiteral(" --version"));
+    FProcess->Run();
+}
+
+void TYoutubedlVersionExtractProcess::OnProcessTerminate(quint32 ExitCode)
+{
+    if (FFreed)
+        return;
+    if (!FStoppedByUser)
+        Evaluate(ExitCode, FProcess->ConsoleOutput());
+    FProcess->ConsoleOutput().clear();
+    FIsRunning = false;
+}
+
+void TYoutubedlVersionExtractProcess::Evaluate(quint32 ExitCode, const QStringList &Output)
+{
+    if (ExitCode != 0) {
+        // The last line that says something (output ending in a line break leaves an empty one).
+        for (qsizetype i = Output.size() - 1; i >= 0; --i) {
+            if (!Output.at(i).trimmed().isEmpty()) {
+                FErrorMsg = Output.at(i);
+                break;
+            }
+        }
+        if (FErrorMsg.isEmpty())
+            FErrorMsg = QStringLiteral("The engine ended with exit code %1.").arg(ExitCode);
+        return;
+    }
+    FErrorMsg.clear();
+    for (const QString &line : Output) {
+        const QString trimmed = TUpdateJsonParser::TrimBlanks(line);
+        if (!trimmed.isEmpty()) {
+            FVersionStr = trimmed;
+            break;
+        }
+    }
+}

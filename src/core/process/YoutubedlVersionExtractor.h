@@ -1,0 +1,30 @@
+#pragma once
+#include "process/Base.h"
+
+#include <QString>
+
+// Asks an engine for its version ("--version"). Use: create, Start, poll IsRunning, read
+// VersionStr (empty when the run failed; ErrorMsg then says why when the engine said so).
+class TYoutubedlVersionExtractProcess : public TBaseProcess
+{
+    Q_OBJECT
+public:
+    explicit TYoutubedlVersionExtractProcess(const QString &BackendPath, QObject *Parent = nullptr);
+
+    void Start();
+
+    bool IsRunning() const { return FIsRunning; }
+    QString ErrorMsg() const { return FErrorMsg; }
+    QString VersionStr() const { return FVersionStr; }
+
+    // Handles the end of a run as the runner reports it; public so the evaluation can be
+    // fed recorded output.
+    void Evaluate(quint32 ExitCode, const QStringList &Output);
+
+private:
+    void OnProcessTerminate(quint32 ExitCode);
+
+    bool FIsRunning = false;
+    QString FErrorMsg;
+    QString FVersionStr;
+};
