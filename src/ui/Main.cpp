@@ -12,6 +12,11 @@
 #include "SubtitleSelection.h"
 #include "VideoUIItem.h"
 #include "app/AppCore.h"
+#include "app/Downloads.h"
+#include "app/EngineUpdate.h"
+#include "app/ProgramUpdate.h"
+#include "app/Project.h"
+#include "app/VideoAdder.h"
 #include "manager/Settings.h"
 #include "utils/Logger.h"
 #include "utils/Methods.h"
@@ -22,11 +27,13 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
@@ -107,6 +114,18 @@ TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore
         TMessageBoxes::Error(nullptr, errorMsg, QStringLiteral("Fatal Error"));
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     }
+    FDownloads = std::make_unique<TDownloadsController>(*FCore);
+    FAdder = std::make_unique<TVideoAdder>(*FCore);
+    FProject = std::make_unique<TProjectController>(*FCore);
+    FProject->AddVideosInBatch = [this](const QStringList &lines) { FAdder->AddVideosInBatch(lines); };
+    FProject->AddImportedVideo = [this](const TEximData &record) { FAdder->AddImportedVideo(record); };
+    // A project keeps the picture the row shows, in its own encoding.
+    FProject->RowPicture = [this](int index) {
+        const QList<TVideoUIItem *> rows = VideoUIItems();
+        return index >= 0 && index < rows.size() ? rows.at(index)->PictureData() : QByteArray();
+    };
+    FProject->StopRow = [](TVideoItem &item) { item.Stop(); };
+    FAdder->UpdateItemTemplates = [this](int index) { UpdateUIItemEncodingTemplates(index); };
     TSkin::Apply(FCore->SettingsManager ? FCore->SettingsManager->Settings().SkinIndex : 0);
     RestorePlacement();
     ActiveDownloadsUITimer->start();
@@ -119,6 +138,9 @@ TMainForm::~TMainForm()
     for (TVideoUIItem *row : VideoUIItems())
         delete row;
     FCore->SetView(nullptr);
+    // Running children end with their rows.
+    for (const TVideoItemPtr &item : FCore->Items)
+        item->Stop();
 }
 
 void TMainForm::SetWindows(const TMainFormWindows &windows)
@@ -480,13 +502,16 @@ void TMainForm::VideoItemAdded(TVideoItem *item)
         row->SetTitle(QStringLiteral("[") + FormatDuration(video->Duration) + QStringLiteral("] ") + video->Title);
         const bool showImage = FCore->SettingsManager && FCore->SettingsManager->Settings().ShowImage;
         if (showImage && !video->ImagePath.isEmpty() && QFileInfo::exists(video->ImagePath)) {
-            QImage image(video->ImagePath);
-            if (image.isNull())
-                Log(QStringLiteral("LVideoUIItem.PreviewImage.Picture.LoadFromFile: unable to load ") + video->ImagePath,
-                    QStringLiteral("Error"));
-            row->SetPicture(image);
+            QFile file(video->ImagePath);
+            row->SetPictureData(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+            if (!row->HasPicture())
+                LogException(QStringLiteral("LVideoUIItem.PreviewImage.Picture.LoadFromFile"),
+                             QStringLiteral("unable to load ") + video->ImagePath);
         }
     }
+    // A picture handed over with the video (project import) wins, whatever ShowImage says.
+    if (!ptr->ImageData.isEmpty())
+        row->SetPictureData(ptr->ImageData);
     row->ShowChoices();
     row->UpdateStateImg(siIdle);
     row->UpdateState(QStringLiteral("Idle"));
@@ -566,6 +591,12 @@ void TMainForm::UpdateActiveDownloadsStatus()
 {
     int count = 0;
     qint64 speed = 0;
+    for (const TVideoItemPtr &item : FCore->Items) {
+        if (item->State() == tdsDownloading) {
+            ++count;
+            speed += item->DownloadSpeed();
+        }
+    }
     const QString text = QString::number(count) + QStringLiteral(" active download(s), Speed: ") + FormatByteSize(speed)
                          + QStringLiteral("/s        ");
     if (FStatusPanel1->text() != text)
@@ -580,6 +611,30 @@ void TMainForm::UpdateProgramCheckTick()
     if (FUpdateDelayCounter <= 4)
         return;
     UpdateProgramCheckDelayTimer->stop();
+    StartProgramUpdateCheck();
+}
+
+void TMainForm::StartProgramUpdateCheck()
+{
+    const QString site = FCore->SettingsManager ? FCore->SettingsManager->Settings().Services.MakerSiteUrl : QString();
+    TProgramUpdate update(*FCore, site);
+    update.OnContinue = [this](bool abortEnabled) { StartEngineUpdate(abortEnabled); };
+    update.CheckProgramUpdate(true);
+}
+
+void TMainForm::StartEngineUpdate(bool abortEnabled)
+{
+    const TServiceSettings services = FCore->SettingsManager ? FCore->SettingsManager->Settings().Services : TServiceSettings();
+    TEngineUpdate update(*FCore,
+                         TEngineUpdateSource{services.YoutubeDlLatestUrl, services.YoutubeDlDownloadUrl,
+                                             services.YoutubeDlChecksumUrl},
+                         TEngineUpdateSource{services.YtDlpLatestUrl, services.YtDlpDownloadUrl, services.YtDlpChecksumUrl});
+    update.OnBringToFront = [this] {
+        raise();
+        activateWindow();
+    };
+    update.OnOpenProjectFile = [this](const QString &path) { FProject->ImportProject(path); };
+    update.CheckYoutubeDlUpdate(abortEnabled);
 }
 
 void TMainForm::UpdateBackendCheckTick()
@@ -588,6 +643,7 @@ void TMainForm::UpdateBackendCheckTick()
     if (FUpdateDelayCounter <= 4)
         return;
     UpdateBackendCheckDelayTimer->stop();
+    StartEngineUpdate(false);
 }
 
 void TMainForm::DragAndDropTick()
@@ -599,6 +655,7 @@ void TMainForm::DragAndDropTick()
     FDropDelayCounter = 0;
     if (FDroppedUrl.isEmpty() || IsProgressWindowVisible() || !IsValidLink(FDroppedUrl.trimmed()))
         return;
+    FAdder->AddDroppedLink(FDroppedUrl, FDropAsSingleVideo);
 }
 
 void TMainForm::LinkDropped(const QString &text, const QPoint &globalPos)
@@ -619,40 +676,40 @@ void TMainForm::DropChoice(bool asSingleVideo)
 
 void TMainForm::RowDownloadClicked(TVideoUIItem *row)
 {
-    Q_UNUSED(row);
+    FDownloads->DownloadItem(row->ItemIndex());
 }
 
 void TMainForm::RowStop(TVideoUIItem *row)
 {
-    Q_UNUSED(row);
+    FDownloads->StopItem(row->ItemIndex());
 }
 
 void TMainForm::DeleteVideoUIItem(int index)
 {
-    Q_UNUSED(index);
+    FDownloads->DeleteVideoUIItem(index);
 }
 
 void TMainForm::UpdateSelectedFormat(int itemIndex, int selectedFormatIndex)
 {
-    Q_UNUSED(itemIndex);
-    Q_UNUSED(selectedFormatIndex);
+    FDownloads->UpdateSelectedFormat(itemIndex, selectedFormatIndex);
 }
 
 void TMainForm::UpdateSelectedSubtitle(int itemIndex, int selectedSubtitleIndex)
 {
-    Q_UNUSED(itemIndex);
-    Q_UNUSED(selectedSubtitleIndex);
+    FDownloads->UpdateSelectedSubtitle(itemIndex, selectedSubtitleIndex);
 }
 
 bool TMainForm::EnableSubtitleList(int itemIndex) const
 {
-    Q_UNUSED(itemIndex);
-    return true;
+    return FDownloads->EnableSubtitleList(itemIndex);
 }
 
 void TMainForm::UpdateUIItemEncodingTemplates(int itemIndex)
 {
-    Q_UNUSED(itemIndex);
+    FProject->UpdateUIItemEncodingTemplates(itemIndex);
+    if (itemIndex >= 0 && itemIndex < FCore->Items.size())
+        if (TVideoUIItem *row = RowOf(FCore->Items.at(itemIndex).get()))
+            row->ShowSelectedEncoding();
 }
 
 // ---------------------------------------------------------------- menu commands
@@ -661,20 +718,36 @@ void TMainForm::PasteLinkClick()
 {
     if (ProgressOrWaitBusy())
         return;
+    FAdder->PasteLink(QGuiApplication::clipboard()->text());
 }
 
 void TMainForm::PastePlaylistClick()
 {
     if (ProgressOrWaitBusy())
         return;
+    FAdder->PastePlaylist(QGuiApplication::clipboard()->text());
 }
 
 void TMainForm::AddSingleLinkClick()
 {
+    if (ProgressOrWaitBusy())
+        return;
+    bool ok = false;
+    const QString answer = QInputDialog::getText(this, QStringLiteral("Enter video link"), QStringLiteral("Enter link here:"),
+                                                 QLineEdit::Normal, QString(), &ok);
+    if (ok && !answer.isEmpty())
+        FAdder->AddSingleLink(answer);
 }
 
 void TMainForm::AddPlaylistClick()
 {
+    if (ProgressOrWaitBusy())
+        return;
+    bool ok = false;
+    const QString answer = QInputDialog::getText(this, QStringLiteral("Enter playlist / user link"),
+                                                 QStringLiteral("Enter link here:"), QLineEdit::Normal, QString(), &ok);
+    if (ok && !answer.isEmpty())
+        FAdder->AddPlaylistLink(answer);
 }
 
 void TMainForm::AddBatchClick()
@@ -685,27 +758,51 @@ void TMainForm::AddBatchClick()
 
 void TMainForm::AddLinksInBatch(const QStringList &lines)
 {
-    Q_UNUSED(lines);
+    FAdder->AddVideosInBatch(lines);
 }
 
 void TMainForm::ImportFromTextClick()
 {
+    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Text files (*.txt)"));
+    if (!path.isEmpty())
+        FProject->ImportFromText(path);
 }
 
 void TMainForm::ExportToTextClick()
 {
+    if (FCore->VideoInfos.isEmpty())
+        return;
+    QFileDialog dialog(this, QString(), QString(), QStringLiteral("Text Files (*.txt)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        FProject->ExportToText(dialog.selectedFiles().first());
 }
 
 void TMainForm::ImportProjectClick()
 {
+    QFileDialog dialog(this, QString(), QString(), QStringLiteral("Morvane Video Downloader Export Files (*.mrq)"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("mrq"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        FProject->ImportProject(dialog.selectedFiles().first());
 }
 
 void TMainForm::ExportProjectClick()
 {
+    if (FCore->VideoInfos.isEmpty())
+        return;
+    QFileDialog dialog(this, QString(), QString(), QStringLiteral("Morvane Video Downloader Export Files (*.mrq)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("mrq"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        FProject->ExportProject(dialog.selectedFiles().first());
 }
 
 void TMainForm::ClearListClick()
 {
+    FProject->ClearList();
 }
 
 void TMainForm::SettingsClick()
@@ -762,13 +859,17 @@ void TMainForm::AboutClick()
 
 void TMainForm::DownloadAllBtnClick()
 {
+    FDownloads->DownloadAll();
 }
 
 void TMainForm::StopAllBtnClick()
 {
+    if (TMessageBoxes::Confirm(this, QStringLiteral("Stop batch downloads?"), QStringLiteral("Stop")))
+        FDownloads->StopAll();
 }
 
 void TMainForm::SecondStartParams(const QStringList &args)
 {
-    Q_UNUSED(args);
+    if (FCore->AcceptSecondStartParams(args))
+        FProject->ImportProject(FCore->ParamProjectFilePath);
 }

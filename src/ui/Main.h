@@ -21,6 +21,10 @@ class TLogForm;
 class TProgressForm;
 class TSubtitleSelectionForm;
 class TVideoUIItem;
+class TVideoAdder;
+class TProjectController;
+class TProgramUpdate;
+class TDownloadsController;
 
 // The windows the main window works with; created once at start, never recreated.
 struct TMainFormWindows
@@ -48,6 +52,9 @@ public:
     ~TMainForm() override;
 
     TAppCore &Core() const { return *FCore; }
+    TVideoAdder &Adder() const { return *FAdder; }
+    TProjectController &Project() const { return *FProject; }
+    TDownloadsController &Downloads() const { return *FDownloads; }
     bool IsInitialized() const { return FInitialized; }
     void SetWindows(const TMainFormWindows &windows);
     const TMainFormWindows &Windows() const { return FWindows; }
@@ -155,8 +162,13 @@ private:
     void UpdateBackendCheckTick();
     void DragAndDropTick();
     bool ProgressOrWaitBusy() const;
+    void StartProgramUpdateCheck();
+    void StartEngineUpdate(bool abortEnabled);
 
     std::unique_ptr<TAppCore> FCore;
+    std::unique_ptr<TVideoAdder> FAdder;
+    std::unique_ptr<TProjectController> FProject;
+    std::unique_ptr<TDownloadsController> FDownloads;
     bool FInitialized = false;
     bool FShownOnce = false;
     TMainFormWindows FWindows;

@@ -12,6 +12,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -190,6 +191,16 @@ void TVideoUIItem::SetPicture(const QImage &image)
         image.scaled(PreviewImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
+void TVideoUIItem::SetPictureData(const QByteArray &data)
+{
+    QImage image;
+    if (!data.isEmpty() && image.loadFromData(data))
+        FPictureData = data;
+    else
+        FPictureData.clear();
+    SetPicture(image);
+}
+
 bool TVideoUIItem::HasPicture() const
 {
     return !FPicture.isNull();
@@ -317,7 +328,10 @@ void TVideoUIItem::FormatBtnClick()
     TFormatSelectionForm *dialog = FMainForm.FormatSelectionForm();
     if (!dialog)
         return;
-    dialog->SetOnSelectedFormatChanged([this](int index) { SelectedFormatChanged(index); });
+    dialog->SetOnSelectedFormatChanged([row = QPointer<TVideoUIItem>(this)](int index) {
+        if (row)
+            row->SelectedFormatChanged(index);
+    });
     dialog->PopulateList(FItem->InterfaceFormats, FItem->SelectedFormatIndex);
     dialog->ShowOverMain();
 }
@@ -327,7 +341,10 @@ void TVideoUIItem::SubtitleBtnClick()
     TSubtitleSelectionForm *dialog = FMainForm.SubtitleSelectionForm();
     if (!dialog)
         return;
-    dialog->SetOnSelectedSubtitleChanged([this](int index) { SelectedSubtitleChanged(index); });
+    dialog->SetOnSelectedSubtitleChanged([row = QPointer<TVideoUIItem>(this)](int index) {
+        if (row)
+            row->SelectedSubtitleChanged(index);
+    });
     dialog->PopulateList(FItem->Subtitles, FItem->SelectedSubtitleIndex);
     dialog->ShowOverMain();
 }
@@ -337,7 +354,10 @@ void TVideoUIItem::EncodingBtnClick()
     TEncodingSelectionForm *dialog = FMainForm.EncodingSelectionForm();
     if (!dialog)
         return;
-    dialog->SetOnSelectedTemplateChanged([this](int index) { SelectedTemplateChanged(index); });
+    dialog->SetOnSelectedTemplateChanged([row = QPointer<TVideoUIItem>(this)](int index) {
+        if (row)
+            row->SelectedTemplateChanged(index);
+    });
     dialog->PopulateList(FItem->EncodingTemplates, FItem->SelectedEncodingIndex);
     dialog->ShowOverMain();
 }

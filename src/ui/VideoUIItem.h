@@ -30,6 +30,9 @@ public:
     void SetTitle(const QString &title);
     QString Title() const;
     void SetPicture(const QImage &image);
+    // Loads the picture from encoded bytes and keeps the bytes for project export.
+    void SetPictureData(const QByteArray &data);
+    const QByteArray &PictureData() const { return FPictureData; }
     bool HasPicture() const;
     TStateImg StateImg() const { return FStateImg; }
     QString StateText() const;
@@ -78,4 +81,5 @@ private:
     TVideoItemPtr FItem;
     TStateImg FStateImg = siIdle;
     QImage FPicture;
+    QByteArray FPictureData;
 };
