@@ -24,6 +24,9 @@ bool ExecSql(const QString &path, const QByteArray &sql)
     sqlite3 *db = nullptr;
     bool ok = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
     char *msg = nullptr;
+    // Fixtures need no crash safety; skipping the syncs keeps the test quick on a busy disk.
+    if (ok)
+        sqlite3_exec(db, "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY;", nullptr, nullptr, nullptr);
     if (ok && sqlite3_exec(db, sql.constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
         qWarning("SQL failed: %s", msg);
         ok = false;
