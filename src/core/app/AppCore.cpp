@@ -1,5 +1,8 @@
 #include "app/AppCore.h"
 
+#include "dataaccess/EncodingTemplates.h"
+#include "dataaccess/Formats.h"
+#include "manager/PreferedFormat.h"
 #include "manager/Settings.h"
 #include "utils/Logger.h"
 #include "utils/Methods.h"
@@ -14,16 +17,6 @@
 #include <QStandardPaths>
 
 #include <stdexcept>
-
-#if __has_include("dataaccess/Formats.h") && __has_include("dataaccess/EncodingTemplates.h")
-#include "dataaccess/EncodingTemplates.h"
-#include "dataaccess/Formats.h"
-#define MVD_HAVE_CATALOGUE 1
-#endif
-#if __has_include("manager/PreferedFormat.h")
-#include "manager/PreferedFormat.h"
-#define MVD_HAVE_PREFERED_FORMAT 1
-#endif
 
 namespace {
 
@@ -105,10 +98,8 @@ bool TAppCore::Initialize(QString &errorMsg)
     InitToolPaths();
     CopyBackendsToAppData();
     ConfigureFileLog();
-#ifdef MVD_HAVE_PREFERED_FORMAT
     PreferedFormatManager = std::make_shared<TPreferedFormatManager>(AppDataFolder + QStringLiteral("/pref.dat"));
-    PreferedFormatManager->Load();
-#endif
+    PreferedFormatManager->Load(); // reports its own failures to the file log
     LoadSettings();
     LoadCatalogue();
     return foldersOk;
@@ -252,17 +243,16 @@ void TAppCore::LoadSettings()
 
 void TAppCore::LoadCatalogue()
 {
-#ifdef MVD_HAVE_CATALOGUE
+    // The readers log their own failures; a missing or broken catalogue leaves their
+    // lists empty and the program still starts.
     try {
         FormatDataAccess = std::make_shared<TFormatDataAccess>(DbFilePath);
         FormatDataAccess->LoadData();
         EncodingTemplateDataAccess = std::make_shared<TEncodingTemplateDataAccess>(DbFilePath);
         EncodingTemplateDataAccess->LoadData();
     } catch (const std::exception &e) {
-        // A broken or missing catalogue leaves the lists empty; adding videos reports it.
         LogException(QStringLiteral("TMainForm.LoadCatalogue"), e);
     }
-#endif
 }
 
 void TAppCore::ConfigureFileLog()

@@ -1,0 +1,477 @@
+#include "TestEnv.h"
+#include "app/AppCore.h"
+#include "dataaccess/EncodingTemplates.h"
+#include "dataaccess/Formats.h"
+#include "manager/PreferedFormat.h"
+#include "manager/Settings.h"
+#include "utils/Logger.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool WriteFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(data) == data.size();
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int Mode(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
+
+bool SetModified(const QString &path, const QDateTime &time)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.setFileTime(time, QFileDevice::FileModificationTime);
+}
+
+QString Sandbox(const char *relative)
+{
+    return mvdtest::SandboxHome() + QLatin1Char('/') + QLatin1String(relative);
+}
+
+} // namespace
+
+class TestAppCore : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> FExe;   // stands in for the program folder
+    std::unique_ptr<QTemporaryDir> FOther; // files outside every folder of the program
+
+    QString Exe(const QString &rel) const { return FExe->path() + QLatin1Char('/') + rel; }
+    QString AppData() const { return Sandbox(".local/share/MorvaneVideoDownloader"); }
+    QString Temp() const { return Sandbox(".cache/MorvaneVideoDownloader"); }
+    QString LogFile() const
+    {
+        return AppData() + QLatin1Char('/') + QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd"))
+               + QStringLiteral("_all.nxlog");
+    }
+    QString LogText() const { return QString::fromUtf8(ReadFile(LogFile())); }
+
+    // A program folder: Tools/yt-dlp a link to an executable elsewhere (as the build lays
+    // it out), Tools/ffmpeg a plain file, no youtube-dl, a catalogue and langs.txt.
+    void MakeProgramFolder()
+    {
+        const QString engine = FOther->filePath(QStringLiteral("yt-dlp-real"));
+        QVERIFY(WriteFile(engine, "#!/bin/sh\necho engine\n"));
+        QFile::setPermissions(engine, QFile::permissions(engine) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+        QDir().mkpath(Exe(QStringLiteral("Tools")));
+        QVERIFY(QFile::link(engine, Exe(QStringLiteral("Tools/yt-dlp"))));
+        QVERIFY(WriteFile(Exe(QStringLiteral("Tools/ffmpeg")), "ffmpeg-binary-1"));
+        QVERIFY(WriteFile(Exe(QStringLiteral("Data/data.db")), "catalogue v1"));
+        QVERIFY(WriteFile(Exe(QStringLiteral("langs.txt")), "en,English\r\nde,German\r\n"));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        // Each case starts like a first run on a fresh account.
+        for (const char *rel : {".cache", ".local/share/MorvaneVideoDownloader", "Documents", ".config"})
+            QDir(Sandbox(rel)).removeRecursively();
+        FExe = std::make_unique<QTemporaryDir>();
+        FOther = std::make_unique<QTemporaryDir>();
+        MakeProgramFolder();
+    }
+
+    void firstStart()
+    {
+        QVERIFY(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).startsWith(mvdtest::SandboxHome()));
+        TAppCore core(FExe->path());
+        QString error;
+        QVERIFY(core.Initialize(error));
+        QVERIFY(error.isEmpty());
+
+        QCOMPARE(core.TempFolder, Temp());
+        QCOMPARE(Mode(core.TempFolder), 0700);
+        QCOMPARE(core.AppDataFolder, AppData());
+        QCOMPARE(core.BackendOutputFolder, AppData() + QStringLiteral("/BackendOutputs/"));
+        QVERIFY(QFileInfo(core.BackendOutputFolder).isDir());
+        QCOMPARE(core.ToolsFolder, Exe(QStringLiteral("Tools/")));
+
+        // The engine is copied from the link's target: a regular executable file.
+        QCOMPARE(core.YTDlpPath, AppData() + QStringLiteral("/yt-dlp"));
+        QVERIFY(!QFileInfo(core.YTDlpPath).isSymLink());
+        QCOMPARE(ReadFile(core.YTDlpPath), QByteArray("#!/bin/sh\necho engine\n"));
+        QVERIFY(QFileInfo(core.YTDlpPath).isExecutable());
+        // No youtube-dl shipped: the path stays in the tools folder and the log says so.
+        QCOMPARE(core.YoutubeDlPath, Exe(QStringLiteral("Tools/youtube-dl")));
+        QVERIFY(LogText().contains(QStringLiteral("|error|TMainForm.CopyBackendsToAppData youtube-dl not found under tools|")));
+        // FFmpeg is copied but runs from the tools folder.
+        QCOMPARE(ReadFile(AppData() + QStringLiteral("/ffmpeg")), QByteArray("ffmpeg-binary-1"));
+        QCOMPARE(core.FFMpegPath, Exe(QStringLiteral("Tools/ffmpeg")));
+        QCOMPARE(core.Webp2JpegPath, Exe(QStringLiteral("Tools/webp2jpeg")));
+        QCOMPARE(core.DbFilePath, AppData() + QStringLiteral("/data.db"));
+        QCOMPARE(ReadFile(core.DbFilePath), QByteArray("catalogue v1"));
+
+        QCOMPARE(core.KnownLangCodes.size(), 2);
+        QVERIFY(core.SettingsManager);
+        QCOMPARE(core.SettingsManager->Settings().OutputFolderPath, Sandbox("Documents/MorvaneVideoDownloader"));
+        QVERIFY(QFileInfo(Sandbox("Documents/MorvaneVideoDownloader")).isDir());
+        QVERIFY(core.PreferedFormatManager);
+        QCOMPARE(core.PreferedFormatManager->DataFilePath(), AppData() + QStringLiteral("/pref.dat"));
+        QVERIFY(core.FormatDataAccess && core.EncodingTemplateDataAccess);
+        QCOMPARE(core.FormatDataAccess->DbPath(), core.DbFilePath);
+        QCOMPARE(TFileLogger::Instance().FilePath(), LogFile());
+
+        QCOMPARE(core.GetEnginePath(), core.YTDlpPath);
+        QCOMPARE(core.GetBackendPath(bkffmpeg), core.FFMpegPath);
+        QCOMPARE(core.GetBackendPath(bkmp4box), core.FFMpegPath);
+        QCOMPARE(core.GetBackendPath(TBackend(9), QStringLiteral("unchanged")), QStringLiteral("unchanged"));
+        core.SettingsManager->Settings().UseYoutubeDl = true;
+        QCOMPARE(core.GetEnginePath(), core.YoutubeDlPath);
+        QCOMPARE(core.GetBackendPath(bkyoutubedl), core.YoutubeDlPath);
+        QCOMPARE(core.VersionText(), QStringLiteral("Morvane Video Downloader 1.1.3." MVD_BUILD_NUMBER));
+    }
+
+    void realCatalogueLoads()
+    {
+        const QString shipped = mvdtest::AppDir() + QStringLiteral("/Data/data.db");
+        if (!QFile::exists(shipped))
+            QSKIP("the build has not produced the catalogue");
+        QFile::remove(Exe(QStringLiteral("Data/data.db")));
+        QVERIFY(QFile::copy(shipped, Exe(QStringLiteral("Data/data.db"))));
+        TAppCore core(FExe->path());
+        QString error;
+        QVERIFY(core.Initialize(error));
+        QVERIFY2(core.FormatDataAccess->ErrorMsg().isEmpty(), qPrintable(core.FormatDataAccess->ErrorMsg()));
+        QVERIFY(!core.FormatDataAccess->InterfaceFormats().isEmpty());
+        QVERIFY(!core.EncodingTemplateDataAccess->Templates().isEmpty());
+    }
+
+    void workingCatalogue_data()
+    {
+        QTest::addColumn<QByteArray>("shipped"); // empty: not shipped
+        QTest::addColumn<QByteArray>("working"); // empty: no working copy yet
+        QTest::addColumn<bool>("usesWorkingCopy");
+        QTest::addColumn<QByteArray>("workingAfter");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("differs in one byte") << QByteArray("catalogue v1") << QByteArray("catalogue v2") << true
+                                             << QByteArray("catalogue v1") << true;
+        QTest::newRow("equal is kept") << QByteArray("catalogue v1") << QByteArray("catalogue v1") << true
+                                       << QByteArray("catalogue v1") << false;
+        QTest::newRow("only working copy") << QByteArray() << QByteArray("reordered") << true << QByteArray("reordered")
+                                           << false;
+        QTest::newRow("none at all") << QByteArray() << QByteArray() << false << QByteArray() << false;
+    }
+    void workingCatalogue()
+    {
+        QFETCH(QByteArray, shipped);
+        QFETCH(QByteArray, working);
+        QFETCH(bool, usesWorkingCopy);
+        QFETCH(QByteArray, workingAfter);
+        QFETCH(bool, replaced);
+        QFile::remove(Exe(QStringLiteral("Data/data.db")));
+        if (!shipped.isEmpty())
+            QVERIFY(WriteFile(Exe(QStringLiteral("Data/data.db")), shipped));
+        const QString target = AppData() + QStringLiteral("/data.db");
+        const QDateTime old = QDateTime::currentDateTime().addDays(-3);
+        if (!working.isEmpty()) {
+            QVERIFY(WriteFile(target, working));
+            QVERIFY(SetModified(target, old));
+        }
+        TAppCore core(FExe->path());
+        QString error;
+        QVERIFY(core.Initialize(error));
+        QCOMPARE(core.DbFilePath, usesWorkingCopy ? target : Exe(QStringLiteral("Data/data.db")));
+        QCOMPARE(ReadFile(target), workingAfter);
+        if (!workingAfter.isEmpty())
+            QCOMPARE(qAbs(QFileInfo(target).lastModified().secsTo(old)) > 60, replaced);
+        if (shipped.isEmpty())
+            QVERIFY(LogText().contains(QStringLiteral("TMainForm.CopyBackendsToAppData FInterfaceFormatsFilePath not found")));
+    }
+
+    void enginesAndFfmpegCopies()
+    {
+        // An engine present only in the app-data folder is still used, and a working copy
+        // is never overwritten by the shipped one (it may have been updated).
+        QFile::remove(Exe(QStringLiteral("Tools/yt-dlp")));
+        QVERIFY(WriteFile(Exe(QStringLiteral("Tools/youtube-dl")), "shipped youtube-dl"));
+        QVERIFY(WriteFile(AppData() + QStringLiteral("/yt-dlp"), "updated yt-dlp"));
+        QVERIFY(WriteFile(AppData() + QStringLiteral("/youtube-dl"), "updated youtube-dl"));
+        // FFmpeg copy: a size difference refreshes it.
+        QVERIFY(WriteFile(AppData() + QStringLiteral("/ffmpeg"), "short"));
+        {
+            TAppCore core(FExe->path());
+            QString error;
+            QVERIFY(core.Initialize(error));
+            QCOMPARE(core.YTDlpPath, AppData() + QStringLiteral("/yt-dlp"));
+            QCOMPARE(core.YoutubeDlPath, AppData() + QStringLiteral("/youtube-dl"));
+            QCOMPARE(ReadFile(core.YoutubeDlPath), QByteArray("updated youtube-dl"));
+            QCOMPARE(ReadFile(AppData() + QStringLiteral("/ffmpeg")), QByteArray("ffmpeg-binary-1"));
+        }
+        // Same size, other bytes: the copy is left alone.
+        QVERIFY(WriteFile(AppData() + QStringLiteral("/ffmpeg"), "ffmpeg-binary-2"));
+        TAppCore again(FExe->path());
+        QString error;
+        QVERIFY(again.Initialize(error));
+        QCOMPARE(ReadFile(AppData() + QStringLiteral("/ffmpeg")), QByteArray("ffmpeg-binary-2"));
+        QVERIFY(!LogText().contains(QStringLiteral("yt-dlp not found under tools")));
+    }
+
+    void missingFilesStillStart()
+    {
+        QFile::remove(Exe(QStringLiteral("langs.txt")));
+        QFile::remove(Exe(QStringLiteral("Tools/yt-dlp")));
+        QFile::remove(Exe(QStringLiteral("Tools/ffmpeg")));
+        QFile::remove(Exe(QStringLiteral("Data/data.db")));
+        // An output folder that cannot be created: below a plain file.
+        QVERIFY(WriteFile(Sandbox("blocker"), "x"));
+        QVERIFY(WriteFile(AppData() + QStringLiteral("/settings.ini"),
+                          "[General]\nOutputFolderPath=" + Sandbox("blocker/out").toUtf8() + "\n"));
+        TAppCore core(FExe->path());
+        QString error;
+        QVERIFY(core.Initialize(error));
+        QVERIFY(core.KnownLangCodes.isEmpty());
+        const QString log = LogText();
+        // Written before the log was configured, still in the file.
+        QVERIFY(log.contains(QStringLiteral("|error|TMainForm.LoadLangCodes")));
+        QVERIFY(log.contains(QStringLiteral("TMainForm.CopyBackendsToAppData yt-dlp not found under tools")));
+        QVERIFY(log.contains(QStringLiteral("|exception|TMainForm.CopyBackendsToAppData ")));
+        QVERIFY(log.contains(QStringLiteral("TMainForm.CopyBackendsToAppData FInterfaceFormatsFilePath not found")));
+        QVERIFY(log.contains(QStringLiteral("|error|Unable to create output folder ") + Sandbox("blocker/out") + u'|'));
+        QVERIFY(core.FormatDataAccess && core.FormatDataAccess->InterfaceFormats().isEmpty());
+    }
+
+    void langCodes()
+    {
+        QVERIFY(WriteFile(Exe(QStringLiteral("langs.txt")),
+                          "\xEF\xBB\xBF"
+                          "en,English\r\n"
+                          "  de,German  \r\n"
+                          "nocomma\n"
+                          "a,b,c\n"
+                          "\n"
+                          "fr , French\n"
+                          "zh-Hans,Chinese (Simplified)"));
+        TAppCore core(FExe->path());
+        core.LoadLangCodes();
+        const TLangCodeList expected{{QStringLiteral("en"), QStringLiteral("English")},
+                                     {QStringLiteral("de"), QStringLiteral("German")},
+                                     {QStringLiteral("fr "), QStringLiteral(" French")},
+                                     {QStringLiteral("zh-Hans"), QStringLiteral("Chinese (Simplified)")}};
+        QCOMPARE(core.KnownLangCodes, expected);
+    }
+
+    void shippedLangList()
+    {
+        const QString path = QStringLiteral(MVD_SOURCE_DIR "/data/langs.txt");
+        QFile::remove(Exe(QStringLiteral("langs.txt")));
+        QVERIFY(QFile::copy(path, Exe(QStringLiteral("langs.txt"))));
+        TAppCore core(FExe->path());
+        core.LoadLangCodes();
+        QVERIFY(core.KnownLangCodes.size() >= 30);
+        QCOMPARE(core.KnownLangCodes.first(), (TLangCode{QStringLiteral("en"), QStringLiteral("English")}));
+        QStringList codes;
+        for (const TLangCode &l : core.KnownLangCodes)
+            codes.append(l.Code);
+        for (const char *c : {"de", "fr", "es", "ja", "zh-Hans", "zh-Hant", "uk"})
+            QVERIFY2(codes.contains(QLatin1String(c)), c);
+        QCOMPARE(codes.removeDuplicates(), 0);
+    }
+
+    void clearTempFolder()
+    {
+        TAppCore core(FExe->path());
+        QString error;
+        QVERIFY(core.Initialize(error));
+        const QString outside = FOther->filePath(QStringLiteral("precious"));
+        QVERIFY(WriteFile(outside, "keep"));
+        QVERIFY(WriteFile(core.TempFolder + QStringLiteral("/thumb.jpeg"), "x"));
+        QVERIFY(WriteFile(core.TempFolder + QStringLiteral("/.hidden"), "x"));
+        QVERIFY(WriteFile(core.TempFolder + QStringLiteral("/written-now.part"), "x"));
+        QVERIFY(QFile::link(outside, core.TempFolder + QStringLiteral("/link-to-file")));
+        QVERIFY(QFile::link(FOther->path(), core.TempFolder + QStringLiteral("/link-to-folder")));
+        // A sub-folder (the headless program's own) is left alone.
+        QVERIFY(WriteFile(core.TempFolder + QStringLiteral("/cli-1234/busy.part"), "x"));
+        core.ClearTempFolder();
+        const QStringList left =
+            QDir(core.TempFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QCOMPARE(left, QStringList{QStringLiteral("cli-1234")});
+        QVERIFY(QFile::exists(core.TempFolder + QStringLiteral("/cli-1234/busy.part")));
+        QCOMPARE(ReadFile(outside), QByteArray("keep"));
+        QVERIFY(QFile::exists(FOther->filePath(QStringLiteral("yt-dlp-real"))));
+        QCOMPARE(core.Logs().size(), 2);
+        QCOMPARE(core.Logs()[0].Msg, QStringLiteral("Clearing temp folder..."));
+        QCOMPARE(core.Logs()[1].Msg, QStringLiteral("Removed 5, failed 0."));
+        QCOMPARE(core.Logs()[1].LogType, ltInfo);
+    }
+
+    void clearTempFolderCountsFailures()
+    {
+        if (::geteuid() == 0)
+            QSKIP("a read-only folder does not stop root from deleting");
+        TAppCore core(FExe->path());
+        QString error;
+        QVERIFY(core.Initialize(error));
+        QVERIFY(WriteFile(core.TempFolder + QStringLiteral("/a"), "x"));
+        QFile::setPermissions(core.TempFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        core.ClearTempFolder();
+        QFile::setPermissions(core.TempFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(core.Logs().last().Msg, QStringLiteral("Removed 0, failed 1."));
+        QVERIFY(LogText().contains(QStringLiteral("|exception|TMainForm.ClearTempFolder ")));
+    }
+
+    void tempFolderThatIsALinkIsRefused()
+    {
+        QDir().mkpath(Sandbox(".cache"));
+        const QString elsewhere = FOther->filePath(QStringLiteral("target"));
+        QVERIFY(WriteFile(elsewhere + QStringLiteral("/someones-file"), "keep"));
+        QVERIFY(QFile::link(elsewhere, Temp()));
+        TAppCore core(FExe->path());
+        QString error;
+        QVERIFY(!core.Initialize(error));
+        QCOMPARE(error, QStringLiteral("Unable to access temp folder."));
+        core.ClearTempFolder();
+        QVERIFY(QFile::exists(elsewhere + QStringLiteral("/someones-file")));
+    }
+
+    void appDataFolderUnusable()
+    {
+        // (Folder set-up only: a full start would spend the log's write retries on every line.)
+        QDir().mkpath(Sandbox(".local/share"));
+        QVERIFY(WriteFile(AppData(), "a file where the folder belongs"));
+        TAppCore core(FExe->path());
+        QString error;
+        QVERIFY(!core.InitAppFolders(error));
+        // The last problem stands: the engine-output folder below it fails too.
+        QCOMPARE(error, QStringLiteral("Unable to access appdata folder2."));
+        QFile::remove(AppData());
+        QVERIFY(WriteFile(AppData() + QStringLiteral("/BackendOutputs"), "file"));
+        QString error2;
+        QVERIFY(!core.InitAppFolders(error2));
+        QCOMPARE(error2, QStringLiteral("Unable to access appdata folder2."));
+        QFile::remove(AppData() + QStringLiteral("/BackendOutputs"));
+        QString error3;
+        QVERIFY(core.InitAppFolders(error3));
+        QVERIFY(error3.isEmpty());
+    }
+
+    void oldFilesByCreationTime()
+    {
+        TAppCore core(FExe->path());
+        QString error;
+        QVERIFY(core.Initialize(error));
+        const QDateTime now = QDateTime::currentDateTime();
+        struct Case
+        {
+            QString path;
+            int ageHours;
+            bool survives;
+        };
+        const QList<Case> cases{
+            {core.AppDataFolder + QStringLiteral("/2020_01_01_all.nxlog"), 25, false},
+            {core.AppDataFolder + QStringLiteral("/2020_01_02_all.nxlog"), 23, true},
+            {core.AppDataFolder + QStringLiteral("/new_all.nxlog"), 0, true},
+            {core.AppDataFolder + QStringLiteral("/old-notes.txt"), 50, true}, // not a log name
+            {core.BackendOutputFolder + QStringLiteral("2020_01_01_00_00_00.txt"), 25, false},
+            {core.BackendOutputFolder + QStringLiteral("2020_01_02_00_00_00.txt"), 23, true},
+            {core.BackendOutputFolder + QStringLiteral("stray.nxlog"), 50, true}, // not an output name
+        };
+        for (const Case &c : cases) {
+            QVERIFY(WriteFile(c.path, "x"));
+            if (c.ageHours > 0)
+                QVERIFY(SetModified(c.path, now.addSecs(-3600 * c.ageHours)));
+        }
+        core.ClearOldLogs();
+        core.ClearOldBackendOutputs();
+        for (const Case &c : cases)
+            QVERIFY2(QFile::exists(c.path) == c.survives, qPrintable(c.path));
+        QVERIFY(QFile::exists(LogFile())); // today's log stays
+        QCOMPARE(core.Logs().last().Msg, QStringLiteral("TMainForm.ClearOldLogs."));
+    }
+
+    void projectParameter_data()
+    {
+        QTest::addColumn<QString>("name"); // created below the program folder when create is set
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("existing project") << "list.mrq" << true << true;
+        QTest::newRow("upper-case extension") << "LIST.MRQ" << true << true;
+        QTest::newRow("double extension") << "list.txt.mrq" << true << true;
+        QTest::newRow("missing project") << "gone.mrq" << false << false;
+        QTest::newRow("other extension") << "list.txt" << true << false;
+        QTest::newRow("mrq inside the name") << "list.mrq.txt" << true << false;
+        QTest::newRow("no extension") << "mrq" << true << false;
+    }
+    void projectParameter()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, create);
+        QFETCH(bool, accepted);
+        const QString path = FOther->filePath(name);
+        if (create)
+            QVERIFY(WriteFile(path, "PK"));
+        TAppCore core(FExe->path());
+        QVERIFY(!core.ProcessCommandLine({path, QStringLiteral("/fileasc")}));
+        QCOMPARE(core.ParamProjectFilePath, accepted ? path : QString());
+        // A rejected path leaves an earlier one in place.
+        core.ParamProjectFilePath = QStringLiteral("earlier");
+        core.AcceptProjectFileParam(path);
+        QCOMPARE(core.ParamProjectFilePath, accepted ? path : QStringLiteral("earlier"));
+    }
+
+    void projectParameterFolderIsNotAFile()
+    {
+        QDir().mkpath(FOther->filePath(QStringLiteral("folder.mrq")));
+        TAppCore core(FExe->path());
+        core.AcceptProjectFileParam(FOther->filePath(QStringLiteral("folder.mrq")));
+        QVERIFY(core.ParamProjectFilePath.isEmpty());
+    }
+
+    void registerSwitch()
+    {
+        const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        const QString desktop = dataHome + QStringLiteral("/applications/morvane-video-downloader.desktop");
+        QFile::remove(desktop);
+        TAppCore core(FExe->path());
+        // Capitals are a path, not the switch.
+        QVERIFY(!core.ProcessCommandLine({QStringLiteral("/FILEASC")}));
+        QVERIFY(!QFile::exists(desktop));
+        QVERIFY(!core.ProcessCommandLine({}));
+        QVERIFY(core.ProcessCommandLine({QStringLiteral("/fileasc")}));
+        const QString text = QString::fromUtf8(ReadFile(desktop));
+        QVERIFY2(text.contains(QStringLiteral("Exec=\"") + QCoreApplication::applicationFilePath() + QStringLiteral("\" %f")),
+                 qPrintable(text));
+        QVERIFY(ReadFile(dataHome + QStringLiteral("/mime/packages/morvane-mrq.xml"))
+                    .contains("<comment>MorvaneYoutubeDownload Export File</comment>"));
+        QVERIFY(core.ParamProjectFilePath.isEmpty());
+    }
+
+    void secondStart()
+    {
+        const QString project = FOther->filePath(QStringLiteral("p.mrq"));
+        QVERIFY(WriteFile(project, "PK"));
+        TAppCore core(FExe->path());
+        core.ParamProjectFilePath = QStringLiteral("from the first start");
+        QVERIFY(!core.AcceptSecondStartParams({}));
+        QCOMPARE(core.ParamProjectFilePath, QStringLiteral("from the first start"));
+        QVERIFY(core.AcceptSecondStartParams({project, QStringLiteral("ignored")}));
+        QCOMPARE(core.ParamProjectFilePath, project);
+        QVERIFY(!core.AcceptSecondStartParams({QStringLiteral("https://www.youtube.com/watch?v=x")}));
+        QVERIFY(core.ParamProjectFilePath.isEmpty());
+    }
+};
+
+MVD_TEST_MAIN(TestAppCore)
+#include "test_appcore.moc"
