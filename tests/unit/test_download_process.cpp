@@ -1,0 +1,401 @@
+#include "FakeEngines.h"
+#include "TestCatalogue.h"
+#include "TestEnv.h"
+#include "app/AppCore.h"
+#include "commandline/Generator.h"
+#include "process/Downloader.h"
+#include "utils/Logger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+struct TRecorder
+{
+    QStringList States;
+    QList<TProgressData> Progress;
+    QStringList ProgressMsgs;
+    QList<QPair<bool, QString>> Done;
+    int Skipped = 0;
+    QList<TVideoUIState> UI;
+
+    void Bind(TDownloadProcess &p)
+    {
+        p.DownloadState = [this](const QString &m) { States << m; };
+        p.DownloadProgress = [this](const TProgressData &pd, const QString &m) {
+            Progress << pd;
+            ProgressMsgs << m;
+        };
+        p.DownloadDone = [this](bool ok, const QString &m) { Done << qMakePair(ok, m); };
+        p.DownloadSkipped = [this] { ++Skipped; };
+        p.DownloadUpdateUIState = [this](TVideoUIState s) { UI << s; };
+    }
+    bool Ended() const { return !Done.isEmpty() || Skipped > 0; }
+};
+
+QStringList FilesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+void WriteFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestDownloadProcess : public QObject
+{
+    Q_OBJECT
+
+    mvdtest::FakeEngines FFake;
+    std::unique_ptr<QTemporaryDir> FRoot;
+    std::unique_ptr<TAppCore> FCore;
+    TSettings FSettings;
+
+    QString Temp() const { return FRoot->filePath(QStringLiteral("temp")); }
+    QString Out() const { return FRoot->filePath(QStringLiteral("out")); }
+    QString Outputs() const { return FRoot->filePath(QStringLiteral("outputs")); }
+
+    std::unique_ptr<TCommandLine> Chain(const QString &code, const QString &sub,
+                                        const TEncodingTemplate &tmpl = DoNotConvertTemplate())
+    {
+        TCommandLineGenerator gen(FSettings, Temp(), tmpl, mvdtest::YoutubeLikeCatalogue());
+        auto cl = std::make_unique<TCommandLine>();
+        QString error;
+        const bool ok = gen.GenerateCommandLine(
+            {QStringLiteral("https://127.0.0.1/watch?v=x"), code, sub, QStringLiteral("Title")}, *cl, error);
+        return ok ? std::move(cl) : nullptr;
+    }
+
+    bool Run(TDownloadProcess &p, TRecorder &rec, int overwrite = 0)
+    {
+        p.Start(overwrite);
+        return QTest::qWaitFor([&] { return rec.Ended(); }, 20000);
+    }
+
+    bool LogsContain(const QString &text) const
+    {
+        for (const TLogItem &item : FCore->Logs())
+            if (item.Msg.contains(text))
+                return true;
+        return false;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(FFake.IsReady());
+        mvdtest::FakeEngines::ResetBehaviour();
+        FFake.ClearCalls();
+        FRoot = std::make_unique<QTemporaryDir>();
+        QDir(FRoot->path()).mkpath(QStringLiteral("temp"));
+        QDir(FRoot->path()).mkpath(QStringLiteral("out"));
+        QDir(FRoot->path()).mkpath(QStringLiteral("outputs"));
+        FCore = std::make_unique<TAppCore>(mvdtest::AppDir());
+        FCore->TempFolder = Temp();
+        FCore->BackendOutputFolder = Outputs() + QLatin1Char('/');
+        FCore->YTDlpPath = FFake.EnginePath();
+        FCore->FFMpegPath = FFake.FFmpegPath();
+        auto video = std::make_shared<TVideoInfo>();
+        video->Duration = 42;
+        FCore->VideoInfos.append(video);
+        FSettings = TSettings();
+        FSettings.OutputFolderPath = Out();
+    }
+
+    void cleanup()
+    {
+        mvdtest::FakeEngines::ResetBehaviour();
+        FCore.reset();
+        FRoot.reset();
+    }
+
+    void chainRunsEveryStep_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("sub");
+        QTest::addColumn<bool>("convert");
+        QTest::addColumn<QStringList>("calls");   // program and format/last argument per call
+        QTest::addColumn<QString>("finalName");
+        QTest::addColumn<QByteArray>("finalStart");
+        QTest::newRow("mp4 video only with subtitle")
+            << "137" << "en" << false << QStringList{"engine 140", "engine 137", "ffmpeg"} << "Title.mp4"
+            << QByteArray("format 137\nformat 140\n\xEF\xBB\xBF" "1\r\n00:00:00.000 --> 00:00:01.000\r\nHello\r\n");
+        QTest::newRow("webm video only with subtitle")
+            << "248" << "en" << false << QStringList{"engine 251", "engine 248", "ffmpeg"} << "Title.webm"
+            << QByteArray("format 248\nformat 251\nWEBVTT\nKind: captions\n");
+        QTest::newRow("single audio download") << "140" << "" << false << QStringList{"engine 140"} << "Title.m4a"
+                                               << QByteArray("format 140\n");
+        QTest::newRow("video with audio, converted")
+            << "18" << "" << true << QStringList{"engine 18", "ffmpeg"} << "Title.mp3" << QByteArray("format 18\n");
+    }
+
+    void chainRunsEveryStep()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, sub);
+        QFETCH(bool, convert);
+        QFETCH(QStringList, calls);
+        QFETCH(QString, finalName);
+        QFETCH(QByteArray, finalStart);
+
+        const TEncodingTemplate mp3{1, 0, QStringLiteral("MP3"), QStringLiteral("-y -i %INPUT% -vn %OUTPUT%"),
+                                    QStringLiteral(".mp3")};
+        TDownloadProcess p(*FCore, 0, 0);
+        TRecorder rec;
+        rec.Bind(p);
+        auto chain = Chain(code, sub, convert ? mp3 : DoNotConvertTemplate());
+        QVERIFY(chain);
+        QStringList captions;
+        for (const TCommandLineItem &item : chain->CommandLineItems())
+            captions << item.InfoStr;
+        const QString firstCmd = chain->Item(0).Cmd;
+        p.SetCommandLine(std::move(chain));
+        QVERIFY(Run(p, rec));
+
+        QCOMPARE(rec.Done, (QList<QPair<bool, QString>>{{true, QStringLiteral("Done")}}));
+        QCOMPARE(rec.Skipped, 0);
+        QCOMPARE(rec.UI, (QList<TVideoUIState>{usDownloading, usNormal}));
+        QCOMPARE(rec.States, captions << QStringLiteral("Copying temp file, please wait..."));
+        QCOMPARE(p.State(), tdsFinished);
+        QVERIFY(p.CommandLine().IsDone());
+
+        QStringList seen;
+        for (const QStringList &c : FFake.Calls()) {
+            if (c.first() == QLatin1String("engine")) {
+                seen << QStringLiteral("engine ") + c.at(c.indexOf(QStringLiteral("-f")) + 1);
+                QCOMPARE(c.at(c.size() - 2), QStringLiteral("--"));
+            } else {
+                seen << c.first();
+            }
+        }
+        QCOMPARE(seen, calls);
+
+        // The result is in the output folder; nothing is left in the temporary folder.
+        QCOMPARE(FilesIn(Out()), QStringList{finalName});
+        QVERIFY2(ReadFile(Out() + QLatin1Char('/') + finalName).startsWith(finalStart),
+                 ReadFile(Out() + QLatin1Char('/') + finalName).constData());
+        QCOMPARE(FilesIn(Temp()), QStringList());
+
+        // Engine progress on the 1000 scale; FFmpeg progress in seconds of the video's duration.
+        QVERIFY(!rec.Progress.isEmpty());
+        QCOMPARE(rec.Progress.first().Total, 1000);
+        QVERIFY(rec.ProgressMsgs.first().startsWith(captions.first() + QLatin1Char(' ')));
+        bool sawFull = false;
+        bool sawFFmpeg = false;
+        for (const TProgressData &pd : rec.Progress) {
+            sawFull |= pd.Progress == 1000 && pd.Total == 1000;
+            sawFFmpeg |= pd.Total == 42 && pd.Progress == 2;
+        }
+        QVERIFY(sawFull);
+        QCOMPARE(sawFFmpeg, calls.contains(QStringLiteral("ffmpeg")));
+
+        // One output log per program and second: UTF-8 with BOM, CR LF, the command first.
+        const QStringList logs = FilesIn(Outputs());
+        QVERIFY(!logs.isEmpty());
+        QString engineLog;
+        for (const QString &name : logs) {
+            QVERIFY2(name.startsWith(QLatin1String("youtubedl_")) || name.startsWith(QLatin1String("ffmpeg_")),
+                     qPrintable(name));
+            if (name.startsWith(QLatin1String("youtubedl_")))
+                engineLog = name;
+        }
+        const QByteArray log = ReadFile(Outputs() + QLatin1Char('/') + engineLog);
+        QVERIFY(log.startsWith("\xEF\xBB\xBF"));
+        QVERIFY(log.contains("\r\n[debug] Command-line config:"));
+        QCOMPARE(log.count("\n"), log.count("\r\n"));
+        QVERIFY(log.endsWith("\r\n"));
+        if (calls.size() == 1)
+            QVERIFY(log.mid(3).startsWith(firstCmd.toUtf8() + "\r\n"));
+    }
+
+    void overwriteRules_data()
+    {
+        QTest::addColumn<int>("overwrite");
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("expectedName");
+        QTest::addColumn<bool>("skipped");
+        QTest::newRow("overwrite replaces") << 0 << QStringList{"Title.mp4"} << "Title.mp4" << false;
+        QTest::newRow("add index") << 1 << QStringList{"Title.mp4", "Title_1.mp4"} << "Title_2.mp4" << false;
+        QTest::newRow("add index, name free") << 1 << QStringList{"Title_1.mp4"} << "Title.mp4" << false;
+        QTest::newRow("skip") << 2 << QStringList{"Title.mp4"} << "" << true;
+        QTest::newRow("skip, nothing there") << 2 << QStringList{} << "Title.mp4" << false;
+    }
+
+    void overwriteRules()
+    {
+        QFETCH(int, overwrite);
+        QFETCH(QStringList, existing);
+        QFETCH(QString, expectedName);
+        QFETCH(bool, skipped);
+        for (const QString &name : existing)
+            WriteFile(Out() + QLatin1Char('/') + name, "old " + name.toUtf8());
+
+        TDownloadProcess p(*FCore, 0, 0);
+        TRecorder rec;
+        rec.Bind(p);
+        p.SetCommandLine(Chain(QStringLiteral("18"), QString()));
+        QVERIFY(Run(p, rec, overwrite));
+
+        if (skipped) {
+            QCOMPARE(rec.Skipped, 1);
+            QVERIFY(rec.Done.isEmpty());
+            QCOMPARE(p.State(), tdsSkipped);
+            QCOMPARE(rec.States, QStringList{QStringLiteral("Copying temp file, please wait...")});
+            QCOMPARE(rec.UI, QList<TVideoUIState>{usNormal});
+            QVERIFY(FFake.Calls().isEmpty()); // no child ran
+        } else {
+            QCOMPARE(rec.Done, (QList<QPair<bool, QString>>{{true, QStringLiteral("Done")}}));
+            QCOMPARE(p.CommandLine().FinalOutputFilePath(), Out() + QLatin1Char('/') + expectedName);
+            QCOMPARE(ReadFile(Out() + QLatin1Char('/') + expectedName), QByteArray("format 18\n"));
+        }
+        // Files that were there and not to be replaced are untouched.
+        for (const QString &name : existing) {
+            if (name != expectedName || overwrite != 0)
+                QCOMPARE(ReadFile(Out() + QLatin1Char('/') + name), "old " + name.toUtf8());
+        }
+        QCOMPARE(FilesIn(Temp()), QStringList());
+    }
+
+    void stopInTheMiddleOfAStep()
+    {
+        qputenv("MVD_FAKE_HANG_FORMAT", "137");
+        TDownloadProcess p(*FCore, 0, 0);
+        TRecorder rec;
+        rec.Bind(p);
+        p.SetCommandLine(Chain(QStringLiteral("137"), QStringLiteral("en")));
+        p.Start(0);
+        // The video step has begun writing its partial file.
+        QVERIFY(QTest::qWaitFor([&] { return rec.States.size() == 2 && rec.ProgressMsgs.size() >= 2; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return FilesIn(Temp()).size() >= 2; }, 20000));
+        const qint64 pid = FFake.LastPid();
+        QVERIFY(mvdtest::ProcessAlive(pid));
+        p.Stop();
+        QVERIFY(QTest::qWaitFor([&] { return rec.Ended(); }, 20000));
+
+        QCOMPARE(rec.Done, (QList<QPair<bool, QString>>{{false, QStringLiteral("Stopped by user")}}));
+        QCOMPARE(rec.UI, QList<TVideoUIState>{usDownloading}); // the chain is abandoned, no end look
+        QCOMPARE(p.State(), tdsFinished);
+        QCOMPARE(FilesIn(Out()), QStringList());
+        QCOMPARE(FilesIn(Temp()), QStringList());
+        QVERIFY(QTest::qWaitFor([&] { return !mvdtest::ProcessGroupAlive(pid); }, 10000));
+        QCOMPARE(FFake.Calls().size(), 2); // no FFmpeg after a stop
+        QVERIFY(!FilesIn(Outputs()).isEmpty()); // the stopped child's output is still logged
+    }
+
+    void chainEndsAtTheFirstFailure_data()
+    {
+        QTest::addColumn<QByteArray>("env");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("missingEngine");
+        QTest::addColumn<int>("calls");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("first step fails") << QByteArray("MVD_FAKE_FAIL_FORMAT") << QByteArray("140") << false << 1
+                                          << QString();
+        QTest::newRow("second step fails") << QByteArray("MVD_FAKE_FAIL_FORMAT") << QByteArray("137") << false << 2
+                                           << QString();
+        QTest::newRow("mux fails") << QByteArray("MVD_FAKE_FFMPEG_FAIL") << QByteArray("1") << false << 3 << QString();
+        QTest::newRow("subtitle missing") << QByteArray("MVD_FAKE_NO_SUBTITLE") << QByteArray("1") << false << 2
+                                          << QStringLiteral("Subtitle conversion failed");
+        QTest::newRow("engine cannot be started") << QByteArray() << QByteArray() << true << 0
+                                                  << QStringLiteral("Unable to start");
+    }
+
+    void chainEndsAtTheFirstFailure()
+    {
+        QFETCH(QByteArray, env);
+        QFETCH(QByteArray, value);
+        QFETCH(bool, missingEngine);
+        QFETCH(int, calls);
+        QFETCH(QString, logged);
+        if (!env.isEmpty())
+            qputenv(env.constData(), value);
+        if (missingEngine)
+            FCore->YTDlpPath = FRoot->filePath(QStringLiteral("no-such-engine"));
+
+        TDownloadProcess p(*FCore, 0, 0);
+        TRecorder rec;
+        rec.Bind(p);
+        p.SetCommandLine(Chain(QStringLiteral("137"), QStringLiteral("en")));
+        p.Start(0);
+        QVERIFY(QTest::qWaitFor([&] { return rec.Ended(); }, 20000));
+        // Give a wrongly continued chain the chance to show itself.
+        QTest::qWait(300);
+
+        QCOMPARE(rec.Done, (QList<QPair<bool, QString>>{{false, QStringLiteral("Download failed")}}));
+        QCOMPARE(rec.UI, (QList<TVideoUIState>{usDownloading, usNormal}));
+        QCOMPARE(p.State(), tdsFinished);
+        QCOMPARE(FFake.Calls().size(), calls);
+        QCOMPARE(FilesIn(Out()), QStringList());
+        QCOMPARE(FilesIn(Temp()), QStringList());
+        if (!logged.isEmpty())
+            QVERIFY2(LogsContain(logged), qPrintable(logged));
+    }
+
+    void batchModeLooks()
+    {
+        FCore->IsBatchDownloadMode = true; // no launcher: nothing to hand over to
+        {
+            TDownloadProcess p(*FCore, 0, 0);
+            TRecorder rec;
+            rec.Bind(p);
+            p.SetCommandLine(Chain(QStringLiteral("140"), QString()));
+            QVERIFY(Run(p, rec));
+            QCOMPARE(rec.UI, (QList<TVideoUIState>{usDownloading, usQueued}));
+        }
+        qputenv("MVD_FAKE_FAIL_FORMAT", "140");
+        TDownloadProcess p(*FCore, 0, 0);
+        TRecorder rec;
+        rec.Bind(p);
+        p.SetCommandLine(Chain(QStringLiteral("140"), QString()));
+        QVERIFY(Run(p, rec));
+        QCOMPARE(rec.UI, QList<TVideoUIState>{usDownloading}); // a failed row keeps its look in a batch
+    }
+
+    void emptyChainFinishesAtOnce()
+    {
+        TDownloadProcess p(*FCore, 0, 0);
+        TRecorder rec;
+        rec.Bind(p);
+        p.Start(0);
+        QCOMPARE(rec.Done, (QList<QPair<bool, QString>>{{true, QStringLiteral("Done")}}));
+        QCOMPARE(rec.States, QStringList{QStringLiteral("Copying temp file, please wait...")});
+        QVERIFY(FFake.Calls().isEmpty());
+    }
+
+    void passwordStaysOutOfEngineLogs()
+    {
+        FSettings.UseUserName = true;
+        FSettings.UserName = QStringLiteral("bob");
+        FSettings.Password = QStringLiteral("s3cr3t pw");
+        TDownloadProcess p(*FCore, 0, 0);
+        TRecorder rec;
+        rec.Bind(p);
+        p.SetCommandLine(Chain(QStringLiteral("140"), QString()));
+        QVERIFY(Run(p, rec));
+        QCOMPARE(rec.Done.size(), 1);
+        // The fake engine echoes its arguments, password included, as the real one does in
+        // verbose mode; neither that nor the command text may reach the file.
+        QVERIFY(FFake.Calls().first().contains(QStringLiteral("s3cr3t pw")));
+        const QStringList logs = FilesIn(Outputs());
+        QCOMPARE(logs.size(), 1);
+        const QByteArray log = ReadFile(Outputs() + QLatin1Char('/') + logs.first());
+        QVERIFY(!log.contains("s3cr3t"));
+        QVERIFY(log.mid(3).startsWith("[debug] Command-line config:"));
+    }
+};
+
+MVD_TEST_MAIN(TestDownloadProcess)
+#include "test_download_process.moc"
