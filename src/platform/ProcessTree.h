@@ -1,15 +1,16 @@
 #pragma once
 #include <QtGlobal>
 
-// Child processes are started as leaders of their own process group so that the whole
-// tree they start (an engine that runs FFmpeg, a shell that runs a pipeline) can be
-// ended with one signal.
+class QProcess;
+
+// Child processes are started as leaders of their own process group (or job) so that the
+// whole tree they start (an engine that runs FFmpeg, a script that runs helpers) can be
+// ended at once.
 namespace ProcessTree {
 
-// Runs inside the freshly forked child, before exec: makes it a process-group leader
-// and, when LowestPriority is set, gives it the lowest scheduling priority. Only
-// async-signal-safe calls are made here.
-void PrepareChild(bool LowestPriority);
+// Sets up Process, before it starts, so that its child leads its own process group and,
+// when LowestPriority is set, runs at the lowest scheduling priority, without a window.
+void ConfigureChild(QProcess &Process, bool LowestPriority);
 
 // Asks the whole tree led by Pid to end (Force = false) or kills it outright (Force =
 // true). Returns false when no process of the tree was there to receive the signal.

@@ -83,8 +83,7 @@ void TProcessRunner::Run()
     child->setStandardInputFile(QProcess::nullDevice());
     child->setProgram(FProgram);
     child->setArguments(FArguments);
-    const bool lowest = FLowestPriority;
-    child->setChildProcessModifier([lowest] { ProcessTree::PrepareChild(lowest); });
+    ProcessTree::ConfigureChild(*child, FLowestPriority);
     connect(child, &QProcess::readyReadStandardOutput, this, &TProcessRunner::HandleReadyRead);
     connect(child, &QProcess::finished, this, &TProcessRunner::HandleFinished);
     connect(child, &QProcess::errorOccurred, this, &TProcessRunner::HandleError);

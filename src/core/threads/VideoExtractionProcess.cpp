@@ -54,7 +54,7 @@ void TVideoExtractionProcessThread::Execute()
     child.setProgram(FProgram);
     child.setArguments(FArguments);
     // Normal priority, but its own process group so that Stop reaches the whole tree.
-    child.setChildProcessModifier([] { ProcessTree::PrepareChild(false); });
+    ProcessTree::ConfigureChild(child, false);
     child.start(QIODevice::ReadOnly);
     if (!child.waitForStarted(-1)) {
         FErrorMsg = QStringLiteral("Unable to start \"%1\": %2").arg(FProgram, child.errorString());

@@ -1,19 +1,24 @@
 #include "platform/ProcessTree.h"
 
+#include <QProcess>
+
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace ProcessTree {
 
-void PrepareChild(bool LowestPriority)
+void ConfigureChild(QProcess &Process, bool LowestPriority)
 {
-    // A new session also makes the child the leader of a new process group; setsid can
-    // only fail when the child already leads a group, which it then keeps.
-    if (::setsid() < 0)
-        ::setpgid(0, 0);
-    if (LowestPriority)
-        ::setpriority(PRIO_PROCESS, 0, 19);
+    // Runs in the forked child before exec: only async-signal-safe calls.
+    Process.setChildProcessModifier([LowestPriority] {
+        // A new session also makes the child the leader of a new process group; setsid
+        // only fails when the child already leads a group, which it then keeps.
+        if (::setsid() < 0)
+            ::setpgid(0, 0);
+        if (LowestPriority)
+            ::setpriority(PRIO_PROCESS, 0, 19);
+    });
 }
 
 bool SignalTree(qint64 Pid, bool Force)
