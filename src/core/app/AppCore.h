@@ -75,6 +75,8 @@ public:
     TVideoInfoList VideoInfos;
     QList<TVideoItemPtr> Items;
 
+    // Folders: TempFolder and AppDataFolder have no trailing "/" (join with "/");
+    // ToolsFolder and BackendOutputFolder end with "/".
     QString ToolsFolder;
     QString DbFilePath;
     QString ParamProjectFilePath;
