@@ -147,7 +147,9 @@ private Q_SLOTS:
         // UTF-8 bytes of e-acute, and no line breaks in long output
         QCOMPARE(Base64Encode(QStringLiteral("\u00e9")), QStringLiteral("w6k="));
         QVERIFY(!Base64Encode(QString(500, QLatin1Char('x'))).contains(QLatin1Char('\n')));
-        QVERIFY(Base64Encode(QStringLiteral("\xff\xfe?>")).indexOf(QRegularExpression(QStringLiteral("[-_]"))) < 0);
+        // The standard alphabet ("+" and "/"), not the URL-safe one.
+        QCOMPARE(Base64Encode(QStringLiteral(">>>")), QStringLiteral("Pj4+"));
+        QCOMPARE(Base64Encode(QStringLiteral("\u00ff?")), QStringLiteral("w78/"));
     }
 
     void fileFacts()
