@@ -3,10 +3,14 @@
 #include "app/Project.h"
 #include "dataaccess/EncodingTemplates.h"
 #include "exim/Worker.h"
+#include "types/CommandLine.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <signal.h>
 
 namespace {
 
@@ -309,6 +313,169 @@ private Q_SLOTS:
         QVERIFY(!message.isEmpty());
         QCOMPARE(view.Calls.last(), QStringLiteral("error:") + message);
         QVERIFY(QDir(core->TempFolder).isEmpty());
+    }
+    // ---------------------------------------------------------------- project import
+
+    void importProject()
+    {
+        TRecordingView view;
+        auto core = MakeCore(view);
+        TProjectController project(*core);
+        const QString thumb = Path(QStringLiteral("thumb2.jpg"));
+        WriteAll(thumb, QByteArray("\xFF\xD8\xFF second thumbnail"));
+        for (int i = 0; i < 3; ++i) {
+            AddRow(*core, MakeVideo(QStringLiteral("https://x.example/%1").arg(i), {0, 1}));
+            project.UpdateUIItemEncodingTemplates(i);
+        }
+        core->VideoInfos.at(1)->ImagePath = thumb;
+        core->VideoInfos.at(1)->SelectedFormatIndex = 1;
+        core->VideoInfos.at(1)->SelectedSubtitleIndex = -1;
+        // A row's own choice of template is not what comes back: rows get the catalogue's anew.
+        core->Items.at(2)->EncodingTemplates = {TEncodingTemplate{500, 1, QStringLiteral("gone"), QString(), QString()}};
+        const QString file = Path(QStringLiteral("import.mrq"));
+        QCOMPARE(project.ExportProject(file), QString());
+        QVERIFY(project.ClearList());
+        QVERIFY(core->VideoInfos.isEmpty());
+
+        view.Calls.clear();
+        QCOMPARE(project.ImportProject(file), QString());
+        QCOMPARE(view.Calls,
+                 (QStringList{QStringLiteral("show:Importing:0:0"), QStringLiteral("bar:0/3"),
+                              QStringLiteral("text:Importing 1 of 3"), QStringLiteral("bar:1/3"),
+                              QStringLiteral("text:Importing 2 of 3"), QStringLiteral("bar:2/3"),
+                              QStringLiteral("text:Importing 3 of 3"), QStringLiteral("bar:3/3"), QStringLiteral("hide")}));
+        QCOMPARE(core->VideoInfos.size(), 3);
+        QCOMPARE(core->Items.size(), 3);
+        const TEncodingTemplateList catalogue = core->EncodingTemplateDataAccess->Templates();
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(core->VideoInfos.at(i)->Url, QStringLiteral("https://x.example/%1").arg(i));
+            QCOMPARE(core->Items.at(i)->Video(), core->VideoInfos.at(i));
+            QCOMPARE(core->Items.at(i)->SelectedEncodingIndex, 0);
+            QCOMPARE(core->Items.at(i)->SelectedEncodingTemplate(), DoNotConvertTemplate());
+            QVERIFY(core->VideoInfos.at(i)->ImagePath.isEmpty());
+        }
+        QCOMPARE(core->VideoInfos.at(1)->SelectedFormatIndex, 1);
+        QCOMPARE(core->VideoInfos.at(1)->SelectedSubtitleIndex, -1);
+        QCOMPARE(core->Items.at(1)->EncodingTemplates, catalogue); // kind 1: every template
+        QVERIFY(core->Items.at(0)->EncodingTemplates.size() < catalogue.size()); // kind 0
+        // The picture travels with the row, and is exported again from there.
+        QCOMPARE(core->Items.at(1)->ImageData, QByteArray("\xFF\xD8\xFF second thumbnail"));
+        QCOMPARE(project.RowPicture(1), QByteArray("\xFF\xD8\xFF second thumbnail"));
+        QCOMPARE(project.RowPicture(0), QByteArray());
+        QVERIFY(QDir(core->TempFolder).isEmpty());
+    }
+
+    void importProjectFailures()
+    {
+        TRecordingView view;
+        auto core = MakeCore(view);
+        TProjectController project(*core);
+        const QString script = QStringLiteral(R"PY(
+import sys, zipfile, json
+def vi(n):
+    return json.dumps({"Title": "t%d" % n, "Url": "u%d" % n, "Subtitles": [],
+        "InterfaceFormats": [{"Index": 1, "InterfaceFormatType": 0, "Formats": [{"Id": 1}]}]})
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("version", sys.argv[2])
+    for n in range(3):
+        z.writestr("%d/ss.jpg" % n, b"")
+        if n != 1:
+            z.writestr("%d/et" % n, "")
+        z.writestr("%d/vi" % n, vi(n))
+)PY");
+        const QString v3 = Path(QStringLiteral("v3.mrq"));
+        const QString v2 = Path(QStringLiteral("v2.mrq"));
+        QProcess p;
+        p.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, v3, QStringLiteral("3")});
+        QVERIFY(p.waitForFinished(30000) && p.exitCode() == 0);
+        p.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, v2, QStringLiteral("2")});
+        QVERIFY(p.waitForFinished(30000) && p.exitCode() == 0);
+
+        QCOMPARE(project.ImportProject(v3), QStringLiteral("Unsupported file version."));
+        QVERIFY(core->VideoInfos.isEmpty());
+        QCOMPARE(view.Calls, (QStringList{QStringLiteral("show:Importing:0:0"), QStringLiteral("bar:0/0"), QStringLiteral("hide"),
+                                          QStringLiteral("error:Unsupported file version.")}));
+
+        // The good videos come in, then the problem is shown.
+        view.Calls.clear();
+        QCOMPARE(project.ImportProject(v2), QStringLiteral("Corrupted file. No encoding params."));
+        QCOMPARE(core->VideoInfos.size(), 2);
+        QCOMPARE(core->VideoInfos.at(0)->Url, QStringLiteral("u0"));
+        QCOMPARE(core->VideoInfos.at(1)->Url, QStringLiteral("u2"));
+        QCOMPARE(view.Calls.last(), QStringLiteral("error:Corrupted file. No encoding params."));
+        QCOMPARE(view.Calls.at(view.Calls.size() - 2), QStringLiteral("hide"));
+
+        view.Calls.clear();
+        const QString message = project.ImportProject(Path(QStringLiteral("missing.mrq")));
+        QVERIFY(!message.isEmpty());
+        QCOMPARE(view.Calls.last(), QStringLiteral("error:") + message);
+        QCOMPARE(core->VideoInfos.size(), 2);
+        QVERIFY(QDir(core->TempFolder).isEmpty());
+    }
+
+    // ---------------------------------------------------------------- clear list
+
+    void clearListStopsDownloads()
+    {
+        TRecordingView view;
+        auto core = MakeCore(view);
+        TProjectController project(*core);
+
+        // An empty list asks nothing.
+        QVERIFY(!project.ClearList());
+        QVERIFY(view.Calls.isEmpty());
+
+        for (int i = 0; i < 3; ++i)
+            AddRow(*core, MakeVideo(QStringLiteral("https://x.example/%1").arg(i)));
+
+        // No while the progress window is up, and not without a yes.
+        view.ProgressVisible = true;
+        QVERIFY(!project.ClearList());
+        QVERIFY(view.Calls.isEmpty());
+        view.ProgressVisible = false;
+        view.ConfirmAnswer = false;
+        QVERIFY(!project.ClearList());
+        QCOMPARE(view.Calls, QStringList{QStringLiteral("confirm:Clear the list and remove all videos?")});
+        QCOMPARE(core->Items.size(), 3);
+
+        // Row 1 runs a download: a child that would wait half a minute.
+        const QString pidFile = Path(QStringLiteral("child.pid"));
+        const QString tool = Path(QStringLiteral("slow-tool"));
+        WriteAll(tool, QByteArray("#!/bin/sh\necho $$ > '") + pidFile.toUtf8() + "'\nexec sleep 30\n");
+        QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        core->FFMpegPath = tool;
+        core->BackendOutputFolder = Path(QStringLiteral("outputs")) + u'/';
+        QDir().mkpath(core->BackendOutputFolder);
+        auto chain = std::make_unique<TCommandLine>();
+        TCommandLineItem step;
+        step.Backend = bkffmpeg;
+        step.Args = {QStringLiteral("-i"), QStringLiteral("in.mp4")};
+        step.Cmd = QStringLiteral(" -i in.mp4");
+        step.InfoStr = QStringLiteral("Converting");
+        chain->Append(step);
+        chain->SetFinalTempFilePath(Path(QStringLiteral("never.mp4")));
+        chain->SetFinalOutputFilePath(Path(QStringLiteral("never-out.mp4")));
+        TVideoItem &running = *core->Items.at(1);
+        running.SetCommandLine(*core, std::move(chain));
+        running.Download();
+        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(pidFile) && !ReadAll(pidFile).trimmed().isEmpty(); }, 20000));
+        const pid_t pid = ReadAll(pidFile).trimmed().toInt();
+        QVERIFY(pid > 0);
+        QCOMPARE(running.State(), tdsDownloading);
+
+        const TVideoItemPtr keep = core->Items.at(1); // outlives the list, to ask its state
+        view.Calls.clear();
+        view.ConfirmAnswer = true;
+        QVERIFY(project.ClearList());
+        QCOMPARE(view.Calls,
+                 (QStringList{QStringLiteral("confirm:Clear the list and remove all videos?"),
+                              QStringLiteral("removing:https://x.example/2"), QStringLiteral("removing:https://x.example/1"),
+                              QStringLiteral("removing:https://x.example/0")}));
+        QVERIFY(core->Items.isEmpty());
+        QVERIFY(core->VideoInfos.isEmpty());
+        // The stop was asked for: the child goes and the row's download ends as stopped.
+        QVERIFY(QTest::qWaitFor([&] { return ::kill(pid, 0) != 0; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return keep->State() == tdsFinished; }, 20000));
     }
 };
 

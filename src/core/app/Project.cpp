@@ -2,6 +2,7 @@
 
 #include "app/AppCore.h"
 #include "app/AppView.h"
+#include "app/VideoAdder.h"
 #include "app/VideoItem.h"
 #include "dataaccess/EncodingTemplates.h"
 #include "exim/Worker.h"
@@ -43,12 +44,18 @@ QStringList SplitLines(const QString &text)
 TProjectController::TProjectController(TAppCore &core) : FCore(core)
 {
     RowPicture = [this](int index) { return DefaultRowPicture(index); };
+    AddVideosInBatch = [this](const QStringList &lines) { TVideoAdder(FCore).AddVideosInBatch(lines); };
+    AddImportedVideo = [this](const TEximData &record) { TVideoAdder(FCore).AddImportedVideo(record); };
+    StopRow = [](TVideoItem &item) { item.Stop(); };
 }
 
 QByteArray TProjectController::DefaultRowPicture(int index) const
 {
     if (index < 0 || index >= FCore.VideoInfos.size() || !FCore.VideoInfos.at(index))
         return {};
+    // A row that came from a project shows the picture it brought along.
+    if (index < FCore.Items.size() && FCore.Items.at(index) && !FCore.Items.at(index)->ImageData.isEmpty())
+        return FCore.Items.at(index)->ImageData;
     const QString path = FCore.VideoInfos.at(index)->ImagePath;
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return {};

@@ -52,11 +52,13 @@ public:
     void UpdateUIItemEncodingTemplates(int Index);
 
     // The bytes of the picture a row shows, in their own encoding (JPEG for a downloaded
-    // thumbnail); empty when the row has none. The window replaces this with the picture
-    // its row widget holds.
+    // thumbnail); empty when the row has none. By default the picture an imported row
+    // brought along, else the video's thumbnail file; the window may hand over the
+    // picture its row widget holds.
     std::function<QByteArray(int index)> RowPicture;
 
-    // Seams to the adding and download code.
+    // Seams to the adding and download code; by default the core's own adder and the
+    // row's Stop.
     std::function<void(const QStringList &lines)> AddVideosInBatch;
     std::function<void(const TEximData &record)> AddImportedVideo;
     std::function<void(TVideoItem &item)> StopRow;
