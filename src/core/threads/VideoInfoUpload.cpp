@@ -2,31 +2,17 @@
 
 #include "constants/VideoInfoService.h"
 #include "threads/VideoInfoGet.h"
+#include "utils/JsonText.h"
 #include "utils/Logger.h"
 #include "utils/Methods.h"
 #include "utils/Uploader.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-
 #include <thread>
-
-namespace {
-
-// A JSON string literal (with its quotes) for any text.
-QString JsonStringLiteral(const QString &text)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    // "[\"...\"]" -> "\"...\""
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
-
-} // namespace
 
 QString TVideoInfoUpload::BuildBody(const QString &Link, const QString &JsonData)
 {
     const QString payload = Base64Encode(JsonData);
-    return QStringLiteral("{\"url\": ") + JsonStringLiteral(Link) + QStringLiteral(", \"payload\": \"") + payload +
+    return QStringLiteral("{\"url\": ") + JsonQuoted(Link) + QStringLiteral(", \"payload\": \"") + payload +
            QStringLiteral("\"}");
 }
 
