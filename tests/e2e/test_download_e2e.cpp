@@ -1,0 +1,185 @@
+// Downloads with the real engine and FFmpeg: yt-dlp reads a DASH manifest served from
+// 127.0.0.1, the chain built from the shipped catalogue downloads the streams and the
+// subtitle, FFmpeg joins them, and the result lands in the output folder.
+#include "DashFixture.h"
+#include "TestEnv.h"
+#include "app/AppCore.h"
+#include "app/Downloads.h"
+#include "dataaccess/EncodingTemplates.h"
+#include "manager/Settings.h"
+#include "process/Downloader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace mvdtest;
+
+namespace {
+
+class TRowLog : public IVideoRowView
+{
+public:
+    QStringList States;
+    void UpdateProgress(int, int) override {}
+    void UpdateState(const QString &msg) override
+    {
+        if (States.isEmpty() || States.last() != msg)
+            States << msg;
+    }
+    void UpdateStateImg(TStateImg) override {}
+    void NormalState() override {}
+    void DownloadingState() override {}
+    void QueuedState() override {}
+    void ShowChoices() override {}
+};
+
+// "codec_type:codec_name" of every stream, as ffprobe sees the file.
+QStringList Streams(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"),
+                                        QStringLiteral("-of"), QStringLiteral("json"), path});
+    if (!p.waitForFinished(30000))
+        return {};
+    QStringList r;
+    const QJsonArray streams = QJsonDocument::fromJson(p.readAllStandardOutput()).object().value(QLatin1String("streams")).toArray();
+    for (const QJsonValue &s : streams)
+        r << s.toObject().value(QLatin1String("codec_type")).toString() + QLatin1Char(':') +
+                 s.toObject().value(QLatin1String("codec_name")).toString();
+    r.sort();
+    return r;
+}
+
+} // namespace
+
+class TestDownloadE2E : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DashFixture> FDash;
+    std::unique_ptr<QTemporaryDir> FOut;
+    std::unique_ptr<TAppCore> FCore;
+    std::unique_ptr<TDownloadsController> FDownloads;
+    TRowLog FRow;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!QFile::exists(AppDir() + QStringLiteral("/Tools/yt-dlp")))
+            QSKIP("yt-dlp is not installed");
+        if (!QFile::exists(AppDir() + QStringLiteral("/Data/data.db")))
+            QSKIP("the catalogue was not built");
+        if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
+            QSKIP("ffprobe is not installed");
+        FDash = std::make_unique<DashFixture>();
+        if (!FDash->IsReady())
+            QSKIP(qPrintable(FDash->ErrorMsg()));
+        // The engine hands a site's WebVTT through unchanged; the site's files carry
+        // "Kind" and "Language" header lines, which the SubRip conversion relies on.
+        QFile vtt(FDash->MediaDir() + QStringLiteral("/en.vtt"));
+        QVERIFY(vtt.open(QIODevice::WriteOnly));
+        vtt.write("WEBVTT\nKind: captions\nLanguage: en\n\n"
+                  "00:00:00.000 --> 00:00:01.000\nFirst line\n\n"
+                  "00:00:01.000 --> 00:00:02.000\nSecond line\n");
+    }
+
+    void init()
+    {
+        FOut = std::make_unique<QTemporaryDir>();
+        FCore = std::make_unique<TAppCore>(AppDir());
+        QString err;
+        QVERIFY2(FCore->Initialize(err), qPrintable(err));
+        FCore->SettingsManager->Settings().OutputFolderPath = FOut->path();
+        FCore->SettingsManager->Settings().Overwrite = 1;
+        FCore->SettingsManager->Save();
+        FDownloads = std::make_unique<TDownloadsController>(*FCore);
+        FRow = TRowLog();
+    }
+
+    void cleanup()
+    {
+        FDownloads.reset();
+        FCore.reset();
+        FOut.reset();
+    }
+
+    void download_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("sub");
+        QTest::addColumn<QString>("templateTitle");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QStringList>("streams");
+        QTest::newRow("mp4 with subtitle")
+            << "137" << "en" << ""
+            << QStringList{"Downloading audio [1/3]", "Downloading video [2/3]", "Muxing [3/3]"} << "Clip_ one.mp4"
+            << QStringList{"audio:aac", "subtitle:mov_text", "video:h264"};
+        QTest::newRow("webm with subtitle")
+            << "248" << "en" << ""
+            << QStringList{"Downloading audio [1/3]", "Downloading video [2/3]", "Muxing [3/3]"} << "Clip_ one.webm"
+            << QStringList{"audio:opus", "subtitle:webvtt", "video:vp9"};
+        QTest::newRow("audio converted by a template")
+            << "140" << "" << "WAV" << QStringList{"Downloading audio [1/2]", "Converting [2/2]"} << "Clip_ one.wav"
+            << QStringList{"audio:pcm_s16le"};
+    }
+
+    void download()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, sub);
+        QFETCH(QString, templateTitle);
+        QFETCH(QStringList, captions);
+        QFETCH(QString, fileName);
+        QFETCH(QStringList, streams);
+
+        auto format = std::make_shared<TFormat>();
+        format->FormatCode = code;
+        auto iformat = std::make_shared<TInterfaceFormat>();
+        iformat->AvailableFormats()->append(format);
+        auto video = std::make_shared<TVideoInfo>();
+        video->Url = FDash->ManifestUrl();
+        video->Title = QStringLiteral("Clip: one");
+        video->Duration = 2;
+        video->InterfaceFormats << iformat;
+        video->Subtitles << NoSubtitlesItem() << TSubtitleItem{QStringLiteral("en"), QStringLiteral("English"),
+                                                               QStringLiteral("vtt")};
+        video->SelectedSubtitleIndex = sub.isEmpty() ? 0 : 1;
+        auto item = std::make_shared<TVideoItem>(video);
+        item->SetView(&FRow);
+        if (!templateTitle.isEmpty()) {
+            TEncodingTemplateDataAccess templates(FCore->DbFilePath);
+            templates.LoadData();
+            for (const TEncodingTemplate &t : templates.Templates())
+                if (t.Title == templateTitle)
+                    item->EncodingTemplates << t;
+            QCOMPARE(item->EncodingTemplates.size(), 1);
+        }
+        FCore->VideoInfos << video;
+        FCore->Items << item;
+
+        FDownloads->DownloadItem(0);
+        QVERIFY(item->DownloadProcess());
+        QVERIFY(QTest::qWaitFor([&] { return item->State() == tdsFinished; }, 120000));
+
+        QCOMPARE(FRow.States.last(), QStringLiteral("Done"));
+        for (const QString &caption : captions) {
+            bool seen = false;
+            for (const QString &s : std::as_const(FRow.States))
+                seen |= s.startsWith(caption);
+            QVERIFY2(seen, qPrintable(caption + QStringLiteral(" not in ") + FRow.States.join(QLatin1Char('|'))));
+        }
+        QCOMPARE(QDir(FOut->path()).entryList(QDir::Files), QStringList{fileName});
+        QCOMPARE(Streams(FOut->filePath(fileName)), streams);
+        QCOMPARE(QDir(FCore->TempFolder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+};
+
+MVD_TEST_MAIN(TestDownloadE2E)
+#include "test_download_e2e.moc"
