@@ -216,6 +216,12 @@ void LocalHttpServer::Impl::SendChunks(QPointer<QTcpSocket> socket, QByteArray r
 
 LocalHttpServer::LocalHttpServer() : d(std::make_unique<Impl>())
 {
+    // A proxy configured in the environment must not see requests meant for this server.
+    for (const char *name : {"no_proxy", "NO_PROXY"}) {
+        const QByteArray current = qgetenv(name);
+        if (!current.contains("127.0.0.1"))
+            qputenv(name, current.isEmpty() ? QByteArray("127.0.0.1,localhost") : current + ",127.0.0.1,localhost");
+    }
     d->Context = new QObject;
     d->Context->moveToThread(&d->Thread);
     d->Thread.start();

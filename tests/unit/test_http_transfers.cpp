@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QUrl>
 
 using mvdtest::HttpResponse;
 using mvdtest::LocalHttpServer;
@@ -283,6 +284,20 @@ private Q_SLOTS:
         WaitWhile([&] { return off.IsRunning(); }, 5);
         QCOMPARE(off.JsonStr(), QString());
         QCOMPARE(FServer.RequestCount(), 1);
+    }
+
+    void onlyHttpSchemesAreFetched()
+    {
+        QTemporaryDir dir;
+        const QString local = dir.filePath(QStringLiteral("local.txt"));
+        WriteFile(local, "local secret");
+        const QString url = QUrl::fromLocalFile(local).toString();
+        TDownloader d;
+        QCOMPARE(d.DownloadString(url, QStringLiteral("UA")), QString());
+        QString error;
+        d.DownloadToFile(url, QStringLiteral("UA"), dir.filePath(QStringLiteral("copy")), error);
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("copy"))));
     }
 
     void uploadPostsUtf8Json()

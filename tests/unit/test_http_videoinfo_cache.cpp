@@ -92,7 +92,10 @@ private Q_SLOTS:
     void cacheOffSendsNothing()
     {
         FServer.SetRoute(QStringLiteral("/SingleVideo"), {200, {}, "{\"payload\":\"x\"}"});
-        QVERIFY(!Lookup(QString(), QStringLiteral("https://x/v")));
+        QCOMPARE(TVideoInfoGetThread::EndpointUrl(QString()), QString());
+        QCOMPARE(TVideoInfoGetThread::EndpointUrl(QStringLiteral("https://cache.example/")),
+                 QStringLiteral("https://cache.example/SingleVideo"));
+        QVERIFY(!Lookup(TVideoInfoGetThread::EndpointUrl(QString()), QStringLiteral("https://x/v")));
         QVERIFY(!TVideoInfoUpload::Start(QString(), ClientId, ClientSecret, QStringLiteral("https://x/v"), QStringLiteral("{}")));
         TVideoInfoUpload::Send(QString(), ClientId, ClientSecret, QStringLiteral("https://x/v"), QStringLiteral("{}"));
         // A request that was sent would have arrived by the time a later, synchronous one did.

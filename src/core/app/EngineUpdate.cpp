@@ -6,6 +6,7 @@
 #include "process/YoutubedlVersionExtractor.h"
 #include "threads/FileDownload.h"
 #include "threads/UpdateJsonDownloaderThread.h"
+#include "types/Settings.h"
 #include "utils/Logger.h"
 #include "utils/Wait.h"
 
@@ -62,6 +63,16 @@ QFileDevice::Permissions ExecutablePermissions(const QString &oldEngine)
 }
 
 } // namespace
+
+TEngineUpdateSource TEngineUpdateSource::YoutubeDl(const TServiceSettings &Services)
+{
+    return {Services.YoutubeDlLatestUrl, Services.YoutubeDlDownloadUrl, Services.YoutubeDlChecksumUrl};
+}
+
+TEngineUpdateSource TEngineUpdateSource::YTDlp(const TServiceSettings &Services)
+{
+    return {Services.YtDlpLatestUrl, Services.YtDlpDownloadUrl, Services.YtDlpChecksumUrl};
+}
 
 TEngineUpdate::TEngineUpdate(TAppCore &Core, const TEngineUpdateSource &YoutubeDl, const TEngineUpdateSource &YTDlp)
     : FCore(Core), FYoutubeDl(YoutubeDl), FYTDlp(YTDlp)

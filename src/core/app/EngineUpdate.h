@@ -4,6 +4,7 @@
 #include <functional>
 
 class TAppCore;
+struct TServiceSettings;
 
 // Where one engine's releases come from (settings). "%VERSION_STR%" in DownloadUrl and
 // ChecksumUrl stands for the remote version. An empty LatestUrl switches that engine's
@@ -13,6 +14,9 @@ struct TEngineUpdateSource
     QString LatestUrl;
     QString DownloadUrl;
     QString ChecksumUrl;
+
+    static TEngineUpdateSource YoutubeDl(const TServiceSettings &Services);
+    static TEngineUpdateSource YTDlp(const TServiceSettings &Services);
 };
 
 // Keeps youtube-dl and yt-dlp up to date: compares the engine's own version with the

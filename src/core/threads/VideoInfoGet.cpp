@@ -24,6 +24,16 @@ THttpHeaders TVideoInfoGetThread::ServiceHeaders(const QString &ClientId, const 
             {QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
 }
 
+QString TVideoInfoGetThread::EndpointUrl(const QString &BaseUrl)
+{
+    if (BaseUrl.isEmpty())
+        return QString();
+    QString base = BaseUrl;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + Constants::VideoInfoService::SingleVideoPath();
+}
+
 QString TVideoInfoGetThread::LookupUrl(const QString &ServiceUrl, const QString &url)
 {
     // The link carries its own "?" and "&"; unescaped it would split into other parameters.

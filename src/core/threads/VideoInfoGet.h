@@ -31,6 +31,9 @@ public:
 
     // The three headers of both cache requests, in the order they are sent.
     static THttpHeaders ServiceHeaders(const QString &ClientId, const QString &ClientSecret);
+    // The endpoint for a base address from the settings; empty (the cache is off) for an
+    // empty base address.
+    static QString EndpointUrl(const QString &BaseUrl);
     // Lookup address: endpoint + "?url=" + the link as a percent-encoded query value.
     static QString LookupUrl(const QString &ServiceUrl, const QString &url);
 
