@@ -182,6 +182,9 @@ private Q_SLOTS:
         QTest::newRow("bitrate before time") << QStringLiteral("bitrate=1 time=00:00:05.00 speed=1x") << -1
                                              << QStringLiteral("Bitrate: 1 Position: 00:00:05.00 Speed: 1x");
         QTest::newRow("empty") << QString() << -1 << QString();
+        QTest::newRow("many names") << QStringLiteral("size=1 ").repeated(40) + QStringLiteral("time=00:00:07.00 bitrate=1 speed=1x")
+                                    << 7
+                                    << QStringLiteral("Size: 1 ").repeated(40) + QStringLiteral("Position: 00:00:07.00 Bitrate: 1 Speed: 1x");
     }
     void ffmpegLines()
     {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstring>
+
 namespace {
 
 // Reads "h:m:s" as a time of day: three groups of digits, hours below 24, minutes and
@@ -38,43 +40,87 @@ void TFFmpegOutputParser::Parse(QStringView Line)
 {
     FProgressData.Progress = -1;
 
-    // One pass does the four renames: none of the names overlaps another or the texts
-    // that replace them, so the order of separate replacements would not matter.
-    QString &out = FProgressData.ConsoleOutput;
-    out.resize(0);
-    out.reserve(Line.size() + 16);
-    qsizetype copied = 0;
-    for (qsizetype eq = Line.indexOf(QLatin1Char('=')); eq >= 0; eq = Line.indexOf(QLatin1Char('='), eq + 1)) {
-        const QStringView head = Line.left(eq);
-        QStringView name;
+    // One pass finds the four names (each ends at an "=") and renames them: none of the
+    // names overlaps another or the texts that replace them, so this gives the same text
+    // as four separate replacements in a row.
+    struct THit
+    {
+        qsizetype Start;
+        qsizetype End; // after the "="
+        QStringView Label;
+    };
+    constexpr int MaxHits = 32;
+    THit hits[MaxHits];
+    int hitCount = 0;
+    qsizetype grow = 0;
+    qsizetype a = -1; // "time="
+    qsizetype b = -1; // "bitrate="
+    qsizetype c = -1; // "speed="
+    const char16_t *p = Line.utf16();
+    const qsizetype n = Line.size();
+    auto named = [&](qsizetype eq, QStringView name) {
+        return eq >= name.size()
+               && std::memcmp(p + eq - name.size(), name.utf16(), static_cast<std::size_t>(name.size()) * 2) == 0;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] != u'=' || i == 0)
+            continue;
         QStringView label;
-        if (head.endsWith(u"size")) {
-            name = u"size";
-            label = u"Size: ";
-        } else if (head.endsWith(u"time")) {
-            name = u"time";
-            label = u"Position: ";
-        } else if (head.endsWith(u"bitrate")) {
-            name = u"bitrate";
-            label = u"Bitrate: ";
-        } else if (head.endsWith(u"speed")) {
-            name = u"speed";
+        qsizetype nameLength = 0;
+        if (p[i - 1] == u'e') {
+            if (named(i, u"size")) {
+                label = u"Size: ";
+                nameLength = 4;
+            } else if (named(i, u"time")) {
+                label = u"Position: ";
+                nameLength = 4;
+                if (a < 0)
+                    a = i - 4;
+            } else if (named(i, u"bitrate")) {
+                label = u"Bitrate: ";
+                nameLength = 7;
+                if (b < 0)
+                    b = i - 7;
+            }
+        } else if (p[i - 1] == u'd' && named(i, u"speed")) {
             label = u"Speed: ";
-        } else {
-            continue;
+            nameLength = 5;
+            if (c < 0)
+                c = i - 5;
         }
-        const qsizetype start = eq - name.size();
-        if (start < copied)
+        if (nameLength == 0 || hitCount == MaxHits)
             continue;
-        out.append(Line.mid(copied, start - copied));
-        out.append(label);
-        copied = eq + 1;
+        hits[hitCount++] = {i - nameLength, i + 1, label};
+        grow += label.size() - (nameLength + 1);
     }
-    out.append(Line.mid(copied));
 
-    const qsizetype a = Line.indexOf(u"time=");
-    const qsizetype b = Line.indexOf(u"bitrate=");
-    const qsizetype c = Line.indexOf(u"speed=");
+    QString &out = FProgressData.ConsoleOutput;
+    if (hitCount == MaxHits) {
+        // A line this odd is not worth a fast path.
+        out = Line.toString();
+        out.replace(QLatin1String("size="), QLatin1String("Size: "));
+        out.replace(QLatin1String("time="), QLatin1String("Position: "));
+        out.replace(QLatin1String("bitrate="), QLatin1String("Bitrate: "));
+        out.replace(QLatin1String("speed="), QLatin1String("Speed: "));
+    } else if (n == 0) {
+        out.resize(0);
+    } else {
+        out.resize(n + grow);
+        char16_t *d = reinterpret_cast<char16_t *>(out.data());
+        qsizetype from = 0;
+        for (int h = 0; h < hitCount; ++h) {
+            const THit &hit = hits[h];
+            if (hit.Start > from)
+                std::memcpy(d, p + from, static_cast<std::size_t>(hit.Start - from) * 2);
+            d += hit.Start - from;
+            std::memcpy(d, hit.Label.utf16(), static_cast<std::size_t>(hit.Label.size()) * 2);
+            d += hit.Label.size();
+            from = hit.End;
+        }
+        if (n > from)
+            std::memcpy(d, p + from, static_cast<std::size_t>(n - from) * 2);
+    }
+
     if (a < 0 || b < 0 || c < 0)
         return;
     // FFmpeg writes hh:mm:ss.cc and a blank before "bitrate="; dropping the last four
@@ -83,8 +129,8 @@ void TFFmpegOutputParser::Parse(QStringView Line)
     const qsizetype length = b - from - 4;
     if (length <= 0)
         return;
-    const QStringView p = Line.mid(from, length).trimmed();
-    if (p.isEmpty())
+    const QStringView time = Line.mid(from, length).trimmed();
+    if (time.isEmpty())
         return;
-    FProgressData.Progress = ReadTimeOfDay(p);
+    FProgressData.Progress = ReadTimeOfDay(time);
 }

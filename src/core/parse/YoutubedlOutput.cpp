@@ -1,5 +1,7 @@
 #include "parse/YoutubedlOutput.h"
 
+#include "parse/TextScan.h"
+
 #include <QString>
 
 #include <limits>
@@ -13,8 +15,8 @@ bool IsBlank(QChar C)
     return C == QLatin1Char(' ') || C == QLatin1Char('\t');
 }
 
-// Reads blanks, an optional sign and decimal digits, skipping the characters in Skip as
-// if they had been removed first. Value is 0 when no digit was read; Valid tells whether
+// Reads blanks, an optional sign and decimal digits, skipping dots and/or commas as if
+// they had been removed first. Value is 0 when no digit was read; Valid tells whether
 // the whole text was such a number and fits an int.
 struct TIntRead
 {
@@ -22,12 +24,15 @@ struct TIntRead
     bool Valid = false;
 };
 
-TIntRead ReadInt(QStringView Text, QStringView Skip)
+TIntRead ReadInt(QStringView Text, bool SkipDots, bool SkipCommas)
 {
     TIntRead r;
     qsizetype i = 0;
     const qsizetype n = Text.size();
-    auto skipped = [&](qsizetype k) { return !Skip.isEmpty() && Skip.contains(Text[k]); };
+    auto skipped = [&](qsizetype k) {
+        const QChar c = Text[k];
+        return (SkipDots && c == QLatin1Char('.')) || (SkipCommas && c == QLatin1Char(','));
+    };
     while (i < n && (IsBlank(Text[i]) || skipped(i)))
         ++i;
     bool negative = false;
@@ -66,7 +71,7 @@ void TYoutubedlOutputParser::Parse(QStringView Line)
     l = l.mid(DownloadTag.size());
     QString &text = FProgressData.ConsoleOutput;
     text.resize(0);
-    if (l.contains(DownloadTag)) {
+    if (TextScan::Find(l, DownloadTag) >= 0) {
         text.append(l);
         text.remove(DownloadTag.toString());
         text = text.trimmed();
@@ -75,52 +80,52 @@ void TYoutubedlOutputParser::Parse(QStringView Line)
     }
     const QStringView t(text);
 
-    const qsizetype pct = t.indexOf(u"% of");
+    const qsizetype pct = TextScan::Find(t, u"% of");
     if (pct >= 0) {
         const QStringView number = t.left(pct);
         if (number.contains(QLatin1Char('.'))) {
             // Written with one decimal: 45.3 reads as 453 tenths.
-            FProgressData.Progress = static_cast<int>(ReadInt(number, u".").Value);
+            FProgressData.Progress = static_cast<int>(ReadInt(number, true, false).Value);
         } else {
             // A whole percent ("100%" at the end of a download) is ten tenths per percent.
-            FProgressData.Progress = static_cast<int>(ReadInt(number, {}).Value * 10);
+            FProgressData.Progress = static_cast<int>(ReadInt(number, false, false).Value * 10);
         }
     }
 
-    const qsizetype at = t.indexOf(u"at");
+    const qsizetype at = TextScan::Find(t, u"at");
     if (at < 0)
         return;
     const QStringView rest = t.mid(at + 2);
-    const qsizetype perSecond = rest.indexOf(u"/s");
+    const qsizetype perSecond = TextScan::Find(rest, u"/s");
     QStringView v = perSecond >= 0 ? rest.left(perSecond).trimmed() : QStringView();
 
     qint64 factor = 0;
     QString stripped; // only used when a unit occurs more than once
     auto dropUnit = [&](QStringView unit) {
         v = v.chopped(unit.size());
-        if (v.contains(unit)) {
+        if (TextScan::Find(v, unit) >= 0) {
             stripped = v.toString();
             stripped.remove(unit.toString());
             v = QStringView(stripped);
         }
         v = v.trimmed();
     };
-    if (v.endsWith(u"KiB")) {
+    if (TextScan::EndsWith(v, u"KiB")) {
         dropUnit(u"KiB");
         factor = 1024;
-    } else if (v.endsWith(u"MiB")) {
+    } else if (TextScan::EndsWith(v, u"MiB")) {
         dropUnit(u"MiB");
         factor = 1048576;
-    } else if (v.endsWith(u"GiB")) {
+    } else if (TextScan::EndsWith(v, u"GiB")) {
         dropUnit(u"GiB");
         factor = 1073741824;
-    } else if (v.endsWith(u"B") && !v.endsWith(u"iB")) {
+    } else if (TextScan::EndsWith(v, u"B") && !TextScan::EndsWith(v, u"iB")) {
         // Plain bytes per second count as no speed.
         v = v.chopped(1).trimmed();
         factor = 0;
     }
 
-    const TIntRead speed = ReadInt(v, u".,");
+    const TIntRead speed = ReadInt(v, true, true);
     if (speed.Valid)
         FProgressData.SpeedInBytes = factor * speed.Value / 100;
 }
