@@ -1,0 +1,81 @@
+#include "app/SettingsActions.h"
+
+#include "app/AppCore.h"
+#include "dataaccess/Formats.h"
+#include "manager/Settings.h"
+#include "utils/Methods.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+TSettingsActions::TSettingsActions(TAppCore &Core) : FCore(Core) {}
+
+const TSettings &TSettingsActions::Load()
+{
+    FCore.SettingsManager->Load();
+    return FCore.SettingsManager->Settings();
+}
+
+void TSettingsActions::Save(const TSettings &Settings)
+{
+    FCore.SettingsManager->SetSettings(Settings);
+    FCore.SettingsManager->Save();
+}
+
+void TSettingsActions::ResetToDefaults()
+{
+    TSettingsManager &manager = *FCore.SettingsManager;
+    TSettings defaults = manager.DefaultSettings();
+    // Service addresses are set up by whoever installed the program, not in the dialog;
+    // a reset of the user's choices must not switch the services off.
+    defaults.Services = manager.Settings().Services;
+    manager.SetSettings(defaults);
+    manager.Save();
+    if (FCore.FormatDataAccess) {
+        FCore.FormatDataAccess->ResetOrder();
+        FCore.FormatDataAccess->LoadData();
+    }
+}
+
+int TSettingsActions::MoveFormatUp(int ListIndex)
+{
+    TFormatDataAccess *formats = FCore.FormatDataAccess.get();
+    if (!formats || ListIndex <= 0 || ListIndex >= formats->InterfaceFormats().size())
+        return -1;
+    formats->MoveUp(ListIndex);
+    formats->LoadData();
+    return ListIndex - 1;
+}
+
+int TSettingsActions::MoveFormatDown(int ListIndex)
+{
+    TFormatDataAccess *formats = FCore.FormatDataAccess.get();
+    if (!formats)
+        return -1;
+    const int count = int(formats->InterfaceFormats().size());
+    if (ListIndex < 0 || ListIndex >= count - 1)
+        return -1;
+    formats->MoveDown(ListIndex, count);
+    formats->LoadData();
+    return ListIndex + 1;
+}
+
+QStringList TSettingsActions::FormatTexts() const
+{
+    QStringList texts;
+    if (FCore.FormatDataAccess)
+        for (const TInterfaceFormatPtr &format : FCore.FormatDataAccess->InterfaceFormats())
+            texts.append(format->Text());
+    return texts;
+}
+
+void TSettingsActions::AssociateProjectFiles()
+{
+    RegisterFileAssociation(QStringLiteral("mrq"), QStringLiteral("MRQFile"), QCoreApplication::applicationFilePath(),
+                            QStringLiteral("MorvaneYoutubeDownload Export File"));
+}
+
+int TSettingsActions::MaxProcessCount()
+{
+    return 4 * qMax(1, QThread::idealThreadCount());
+}
