@@ -25,6 +25,10 @@ TInterfaceFormatPtr MakeCatalogueEntry(int id, const QString &title, int8_t type
 //   5 "OPUS audio" (251, 250), 6 "MP4 360p" (18, 134)
 TInterfaceFormatList YoutubeLikeCatalogue();
 
+// Writes a catalogue database with these entries (OrderNo = position in the list) and no
+// conversion templates, for code that reads the catalogue through TFormatDataAccess.
+bool WriteCatalogueDb(const QString &path, const TInterfaceFormatList &entries);
+
 // en, de, fr, plus a one-letter code "x" that must never be offered.
 TLangCodeList TestLangCodes();
 

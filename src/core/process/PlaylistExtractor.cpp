@@ -80,7 +80,7 @@ void TPlaylistExtractProcess::OnProcessTerminate(quint32 ExitCode)
         if (ExitCode != 0) {
             for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
                 if (!it->trimmed().isEmpty()) {
-                    FErrorMsg = it->trimmed();
+                    FErrorMsg = *it;
                     break;
                 }
             }

@@ -21,9 +21,8 @@ const QString kError = QStringLiteral("Error");
 QString LastNonBlankLine(const QStringList &lines)
 {
     for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
-        const QString line = it->trimmed();
-        if (!line.isEmpty())
-            return line;
+        if (!it->trimmed().isEmpty())
+            return *it;
     }
     return QString();
 }

@@ -1,0 +1,59 @@
+#pragma once
+// A stand-in for the download engine that records how it was called and answers from a
+// script the test writes. It is a small python3 program, run as a real child process, so
+// the runner, the argument list and the exit codes are exercised for real.
+//
+//   mvdtest::FakeEngine engine;                       // writes the program, sets its folder
+//   engine.SetRuns("https://v/1", {{.Out = json + "\n"}});
+//   engine.SetRuns("https://v/2", {{.Err = "ERROR: gone\n", .Exit = 1}});
+//   engine.SetIds("id1\nid2\n");                      // answer of an id listing (--get-id)
+//   core.YTDlpPath = engine.Path();
+//   ... run the code under test ...
+//   engine.Calls();                                   // argv of every call, in order
+//
+// The link is the argument after "--". A link without runs fails like an unknown site
+// ("ERROR: Unsupported URL: <link>" on stderr, exit 1). With several runs for one link the
+// n-th call gets the n-th run and the last one repeats. A run may sleep after writing its
+// output (SleepMs), so a test can stop it half-way.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace mvdtest {
+
+struct FakeRun
+{
+    QByteArray Out;     // written to standard output
+    QByteArray Err;     // written to standard error (before Out)
+    int Exit = 0;
+    int SleepMs = 0;    // pause after the output, before exiting
+};
+
+class FakeEngine
+{
+public:
+    FakeEngine();
+    ~FakeEngine();
+
+    QString Path() const;
+    void SetRuns(const QString &link, const QList<FakeRun> &runs);
+    // Output of an id listing; it may sleep afterwards (to be stopped by the test).
+    void SetIds(const QByteArray &out, int sleepMs = 0, int exitCode = 0);
+    // The arguments of every call so far, in call order.
+    QList<QStringList> Calls() const;
+    // Forgets calls, runs and ids.
+    void Reset();
+
+private:
+    void WriteScript() const;
+    void WriteTable() const;
+
+    QTemporaryDir FDir;
+    QByteArray FTable;
+    QList<QPair<QString, QList<FakeRun>>> FRuns;
+    FakeRun FIds;
+};
+
+} // namespace mvdtest

@@ -1,0 +1,407 @@
+// Adding videos without a window: defaults, batches, hostile lines, abort, the cache path,
+// playlists and imported videos, with a scripted stand-in engine and a recording view.
+#include "FakeEngine.h"
+#include "LocalHttpServer.h"
+#include "TestCatalogue.h"
+#include "TestEnv.h"
+#include "app/AppCore.h"
+#include "app/VideoAdder.h"
+#include "dataaccess/Formats.h"
+#include "manager/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <functional>
+
+using namespace mvdtest;
+
+namespace {
+
+QByteArray J(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
+// A document for the stand-in engine: formats by code, subtitles by language.
+QByteArray Doc(const QString &title, const QStringList &codes, const QStringList &subs = {})
+{
+    QByteArray d = "{\"fulltitle\": \"" + title.toUtf8() + "\", \"formats\": [";
+    for (int i = 0; i < codes.size(); ++i)
+        d += (i ? ", " : "") + QByteArray("{\"format_id\": \"") + codes.at(i).toUtf8() + "\"}";
+    d += "], \"subtitles\": {";
+    for (int i = 0; i < subs.size(); ++i)
+        d += (i ? ", " : "") + QByteArray("\"") + subs.at(i).toUtf8() + "\": [{\"ext\": \"vtt\"}]";
+    return d + "}}";
+}
+
+class TRecordingView : public TNullAppView
+{
+public:
+    void SetProgressText(const QString &text) override
+    {
+        Texts << text;
+        if (OnText)
+            OnText(text);
+    }
+    bool Confirm(const QString &text) override
+    {
+        Questions << text;
+        return Answer;
+    }
+    void ShowLogWindow() override { ++LogWindowShown; }
+    void VideoItemAdded(TVideoItem *item) override { Added << item; }
+
+    QStringList Texts;
+    QStringList Questions;
+    bool Answer = true;
+    int LogWindowShown = 0;
+    QList<TVideoItem *> Added;
+    std::function<void(const QString &)> OnText;
+};
+
+} // namespace
+
+class TestVideoAdder : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir FTemp;
+    std::unique_ptr<FakeEngine> FEngine;
+    std::unique_ptr<TAppCore> FCore;
+    TRecordingView FView;
+
+    // A core on the stand-in engine and a small catalogue; settings go through the file,
+    // as the adder reads it again for each row.
+    void NewCore(const TInterfaceFormatList &catalogue, const QString &preferedSubLang = QStringLiteral("en"),
+                 bool useCache = false, const QString &services = QString())
+    {
+        FCore = std::make_unique<TAppCore>(AppDir());
+        QString err;
+        FCore->Initialize(err);
+        FCore->SetView(&FView);
+        FCore->YTDlpPath = FEngine->Path();
+        FCore->KnownLangCodes = TestLangCodes();
+        const QString db = FTemp.filePath(QStringLiteral("catalogue.db"));
+        QVERIFY(WriteCatalogueDb(db, catalogue));
+        FCore->FormatDataAccess = std::make_shared<TFormatDataAccess>(db);
+        FCore->FormatDataAccess->LoadData();
+        QCOMPARE(FCore->FormatDataAccess->InterfaceFormats().size(), catalogue.size());
+        TSettings &s = FCore->SettingsManager->Settings();
+        s.PreferedSubLang = preferedSubLang;
+        s.UseOnlineCache = useCache;
+        s.UseYoutubeDl = false;
+        QFile::remove(FCore->SettingsManager->SettingsFilePath()); // no section left from an earlier test
+        FCore->SettingsManager->Save();
+        if (!services.isEmpty()) {
+            QFile f(FCore->SettingsManager->SettingsFilePath());
+            QVERIFY(f.open(QIODevice::Append));
+            f.write("\n[Services]\n" + services.toUtf8() + "\n");
+        }
+        FCore->SettingsManager->Load();
+    }
+
+    int ErrorCount() const
+    {
+        int n = 0;
+        for (const TLogItem &item : FCore->Logs())
+            n += item.LogType == ltError ? 1 : 0;
+        return n;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        FEngine = std::make_unique<FakeEngine>();
+        FView = TRecordingView();
+    }
+
+    void cleanup()
+    {
+        if (FCore)
+            FCore->SetView(nullptr);
+        FCore.reset();
+    }
+
+    void defaults_data()
+    {
+        QTest::addColumn<QString>("preferred");
+        QTest::addColumn<bool>("twelveFirst");
+        QTest::addColumn<QStringList>("subs");
+        QTest::addColumn<int>("subtitle");
+        QTest::addColumn<int>("format");
+        const QStringList both{QStringLiteral("de"), QStringLiteral("en")};
+        QTest::newRow("German preferred") << "de" << true << both << 2 << 1;
+        QTest::newRow("preference the video lacks") << "fr" << true << both << 0 << 1;
+        QTest::newRow("no preference") << "" << false << both << 0 << 0;
+        QTest::newRow("no subtitles at all") << "en" << false << QStringList() << 0 << 0;
+    }
+
+    void defaults()
+    {
+        // Interface formats 7 and 12 are listed by id; the catalogue's order decides.
+        QFETCH(QString, preferred);
+        QFETCH(bool, twelveFirst);
+        QFETCH(QStringList, subs);
+        QFETCH(int, subtitle);
+        QFETCH(int, format);
+        const auto seven = MakeCatalogueEntry(7, QStringLiteral("Seven"), 1, {{QStringLiteral("70")}});
+        const auto twelve = MakeCatalogueEntry(12, QStringLiteral("Twelve"), 1, {{QStringLiteral("120")}});
+        NewCore(twelveFirst ? TInterfaceFormatList{twelve, seven} : TInterfaceFormatList{seven, twelve}, preferred);
+        const QString link = QStringLiteral("https://v.example/1");
+        FEngine->SetRuns(link, {{Doc(QStringLiteral("A"), {QStringLiteral("120"), QStringLiteral("70")}, subs) + "\n"}});
+
+        TVideoAdder adder(*FCore);
+        QString err;
+        adder.ExtractVideoInfo(link, err);
+        QCOMPARE(err, QString());
+        QCOMPARE(FCore->VideoInfos.size(), 1);
+        const TVideoInfoPtr v = FCore->VideoInfos.first();
+        QCOMPARE(v->InterfaceFormats.at(0)->Index(), 7);
+        QCOMPARE(v->InterfaceFormats.at(1)->Index(), 12);
+        QCOMPARE(v->SelectedSubtitleIndex, subtitle);
+        QCOMPARE(v->SelectedFormatIndex, format);
+        const TVideoItem *item = FCore->Items.first().get();
+        QCOMPARE(item->SelectedSubtitleIndex, subtitle);
+        QCOMPARE(item->SelectedFormatIndex, format);
+        QCOMPARE(item->ItemIndex(), 0);
+        QCOMPARE(FView.Added, QList<TVideoItem *>{FCore->Items.first().get()});
+    }
+
+    void refusedVideos_data()
+    {
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no mapped format") << Doc(QStringLiteral("A"), {QStringLiteral("999")}) << "Unable to extract formats.";
+        QTest::newRow("no title") << J("{'formats': [{'format_id': '140'}]}") << "Unable to get video title";
+    }
+
+    void refusedVideos()
+    {
+        QFETCH(QByteArray, out);
+        QFETCH(QString, error);
+        NewCore(YoutubeLikeCatalogue());
+        const QString link = QStringLiteral("https://v.example/1");
+        FEngine->SetRuns(link, {{out + "\n"}});
+        TVideoAdder adder(*FCore);
+        QString err;
+        adder.ExtractVideoInfo(link, err);
+        QCOMPARE(err, error);
+        QVERIFY(FCore->VideoInfos.isEmpty());
+        QVERIFY(FCore->Items.isEmpty());
+    }
+
+    void batchAddsGoodLinesAndLogsTheRest()
+    {
+        NewCore(YoutubeLikeCatalogue());
+        const QString one = QStringLiteral("https://v.example/1");
+        const QString three = QStringLiteral("https://v.example/3");
+        FEngine->SetRuns(one, {{Doc(QStringLiteral("One"), {QStringLiteral("140")}) + "\n"}});
+        FEngine->SetRuns(three, {{Doc(QStringLiteral("Three"), {QStringLiteral("137")}) + "\n"}});
+        TVideoAdder adder(*FCore);
+        // The empty line is sent as it is and fails like any unknown link.
+        adder.AddVideosInBatch({one, QString(), three});
+
+        QCOMPARE(FCore->VideoInfos.size(), 2);
+        QCOMPARE(FCore->VideoInfos.at(0)->Title, QStringLiteral("One"));
+        QCOMPARE(FCore->VideoInfos.at(1)->Title, QStringLiteral("Three"));
+        QCOMPARE(FCore->Items.at(1)->ItemIndex(), 1);
+        QCOMPARE(ErrorCount(), 1);
+        QCOMPARE(FCore->Logs().last().Msg, QStringLiteral("ERROR: Unsupported URL:  "));
+        QCOMPARE(FView.LogWindowShown, 1);
+        QVERIFY(FView.Texts.contains(QStringLiteral("Adding 3 of 3")));
+        QVERIFY(!FView.IsProgressWindowVisible());
+        // The failing line went to the engine once per attempt, as the link after "--".
+        int emptyCalls = 0;
+        for (const QStringList &args : FEngine->Calls())
+            if (args.last().isEmpty() && args.at(args.size() - 2) == QLatin1String("--"))
+                ++emptyCalls;
+        QCOMPARE(emptyCalls, 2);
+    }
+
+    void hostileLinesReachTheEngineAsOneLink()
+    {
+        NewCore(YoutubeLikeCatalogue());
+        const QString pwned = QDir(SandboxHome()).filePath(QStringLiteral("PWNED"));
+        QDir::setCurrent(SandboxHome());
+        const QStringList lines{QStringLiteral("--exec=touch PWNED"),
+                                QStringLiteral("https://v.example/x\" --exec \"touch ") + pwned};
+        TVideoAdder adder(*FCore);
+        adder.AddVideosInBatch(lines);
+        QVERIFY(!QFile::exists(pwned));
+        QVERIFY(FCore->VideoInfos.isEmpty());
+        QCOMPARE(ErrorCount(), 2);
+        const QList<QStringList> calls = FEngine->Calls();
+        QCOMPARE(calls.size(), 4); // each line, tried twice
+        for (int i = 0; i < calls.size(); ++i) {
+            const QStringList &args = calls.at(i);
+            QCOMPARE(args.indexOf(QStringLiteral("--")), args.size() - 2);
+            QCOMPARE(args.last(), lines.at(i / 2));
+        }
+        // Pasted and typed links pass through the same path.
+        FEngine->Reset();
+        adder.PasteLink(QStringLiteral("  https://v.example/y\" --exec \"touch PWNED  "));
+        QCOMPARE(FEngine->Calls().first().last(), QStringLiteral("https://v.example/y\" --exec \"touch PWNED"));
+        QVERIFY(!QFile::exists(pwned));
+    }
+
+    void entryPointsTestTheLink()
+    {
+        NewCore(YoutubeLikeCatalogue());
+        TVideoAdder adder(*FCore);
+        adder.PasteLink(QStringLiteral("--exec=x"));
+        adder.AddSingleLink(QStringLiteral("ftp://v.example/1"));
+        adder.AddSingleLink(QStringLiteral(" HTTPS://v.example/1"));
+        adder.PastePlaylist(QStringLiteral("list"));
+        adder.AddDroppedLink(QStringLiteral("file:///etc/passwd"), true);
+        QVERIFY(FEngine->Calls().isEmpty());
+        QCOMPARE(ErrorCount(), 0);
+
+        // A typed link keeps its blanks; only the test trims.
+        adder.AddSingleLink(QStringLiteral(" https://v.example/typed "));
+        QCOMPARE(FEngine->Calls().first().last(), QStringLiteral(" https://v.example/typed "));
+        QCOMPARE(FCore->Logs().last().Msg,
+                 QStringLiteral("ERROR: Unsupported URL:  https://v.example/typed   https://v.example/typed "));
+        QCOMPARE(FView.LogWindowShown, 1);
+        QVERIFY(!FView.IsProgressWindowVisible());
+    }
+
+    void abortStopsTheBatchBeforeTheNextLine()
+    {
+        NewCore(YoutubeLikeCatalogue());
+        const QStringList links{QStringLiteral("https://v.example/1"), QStringLiteral("https://v.example/2"),
+                                QStringLiteral("https://v.example/3")};
+        for (const QString &l : links)
+            FEngine->SetRuns(l, {{Doc(l, {QStringLiteral("140")}) + "\n"}});
+        FView.OnText = [this](const QString &text) {
+            if (text == QLatin1String("Adding 2 of 3"))
+                FCore->AbortCurrentProgress = true;
+        };
+        TVideoAdder adder(*FCore);
+        adder.AddVideosInBatch(links);
+        QCOMPARE(FCore->VideoInfos.size(), 1);
+        QCOMPARE(FCore->VideoInfos.first()->Url, links.first());
+        for (const QStringList &args : FEngine->Calls())
+            QVERIFY(args.last() != links.at(2));
+        QVERIFY(!FView.Texts.contains(QStringLiteral("Adding 3 of 3")));
+    }
+
+    void cacheHitOffersNoSubtitles()
+    {
+        LocalHttpServer server;
+        const QByteArray payload = Doc(QStringLiteral("Cached"), {QStringLiteral("140")}, {QStringLiteral("en")});
+        QJsonObject answer{{QStringLiteral("url"), QStringLiteral("x")}, {QStringLiteral("payload"), QString::fromUtf8(payload)}};
+        server.SetRoute(QStringLiteral("/svc/SingleVideo"),
+                        HttpResponse{200, {}, QJsonDocument(answer).toJson(QJsonDocument::Compact)});
+        NewCore(YoutubeLikeCatalogue(), QStringLiteral("en"), true,
+                QStringLiteral("VideoInfoCacheUrl=") + server.Url(QStringLiteral("/svc")));
+        const QString link = QStringLiteral("https://v.example/watch?v=1&t=2");
+        TVideoAdder adder(*FCore);
+        QString err;
+        adder.ExtractVideoInfo(link, err);
+        QCOMPARE(err, QString());
+        QVERIFY(FEngine->Calls().isEmpty());
+        const TVideoInfoPtr v = FCore->VideoInfos.first();
+        QCOMPARE(v->Title, QStringLiteral("Cached"));
+        QCOMPARE(v->Url, link);
+        QCOMPARE(v->Subtitles, TSubtitleList{NoSubtitlesItem()});
+        QCOMPARE(v->SelectedSubtitleIndex, 0);
+        const RecordedRequest r = server.Requests().first();
+        QCOMPARE(QUrl::fromPercentEncoding(r.Query().mid(4).toLatin1()), link);
+
+        // An answer without a usable payload falls back to the engine.
+        server.SetRoute(QStringLiteral("/svc/SingleVideo"), HttpResponse{200, {}, "{\"url\": \"x\", \"payload\": \"\"}"});
+        FEngine->SetRuns(link, {{Doc(QStringLiteral("Fresh"), {QStringLiteral("137")}, {QStringLiteral("en")}) + "\n"}});
+        err.clear();
+        adder.ExtractVideoInfo(link, err);
+        QCOMPARE(err, QString());
+        QCOMPARE(FEngine->Calls().size(), 1);
+        QCOMPARE(FCore->VideoInfos.at(1)->Title, QStringLiteral("Fresh"));
+        QCOMPARE(FCore->VideoInfos.at(1)->Subtitles.size(), 2);
+        QCOMPARE(FCore->VideoInfos.at(1)->SelectedSubtitleIndex, 1);
+    }
+
+    void playlistAddsEachId()
+    {
+        NewCore(YoutubeLikeCatalogue(), QStringLiteral("en"), false, QStringLiteral("WatchHost=video.example"));
+        FEngine->SetIds("aaa\nWARNING: skipping one entry\nbbb\naaa\n");
+        FEngine->SetRuns(QStringLiteral("https://video.example/watch?v=aaa"),
+                         {{Doc(QStringLiteral("A"), {QStringLiteral("140")}) + "\n"}});
+        FEngine->SetRuns(QStringLiteral("https://video.example/watch?v=bbb"),
+                         {{Doc(QStringLiteral("B"), {QStringLiteral("140")}) + "\n"}});
+        TVideoAdder adder(*FCore);
+        adder.AddPlaylistOrUser(QStringLiteral("https://video.example/playlist?list=L"));
+        QCOMPARE(FCore->VideoInfos.size(), 3); // the same video twice gives two rows
+        QCOMPARE(FCore->VideoInfos.at(2)->Url, QStringLiteral("https://video.example/watch?v=aaa"));
+        QCOMPARE(ErrorCount(), 1);
+        QCOMPARE(FCore->Logs().last().Msg,
+                 QStringLiteral("ERROR: Unsupported URL: https://video.example/watch?v=WARNING%3A%20skipping%20one%20entry"));
+        QCOMPARE(FView.LogWindowShown, 1);
+        QVERIFY(FView.Texts.contains(QStringLiteral("Adding 4 of 4")));
+        QVERIFY(!FView.IsProgressWindowVisible());
+        QCOMPARE(TVideoAdder::WatchPageLink(QString(), QStringLiteral("x_Y-1")),
+                 QStringLiteral("https://www.youtube.com/watch?v=x_Y-1"));
+    }
+
+    void playlistAbortKeepsFoundIdsOnYes_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("yes") << true << 2;
+        QTest::newRow("no") << false << 0;
+    }
+
+    void playlistAbortKeepsFoundIdsOnYes()
+    {
+        QFETCH(bool, answer);
+        QFETCH(int, rows);
+        NewCore(YoutubeLikeCatalogue());
+        // The listing prints two ids and then hangs until it is stopped.
+        FEngine->SetIds("aaa\nbbb\n", 60000);
+        FEngine->SetRuns(QStringLiteral("https://www.youtube.com/watch?v=aaa"),
+                         {{Doc(QStringLiteral("A"), {QStringLiteral("140")}) + "\n"}});
+        FEngine->SetRuns(QStringLiteral("https://www.youtube.com/watch?v=bbb"),
+                         {{Doc(QStringLiteral("B"), {QStringLiteral("140")}) + "\n"}});
+        FView.Answer = answer;
+        FView.OnText = [this](const QString &text) {
+            if (text == QLatin1String("Found 3 videos")) // two lines and the empty line after them
+                FCore->AbortCurrentProgress = true;
+        };
+        TVideoAdder adder(*FCore);
+        adder.AddPlaylistOrUser(QStringLiteral("https://www.youtube.com/playlist?list=L"));
+        QCOMPARE(FView.Questions, QStringList{QStringLiteral("Program found some links. Would you like to add them?")});
+        QCOMPARE(FCore->VideoInfos.size(), rows);
+        QVERIFY(!FView.IsProgressWindowVisible());
+    }
+
+    void importedVideoKeepsItsChoices()
+    {
+        NewCore(YoutubeLikeCatalogue());
+        TEximData record;
+        const TVideoInfoPtr v = record.VideoInfo();
+        v->Title = QStringLiteral("Imported");
+        v->InterfaceFormats = {MakeCatalogueEntry(1, QStringLiteral("A"), 1, {{QStringLiteral("1")}}),
+                               MakeCatalogueEntry(2, QStringLiteral("B"), 0, {{QStringLiteral("2"), ftAudio}})};
+        v->SelectedFormatIndex = 1;
+        v->Subtitles = {NoSubtitlesItem(), TSubtitleItem{QStringLiteral("de"), QStringLiteral("German"), QStringLiteral("vtt")}};
+        v->SelectedSubtitleIndex = 1;
+        record.SetImageData("JPEGDATA");
+        TVideoAdder adder(*FCore);
+        adder.AddImportedVideo(record);
+        QCOMPARE(FCore->VideoInfos.size(), 1);
+        QCOMPARE(FCore->VideoInfos.first(), v);
+        const TVideoItem *item = FCore->Items.first().get();
+        QCOMPARE(item->SelectedFormatIndex, 1);
+        QCOMPARE(item->SelectedSubtitleIndex, 1);
+        QCOMPARE(item->ImageData, QByteArray("JPEGDATA"));
+        QCOMPARE(item->InterfaceFormats.at(1), v->InterfaceFormats.at(1));
+        QVERIFY(FEngine->Calls().isEmpty());
+    }
+};
+
+MVD_TEST_MAIN(TestVideoAdder)
+#include "test_videoadder.moc"

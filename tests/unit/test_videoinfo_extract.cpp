@@ -1,0 +1,232 @@
+// The engine runs of the video information code, against a scripted stand-in engine:
+// argument lists, the judging of exit codes and output, the second attempt, the upload.
+#include "FakeEngine.h"
+#include "LocalHttpServer.h"
+#include "TestCatalogue.h"
+#include "TestEnv.h"
+#include "process/PlaylistExtractor.h"
+#include "process/VideoInfoExtractor.h"
+#include "utils/Wait.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+using namespace mvdtest;
+
+namespace {
+
+// JSON written with single quotes, which keeps the documents readable in C++ source.
+QByteArray J(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
+const QByteArray kDoc = J("{'uploader': 'Chan', 'fulltitle': 'Clip', 'duration': 12.4, 'formats': [{'format_id': '140'},"
+                          " {'format_id': '137'}], 'subtitles': {'en': [{'ext': 'vtt'}]}}");
+
+QStringList Base(const QString &link)
+{
+    return {QStringLiteral("--all-subs"), QStringLiteral("-j"), QStringLiteral("--no-playlist"),
+            QStringLiteral("--playlist-start"), QStringLiteral("1"), QStringLiteral("--playlist-end"),
+            QStringLiteral("1"), QStringLiteral("--"), link};
+}
+
+} // namespace
+
+class TestVideoInfoExtract : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir FTemp;
+    FakeEngine FEngine;
+
+    std::unique_ptr<TVideoInfoExtractProcess> Run(const QString &link, const TSettings &settings,
+                                                  const QString &engine = QString())
+    {
+        auto p = std::make_unique<TVideoInfoExtractProcess>(link, engine.isEmpty() ? FEngine.Path() : engine,
+                                                             FTemp.path(), settings, QString(), YoutubeLikeCatalogue(),
+                                                             TestLangCodes());
+        p->SetFileFetcher([](const QString &, const QString &, const QString &, QString &err) { err = QStringLiteral("offline"); });
+        p->Start();
+        WaitWhile([&p] { return p->IsRunning(); }, 10);
+        return p;
+    }
+
+private Q_SLOTS:
+    void init() { FEngine.Reset(); }
+
+    void arguments_data()
+    {
+        QTest::addColumn<bool>("useUserName");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("proxy");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("cmd");
+        const QString head = QStringLiteral(" --all-subs -j --no-playlist --playlist-start 1 --playlist-end 1 ");
+        QTest::newRow("plain") << false << "bob" << "pw" << "" << QStringList() << head + " \"L\"";
+        QTest::newRow("credentials off") << false << "bob" << "pw" << "" << QStringList() << head + " \"L\"";
+        QTest::newRow("empty password gives no credentials") << true << "bob" << "  " << "" << QStringList()
+                                                            << head + " \"L\"";
+        QTest::newRow("credentials trimmed")
+            << true << " bob " << " p w " << ""
+            << QStringList{QStringLiteral("-u"), QStringLiteral("bob"), QStringLiteral("-p"), QStringLiteral("p w")}
+            << head + " -u bob -p \"p w\"  \"L\"";
+        QTest::newRow("proxy exactly as stored")
+            << false << "" << "" << " socks5://127.0.0.1:9 "
+            << QStringList{QStringLiteral("--proxy"), QStringLiteral(" socks5://127.0.0.1:9 ")}
+            << head + " --proxy  socks5://127.0.0.1:9   \"L\"";
+    }
+
+    void arguments()
+    {
+        QFETCH(bool, useUserName);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, proxy);
+        QFETCH(QStringList, options);
+        QFETCH(QString, cmd);
+        TSettings s;
+        s.UseUserName = useUserName;
+        s.UserName = user;
+        s.Password = password;
+        s.Proxy = proxy;
+        QStringList args;
+        QString text;
+        TVideoInfoExtractProcess::BuildArguments(QStringLiteral("L"), s, args, text);
+        QStringList expected = Base(QStringLiteral("L"));
+        for (int i = 0; i < options.size(); ++i)
+            expected.insert(7 + i, options.at(i));
+        QCOMPARE(args, expected);
+        QCOMPARE(text, cmd);
+
+        // The id listing takes the same credentials and never the proxy.
+        TPlaylistExtractProcess::BuildArguments(QStringLiteral("L"), s, args, text);
+        QStringList listing{QStringLiteral("-i"), QStringLiteral("-s"), QStringLiteral("--skip-download")};
+        if (!options.isEmpty() && options.first() == QLatin1String("-u"))
+            listing << options;
+        listing << QStringLiteral("--get-id") << QStringLiteral("--") << QStringLiteral("L");
+        QCOMPARE(args, listing);
+        QVERIFY(!text.contains(QStringLiteral("--proxy")));
+        QVERIFY(text.endsWith(QStringLiteral(" --get-id \"L\"")));
+    }
+
+    void judging_data()
+    {
+        QTest::addColumn<QList<FakeRun>>("runs");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("calls");
+
+        QTest::newRow("json after warnings")
+            << QList<FakeRun>{{"[generic] probing\n  " + kDoc + "\n", "WARNING: slow site\n", 0, 0}} << ""
+            << "Chan - Clip" << 1;
+        QTest::newRow("exit 0 without json is tried twice")
+            << QList<FakeRun>{{"nothing here\n", {}, 0, 0}} << "Unable to get video title" << "" << 2;
+        QTest::newRow("json without a title")
+            << QList<FakeRun>{{J("{'formats': []}\n"), {}, 0, 0}} << "Unable to get video title" << "" << 2;
+        QTest::newRow("engine error is the last line")
+            << QList<FakeRun>{{"", "WARNING: a\nERROR: Video unavailable\n", 1, 0}} << "ERROR: Video unavailable"
+            << "" << 2;
+        QTest::newRow("non-zero exit without output")
+            << QList<FakeRun>{{{}, {}, 3, 0}} << "" << "" << 1;
+        QTest::newRow("second attempt succeeds")
+            << QList<FakeRun>{{"", "ERROR: temporary failure\n", 1, 0}, {kDoc + "\n", {}, 0, 0}} << "" << "Chan - Clip"
+            << 2;
+    }
+
+    void judging()
+    {
+        QFETCH(QList<FakeRun>, runs);
+        QFETCH(QString, error);
+        QFETCH(QString, title);
+        QFETCH(int, calls);
+        const QString link = QStringLiteral("https://v.example/watch?v=1");
+        FEngine.SetRuns(link, runs);
+        TSettings s;
+        auto p = Run(link, s);
+        QCOMPARE(p->ErrorMsg(), error);
+        QCOMPARE(p->VideoInfo()->Title, title);
+        QCOMPARE(FEngine.Calls().size(), calls);
+        for (const QStringList &args : FEngine.Calls())
+            QCOMPARE(args, Base(link));
+        if (!title.isEmpty()) {
+            const TVideoInfoPtr v = p->VideoInfo();
+            QCOMPARE(v->Url, link);
+            QCOMPARE(v->Duration, qint64(12));
+            QCOMPARE(v->InterfaceFormats.size(), 2);
+            QCOMPARE(v->Subtitles.size(), 2); // "No subtitles" once, then English
+            QCOMPARE(v->Subtitles.first(), NoSubtitlesItem());
+        }
+    }
+
+    void largeDocumentOnSecondAttempt()
+    {
+        // A document far larger than one pipe read reaches the second attempt in pieces;
+        // it is still parsed as a whole.
+        QByteArray doc = kDoc;
+        doc.chop(1);
+        doc += ", \"description\": \"" + QByteArray(400000, 'x') + "\"}";
+        const QString link = QStringLiteral("https://v.example/big");
+        FEngine.SetRuns(link, {{"", "ERROR: flaky\n", 1, 0}, {doc + "\n", {}, 0, 0}});
+        TSettings s;
+        auto p = Run(link, s);
+        QCOMPARE(p->ErrorMsg(), QString());
+        QCOMPARE(p->VideoInfo()->Title, QStringLiteral("Chan - Clip"));
+        QCOMPARE(p->VideoInfo()->InterfaceFormats.size(), 2);
+    }
+
+    void missingEngine()
+    {
+        TSettings s;
+        auto p = Run(QStringLiteral("https://v.example/1"), s, FTemp.filePath(QStringLiteral("no-such-engine")));
+        QVERIFY(!p->ErrorMsg().isEmpty());
+        QVERIFY(p->VideoInfo()->Title.isEmpty());
+    }
+
+    void uploadOnlyWhenAllowed()
+    {
+        LocalHttpServer server;
+        server.SetRoute(QStringLiteral("/cache/SingleVideo"), HttpResponse{200, {}, "{}"});
+        const QString first = QStringLiteral("https://v.example/a");
+        const QString second = QStringLiteral("https://v.example/b?x=\"1\"");
+        FEngine.SetRuns(first, {{kDoc + "\n", {}, 0, 0}});
+        FEngine.SetRuns(second, {{"WARNING: w\n" + kDoc + "\n", {}, 0, 0}});
+        TSettings s;
+        s.Services.VideoInfoCacheUrl = server.Url(QStringLiteral("/cache/"));
+        s.Services.VideoInfoCacheClientId = QStringLiteral("id-1");
+        s.Services.VideoInfoCacheClientSecret = QStringLiteral("secret-1");
+        s.UseOnlineCache = false;
+        QCOMPARE(Run(first, s)->ErrorMsg(), QString());
+        s.UseOnlineCache = true;
+        QCOMPARE(Run(second, s)->ErrorMsg(), QString());
+        QVERIFY(server.WaitForRequests(1));
+        const QList<RecordedRequest> requests = server.Requests();
+        QCOMPARE(requests.size(), 1);
+        const RecordedRequest &r = requests.first();
+        QCOMPARE(r.Method, QByteArray("POST"));
+        QCOMPARE(r.Path(), QStringLiteral("/cache/SingleVideo"));
+        QCOMPARE(r.Header("clientId"), QByteArray("id-1"));
+        const QJsonObject body = QJsonDocument::fromJson(r.Body).object();
+        QCOMPARE(body.value(QStringLiteral("url")).toString(), second);
+        QCOMPARE(QByteArray::fromBase64(body.value(QStringLiteral("payload")).toString().toLatin1()), kDoc);
+    }
+
+    void playlistIds()
+    {
+        // Blank lines are no ids; warnings count as ids (they fail later, when added).
+        FEngine.SetIds("abc\nWARNING: one entry failed\n\nxyz\n");
+        TSettings s;
+        TPlaylistExtractProcess p(QStringLiteral("https://v.example/list"), FEngine.Path(), s);
+        p.Start();
+        WaitWhile([&p] { return p.IsRunning(); }, 10);
+        QCOMPARE(p.Ids(), (QStringList{QStringLiteral("abc"), QStringLiteral("WARNING: one entry failed"),
+                                       QStringLiteral("xyz")}));
+        QCOMPARE(p.ErrorMsg(), QString());
+        QVERIFY(p.IdCount() >= 4);
+    }
+};
+
+MVD_TEST_MAIN(TestVideoInfoExtract)
+#include "test_videoinfo_extract.moc"
