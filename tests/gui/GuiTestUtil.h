@@ -1,0 +1,100 @@
+#pragma once
+// Helpers of the window tests: answering message boxes and a scripted stand-in engine.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+namespace guitest {
+
+// Answers every message box that comes up with the given button and remembers what
+// each box said ("<title>|<text>").
+class TBoxAnswerer : public QObject
+{
+public:
+    explicit TBoxAnswerer(QMessageBox::StandardButton answer = QMessageBox::Yes) : FAnswer(answer)
+    {
+        FTimer.setInterval(20);
+        QObject::connect(&FTimer, &QTimer::timeout, this, [this] { Poll(); });
+        FTimer.start();
+    }
+    void SetAnswer(QMessageBox::StandardButton answer) { FAnswer = answer; }
+    QStringList Seen;
+
+private:
+    void Poll()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box || !box->isVisible() || FHandled.contains(box))
+                continue;
+            FHandled.append(box);
+            Seen.append(box->windowTitle() + QLatin1Char('|') + box->text());
+            QAbstractButton *button = box->button(FAnswer);
+            if (!button)
+                button = box->buttons().value(0);
+            if (button)
+                button->click();
+        }
+    }
+    QTimer FTimer;
+    QMessageBox::StandardButton FAnswer;
+    QList<QPointer<QMessageBox>> FHandled;
+};
+
+// Writes an engine stand-in into dir: "-j" prints info.json (after "infodelay" seconds),
+// a download prints progress lines (waiting "delay" seconds between them) and writes
+// the file named after "-o".
+inline QString WriteFakeEngine(const QString &dir, const QByteArray &infoJson)
+{
+    QFile json(QDir(dir).filePath(QStringLiteral("info.json")));
+    json.open(QIODevice::WriteOnly);
+    json.write(infoJson);
+    json.close();
+    const QString path = QDir(dir).filePath(QStringLiteral("fake-engine"));
+    QFile script(path);
+    script.open(QIODevice::WriteOnly);
+    script.write(R"SH(#!/bin/sh
+dir=$(dirname "$0")
+for a in "$@"; do
+  if [ "$a" = "-j" ]; then
+    sleep "$(cat "$dir/infodelay" 2>/dev/null || echo 0)"
+    cat "$dir/info.json"
+    exit 0
+  fi
+  if [ "$a" = "--version" ]; then echo 2023.03.04; exit 0; fi
+done
+out=""; prev=""
+for a in "$@"; do
+  if [ "$prev" = "-o" ]; then out="$a"; fi
+  prev="$a"
+done
+delay=$(cat "$dir/delay" 2>/dev/null || echo 0)
+echo "[youtube] abc: Downloading webpage"
+echo "[download] Destination: $out"
+for p in 10.0 40.0 70.0; do
+  echo "[download]  $p% of 1.00MiB at 512.00KiB/s ETA 00:01"
+  sleep "$delay"
+done
+printf 'media' > "$out"
+echo "[download] 100% of 1.00MiB at 512.00KiB/s ETA 00:00"
+exit 0
+)SH");
+    script.close();
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+inline void WriteText(const QString &path, const QByteArray &text)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(text);
+}
+
+} // namespace guitest
