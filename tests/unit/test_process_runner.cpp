@@ -347,6 +347,38 @@ private Q_SLOTS:
         QCOMPARE(rec.Ends, 0);
     }
 
+    // The owner may let the wrapper go from inside either event.
+    void ownerGoesInsideHandlers()
+    {
+        auto *first = new TBaseProcess;
+        bool ended = false;
+        first->Process().OnTerminate = [&](quint32) {
+            delete first;
+            first = nullptr;
+            ended = true;
+        };
+        first->Process().SetProgram(QStringLiteral("/bin/echo"));
+        first->Process().SetArguments({QStringLiteral("hi")});
+        first->Process().Run();
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 10000);
+
+        auto *second = new TBaseProcess;
+        qint64 grandchild = 0;
+        second->Process().OnRead = [&](const QString &Text, bool) {
+            if (Text.startsWith(QLatin1String("grandchild "))) {
+                grandchild = Text.mid(11).toLongLong();
+                delete second;
+                second = nullptr;
+            }
+        };
+        second->Process().SetProgram(FDir.filePath(QStringLiteral("tree.sh")));
+        second->Process().Run();
+        QTRY_VERIFY_WITH_TIMEOUT(second == nullptr, 10000);
+        QVERIFY(grandchild > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(ProcessGone(grandchild), 10000);
+        QTest::qWait(50); // pending deletions run
+    }
+
     void missingProgramReportsError()
     {
         TBaseProcess process;

@@ -2,6 +2,7 @@
 
 #include "platform/ProcessTree.h"
 
+#include <QPointer>
 #include <QTimer>
 
 TProcessRunner::TProcessRunner(QObject *Parent)
@@ -25,7 +26,8 @@ TProcessRunner::~TProcessRunner()
             // Whatever the group still holds gets no grace period here.
             ProcessTree::SignalTree(pid, true);
         }
-        FChild.reset();
+        // The runner may go from inside a handler of one of this process's own signals.
+        FChild.release()->deleteLater();
     }
     for (const qint64 group : std::as_const(FPendingKills))
         ProcessTree::SignalTree(group, true);
@@ -141,17 +143,25 @@ void TProcessRunner::HandleReadyRead()
         FeedPiece(piece);
 }
 
-void TProcessRunner::FeedPiece(const QByteArray &Piece)
+bool TProcessRunner::FeedPiece(const QByteArray &Piece)
 {
     // A local list: a handler may wait with the event loop running, which can bring the
     // next piece in before this one is fully delivered.
     std::vector<TConsoleLineEvent> events;
     FAssembler.Feed(Piece, events);
+    const QPointer<TProcessRunner> alive(this);
     for (const TConsoleLineEvent &e : events) {
         TConsoleLineAssembler::ApplyTo(e, FConsoleOutput);
-        if (OnRead)
-            OnRead(e.Text, e.StartsNewLine);
+        if (OnRead) {
+            // A copy, so that a handler that lets its owner go does not pull the code it
+            // runs from under itself.
+            const TReadEvent handler = OnRead;
+            handler(e.Text, e.StartsNewLine);
+            if (!alive)
+                return false;
+        }
     }
+    return true;
 }
 
 void TProcessRunner::HandleFinished(int ExitCode, QProcess::ExitStatus Status)
@@ -161,8 +171,8 @@ void TProcessRunner::HandleFinished(int ExitCode, QProcess::ExitStatus Status)
         return;
     // Output still in the pipe belongs to this run and comes before its end.
     const QByteArray rest = child->readAllStandardOutput();
-    if (!rest.isEmpty())
-        FeedPiece(rest);
+    if (!rest.isEmpty() && !FeedPiece(rest))
+        return;
     // A child ended by a signal reports 128 + the signal, as shells do, so it never
     // looks like a success.
     const quint32 code = Status == QProcess::CrashExit ? 128u + static_cast<quint32>(ExitCode)
@@ -199,6 +209,9 @@ void TProcessRunner::DeliverEnd(quint32 ExitCode)
 {
     DetachProcess();
     FActive = false;
-    if (OnTerminate)
-        OnTerminate(ExitCode);
+    if (OnTerminate) {
+        // A copy: the handler may start the next run or let the owner go.
+        const TTerminateEvent handler = OnTerminate;
+        handler(ExitCode);
+    }
 }

@@ -80,7 +80,8 @@ private:
     void HandleReadyRead();
     void HandleFinished(int ExitCode, QProcess::ExitStatus Status);
     void HandleError(QProcess::ProcessError Error);
-    void FeedPiece(const QByteArray &Piece);
+    // False when a read handler let the runner go.
+    bool FeedPiece(const QByteArray &Piece);
     void DeliverEnd(quint32 ExitCode);
     void DetachProcess();
 
