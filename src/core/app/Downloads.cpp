@@ -76,6 +76,9 @@ void TDownloadsController::DownloadItem(int ItemIndex)
         return;
     if (ItemIndex < 0 || ItemIndex >= FCore.Items.size())
         return;
+    // A stopped child may not have ended yet; its chain must not be replaced under it.
+    if (FCore.Items.at(ItemIndex)->State() == tdsDownloading)
+        return;
     QString error;
     // A chain that could not be built is never started, even when the generator gave
     // no reason: the old chain would otherwise report a success it never had.

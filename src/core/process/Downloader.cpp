@@ -116,8 +116,9 @@ void TDownloadProcess::RunCommandLineItem(const TCommandLineItem &Item)
     // The child gets the argument list; the text is only for logs.
     FProcess->SetArguments(Item.Args);
     FProcess->SetCommandText(Item.Cmd);
-    // A missing program is reported by the runner through its end event, like a child
-    // that failed, so the chain never waits for an end that cannot come.
+    // A program that cannot be started (missing, not executable, no path configured) is
+    // reported by the runner through its end event, so the chain never waits for an end
+    // that cannot come.
     FProcess->Run();
 }
 
@@ -176,7 +177,7 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
     }
 
     if (ExitCode == TProcessRunner::StartFailedExitCode && !FProcess->ErrorMsg().isEmpty()) {
-        const QString msg = FProcess->ErrorMsg();
+        const QString msg = CurrentItem().InfoStr + QStringLiteral(": ") + FProcess->ErrorMsg();
         Log(msg, QStringLiteral("Error"));
         FCore.AddToLog(msg, ltError);
         FailChain();
