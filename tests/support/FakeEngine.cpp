@@ -1,53 +1,66 @@
 #include "FakeEngine.h"
 
 #include <QDir>
+#include <QCryptographicHash>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace mvdtest {
 
 namespace {
 
-const char kScript[] = R"PY(#!/usr/bin/env python3
-import hashlib, json, os, sys, time
-here = os.path.dirname(os.path.abspath(__file__))
-args = sys.argv[1:]
-with open(os.path.join(here, 'calls.log'), 'a') as f:
-    f.write(json.dumps(args) + '\n')
-with open(os.path.join(here, 'table.json')) as f:
-    table = json.load(f)
-def play(run):
-    if run.get('err'):
-        sys.stderr.write(run['err']); sys.stderr.flush()
-    if run.get('out'):
-        sys.stdout.write(run['out']); sys.stdout.flush()
-    if run.get('sleep'):
-        time.sleep(run['sleep'] / 1000.0)
-    sys.exit(run.get('exit', 0))
-if '--get-id' in args:
-    play(table.get('ids', {}))
-link = args[args.index('--') + 1] if '--' in args and args.index('--') + 1 < len(args) else None
-runs = table.get('runs', {}).get(link) if link is not None else None
-if not runs:
-    sys.stderr.write('ERROR: Unsupported URL: %s\n' % link)
-    sys.exit(1)
-counter = os.path.join(here, 'count-' + hashlib.md5(link.encode('utf-8')).hexdigest())
-n = int(open(counter).read()) if os.path.exists(counter) else 0
-with open(counter, 'w') as f:
-    f.write(str(n + 1))
-play(runs[min(n, len(runs) - 1)])
-)PY";
+// A POSIX shell program: it starts in milliseconds, so many calls stay cheap.
+const char kScript[] = R"SH(#!/bin/sh
+here=$(dirname "$0")
+i=0
+while [ -e "$here/calls/$i" ]; do i=$((i+1)); done
+: > "$here/calls/$i.tmp"
+for a in "$@"; do printf '%s\0' "$a" >> "$here/calls/$i.tmp"; done
+mv "$here/calls/$i.tmp" "$here/calls/$i"
+play() {
+  if [ -f "$1.err" ]; then cat "$1.err" >&2; fi
+  if [ -f "$1.out" ]; then cat "$1.out"; fi
+  if [ -f "$1.sleep" ]; then sleep "$(cat "$1.sleep")"; fi
+  code=0
+  if [ -f "$1.exit" ]; then code=$(cat "$1.exit"); fi
+  exit "$code"
+}
+seen=; havelink=; link=; listing=
+for a in "$@"; do
+  if [ -n "$seen" ]; then
+    if [ -z "$havelink" ]; then link=$a; havelink=1; fi
+  elif [ "$a" = "--" ]; then seen=1
+  elif [ "$a" = "--get-id" ]; then listing=1
+  fi
+done
+if [ -n "$listing" ]; then play "$here/t/ids"; fi
+key=$(printf '%s' "$link" | md5sum | cut -c1-32)
+d="$here/t/$key"
+if [ -z "$havelink" ] || [ ! -f "$d/count" ]; then
+  printf 'ERROR: Unsupported URL: %s\n' "$link" >&2
+  exit 1
+fi
+n=0
+if [ -f "$d/calls" ]; then n=$(cat "$d/calls"); fi
+echo $((n+1)) > "$d/calls"
+count=$(cat "$d/count")
+if [ "$n" -ge "$count" ]; then n=$((count-1)); fi
+play "$d/$n"
+)SH";
 
-QJsonObject RunToJson(const FakeRun &run)
+void WriteFile(const QString &path, const QByteArray &data)
 {
-    QJsonObject o;
-    o.insert(QStringLiteral("out"), QString::fromUtf8(run.Out));
-    o.insert(QStringLiteral("err"), QString::fromUtf8(run.Err));
-    o.insert(QStringLiteral("exit"), run.Exit);
-    o.insert(QStringLiteral("sleep"), run.SleepMs);
-    return o;
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(data);
+}
+
+void WriteRun(const QString &prefix, const FakeRun &run)
+{
+    WriteFile(prefix + QStringLiteral(".out"), run.Out);
+    WriteFile(prefix + QStringLiteral(".err"), run.Err);
+    WriteFile(prefix + QStringLiteral(".exit"), QByteArray::number(run.Exit));
+    if (run.SleepMs > 0)
+        WriteFile(prefix + QStringLiteral(".sleep"), QByteArray::number(run.SleepMs / 1000.0, 'f', 3));
 }
 
 } // namespace
@@ -77,31 +90,32 @@ void FakeEngine::WriteScript() const
 
 void FakeEngine::WriteTable() const
 {
-    QJsonObject runs;
+    QDir(FDir.filePath(QStringLiteral("t"))).removeRecursively();
+    QDir(FDir.path()).mkpath(QStringLiteral("t"));
+    QDir(FDir.path()).mkpath(QStringLiteral("calls"));
     for (const auto &entry : FRuns) {
-        QJsonArray list;
-        for (const FakeRun &run : entry.second)
-            list.append(RunToJson(run));
-        runs.insert(entry.first, list);
+        const QString key =
+            QString::fromLatin1(QCryptographicHash::hash(entry.first.toUtf8(), QCryptographicHash::Md5).toHex());
+        const QString dir = FDir.filePath(QStringLiteral("t/") + key);
+        QDir().mkpath(dir);
+        WriteFile(dir + QStringLiteral("/count"), QByteArray::number(entry.second.size()));
+        for (int i = 0; i < entry.second.size(); ++i)
+            WriteRun(dir + QLatin1Char('/') + QString::number(i), entry.second.at(i));
     }
-    QJsonObject table;
-    table.insert(QStringLiteral("runs"), runs);
-    table.insert(QStringLiteral("ids"), RunToJson(FIds));
-    QFile f(FDir.filePath(QStringLiteral("table.json")));
-    if (f.open(QIODevice::WriteOnly))
-        f.write(QJsonDocument(table).toJson(QJsonDocument::Compact));
+    WriteRun(FDir.filePath(QStringLiteral("t/ids")), FIds);
 }
 
 void FakeEngine::SetRuns(const QString &link, const QList<FakeRun> &runs)
 {
+    bool found = false;
     for (auto &entry : FRuns) {
         if (entry.first == link) {
             entry.second = runs;
-            WriteTable();
-            return;
+            found = true;
         }
     }
-    FRuns.append({link, runs});
+    if (!found)
+        FRuns.append({link, runs});
     WriteTable();
 }
 
@@ -114,17 +128,15 @@ void FakeEngine::SetIds(const QByteArray &out, int sleepMs, int exitCode)
 QList<QStringList> FakeEngine::Calls() const
 {
     QList<QStringList> calls;
-    QFile f(FDir.filePath(QStringLiteral("calls.log")));
-    if (!f.open(QIODevice::ReadOnly))
-        return calls;
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        if (line.trimmed().isEmpty())
-            continue;
+    for (int i = 0;; ++i) {
+        QFile f(FDir.filePath(QStringLiteral("calls/") + QString::number(i)));
+        if (!f.open(QIODevice::ReadOnly))
+            break;
+        QList<QByteArray> parts = f.readAll().split('\0');
+        parts.removeLast(); // every argument ends with a NUL
         QStringList args;
-        const QJsonArray arr = QJsonDocument::fromJson(line).array();
-        for (const QJsonValue &v : arr)
-            args << v.toString();
+        for (const QByteArray &p : parts)
+            args << QString::fromUtf8(p);
         calls << args;
     }
     return calls;
@@ -132,10 +144,7 @@ QList<QStringList> FakeEngine::Calls() const
 
 void FakeEngine::Reset()
 {
-    QFile::remove(FDir.filePath(QStringLiteral("calls.log")));
-    const QStringList counters = QDir(FDir.path()).entryList({QStringLiteral("count-*")}, QDir::Files);
-    for (const QString &c : counters)
-        QFile::remove(FDir.filePath(c));
+    QDir(FDir.filePath(QStringLiteral("calls"))).removeRecursively();
     FRuns.clear();
     FIds = FakeRun();
     WriteTable();

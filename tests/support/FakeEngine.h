@@ -1,6 +1,6 @@
 #pragma once
 // A stand-in for the download engine that records how it was called and answers from a
-// script the test writes. It is a small python3 program, run as a real child process, so
+// table the test writes. It is a small POSIX shell program, run as a real child process, so
 // the runner, the argument list and the exit codes are exercised for real.
 //
 //   mvdtest::FakeEngine engine;                       // writes the program, sets its folder
@@ -51,7 +51,6 @@ private:
     void WriteTable() const;
 
     QTemporaryDir FDir;
-    QByteArray FTable;
     QList<QPair<QString, QList<FakeRun>>> FRuns;
     FakeRun FIds;
 };
