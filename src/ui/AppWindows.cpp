@@ -3,6 +3,8 @@
 #include "About.h"
 #include "BatchAdd.h"
 #include "EncodingSelection.h"
+#include "Feedback.h"
+#include "Update.h"
 #include "FormatSelection.h"
 #include "Log.h"
 #include "Main.h"
@@ -17,21 +19,26 @@ TAppWindows::TAppWindows(const QString &exeFolder)
     Log = std::make_unique<TLogForm>(Main->Core());
     BatchAdd = std::make_unique<TBatchAddForm>();
     About = std::make_unique<TAboutForm>();
+    Update = std::make_unique<TUpdateForm>(Main->Core());
     FormatSelection = std::make_unique<TFormatSelectionForm>();
     SubtitleSelection = std::make_unique<TSubtitleSelectionForm>();
     EncodingSelection = std::make_unique<TEncodingSelectionForm>();
+    Feedback = std::make_unique<TFeedbackForm>(Main->Core());
+    Feedback->SetProgressForm(Progress.get());
 
     TMainFormWindows w;
     w.Progress = Progress.get();
     w.Log = Log.get();
     w.BatchAdd = BatchAdd.get();
     w.About = About.get();
+    w.Update = Update.get();
+    w.Feedback = Feedback.get();
     w.FormatSelection = FormatSelection.get();
     w.SubtitleSelection = SubtitleSelection.get();
     w.EncodingSelection = EncodingSelection.get();
     for (TSubWindow *sub : std::initializer_list<TSubWindow *>{Progress.get(), Log.get(), BatchAdd.get(), About.get(),
-                                                               FormatSelection.get(), SubtitleSelection.get(),
-                                                               EncodingSelection.get()})
+                                                               Update.get(), FormatSelection.get(), SubtitleSelection.get(),
+                                                               EncodingSelection.get(), Feedback.get()})
         sub->SetMainWindow(Main.get());
     Main->SetWindows(w);
 }
@@ -39,9 +46,11 @@ TAppWindows::TAppWindows(const QString &exeFolder)
 TAppWindows::~TAppWindows()
 {
     // Rows and windows first, then the main window with the core.
+    Feedback.reset();
     EncodingSelection.reset();
     SubtitleSelection.reset();
     FormatSelection.reset();
+    Update.reset();
     About.reset();
     BatchAdd.reset();
     Log.reset();

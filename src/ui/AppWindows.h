@@ -11,6 +11,8 @@ class TLogForm;
 class TMainForm;
 class TProgressForm;
 class TSubtitleSelectionForm;
+class TUpdateForm;
+class TFeedbackForm;
 
 // Every window of the program, created once in start-up order (main window first, its
 // creation sequence included) and kept for the whole run. Only the main window is shown.
@@ -26,7 +28,9 @@ public:
     std::unique_ptr<TLogForm> Log;
     std::unique_ptr<TBatchAddForm> BatchAdd;
     std::unique_ptr<TAboutForm> About;
+    std::unique_ptr<TUpdateForm> Update;
     std::unique_ptr<TFormatSelectionForm> FormatSelection;
     std::unique_ptr<TSubtitleSelectionForm> SubtitleSelection;
     std::unique_ptr<TEncodingSelectionForm> EncodingSelection;
+    std::unique_ptr<TFeedbackForm> Feedback;
 };

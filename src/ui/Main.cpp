@@ -8,12 +8,16 @@
 #include "Log.h"
 #include "MessageBoxes.h"
 #include "Progress.h"
+#include "Settings.h"
+#include "Feedback.h"
+#include "Update.h"
 #include "Skin.h"
 #include "SubtitleSelection.h"
 #include "VideoUIItem.h"
 #include "app/AppCore.h"
 #include "app/Downloads.h"
 #include "app/EngineUpdate.h"
+#include "app/Feedback.h"
 #include "app/ProgramUpdate.h"
 #include "app/Project.h"
 #include "app/VideoAdder.h"
@@ -352,9 +356,9 @@ void TMainForm::closeEvent(QCloseEvent *event)
         // The other windows end with the program.
         for (QWidget *w : {static_cast<QWidget *>(FWindows.Progress), static_cast<QWidget *>(FWindows.Log),
                            static_cast<QWidget *>(FWindows.BatchAdd), static_cast<QWidget *>(FWindows.About),
-                           FWindows.Update, static_cast<QWidget *>(FWindows.FormatSelection),
+                           static_cast<QWidget *>(FWindows.Update), static_cast<QWidget *>(FWindows.FormatSelection),
                            static_cast<QWidget *>(FWindows.SubtitleSelection),
-                           static_cast<QWidget *>(FWindows.EncodingSelection), FWindows.Feedback})
+                           static_cast<QWidget *>(FWindows.EncodingSelection), static_cast<QWidget *>(FWindows.Feedback)})
             if (w)
                 w->hide();
     }
@@ -619,6 +623,8 @@ void TMainForm::StartProgramUpdateCheck()
     const QString site = FCore->SettingsManager ? FCore->SettingsManager->Settings().Services.MakerSiteUrl : QString();
     TProgramUpdate update(*FCore, site);
     update.OnContinue = [this](bool abortEnabled) { StartEngineUpdate(abortEnabled); };
+    if (FWindows.Update)
+        update.OnNewVersion = [this](const TUpdateData &data) { FWindows.Update->ShowNewVersion(data); };
     update.CheckProgramUpdate(true);
 }
 
@@ -807,6 +813,9 @@ void TMainForm::ClearListClick()
 
 void TMainForm::SettingsClick()
 {
+    // A new dialog per use, modal, gone when closed.
+    TSettingsForm dialog(*FCore, this);
+    dialog.exec();
 }
 
 void TMainForm::LogsClick()
@@ -842,6 +851,11 @@ void TMainForm::UpdateEngineClick()
 
 void TMainForm::SendFeedbackClick()
 {
+    if (!FWindows.Feedback || ProgressOrWaitBusy())
+        return;
+    TFeedbackController feedback(*FCore);
+    const QString zipPath = feedback.PackLogFiles();
+    FWindows.Feedback->ShowFor(zipPath);
 }
 
 void TMainForm::ChangeLogClick()

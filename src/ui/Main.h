@@ -20,6 +20,8 @@ class TFormatSelectionForm;
 class TLogForm;
 class TProgressForm;
 class TSubtitleSelectionForm;
+class TUpdateForm;
+class TFeedbackForm;
 class TVideoUIItem;
 class TVideoAdder;
 class TProjectController;
@@ -33,11 +35,11 @@ struct TMainFormWindows
     TLogForm *Log = nullptr;
     TBatchAddForm *BatchAdd = nullptr;
     TAboutForm *About = nullptr;
-    QWidget *Update = nullptr;
+    TUpdateForm *Update = nullptr;
     TFormatSelectionForm *FormatSelection = nullptr;
     TSubtitleSelectionForm *SubtitleSelection = nullptr;
     TEncodingSelectionForm *EncodingSelection = nullptr;
-    QWidget *Feedback = nullptr;
+    TFeedbackForm *Feedback = nullptr;
 };
 
 // The main window. It owns the application's core and shows it: toolbar, menus,
