@@ -169,6 +169,7 @@ private Q_SLOTS:
         QCOMPARE(item->SelectedSubtitleIndex, subtitle);
         QCOMPARE(item->SelectedFormatIndex, format);
         QCOMPARE(item->ItemIndex(), 0);
+        QVERIFY(item->DownloadProcess());
         QCOMPARE(FView.Added, QList<TVideoItem *>{FCore->Items.first().get()});
     }
 

@@ -221,6 +221,8 @@ TVideoItem *TVideoAdder::CreateVideoRow(const TVideoInfoPtr &Video, const QByteA
     auto item = std::make_shared<TVideoItem>(Video);
     const int index = static_cast<int>(FCore.VideoInfos.size());
     item->SetItemIndex(index);
+    // The row's download process works for the position the video is about to get.
+    item->CreateDownloader(FCore);
     if (Video) {
         item->SelectedFormatIndex =
             Video->SelectedFormatIndex >= 0 && Video->SelectedFormatIndex < item->InterfaceFormats.size()
