@@ -1,5 +1,6 @@
 #include "TestCatalogue.h"
 #include "TestEnv.h"
+#include "LocalHttpServer.h"
 #include "parse/Json.h"
 #include "utils/ImageResizer.h"
 
@@ -237,6 +238,26 @@ private Q_SLOTS:
         QVERIFY(v.ImagePath.endsWith(QStringLiteral("}.jpeg")));
         const QImage thumb(v.ImagePath);
         QCOMPARE(thumb.size(), QSize(84, 47));
+    }
+
+    void thumbnailOverHttp()
+    {
+        // The real downloader: the big picture is missing, the smaller one is served.
+        const QString jpeg = FTemp.filePath(QStringLiteral("served.jpg"));
+        WriteImage(jpeg, 320, 180, "jpeg");
+        LocalHttpServer server;
+        server.ServeFile(QStringLiteral("/vi/a/mqdefault.jpg"), jpeg, "image/jpeg");
+        TJsonParser parser(FTemp.path(), YoutubeLikeCatalogue(), TestLangCodes());
+        TVideoInfo v = NewVideo();
+        const QString doc = QStringLiteral("{\"fulltitle\": \"T\", \"thumbnail\": \"%1?sqp=1\"}")
+                                .arg(server.Url(QStringLiteral("/vi/a/maxresdefault.jpg")));
+        parser.ParseJson(doc, v, QString());
+        QVERIFY(!v.ImagePath.isEmpty());
+        QCOMPARE(QImage(v.ImagePath).size(), QSize(84, 47));
+        QCOMPARE(server.RequestCount(QStringLiteral("/vi/a/maxresdefault.jpg")), 3); // three attempts
+        const RecordedRequest last = server.Requests().last();
+        QCOMPARE(last.Target, QStringLiteral("/vi/a/mqdefault.jpg"));
+        QVERIFY(last.Header("User-Agent").startsWith("Mozilla/5.0 (Windows NT 10.0; Win64; x64)"));
     }
 
     void webpThumbnailGoesThroughTheConverter()
