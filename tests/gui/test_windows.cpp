@@ -1,0 +1,246 @@
+// The smaller windows: progress, log, batch add, choice dialogs, about box, window
+// placement and the hand-over of a second start.
+#include "About.h"
+#include "AppWindows.h"
+#include "BatchAdd.h"
+#include "EncodingSelection.h"
+#include "FormatSelection.h"
+#include "GuiTestUtil.h"
+#include "Log.h"
+#include "Main.h"
+#include "Progress.h"
+#include "SingleInstance.h"
+#include "TestEnv.h"
+#include "app/AppCore.h"
+#include "manager/Settings.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+using namespace guitest;
+
+class TestWindows : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TAppWindows> W;
+    TMainForm &Main() { return *W->Main; }
+    TAppCore &Core() { return W->Main->Core(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        W = std::make_unique<TAppWindows>(mvdtest::AppDir());
+        QVERIFY(Main().IsInitialized());
+        TSettings &s = Core().SettingsManager->Settings();
+        s.CheckUpdateAtStart = false;
+        s.CheckBackendAtStart = false;
+        Core().SettingsManager->Save();
+        Main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Main()));
+    }
+
+    void cleanup() { W.reset(); }
+
+    void progressWindowRoutines()
+    {
+        TProgressForm &p = *W->Progress;
+        Main().ShowProgressWindow(true, QStringLiteral("Adding video..."), false, true);
+        QVERIFY(p.isVisible());
+        QVERIFY(!Main().isEnabled());
+        QCOMPARE(p.Text(), QStringLiteral("Adding video..."));
+        QVERIFY(!p.AbortBtn->isEnabled());
+        QCOMPARE(p.ProgressBar->maximum(), 0); // marquee
+        QVERIFY(Main().IsProgressWindowVisible());
+
+        Main().SetProgressBarStyle(false);
+        Main().SetProgressBar(3, 10);
+        QCOMPARE(p.ProgressBar->maximum(), 10);
+        QCOMPARE(p.ProgressBar->value(), 3);
+        Main().SetProgressText(QStringLiteral("Adding 3 of 10"));
+        QCOMPARE(p.Text(), QStringLiteral("Adding 3 of 10"));
+
+        p.SetAbortEnabled(true);
+        Core().AbortCurrentProgress = false;
+        p.AbortBtn->click();
+        QVERIFY(Core().AbortCurrentProgress);
+        QVERIFY(p.isVisible()); // Abort only raises the flag
+
+        Main().ShowProgressWindow(false);
+        QVERIFY(!p.isVisible());
+        QVERIFY(Main().isEnabled());
+        QVERIFY(p.Text().isEmpty());
+        QCOMPARE(p.ProgressBar->value(), 0);
+        QVERIFY(p.AbortBtn->isEnabled());
+        QVERIFY(!p.IsMarquee());
+    }
+
+    void logWindowShowsClearsAndSaves()
+    {
+        TLogForm &log = *W->Log;
+        Core().ClearLogs();
+        log.show();
+        QCOMPARE(log.LogList->model()->rowCount(), 0);
+        QVERIFY(!log.LogList->selectionModel()->hasSelection());
+        log.close();
+
+        Core().AddToLog(QStringLiteral("first"), ltInfo);
+        Core().AddToLog(QStringLiteral("broken; really"), ltError);
+        Core().AddToLog(QStringLiteral("disk full"), ltWarning);
+        log.show();
+        QCOMPARE(log.LogList->model()->rowCount(), 3);
+        QCOMPARE(log.LogList->currentIndex().row(), 2);
+        QCOMPARE(log.LogList->model()->index(2, 1).data().toString(), QStringLiteral("disk full"));
+        QVERIFY(Main().isEnabled()); // the log leaves the main window usable
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("log.csv"));
+        QVERIFY(log.SaveToFile(path).isEmpty());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const QList<TLogItem> &items = Core().Logs();
+        const QByteArray expected = (TLogForm::DateText(items.at(0).Date) + QStringLiteral(";Info;first\r\n")
+                                     + TLogForm::DateText(items.at(1).Date) + QStringLiteral(";Error;broken; really\r\n")
+                                     + TLogForm::DateText(items.at(2).Date) + QStringLiteral(";Warning;disk full\r\n"))
+                                        .toUtf8();
+        QCOMPARE(bytes, expected);
+
+        TBoxAnswerer answer(QMessageBox::No);
+        log.ClearBtnClick();
+        QCOMPARE(answer.Seen, QStringList{QStringLiteral("Confirm|Clear all logs?")});
+        QCOMPARE(Core().Logs().size(), 3);
+        answer.SetAnswer(QMessageBox::Yes);
+        log.ClearBtnClick();
+        QVERIFY(Core().Logs().isEmpty());
+        QCOMPARE(log.LogList->model()->rowCount(), 0);
+        QVERIFY(log.SaveToFile(path).isEmpty());
+        QCOMPARE(QFileInfo(path).size(), 0);
+
+        QVERIFY(!log.SaveToFile(dir.filePath(QStringLiteral("missing/dir/log.csv"))).isEmpty());
+    }
+
+    void choiceDialogReportsOnlyUserPicks()
+    {
+        TEncodingSelectionForm &dialog = *W->EncodingSelection;
+        QList<int> picks;
+        dialog.SetOnSelectedTemplateChanged([&](int index) { picks.append(index); });
+        TEncodingTemplateList list{DoNotConvertTemplate(), TEncodingTemplate{1, 0, QStringLiteral("MP3"), {}, {}},
+                                   TEncodingTemplate{2, 0, QStringLiteral("FLAC"), {}, {}}};
+        dialog.PopulateList(list, 1);
+        QCOMPARE(dialog.EncodingTemplateList()->currentText(), QStringLiteral("MP3"));
+        dialog.PopulateList(list, 7);
+        QCOMPARE(dialog.EncodingTemplateList()->currentIndex(), -1);
+        QVERIFY(picks.isEmpty());
+
+        dialog.ShowOverMain();
+        QVERIFY(!Main().isEnabled());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Encoding Format Selection"));
+        Q_EMIT dialog.EncodingTemplateList()->activated(2);
+        Q_EMIT dialog.EncodingTemplateList()->activated(0);
+        QCOMPARE(picks, (QList<int>{2, 0}));
+        // Closed by the window's close box just as by the button.
+        dialog.close();
+        QVERIFY(Main().isEnabled());
+
+        TFormatSelectionForm &formats = *W->FormatSelection;
+        formats.PopulateList({}, 0);
+        QCOMPARE(formats.FormatsList()->count(), 0);
+        QCOMPARE(formats.windowTitle(), QStringLiteral("Format Selection"));
+    }
+
+    void batchWindowNeedsLines()
+    {
+        TBatchAddForm &batch = *W->BatchAdd;
+        QStringList received;
+        batch.OnAddLinks = [&](const QStringList &lines) { received = lines; };
+        Main().AddBatchClick();
+        QVERIFY(batch.isVisible());
+        QVERIFY(!Main().isEnabled());
+        QCOMPARE(batch.windowTitle(), QStringLiteral("Add Video Links in Batch"));
+
+        TBoxAnswerer ok(QMessageBox::Ok);
+        batch.AddBtnClick();
+        QCOMPARE(ok.Seen, QStringList{QStringLiteral("Error|Please add links first.")});
+        QVERIFY(batch.isVisible());
+
+        batch.AppendDroppedLink(QStringLiteral("   "));
+        batch.AppendDroppedLink(QStringLiteral("https://a.example/1"));
+        batch.LinksList->appendPlainText(QString());
+        batch.LinksList->appendPlainText(QStringLiteral(" https://a.example/2"));
+        batch.AddBtnClick();
+        QVERIFY(!batch.isVisible());
+        QVERIFY(Main().isEnabled());
+        QCOMPARE(received, (QStringList{QStringLiteral("https://a.example/1"), QString(), QStringLiteral(" https://a.example/2")}));
+
+        // Showing it again starts empty.
+        Main().AddBatchClick();
+        QVERIFY(batch.LinksList->toPlainText().isEmpty());
+        batch.close();
+    }
+
+    void aboutBoxShowsVersionAndYears()
+    {
+        QCOMPARE(TAboutForm::NoticeYears(2018), QStringLiteral("2018"));
+        QCOMPARE(TAboutForm::NoticeYears(2019), QStringLiteral("2018-2019"));
+        Main().AboutClick();
+        QVERIFY(W->About->isVisible());
+        QVERIFY(!Main().isEnabled());
+        QCOMPARE(W->About->VersionLabel->text(), Main().StatusPanel0());
+        QVERIFY(W->About->VersionLabel->text().startsWith(QStringLiteral("Morvane Video Downloader 1.1.3.")));
+        W->About->CloseBtn->click();
+        QVERIFY(Main().isEnabled());
+    }
+
+    void placementIsKeptInPos1Ini()
+    {
+        Main().setGeometry(40, 50, 700, 500);
+        const QRect before = Main().geometry();
+        Main().close();
+        const QString ini = Core().AppDataFolder + QStringLiteral("/pos1.ini");
+        QVERIFY(QFileInfo::exists(ini));
+        W.reset();
+        W = std::make_unique<TAppWindows>(mvdtest::AppDir());
+        QCOMPARE(Main().geometry().size(), before.size());
+    }
+
+    void secondStartHandsOverItsParameters()
+    {
+        TSingleInstance first;
+        QVERIFY(first.Listen());
+        QVERIFY(TSingleInstance::ServerName().contains(QString::number(::getuid())));
+        QSignalSpy spy(&first, &TSingleInstance::ParamsReceived);
+        bool delivered = false;
+        // The second start runs on its own thread, as it would in its own process.
+        QThread *second = QThread::create([&] {
+            TSingleInstance other;
+            delivered = other.SendToRunning({QStringLiteral("/tmp/list one.mrq"), QStringLiteral("x")});
+        });
+        second->start();
+        QTRY_COMPARE(spy.count(), 1);
+        QVERIFY(second->wait(5000));
+        delete second;
+        QVERIFY(delivered);
+        QCOMPARE(spy.first().first().toStringList(), (QStringList{QStringLiteral("/tmp/list one.mrq"), QStringLiteral("x")}));
+
+    }
+
+    void firstStartFindsNoInstance()
+    {
+        TSingleInstance alone;
+        QVERIFY(!alone.SendToRunning({QStringLiteral("x")}, 300));
+    }
+};
+
+MVD_GUI_TEST_MAIN(TestWindows)
+#include "test_windows.moc"
