@@ -8,11 +8,26 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 
+namespace {
+// The document itself would read local files and qrc resources when the view gives it
+// nothing; a change log from the network gets neither.
+class TNoResourceDocument : public QTextDocument
+{
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int, const QUrl &) override { return QVariant(); }
+};
+} // namespace
+
 TChangeLogView::TChangeLogView(QWidget *parent) : QTextBrowser(parent)
 {
+    setDocument(new TNoResourceDocument(this));
     setOpenExternalLinks(false);
     setOpenLinks(false);
 }
