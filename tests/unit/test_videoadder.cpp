@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -289,6 +290,49 @@ private Q_SLOTS:
         for (const QStringList &args : FEngine->Calls())
             QVERIFY(args.last() != links.at(2));
         QVERIFY(!FView.Texts.contains(QStringLiteral("Adding 3 of 3")));
+    }
+
+    void abortEndsTheWaitForTheCache()
+    {
+        // The lookup cannot be cut short, so Abort stops waiting for it; nothing is added.
+        LocalHttpServer server;
+        const QByteArray payload = Doc(QStringLiteral("Cached"), {QStringLiteral("140")});
+        QJsonObject answer{{QStringLiteral("url"), QStringLiteral("x")}, {QStringLiteral("payload"), QString::fromUtf8(payload)}};
+        HttpResponse slow{200, {}, QJsonDocument(answer).toJson(QJsonDocument::Compact)};
+        slow.DelayMs = 3000;
+        server.SetRoute(QStringLiteral("/svc/SingleVideo"), slow);
+        NewCore(YoutubeLikeCatalogue(), QStringLiteral("en"), true,
+                QStringLiteral("VideoInfoCacheUrl=") + server.Url(QStringLiteral("/svc")));
+        TVideoAdder adder(*FCore);
+        QTimer::singleShot(100, [this] { FCore->AbortCurrentProgress = true; });
+        QString err;
+        adder.ExtractVideoInfo(QStringLiteral("https://v.example/1"), err);
+        QCOMPARE(err, QStringLiteral("Unable to extract formats."));
+        QVERIFY(FCore->VideoInfos.isEmpty());
+    }
+
+    void abortEndsTheSecondEngineRun()
+    {
+        // The second attempt runs while the first one's end is handled; Abort still ends it.
+        NewCore(YoutubeLikeCatalogue());
+        const QString link = QStringLiteral("https://v.example/hangs");
+        FEngine->SetRuns(link, {{{}, "ERROR: flaky\n", 1, 0}, {{}, {}, 0, 600000}});
+        TVideoAdder adder(*FCore);
+        FView.OnText = nullptr;
+        bool secondStarted = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (FEngine->Calls().size() >= 2 && !secondStarted) {
+                secondStarted = true;
+                FCore->AbortCurrentProgress = true;
+            }
+        });
+        poll.start(20);
+        QString err;
+        adder.ExtractVideoInfo(link, err);
+        QVERIFY(secondStarted);
+        QCOMPARE(err, QStringLiteral("Unable to extract formats."));
+        QVERIFY(FCore->VideoInfos.isEmpty());
     }
 
     void cacheHitOffersNoSubtitles()

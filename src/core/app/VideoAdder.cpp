@@ -12,7 +12,11 @@
 #include "utils/Methods.h"
 #include "utils/Wait.h"
 
+#include <QCoreApplication>
 #include <QUrl>
+
+#include <algorithm>
+#include <vector>
 
 #include <memory>
 
@@ -24,6 +28,37 @@ const QString kUnableToExtract = QStringLiteral("Unable to extract formats.");
 constexpr int CachePollMs = 50;
 constexpr int EnginePollMs = 200;
 constexpr int PlaylistPollMs = 20;
+
+// Lookups the user stopped waiting for. They cannot be cut short, so they finish in the
+// background; finished ones are released at the next lookup, the rest when the
+// application object goes (before the process tears down what they still use).
+std::vector<std::unique_ptr<TVideoInfoGetThread>> &AbandonedLookups()
+{
+    static std::vector<std::unique_ptr<TVideoInfoGetThread>> list;
+    return list;
+}
+
+void ReleaseAbandonedLookups()
+{
+    AbandonedLookups().clear(); // each destructor waits for its thread
+}
+
+void PruneAbandonedLookups()
+{
+    auto &list = AbandonedLookups();
+    list.erase(std::remove_if(list.begin(), list.end(), [](const auto &t) { return t->isFinished(); }), list.end());
+}
+
+void Abandon(std::unique_ptr<TVideoInfoGetThread> lookup)
+{
+    static bool registered = false;
+    if (!registered) {
+        qAddPostRoutine(&ReleaseAbandonedLookups);
+        registered = true;
+    }
+    lookup->Stop();
+    AbandonedLookups().push_back(std::move(lookup));
+}
 
 } // namespace
 
@@ -130,11 +165,14 @@ void TVideoAdder::ExtractVideoInfo(const QString &Link, QString &ErrorMsg)
     while (cacheBase.endsWith(QLatin1Char('/')))
         cacheBase.chop(1);
     if (settings.UseOnlineCache && !cacheBase.isEmpty()) {
-        auto *lookup = new TVideoInfoGetThread(Link, cacheBase + QStringLiteral("/SingleVideo"),
-                                               settings.Services.VideoInfoCacheClientId,
-                                               settings.Services.VideoInfoCacheClientSecret);
+        PruneAbandonedLookups();
+        auto lookup = std::make_unique<TVideoInfoGetThread>(Link, cacheBase + QStringLiteral("/SingleVideo"),
+                                                            settings.Services.VideoInfoCacheClientId,
+                                                            settings.Services.VideoInfoCacheClientSecret);
         lookup->Start();
-        const bool done = WaitWhile([lookup] { return lookup->IsRunning(); }, CachePollMs, &FCore.AbortCurrentProgress);
+        TVideoInfoGetThread *running = lookup.get();
+        const bool done =
+            WaitWhile([running] { return running->IsRunning(); }, CachePollMs, &FCore.AbortCurrentProgress);
         if (done) {
             const auto response = lookup->VideoInfo();
             if (response) {
@@ -147,14 +185,9 @@ void TVideoAdder::ExtractVideoInfo(const QString &Link, QString &ErrorMsg)
                     LogException(QStringLiteral("TVideoAdder.ExtractVideoInfo"), e);
                 }
             }
-            delete lookup;
         } else {
-            // The request cannot be cut short; the thread goes away by itself once it ends,
-            // so Abort never waits for the network.
-            lookup->Stop();
-            QObject::connect(lookup, &QThread::finished, lookup, &QObject::deleteLater);
-            if (lookup->isFinished())
-                lookup->deleteLater();
+            // Abort never waits for the network.
+            Abandon(std::move(lookup));
         }
     }
 
