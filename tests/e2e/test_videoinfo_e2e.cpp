@@ -119,12 +119,16 @@ private Q_SLOTS:
         QVERIFY(core->VideoInfos.isEmpty());
         QVERIFY(!QFile::exists(marker));
         QVERIFY(!QFile::exists(QDir(SandboxHome()).filePath(QStringLiteral("PWNED"))));
-        const TLogItemList &logs = core->Logs();
-        int errors = 0;
-        for (const TLogItem &item : logs)
+        QStringList errors;
+        for (const TLogItem &item : core->Logs())
             if (item.LogType == ltError)
-                ++errors;
-        QCOMPARE(errors, 2);
+                errors << item.Msg;
+        QCOMPARE(errors.size(), 2);
+        // The engine judged each line as a whole link.
+        QVERIFY2(errors.at(0).contains(QStringLiteral("'") + lines.at(0) + QStringLiteral("' is not a valid URL")),
+                 qPrintable(errors.at(0)));
+        QVERIFY2(errors.at(1).startsWith(QStringLiteral("ERROR: ")) && errors.at(1).endsWith(QLatin1Char(' ') + lines.at(1)),
+                 qPrintable(errors.at(1)));
     }
 };
 
