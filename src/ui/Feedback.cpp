@@ -76,6 +76,11 @@ TFeedbackForm::TFeedbackForm(TAppCore &Core)
 
 TFeedbackForm::~TFeedbackForm() = default;
 
+void TFeedbackForm::SetProgressForm(TProgressForm *progress)
+{
+    FProgress = progress;
+}
+
 void TFeedbackForm::ShowFor(const QString &tempZipFilePath)
 {
     TempZipFilePath = tempZipFilePath;

@@ -27,7 +27,7 @@ public:
     QString TempZipFilePath;
 
     // The shared progress window, shown over this dialog while sending.
-    void SetProgressForm(TProgressForm *progress) { FProgress = progress; }
+    void SetProgressForm(TProgressForm *progress);
     // Sets the archive and shows the dialog over the disabled main window.
     void ShowFor(const QString &tempZipFilePath);
 

@@ -214,6 +214,7 @@ QWidget *TSettingsForm::CreateDownloadsPage()
     folderRow->addWidget(OutputFolderEdit, 1);
     folderRow->addWidget(OutputFolderBrowseBtn);
     auto *speedRow = new QHBoxLayout;
+    speedRow->setSpacing(8);
     speedRow->addWidget(SpeedLimitEdit);
     speedRow->addWidget(FieldLabel(QStringLiteral("(KB per second, 0 = no limit)"), page));
     speedRow->addStretch(1);

@@ -1,0 +1,185 @@
+// Layout of the settings, new-version and feedback dialogs in the light and the dark look:
+// every control is inside its dialog, no two controls overlap and no text is cut.
+// With MVD_SCREENSHOT_DIR set, each page is also saved there as a PNG.
+#include "Feedback.h"
+#include "Settings.h"
+#include "Skin.h"
+#include "TestEnv.h"
+#include "Update.h"
+#include "app/AppCore.h"
+#include "manager/Settings.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+bool IsControl(const QWidget *w)
+{
+    return qobject_cast<const QLabel *>(w) || qobject_cast<const QAbstractButton *>(w)
+           || qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w)
+           || qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QListWidget *>(w)
+           || qobject_cast<const QTextBrowser *>(w) || qobject_cast<const QPlainTextEdit *>(w);
+}
+
+// The visible controls of a window, without the parts of composite controls (the edit
+// inside a spin box, the tab bar's scroll buttons).
+QList<QWidget *> Controls(QWidget *window)
+{
+    QList<QWidget *> result;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window) || !IsControl(w))
+            continue;
+        bool part = false;
+        for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            if (IsControl(p) || qobject_cast<QTabBar *>(p))
+                part = true;
+        if (!part)
+            result.append(w);
+    }
+    return result;
+}
+
+QString Describe(const QWidget *w)
+{
+    QString text;
+    if (auto *l = qobject_cast<const QLabel *>(w))
+        text = l->text();
+    else if (auto *b = qobject_cast<const QAbstractButton *>(w))
+        text = b->text();
+    return QStringLiteral("%1 %2 \"%3\"").arg(QLatin1String(w->metaObject()->className()), w->objectName(), text);
+}
+
+QStringList LayoutProblems(QWidget *window)
+{
+    QStringList problems;
+    const QRect bounds = window->rect();
+    const QList<QWidget *> controls = Controls(window);
+    QList<QRect> rects;
+    for (QWidget *w : controls)
+        rects.append(QRect(w->mapTo(window, QPoint(0, 0)), w->size()));
+    for (int i = 0; i < controls.size(); ++i) {
+        QWidget *w = controls.at(i);
+        if (!bounds.contains(rects.at(i)))
+            problems.append(QStringLiteral("outside: ") + Describe(w));
+        const auto *label = qobject_cast<const QLabel *>(w);
+        const bool wraps = label && label->wordWrap();
+        if (!wraps && (qobject_cast<const QLabel *>(w) || qobject_cast<const QAbstractButton *>(w))) {
+            const QSize hint = w->sizeHint();
+            if (w->width() < hint.width() || w->height() < qMin(hint.height(), w->maximumHeight()))
+                problems.append(QStringLiteral("cut (%1x%2 < %3x%4): ")
+                                    .arg(w->width()).arg(w->height()).arg(hint.width()).arg(hint.height())
+                                + Describe(w));
+        }
+        for (int j = i + 1; j < controls.size(); ++j)
+            if (rects.at(i).intersects(rects.at(j)))
+                problems.append(QStringLiteral("overlap: ") + Describe(w) + QStringLiteral(" / ") + Describe(controls.at(j)));
+    }
+    return problems;
+}
+
+void MaybeSave(QWidget *window, const QString &name)
+{
+    const QString dir = QString::fromLocal8Bit(qgetenv("MVD_SCREENSHOT_DIR"));
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+} // namespace
+
+class TestDialogLayout : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TAppCore> FCore;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        FCore = std::make_unique<TAppCore>(mvdtest::AppDir());
+        QString error;
+        QVERIFY2(FCore->Initialize(error), qPrintable(error));
+    }
+
+    void cleanupTestCase()
+    {
+        TSkin::Apply(0);
+        FCore.reset();
+    }
+
+    void settingsPages_data()
+    {
+        QTest::addColumn<int>("skin");
+        QTest::newRow("light") << 0;
+        QTest::newRow("dark") << 1;
+    }
+
+    void settingsPages()
+    {
+        QFETCH(int, skin);
+        TSkin::Apply(skin);
+        TSettingsForm form(*FCore);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.size(), QSize(615, 417));
+        form.OutputFolderEdit->setText(QStringLiteral("/home/jane/Documents/MorvaneVideoDownloader"));
+        form.OutputFolderEdit->setCursorPosition(0);
+        const QStringList names{QStringLiteral("general"), QStringLiteral("formats"), QStringLiteral("downloads"),
+                                QStringLiteral("account")};
+        for (int page = 0; page < form.PageControl->count(); ++page) {
+            form.PageControl->setCurrentIndex(page);
+            QApplication::processEvents();
+            const QStringList problems = LayoutProblems(&form);
+            QVERIFY2(problems.isEmpty(), qPrintable(names.at(page) + QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
+            MaybeSave(&form, QStringLiteral("settings-%1-%2").arg(names.at(page), skin ? QStringLiteral("dark") : QStringLiteral("light")));
+        }
+    }
+
+    void updateAndFeedback_data() { settingsPages_data(); }
+
+    void updateAndFeedback()
+    {
+        QFETCH(int, skin);
+        TSkin::Apply(skin);
+        const QString look = skin ? QStringLiteral("dark") : QStringLiteral("light");
+        TUpdateForm update(*FCore);
+        TUpdateData data;
+        data.VersionStr = QStringLiteral("1.2.0");
+        data.ChangeLog = QStringLiteral(
+            "<h3>Version 1.2.0</h3><ul><li><b>New:</b> parallel downloads start faster.</li>"
+            "<li><b>Fixed:</b> subtitles of long videos are converted completely.</li>"
+            "<li>Project files remember the conversion template of each row.</li></ul>"
+            "<h3>Version 1.1.4</h3><ul><li>Smaller fixes.</li></ul>");
+        update.ShowNewVersion(data);
+        QVERIFY(QTest::qWaitForWindowExposed(&update));
+        QStringList problems = LayoutProblems(&update);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+        MaybeSave(&update, QStringLiteral("update-") + look);
+
+        TFeedbackForm feedback(*FCore);
+        feedback.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&feedback));
+        feedback.EmailEdit->setText(QStringLiteral("jane.doe@mail.example.com"));
+        feedback.MessageEdit->setPlainText(QStringLiteral("The download of a playlist stopped after the third video."));
+        QCOMPARE(feedback.size(), QSize(645, 309));
+        problems = LayoutProblems(&feedback);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+        MaybeSave(&feedback, QStringLiteral("feedback-") + look);
+    }
+};
+
+MVD_GUI_TEST_MAIN(TestDialogLayout)
+#include "test_dialog_layout.moc"
