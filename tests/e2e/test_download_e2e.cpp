@@ -80,13 +80,6 @@ private Q_SLOTS:
         FDash = std::make_unique<DashFixture>();
         if (!FDash->IsReady())
             QSKIP(qPrintable(FDash->ErrorMsg()));
-        // The engine hands a site's WebVTT through unchanged; the site's files carry
-        // "Kind" and "Language" header lines, which the SubRip conversion relies on.
-        QFile vtt(FDash->MediaDir() + QStringLiteral("/en.vtt"));
-        QVERIFY(vtt.open(QIODevice::WriteOnly));
-        vtt.write("WEBVTT\nKind: captions\nLanguage: en\n\n"
-                  "00:00:00.000 --> 00:00:01.000\nFirst line\n\n"
-                  "00:00:01.000 --> 00:00:02.000\nSecond line\n");
     }
 
     void init()

@@ -54,7 +54,9 @@ QStringList EncoderArgs(const QString &id, int seconds)
 
 QString SubtitleText(const QString &lang, int seconds)
 {
-    QString text = QStringLiteral("WEBVTT\n\n");
+    // Real sites' tracks carry "Kind" and "Language" header lines; the SubRip conversion
+    // relies on the latter.
+    QString text = QStringLiteral("WEBVTT\nKind: captions\nLanguage: ") + lang + QStringLiteral("\n\n");
     for (int s = 0; s < seconds; ++s) {
         text += QStringLiteral("00:00:%1.000 --> 00:00:%2.000\n")
                     .arg(s, 2, 10, QLatin1Char('0'))

@@ -645,3 +645,8 @@ void TEximWorker::ReadFromFile(const QString &TempFolder, int Version, const QSt
     // Removed after every outcome, so failed imports do not pile up in the cache.
     RemoveWorkFolder(x);
 }
+
+QByteArray TEximWorker::VideoInfoJson(const TVideoInfo &Video)
+{
+    return QJsonDocument(VideoToJson(Video)).toJson(QJsonDocument::Compact);
+}

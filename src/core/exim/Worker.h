@@ -30,4 +30,7 @@ public:
     // True when an archive entry name may be extracted below a folder: not absolute,
     // no "..", not empty. Backslashes count as separators.
     static bool IsSafeEntryName(const QString &name);
+
+    // The video as the one-line JSON object a project file stores in "vi".
+    static QByteArray VideoInfoJson(const TVideoInfo &Video);
 };

@@ -113,6 +113,8 @@ void TSettingsManager::Load()
     ss.YoutubeDlLatestUrl = svc("YoutubeDlLatestUrl", ds.YoutubeDlLatestUrl);
     ss.YoutubeDlDownloadUrl = svc("YoutubeDlDownloadUrl", ds.YoutubeDlDownloadUrl);
     ss.YoutubeDlChecksumUrl = svc("YoutubeDlChecksumUrl", ds.YoutubeDlChecksumUrl);
+    if (OnLoaded)
+        OnLoaded(FSettings);
 }
 
 void TSettingsManager::Save()

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Loads and saves settings.ini. The file is the single source of truth: Load replaces
 // every field from it, falling back to the factory defaults for missing or unreadable
 // keys. Sections and keys the program does not know are kept on Save.
@@ -21,6 +23,10 @@ public:
     void SetSettings(const TSettings &settings) { FSettings = settings; }
     const TSettings &DefaultSettings() const { return FDefaultSettings; }
     QString SettingsFilePath() const { return FSettingsFilePath; }
+
+    // Applied after every Load: values chosen for this run only (options of the headless
+    // program) that must survive the reloads before each download and never reach the file.
+    std::function<void(TSettings &)> OnLoaded;
 
 private:
     QString FSettingsFilePath;

@@ -1,0 +1,436 @@
+#include "CliApp.h"
+
+#include "app/AppCore.h"
+#include "app/AppOperations.h"
+#include "app/EngineUpdate.h"
+#include "dataaccess/EncodingTemplates.h"
+#include "dataaccess/Formats.h"
+#include "exim/Worker.h"
+#include "manager/BatchModeLaunch.h"
+#include "manager/Settings.h"
+#include "utils/Methods.h"
+#include "utils/Wait.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+// Shows one row's progress through the shared printer.
+class TCliApp::TRowView : public IVideoRowView
+{
+public:
+    TRowView(TCliProgress &progress, TVideoItem &item) : FProgress(progress), FItem(item) {}
+
+    void UpdateProgress(int progress, int total) override { FProgress.SetProgress(Key(), progress, total); }
+    void UpdateState(const QString &msg) override { FProgress.SetState(Key(), msg); }
+    void UpdateStateImg(TStateImg state) override
+    {
+        if (state == siSuccess || state == siFailed)
+            FProgress.SetFinished(Key(), true);
+    }
+    void NormalState() override {}
+    void DownloadingState() override { FProgress.SetFinished(Key(), false); }
+    void QueuedState() override {}
+    void ShowChoices() override {}
+
+    TVideoItem &Item() const { return FItem; }
+
+private:
+    // Rows keep their first position as their key, so a renumbering never mixes two lines.
+    int Key() const { return FKey; }
+
+    TCliProgress &FProgress;
+    TVideoItem &FItem;
+
+public:
+    int FKey = 0;
+};
+
+TCliApp::TCliApp(FILE *out, FILE *err, bool terminal, QObject *parent)
+    : QObject(parent), FOut(out), FErr(err), FTerminal(terminal),
+      FProgress(std::make_unique<TCliProgress>(out, terminal))
+{
+}
+
+TCliApp::~TCliApp()
+{
+    // Rows (and their running children) go first, then the private working folder.
+    FOps.reset();
+    if (FCore) {
+        FCore->Items.clear();
+        FCore->VideoInfos.clear();
+    }
+    FRowViews.clear();
+    FCore.reset();
+    if (!FPrivateTemp.isEmpty()) {
+        const QFileInfo info(FPrivateTemp);
+        if (info.isDir() && !info.isSymLink())
+            QDir(FPrivateTemp).removeRecursively();
+    }
+}
+
+void TCliApp::PrintOut(const QString &line)
+{
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), FOut);
+    std::fflush(FOut);
+}
+
+void TCliApp::PrintErr(const QString &line)
+{
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), FErr);
+    std::fflush(FErr);
+}
+
+bool TCliApp::InitCore(const TCliOptions &options, QString &errorMsg)
+{
+    FCore = std::make_unique<TAppCore>(QCoreApplication::applicationDirPath());
+    FCore->SetView(this);
+    connect(FCore.get(), &TAppCore::LogAdded, this, [this](const TLogItem &item) {
+        switch (item.LogType) {
+        case ltError: PrintErr(QStringLiteral("error: ") + item.Msg); break;
+        case ltWarning: PrintErr(QStringLiteral("warning: ") + item.Msg); break;
+        default: PrintErr(item.Msg); break;
+        }
+    });
+    if (!FCore->Initialize(errorMsg))
+        return false;
+    errorMsg.clear();
+
+    // A folder of our own below the shared temporary folder.
+    FPrivateTemp = FCore->TempFolder + QStringLiteral("/cli-") + QString::number(::getpid());
+    if (!QDir().mkpath(FPrivateTemp)) {
+        errorMsg = QStringLiteral("Unable to create the working folder ") + FPrivateTemp;
+        FPrivateTemp.clear();
+        return false;
+    }
+    QFile::setPermissions(FPrivateTemp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    FCore->TempFolder = FPrivateTemp;
+
+    // Options hold for this run only: they survive every reload and never reach the file.
+    const QString output = options.output.isEmpty() ? QString() : QDir(options.output).absolutePath();
+    const int parallel = options.parallel;
+    FCore->SettingsManager->OnLoaded = [output, parallel](TSettings &s) {
+        if (!output.isEmpty())
+            s.OutputFolderPath = output;
+        if (parallel > 0)
+            s.ProcessCount = parallel;
+    };
+    FCore->SettingsManager->Load();
+    if (!output.isEmpty() && !QDir().mkpath(output)) {
+        errorMsg = QStringLiteral("Unable to create output folder ") + output;
+        return false;
+    }
+    FOps = std::make_unique<TAppOperations>(*FCore);
+    return true;
+}
+
+int TCliApp::Run(const TCliOptions &options)
+{
+    if (options.command == TCliOptions::Help || options.help) {
+        PrintOut(CliUsage(options.command == TCliOptions::Help ? TCliOptions::None : options.command));
+        return ExitOk;
+    }
+    if (options.command == TCliOptions::Version) {
+        PrintOut(QStringLiteral("Morvane Video Downloader 1.1.3.") + QStringLiteral(MVD_BUILD_NUMBER));
+        return ExitOk;
+    }
+    QString errorMsg;
+    if (!InitCore(options, errorMsg)) {
+        PrintErr(QStringLiteral("error: ") + errorMsg);
+        return ExitFailed;
+    }
+    switch (options.command) {
+    case TCliOptions::Info: return RunInfo(options);
+    case TCliOptions::Formats: return RunFormats();
+    case TCliOptions::Download: return RunDownload(options);
+    case TCliOptions::Batch: return RunBatch(options);
+    case TCliOptions::Export: return RunExport(options);
+    case TCliOptions::List: return RunList(options);
+    case TCliOptions::UpdateEngines: return RunUpdateEngines();
+    default: break;
+    }
+    PrintErr(CliUsage());
+    return ExitUsage;
+}
+
+void TCliApp::Interrupt()
+{
+    if (FInterrupted)
+        return;
+    FInterrupted = true;
+    if (FCore) {
+        FCore->AbortCurrentProgress = true;
+        if (FOps)
+            FOps->Downloads->StopAll();
+    }
+}
+
+// ---------------------------------------------------------------- IAppView
+
+void TCliApp::ShowProgressWindow(bool show, const QString &text, bool, bool)
+{
+    FProgressVisible = show;
+    if (show && !text.isEmpty() && FTerminal)
+        PrintErr(text);
+}
+
+void TCliApp::SetProgressBar(int, int) {}
+
+void TCliApp::SetProgressText(const QString &text)
+{
+    if (FTerminal && !text.isEmpty())
+        PrintErr(text);
+}
+
+void TCliApp::ShowError(const QString &text)
+{
+    PrintErr(QStringLiteral("error: ") + text);
+}
+
+void TCliApp::ShowInfo(const QString &caption, const QString &text)
+{
+    PrintErr(caption.isEmpty() ? text : caption + QStringLiteral(": ") + text);
+}
+
+void TCliApp::VideoItemAdded(TVideoItem *item)
+{
+    auto view = std::make_unique<TRowView>(*FProgress, *item);
+    view->FKey = item->ItemIndex();
+    FProgress->SetTitle(view->FKey, item->Video() ? item->Video()->Title : QString());
+    item->SetView(view.get());
+    FRowViews.push_back(std::move(view));
+}
+
+void TCliApp::VideoItemRemoving(TVideoItem *item)
+{
+    item->SetView(nullptr);
+    for (auto it = FRowViews.begin(); it != FRowViews.end(); ++it) {
+        if (&(*it)->Item() == item) {
+            FRowViews.erase(it);
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- commands
+
+int TCliApp::AddLinks(const QStringList &links)
+{
+    int failures = 0;
+    for (const QString &link : links) {
+        if (FInterrupted)
+            break;
+        const QString trimmed = link.trimmed();
+        if (!IsValidLink(trimmed)) {
+            PrintErr(QStringLiteral("error: not a link: ") + link);
+            ++failures;
+            continue;
+        }
+        FCore->AbortCurrentProgress = false;
+        QString errorMsg;
+        FOps->Adder->ExtractVideoInfo(trimmed, errorMsg);
+        if (!errorMsg.isEmpty()) {
+            PrintErr(QStringLiteral("error: ") + errorMsg + QLatin1Char(' ') + trimmed);
+            ++failures;
+        }
+    }
+    return failures;
+}
+
+int TCliApp::RunInfo(const TCliOptions &options)
+{
+    const int before = FCore->VideoInfos.size();
+    if (AddLinks(options.positional) > 0 || FCore->VideoInfos.size() == before)
+        return FInterrupted ? ExitInterrupted : ExitFailed;
+    PrintOut(QString::fromUtf8(TEximWorker::VideoInfoJson(*FCore->VideoInfos.last())));
+    return ExitOk;
+}
+
+int TCliApp::RunFormats()
+{
+    for (const TInterfaceFormatPtr &f : FCore->FormatDataAccess->InterfaceFormats()) {
+        QStringList codes;
+        for (const TFormatPtr &fmt : *f->AvailableFormats())
+            codes.append(fmt->FormatCode);
+        PrintOut(QString::number(f->Index()) + QLatin1Char('\t') + f->Text() + QLatin1Char('\t')
+                 + codes.join(QLatin1Char(',')));
+    }
+    PrintOut(QString());
+    for (const TEncodingTemplate &t : FCore->EncodingTemplateDataAccess->Templates())
+        PrintOut(QString::number(t.Id) + QLatin1Char('\t') + t.Title);
+    return ExitOk;
+}
+
+int TCliApp::ApplyChoices(const TCliOptions &options)
+{
+    int removed = 0;
+    for (int i = FCore->Items.size() - 1; i >= 0; --i) {
+        TVideoItem &item = *FCore->Items.at(i);
+        const TVideoInfoPtr video = item.Video();
+        QString problem;
+        if (!options.format.isEmpty()) {
+            int found = -1;
+            for (int k = 0; k < item.InterfaceFormats.size() && found < 0; ++k) {
+                const TInterfaceFormatPtr &f = item.InterfaceFormats.at(k);
+                if (QString::number(f->Index()) == options.format
+                    || f->Text().compare(options.format, Qt::CaseInsensitive) == 0)
+                    found = k;
+            }
+            if (found < 0) {
+                problem = QStringLiteral("format \"%1\" is not available").arg(options.format);
+            } else {
+                item.SelectedFormatIndex = found;
+                FOps->Downloads->UpdateSelectedFormat(i, found);
+                FOps->Project->UpdateUIItemEncodingTemplates(i);
+            }
+        }
+        if (problem.isEmpty() && !options.subtitle.isEmpty()) {
+            int found = -1;
+            for (int k = 0; k < item.Subtitles.size() && found < 0; ++k)
+                if (!item.Subtitles.at(k).Code.isEmpty()
+                    && item.Subtitles.at(k).Code.compare(options.subtitle, Qt::CaseInsensitive) == 0)
+                    found = k;
+            if (found < 0)
+                problem = QStringLiteral("no subtitles in \"%1\"").arg(options.subtitle);
+            else if (!FOps->Downloads->EnableSubtitleList(i))
+                problem = QStringLiteral("the chosen format is audio only and cannot carry subtitles");
+            else {
+                item.SelectedSubtitleIndex = found;
+                FOps->Downloads->UpdateSelectedSubtitle(i, found);
+            }
+        }
+        if (problem.isEmpty() && !options.convert.isEmpty()) {
+            int found = -1;
+            for (int k = 0; k < item.EncodingTemplates.size() && found < 0; ++k)
+                if (item.EncodingTemplates.at(k).Title.compare(options.convert, Qt::CaseInsensitive) == 0)
+                    found = k;
+            if (found < 0)
+                problem = QStringLiteral("conversion \"%1\" does not fit the chosen format").arg(options.convert);
+            else
+                item.SelectedEncodingIndex = found;
+        }
+        if (!problem.isEmpty()) {
+            PrintErr(QStringLiteral("error: %1: %2").arg(video ? video->Title : QString(), problem));
+            FOps->Downloads->DeleteVideoUIItem(i);
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+int TCliApp::DownloadAllRows(int addFailures)
+{
+    if (FInterrupted)
+        return ExitInterrupted;
+    if (FCore->Items.isEmpty()) {
+        PrintErr(QStringLiteral("error: nothing to download"));
+        return ExitFailed;
+    }
+    FOps->Downloads->DownloadAll();
+    // The batch ends by itself (or through Ctrl+C); children report through the event loop.
+    WaitWhile([this] { return FCore->IsBatchDownloadMode; }, 20);
+    // A stop leaves children that end a moment later; wait for them so nothing is left.
+    WaitWhile(
+        [this] {
+            for (const TVideoItemPtr &item : FCore->Items)
+                if (item->State() == tdsDownloading)
+                    return true;
+            return false;
+        },
+        20);
+    FProgress->Flush();
+    const TBatchModeLaunchManager &launcher = FOps->Downloads->BatchModeLaunchManager();
+    PrintOut(QStringLiteral("Successful downloads %1.").arg(launcher.SuccessCount()));
+    PrintOut(QStringLiteral("Failed downloads %1.").arg(launcher.ErrorCount() + addFailures));
+    PrintOut(QStringLiteral("Skipped downloads %1.").arg(launcher.SkippedCount()));
+    if (FInterrupted)
+        return ExitInterrupted;
+    return (launcher.ErrorCount() + addFailures) > 0 ? ExitFailed : ExitOk;
+}
+
+int TCliApp::RunDownload(const TCliOptions &options)
+{
+    int failures = AddLinks(options.positional);
+    failures += ApplyChoices(options);
+    return DownloadAllRows(failures);
+}
+
+int TCliApp::RunBatch(const TCliOptions &options)
+{
+    const QString file = options.positional.first();
+    if (!QFileInfo(file).isFile()) {
+        PrintErr(QStringLiteral("error: no such file: ") + file);
+        return ExitFailed;
+    }
+    int failures = 0;
+    if (file.endsWith(QLatin1String(".mrq"), Qt::CaseInsensitive)) {
+        const QString error = FOps->Project->ImportProject(file);
+        if (!error.isEmpty())
+            ++failures;
+    } else {
+        QString error;
+        const QStringList lines = TProjectController::ReadLinkList(file, error);
+        if (!error.isEmpty()) {
+            PrintErr(QStringLiteral("error: ") + error);
+            return ExitFailed;
+        }
+        QStringList links;
+        for (const QString &line : lines)
+            if (!line.trimmed().isEmpty())
+                links.append(line);
+        failures += AddLinks(links);
+    }
+    return DownloadAllRows(failures);
+}
+
+int TCliApp::RunExport(const TCliOptions &options)
+{
+    const QString file = options.positional.first();
+    const int failures = AddLinks(options.positional.mid(1));
+    if (FCore->Items.isEmpty()) {
+        PrintErr(QStringLiteral("error: no video could be added; nothing written"));
+        return ExitFailed;
+    }
+    const QString error = FOps->Project->ExportProject(file);
+    if (!error.isEmpty())
+        return ExitFailed;
+    return failures > 0 ? ExitFailed : ExitOk;
+}
+
+int TCliApp::RunList(const TCliOptions &options)
+{
+    TEximDataList records;
+    QString error;
+    TEximWorker::ReadFromFile(FCore->TempFolder, TEximWorker::CurrentVersion, options.positional.first(), records, error);
+    QString out;
+    for (const TEximData &record : records) {
+        const TVideoInfo &v = *record.VideoInfo();
+        const TInterfaceFormatPtr format = v.SelectedFormat();
+        const TSubtitleItem subtitle = v.SelectedSubtite();
+        out += v.Title + QLatin1Char('\t') + FormatDuration(v.Duration) + QLatin1Char('\t')
+               + (format ? format->Text() : QString()) + QLatin1Char('\t')
+               + (subtitle.DisplayName.isEmpty() ? QStringLiteral("No subtitles") : subtitle.DisplayName)
+               + QLatin1Char('\n');
+    }
+    std::fputs(out.toUtf8().constData(), FOut);
+    std::fflush(FOut);
+    if (!error.isEmpty()) {
+        PrintErr(QStringLiteral("error: ") + error);
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+int TCliApp::RunUpdateEngines()
+{
+    const TServiceSettings &services = FCore->SettingsManager->Settings().Services;
+    TEngineUpdate update(*FCore, TEngineUpdateSource::YoutubeDl(services), TEngineUpdateSource::YTDlp(services));
+    FCore->ParamProjectFilePath.clear();
+    update.CheckYoutubeDlUpdate(true);
+    bool anyError = false;
+    for (const TLogItem &item : FCore->Logs())
+        anyError = anyError || item.LogType == ltError;
+    return FInterrupted ? ExitInterrupted : (anyError ? ExitFailed : ExitOk);
+}

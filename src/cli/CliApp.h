@@ -1,0 +1,84 @@
+#pragma once
+#include "CliOptions.h"
+#include "CliProgress.h"
+
+#include "app/AppView.h"
+#include "app/VideoItem.h"
+
+#include <QObject>
+
+#include <memory>
+
+class TAppCore;
+class TAppOperations;
+
+// The headless program: the same core as the window, with the screen replaced by plain
+// output. Works in a sub-folder of its own below the temporary folder, so the window's
+// start-up clean-up and another headless run never meet its files.
+class TCliApp : public QObject, public IAppView
+{
+    Q_OBJECT
+public:
+    // Exit statuses.
+    static constexpr int ExitOk = 0;
+    static constexpr int ExitFailed = 1;
+    static constexpr int ExitUsage = 2;
+    static constexpr int ExitInterrupted = 130;
+
+    TCliApp(FILE *out, FILE *err, bool terminal, QObject *parent = nullptr);
+    ~TCliApp() override;
+
+    int Run(const TCliOptions &options);
+    // Ctrl+C: stops every download cleanly; Run then returns ExitInterrupted.
+    void Interrupt();
+
+    // IAppView
+    void ShowProgressWindow(bool show, const QString &text, bool abortEnabled, bool marquee) override;
+    void SetProgressBar(int position, int max) override;
+    void SetProgressText(const QString &text) override;
+    void SetProgressBarStyle(bool) override {}
+    bool IsProgressWindowVisible() const override { return FProgressVisible; }
+    void ShowError(const QString &text) override;
+    bool Confirm(const QString &) override { return true; }
+    void ShowInfo(const QString &caption, const QString &text) override;
+    void ShowLogWindow() override {}
+    void VideoItemAdded(TVideoItem *item) override;
+    void VideoItemRemoving(TVideoItem *item) override;
+    void ScrollToItem(int) override {}
+    void LockUIForBatch() override {}
+    void UnlockUIAfterBatch() override {}
+
+private:
+    class TRowView;
+
+    bool InitCore(const TCliOptions &options, QString &errorMsg);
+    int RunInfo(const TCliOptions &options);
+    int RunFormats();
+    int RunDownload(const TCliOptions &options);
+    int RunBatch(const TCliOptions &options);
+    int RunExport(const TCliOptions &options);
+    int RunList(const TCliOptions &options);
+    int RunUpdateEngines();
+
+    // Adds every link; returns the number that could not be added.
+    int AddLinks(const QStringList &links);
+    // Applies --format/--subtitle/--convert to every row; rows that lack a choice are
+    // reported and removed. Returns the number removed.
+    int ApplyChoices(const TCliOptions &options);
+    // Downloads every row through the batch launcher and waits; returns the exit status.
+    int DownloadAllRows(int addFailures);
+
+    void PrintOut(const QString &line);
+    void PrintErr(const QString &line);
+
+    FILE *FOut;
+    FILE *FErr;
+    bool FTerminal;
+    bool FInterrupted = false;
+    bool FProgressVisible = false;
+    QString FPrivateTemp;
+    std::unique_ptr<TAppCore> FCore;
+    std::unique_ptr<TAppOperations> FOps;
+    std::unique_ptr<TCliProgress> FProgress;
+    std::vector<std::unique_ptr<TRowView>> FRowViews;
+};

@@ -1,0 +1,141 @@
+#include "CliOptions.h"
+
+#include <QHash>
+
+namespace {
+
+struct CommandInfo
+{
+    TCliOptions::Command command;
+    const char *name;
+    const char *usage;
+    int minPositional;
+    int maxPositional; // -1: any number
+    QStringList options;
+};
+
+const QList<CommandInfo> &Commands()
+{
+    static const QList<CommandInfo> commands = {
+        {TCliOptions::Info, "info", "morvane info LINK", 1, 1, {}},
+        {TCliOptions::Formats, "formats", "morvane formats", 0, 0, {}},
+        {TCliOptions::Download, "download",
+         "morvane download LINK... [--format F] [--subtitle CODE] [--convert TITLE] [--output DIR] [--parallel N]",
+         1, -1,
+         {QStringLiteral("--format"), QStringLiteral("--subtitle"), QStringLiteral("--convert"),
+          QStringLiteral("--output"), QStringLiteral("--parallel")}},
+        {TCliOptions::Batch, "batch", "morvane batch FILE [--parallel N] [--output DIR]", 1, 1,
+         {QStringLiteral("--output"), QStringLiteral("--parallel")}},
+        {TCliOptions::Export, "export", "morvane export FILE.mrq LINK...", 2, -1, {}},
+        {TCliOptions::List, "list", "morvane list FILE.mrq", 1, 1, {}},
+        {TCliOptions::UpdateEngines, "update-engines", "morvane update-engines", 0, 0, {}},
+    };
+    return commands;
+}
+
+const CommandInfo *FindCommand(TCliOptions::Command command)
+{
+    for (const CommandInfo &c : Commands())
+        if (c.command == command)
+            return &c;
+    return nullptr;
+}
+
+} // namespace
+
+QString CliUsage(TCliOptions::Command command)
+{
+    if (const CommandInfo *c = FindCommand(command))
+        return QStringLiteral("usage: ") + QString::fromLatin1(c->usage);
+    QString text = QStringLiteral("usage: morvane COMMAND [ARGS]\n\ncommands:\n");
+    for (const CommandInfo &c : Commands())
+        text += QStringLiteral("  ") + QString::fromLatin1(c.usage) + QLatin1Char('\n');
+    text += QStringLiteral("\nmorvane --version prints the program version; COMMAND --help explains one command.");
+    return text;
+}
+
+bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &errorMsg)
+{
+    options = TCliOptions();
+    if (args.isEmpty()) {
+        errorMsg = QStringLiteral("no command given");
+        return false;
+    }
+    const QString first = args.first();
+    if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("help")) {
+        options.command = TCliOptions::Help;
+        return true;
+    }
+    if (first == QLatin1String("--version")) {
+        options.command = TCliOptions::Version;
+        return true;
+    }
+    const CommandInfo *info = nullptr;
+    for (const CommandInfo &c : Commands())
+        if (first == QLatin1String(c.name))
+            info = &c;
+    if (!info) {
+        errorMsg = QStringLiteral("unknown command: ") + first;
+        return false;
+    }
+    options.command = info->command;
+
+    bool endOfOptions = false;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (!endOfOptions && a == QLatin1String("--")) {
+            endOfOptions = true;
+            continue;
+        }
+        if (!endOfOptions && (a == QLatin1String("--help") || a == QLatin1String("-h"))) {
+            options.help = true;
+            return true;
+        }
+        if (!endOfOptions && a.startsWith(QLatin1String("--"))) {
+            QString name = a;
+            QString value;
+            bool hasValue = false;
+            const int eq = a.indexOf(QLatin1Char('='));
+            if (eq > 0) {
+                name = a.left(eq);
+                value = a.mid(eq + 1);
+                hasValue = true;
+            }
+            if (!info->options.contains(name)) {
+                errorMsg = QStringLiteral("unknown option for ") + QString::fromLatin1(info->name) + QStringLiteral(": ") + name;
+                return false;
+            }
+            if (!hasValue) {
+                if (i + 1 >= args.size()) {
+                    errorMsg = QStringLiteral("option ") + name + QStringLiteral(" needs a value");
+                    return false;
+                }
+                value = args.at(++i);
+            }
+            if (name == QLatin1String("--format"))
+                options.format = value;
+            else if (name == QLatin1String("--subtitle"))
+                options.subtitle = value;
+            else if (name == QLatin1String("--convert"))
+                options.convert = value;
+            else if (name == QLatin1String("--output"))
+                options.output = value;
+            else if (name == QLatin1String("--parallel")) {
+                bool ok = false;
+                options.parallel = value.toInt(&ok);
+                if (!ok || options.parallel < 1) {
+                    errorMsg = QStringLiteral("--parallel needs a whole number of at least 1");
+                    return false;
+                }
+            }
+            continue;
+        }
+        options.positional.append(a);
+    }
+    const int n = options.positional.size();
+    if (n < info->minPositional || (info->maxPositional >= 0 && n > info->maxPositional)) {
+        errorMsg = QStringLiteral("wrong number of arguments for ") + QString::fromLatin1(info->name);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// The parsed command line of the headless program.
+struct TCliOptions
+{
+    enum Command { None, Info, Formats, Download, Batch, Export, List, UpdateEngines, Help, Version };
+
+    Command command = None;
+    QStringList positional;   // links or file names, in order
+    QString format;           // --format: interface-format id or text
+    QString subtitle;         // --subtitle: language code
+    QString convert;          // --convert: conversion template title
+    QString output;           // --output: output folder
+    int parallel = 0;         // --parallel: 0 = the setting
+    bool help = false;        // --help after a command
+};
+
+// Parses argv without the program name. On a usage error returns false and sets
+// errorMsg; the caller prints it with the usage text and exits with 2.
+bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &errorMsg);
+
+// Usage text of one command, or of the whole program for TCliOptions::None.
+QString CliUsage(TCliOptions::Command command = TCliOptions::None);

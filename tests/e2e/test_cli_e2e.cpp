@@ -1,0 +1,260 @@
+// The headless program against the real engine and FFmpeg, on a DASH "site" on 127.0.0.1.
+#include "DashFixture.h"
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+using namespace mvdtest;
+
+namespace {
+
+struct CliResult
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QString CliPath()
+{
+    return AppDir() + QStringLiteral("/morvane");
+}
+
+CliResult RunCli(const QStringList &args, int timeoutMs = 120000)
+{
+    QProcess p;
+    p.start(CliPath(), args);
+    CliResult r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QStringList StreamTypes(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                        QStringLiteral("stream=codec_type"), QStringLiteral("-of"),
+                                        QStringLiteral("csv=p=0"), file});
+    p.waitForFinished(30000);
+    QStringList types = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString &t : types)
+        t = t.trimmed();
+    return types;
+}
+
+QStringList FilesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Engine processes whose command line names our fixture's port.
+int ChildrenFor(const QString &needle)
+{
+    int count = 0;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &pid : pids) {
+        bool ok = false;
+        pid.toInt(&ok);
+        if (!ok)
+            continue;
+        QFile f(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+        if (f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).contains(needle))
+            ++count;
+    }
+    return count;
+}
+
+void WriteSettings(const QString &body)
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                        + QStringLiteral("/MorvaneVideoDownloader");
+    QDir().mkpath(dir);
+    QFile f(dir + QStringLiteral("/settings.ini"));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(body.toUtf8());
+}
+
+} // namespace
+
+class TestCliE2e : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<DashFixture> FDash;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!QFile::exists(CliPath()))
+            QSKIP("the headless program was not built");
+        if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
+            QSKIP("ffprobe is not installed");
+        FDash = std::make_unique<DashFixture>();
+        if (!FDash->IsReady())
+            QSKIP(qPrintable(FDash->ErrorMsg()));
+        // The cache service stays off; downloads add an index instead of overwriting.
+        WriteSettings(QStringLiteral("[General]\nOverwrite=1\nUseOnlineCache=0\n"));
+    }
+
+    void usageErrors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("no command") << QStringList();
+        QTest::newRow("unknown command") << QStringList{QStringLiteral("fetch")};
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("download"), QStringLiteral("--fast"),
+                                                       QStringLiteral("http://x")};
+        QTest::newRow("missing link") << QStringList{QStringLiteral("info")};
+        QTest::newRow("bad parallel") << QStringList{QStringLiteral("download"), QStringLiteral("--parallel"),
+                                                     QStringLiteral("0"), QStringLiteral("http://x")};
+    }
+    void usageErrors()
+    {
+        QFETCH(QStringList, args);
+        const CliResult r = RunCli(args);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("usage:")), qPrintable(r.err));
+    }
+
+    void versionAndHelp()
+    {
+        CliResult r = RunCli({QStringLiteral("--version")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.startsWith(QStringLiteral("Morvane Video Downloader 1.1.3.")));
+        r = RunCli({QStringLiteral("download"), QStringLiteral("--help")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.contains(QStringLiteral("--parallel")));
+    }
+
+    void infoPrintsTheVideoWithCatalogueFormats()
+    {
+        const CliResult r = RunCli({QStringLiteral("info"), FDash->ManifestUrl()});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        const QJsonObject vi = QJsonDocument::fromJson(lines.first().toUtf8()).object();
+        QCOMPARE(vi.value(QStringLiteral("Url")).toString(), FDash->ManifestUrl());
+        QStringList texts;
+        for (const QJsonValue &f : vi.value(QStringLiteral("InterfaceFormats")).toArray())
+            texts << f.toObject().value(QStringLiteral("Text")).toString();
+        QVERIFY2(texts.contains(QStringLiteral("1080p MP4")), qPrintable(texts.join(QLatin1Char(','))));
+        QVERIFY(texts.contains(QStringLiteral("Best audio M4A")));
+        const QJsonArray subs = vi.value(QStringLiteral("Subtitles")).toArray();
+        QCOMPARE(subs.size(), 2);
+        QCOMPARE(subs.at(1).toObject().value(QStringLiteral("Code")).toString(), QStringLiteral("en"));
+    }
+
+    void infoOfAnUnreachableLinkFails()
+    {
+        const CliResult r = RunCli({QStringLiteral("info"), FDash->FileUrl(QStringLiteral("missing.mpd"))});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(!r.err.isEmpty());
+    }
+
+    void downloadWithFormatAndSubtitleMuxes()
+    {
+        QTemporaryDir out;
+        const CliResult r = RunCli({QStringLiteral("download"), FDash->ManifestUrl(), QStringLiteral("--format"),
+                                    QStringLiteral("1080p MP4"), QStringLiteral("--subtitle"), QStringLiteral("en"),
+                                    QStringLiteral("--output"), out.path()});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err + r.out));
+        QVERIFY(r.out.contains(QStringLiteral("Successful downloads 1.")));
+        const QStringList files = FilesIn(out.path());
+        QCOMPARE(files.size(), 1);
+        QVERIFY(files.first().endsWith(QStringLiteral(".mp4")));
+        const QStringList types = StreamTypes(out.path() + QLatin1Char('/') + files.first());
+        QVERIFY2(types.contains(QStringLiteral("video")) && types.contains(QStringLiteral("audio"))
+                     && types.contains(QStringLiteral("subtitle")),
+                 qPrintable(types.join(QLatin1Char(','))));
+    }
+
+    void missingFormatFailsThatVideoOnly()
+    {
+        QTemporaryDir out;
+        const CliResult r = RunCli({QStringLiteral("download"), FDash->ManifestUrl(), QStringLiteral("--format"),
+                                    QStringLiteral("2160p MP4"), QStringLiteral("--output"), out.path()});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("2160p MP4")), qPrintable(r.err));
+        QVERIFY(FilesIn(out.path()).isEmpty());
+    }
+
+    void parallelDownloadsAllLinks()
+    {
+        QTemporaryDir out;
+        const QString link = FDash->ManifestUrl();
+        const CliResult r = RunCli({QStringLiteral("download"), link, link, link, QStringLiteral("--format"),
+                                    QStringLiteral("Best audio M4A"), QStringLiteral("--parallel"), QStringLiteral("2"),
+                                    QStringLiteral("--output"), out.path()});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err + r.out));
+        QVERIFY(r.out.contains(QStringLiteral("Successful downloads 3.")));
+        QCOMPARE(FilesIn(out.path()).size(), 3);
+    }
+
+    void exportThenBatchKeepsTheChoices()
+    {
+        QTemporaryDir work;
+        const QString project = work.path() + QStringLiteral("/list.mrq");
+        CliResult r = RunCli({QStringLiteral("export"), project, FDash->ManifestUrl()});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY(QFile::exists(project));
+
+        r = RunCli({QStringLiteral("list"), project});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 1);
+        QVERIFY2(r.out.contains(QStringLiteral("English")), qPrintable(r.out));
+
+        const QString out = work.path() + QStringLiteral("/out");
+        r = RunCli({QStringLiteral("batch"), project, QStringLiteral("--output"), out});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err + r.out));
+        const QStringList files = FilesIn(out);
+        QCOMPARE(files.size(), 1);
+        // English was the saved subtitle, so the result carries it.
+        QVERIFY(StreamTypes(out + QLatin1Char('/') + files.first()).contains(QStringLiteral("subtitle")));
+    }
+
+    void interruptStopsCleanly()
+    {
+        // The audio stream trickles in, so the download is still running when Ctrl+C comes.
+        QFile media(FDash->MediaFile(QStringLiteral("140")));
+        QVERIFY(media.open(QIODevice::ReadOnly));
+        HttpResponse slow;
+        slow.Body = media.readAll();
+        slow.ChunkSize = 512;
+        slow.ChunkDelayMs = 100;
+        slow.Headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("audio/mp4")));
+        FDash->Server().SetRoute(QStringLiteral("/140.m4a"), slow);
+
+        QTemporaryDir out;
+        QProcess p;
+        p.start(CliPath(), {QStringLiteral("download"), FDash->ManifestUrl(), QStringLiteral("--format"),
+                            QStringLiteral("Best audio M4A"), QStringLiteral("--output"), out.path()});
+        QVERIFY(p.waitForStarted());
+        // Wait until the engine asks for the slow file.
+        QTRY_VERIFY_WITH_TIMEOUT(FDash->Server().RequestCount(QStringLiteral("/140.m4a")) > 0, 60000);
+        QTest::qWait(500);
+        ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 130);
+        QVERIFY(FilesIn(out.path()).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(ChildrenFor(FDash->ManifestUrl()), 0, 10000);
+        FDash->Server().ServeFile(QStringLiteral("/140.m4a"), FDash->MediaFile(QStringLiteral("140")));
+    }
+};
+
+MVD_TEST_MAIN(TestCliE2e)
+#include "test_cli_e2e.moc"
