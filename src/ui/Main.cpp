@@ -884,6 +884,11 @@ void TMainForm::StopAllBtnClick()
 
 void TMainForm::SecondStartParams(const QStringList &args)
 {
+    // A hand-over that arrives while another operation waits is taken when it is done.
+    if (ProgressOrWaitBusy()) {
+        QTimer::singleShot(200, this, [this, args] { SecondStartParams(args); });
+        return;
+    }
     if (FCore->AcceptSecondStartParams(args))
         FProject->ImportProject(FCore->ParamProjectFilePath);
 }

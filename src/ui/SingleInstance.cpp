@@ -80,7 +80,10 @@ void TSingleInstance::ReadConnection()
             QStringList args;
             for (const QJsonValue &v : doc.array())
                 args.append(v.toString());
-            Q_EMIT ParamsReceived(args);
+            // Handled from the event loop, never inside the socket's own signal: the
+            // handler may wait for long work while this socket goes away.
+            QMetaObject::invokeMethod(
+                this, [this, args] { Q_EMIT ParamsReceived(args); }, Qt::QueuedConnection);
         });
     }
 }

@@ -22,6 +22,12 @@ void TSubWindow::showEvent(QShowEvent *event)
             windowHandle()->setTransientParent(FMainWindow->windowHandle());
         const QRect mainRect = FMainWindow->frameGeometry();
         QPoint topLeft = mainRect.center() - QPoint(width() / 2, height() / 2);
+        // Centred over the main window, but never partly off the screen.
+        if (QScreen *screen = FMainWindow->screen()) {
+            const QRect area = screen->availableGeometry();
+            topLeft.setX(qBound(area.left(), topLeft.x(), qMax(area.left(), area.right() - frameGeometry().width())));
+            topLeft.setY(qBound(area.top(), topLeft.y(), qMax(area.top(), area.bottom() - frameGeometry().height())));
+        }
         if (FMainWindow->isVisible())
             move(topLeft);
     }
