@@ -17,8 +17,7 @@ namespace {
 void BlackOnWhite(QWidget *field)
 {
     QPalette p = field->palette();
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
-    {
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
         p.setColor(g, QPalette::Base, Qt::white);
         p.setColor(g, QPalette::Text, Qt::black);
     }
