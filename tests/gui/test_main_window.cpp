@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -333,6 +334,25 @@ private Q_SLOTS:
         QVERIFY(Main().isEnabled());
         QVERIFY(LogHas(QStringLiteral("Unable to extract formats. ") + kLink, ltError));
         QVERIFY(W->Log->isVisible());
+    }
+
+    void droppedLinkIsAddedAfterTheMenuChoice()
+    {
+        WriteText(FEngineDir.filePath(QStringLiteral("info.json")), InfoJson(QStringLiteral("Dropped")));
+        const QPoint where = Main().VideoList->mapToGlobal(QPoint(20, 20));
+        Main().LinkDropped(kLink, where);
+        QTRY_VERIFY(Main().DropMenu->isVisible());
+        Main().DropMenu->hide(); // dismissed: nothing happens
+        QTest::qWait(700);
+        QCOMPARE(Rows().size(), 0);
+        QVERIFY(!Main().DragAndDropDelayTimer->isActive());
+
+        Main().LinkDropped(kLink, where);
+        Main().DropMenu->actions().at(0)->trigger(); // "As Single Video"
+        QVERIFY(Main().DragAndDropDelayTimer->isActive());
+        QTRY_COMPARE(Rows().size(), 1);
+        QCOMPARE(Rows().first()->Title(), QStringLiteral("[00:01:05] Dropped"));
+        QVERIFY(!Main().DragAndDropDelayTimer->isActive());
     }
 
     void shortcutsOfTheLinksMenu()

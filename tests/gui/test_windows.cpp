@@ -12,6 +12,7 @@
 #include "SingleInstance.h"
 #include "TestEnv.h"
 #include "app/AppCore.h"
+#include "utils/Wait.h"
 #include "manager/Settings.h"
 
 #include <QComboBox>
@@ -233,6 +234,28 @@ private Q_SLOTS:
         QVERIFY(delivered);
         QCOMPARE(spy.first().first().toStringList(), (QStringList{QStringLiteral("/tmp/list one.mrq"), QStringLiteral("x")}));
 
+    }
+
+    void handOverWaitsForTheRunningOperation()
+    {
+        QTemporaryDir dir;
+        const QString project = dir.filePath(QStringLiteral("broken.mrq"));
+        WriteText(project, "not an archive");
+        TBoxAnswerer ok(QMessageBox::Ok);
+        int polls = 0;
+        QStringList seenWhileWaiting;
+        // A project handed over while another operation waits must not start inside it.
+        WaitWhile(
+            [&] {
+                if (polls == 0)
+                    Main().SecondStartParams({project});
+                seenWhileWaiting = ok.Seen;
+                return ++polls < 30;
+            },
+            10);
+        QVERIFY(seenWhileWaiting.isEmpty());
+        QTRY_COMPARE(ok.Seen.size(), 1);
+        QVERIFY2(ok.Seen.first().startsWith(QStringLiteral("Error|")), qPrintable(ok.Seen.first()));
     }
 
     void firstStartFindsNoInstance()
