@@ -346,6 +346,12 @@ void TMainForm::showEvent(QShowEvent *event)
         UpdateProgramCheckDelayTimer->start();
     else if (s.CheckBackendAtStart)
         UpdateBackendCheckDelayTimer->start();
+    else if (!FCore->ParamProjectFilePath.isEmpty())
+        // The update chain would open it at its end; without the chain, open it here.
+        QTimer::singleShot(500, this, [this] {
+            if (!FCore->ParamProjectFilePath.isEmpty())
+                SecondStartParams({FCore->ParamProjectFilePath});
+        });
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)

@@ -258,6 +258,24 @@ private Q_SLOTS:
         QVERIFY2(ok.Seen.first().startsWith(QStringLiteral("Error|")), qPrintable(ok.Seen.first()));
     }
 
+    void projectOfTheCommandLineOpensWithoutUpdateChecks()
+    {
+        QTemporaryDir dir;
+        const QString project = dir.filePath(QStringLiteral("broken.mrq"));
+        WriteText(project, "not an archive");
+        W.reset();
+        W = std::make_unique<TAppWindows>(mvdtest::AppDir());
+        QVERIFY(!Core().SettingsManager->Settings().CheckUpdateAtStart);
+        QVERIFY(!Core().SettingsManager->Settings().CheckBackendAtStart);
+        QVERIFY(!Core().ProcessCommandLine({project}));
+        QCOMPARE(Core().ParamProjectFilePath, project);
+        TBoxAnswerer ok(QMessageBox::Ok);
+        Main().show();
+        // The import ran (and reported the broken file).
+        QTRY_COMPARE(ok.Seen.size(), 1);
+        QVERIFY(ok.Seen.first().startsWith(QStringLiteral("Error|")));
+    }
+
     void firstStartFindsNoInstance()
     {
         TSingleInstance alone;
