@@ -195,6 +195,12 @@ private Q_SLOTS:
         Main().UpdateActiveDownloadsStatus();
         QVERIFY2(Main().StatusPanel1().startsWith(QStringLiteral("1 active download(s), Speed: ")),
                  qPrintable(Main().StatusPanel1()));
+        {
+            TBoxAnswerer no(QMessageBox::No);
+            row->StopBtn->click();
+            QCOMPARE(no.Seen, QStringList{QStringLiteral("Confirm|Are you sure you want to stop this download?")});
+            QCOMPARE(row->Item()->State(), tdsDownloading);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(row->ProgressPosition() > 0, 15000);
 
         QTRY_COMPARE_WITH_TIMEOUT(row->StateText(), QStringLiteral("Done"), 20000);
@@ -285,6 +291,13 @@ private Q_SLOTS:
         QVERIFY(Paste(QStringLiteral("Gamma")));
         TVideoUIItem *middle = Rows().at(1);
         TVideoUIItem *last = Rows().at(2);
+        QSet<QString> names;
+        for (TVideoUIItem *row : Rows()) {
+            QVERIFY(row->objectName().startsWith(QStringLiteral("VideoItem")));
+            QCOMPARE(row->objectName().size(), 9 + 32);
+            names.insert(row->objectName());
+        }
+        QCOMPARE(names.size(), 3);
 
         TBoxAnswerer answer(QMessageBox::No);
         middle->DeleteBtn->click();
