@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -274,6 +275,15 @@ private Q_SLOTS:
         // The import ran (and reported the broken file).
         QTRY_COMPARE(ok.Seen.size(), 1);
         QVERIFY(ok.Seen.first().startsWith(QStringLiteral("Error|")));
+    }
+
+    void downloadAllWithoutRowsSaysSo()
+    {
+        TBoxAnswerer ok(QMessageBox::Ok);
+        Main().DownloadAllBtn->click();
+        QCOMPARE(ok.Seen, QStringList{QStringLiteral("Error|Please add link some links first.")});
+        QVERIFY(!Core().IsBatchDownloadMode);
+        QVERIFY(Main().DownloadAllBtn->isVisibleTo(&Main()));
     }
 
     void firstStartFindsNoInstance()
