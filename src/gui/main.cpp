@@ -1,5 +1,6 @@
 // The window program: one instance per user, windows created once, then the event loop.
 #include "AppWindows.h"
+#include "BenchProbe.h"
 #include "Main.h"
 #include "SingleInstance.h"
 #include "app/AppCore.h"
@@ -35,6 +36,7 @@ int main(int argc, char *argv[])
         main.SecondStartParams(received);
     });
 
+    TBenchProbe::AttachIfRequested(main);
     main.show();
     return app.exec();
 }

@@ -1,0 +1,162 @@
+// Helper of the benchmark scripts.
+//
+//   mvd_bench make-project TEMPLATE.mrq OUT.mrq COUNT
+//       Reads the videos of TEMPLATE.mrq (a project the headless program exported) and writes
+//       OUT.mrq with COUNT videos made from them: distinct links and titles and a 320x180 JPEG
+//       preview each, as an exported list of real videos carries.
+//   mvd_bench parsers [SECONDS]
+//       Feeds recorded-style engine and FFmpeg console lines to the output parsers and prints
+//       "<parser> <lines per second>" for each.
+#include "exim/Worker.h"
+#include "parse/FFmpegOutput.h"
+#include "parse/YoutubedlOutput.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+int Fail(const QString &text)
+{
+    std::fprintf(stderr, "mvd_bench: %s\n", text.toUtf8().constData());
+    return 1;
+}
+
+QByteArray PreviewJpeg(int i)
+{
+    QImage image(320, 180, QImage::Format_RGB32);
+    // A gradient with a moving band: compresses like a real frame, not like a flat colour.
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb((x + i * 7) & 0xff, (y * 2 + i) & 0xff, ((x ^ y) + i * 13) & 0xff);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 80);
+    return bytes;
+}
+
+int MakeProject(const QStringList &args)
+{
+    if (args.size() != 3)
+        return Fail(QStringLiteral("usage: mvd_bench make-project TEMPLATE.mrq OUT.mrq COUNT"));
+    const int count = args.at(2).toInt();
+    QTemporaryDir temp;
+    if (!temp.isValid() || count <= 0)
+        return Fail(QStringLiteral("bad count or no temporary folder"));
+    TEximDataList templates;
+    QString error;
+    TEximWorker::ReadFromFile(temp.filePath(QStringLiteral("read")), TEximWorker::CurrentVersion, args.at(0), templates,
+                              error);
+    if (!error.isEmpty() || templates.isEmpty())
+        return Fail(QStringLiteral("cannot read %1: %2").arg(args.at(0), error));
+
+    TEximDataList out;
+    out.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const TEximData &t = templates.at(i % templates.size());
+        TEximData d;
+        auto video = std::make_shared<TVideoInfo>(*t.VideoInfo());
+        video->Url = t.VideoInfo()->Url + QStringLiteral("?n=%1").arg(i);
+        video->Title = QStringLiteral("Benchmark video %1 \u2013 %2").arg(i + 1).arg(t.VideoInfo()->Title);
+        video->Duration = 60 + (i * 37) % 3600;
+        d.SetVideoInfo(video);
+        d.SetTemplates(t.Templates());
+        d.SetImageData(PreviewJpeg(i));
+        out.append(d);
+    }
+    TEximWorker::WriteToDisk(TEximWorker::CurrentVersion, out, args.at(1), temp.filePath(QStringLiteral("write")), error);
+    if (!error.isEmpty())
+        return Fail(QStringLiteral("cannot write %1: %2").arg(args.at(1), error));
+    return 0;
+}
+
+QStringList EngineLines()
+{
+    QStringList lines;
+    lines << QStringLiteral("[generic] Extracting URL: http://127.0.0.1:8000/video.mpd")
+          << QStringLiteral("[info] video: Downloading 1 format(s): 137")
+          << QStringLiteral("[download] Destination: /tmp/out/video.f137.mp4");
+    for (int i = 0; i < 1000; ++i)
+        lines << QStringLiteral("[download] %1% of  200.00MiB at  %2MiB/s ETA 00:%3")
+                     .arg(i / 10.0, 5, 'f', 1)
+                     .arg(1.0 + (i % 97) / 10.0, 6, 'f', 2)
+                     .arg(59 - i % 60, 2, 10, QLatin1Char('0'));
+    lines << QStringLiteral("[download] 100% of  200.00MiB in 00:00:20 at 10.00MiB/s");
+    return lines;
+}
+
+QStringList FFmpegLines()
+{
+    QStringList lines;
+    lines << QStringLiteral("Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '/tmp/out/video.f137.mp4':")
+          << QStringLiteral("  Duration: 00:10:00.00, start: 0.000000, bitrate: 2796 kb/s")
+          << QStringLiteral("Stream mapping:") << QStringLiteral("  Stream #0:0 -> #0:0 (copy)");
+    for (int i = 0; i < 1000; ++i)
+        lines << QStringLiteral("frame=%1 fps=%2 q=-1.0 size=%3kB time=00:%4:%5.%6 bitrate=2796.2kbits/s speed=%7x")
+                     .arg(i * 25, 5)
+                     .arg(250 + i % 13, 3)
+                     .arg(i * 342, 8)
+                     .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+                     .arg(i % 60, 2, 10, QLatin1Char('0'))
+                     .arg(i % 100, 2, 10, QLatin1Char('0'))
+                     .arg(9.5 + (i % 7) / 10.0, 0, 'f', 2);
+    lines << QStringLiteral("video:204800kB audio:0kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: 0.1%");
+    return lines;
+}
+
+template <typename Parser>
+double LinesPerSecond(const QStringList &lines, double seconds, qint64 &sink)
+{
+    Parser parser;
+    QElapsedTimer timer;
+    timer.start();
+    qint64 done = 0;
+    const qint64 budget = qint64(seconds * 1e9);
+    while (timer.nsecsElapsed() < budget) {
+        for (const QString &line : lines)
+            parser.Parse(line);
+        done += lines.size();
+        sink += parser.ProgressData().Progress;
+        parser.Reset();
+    }
+    return done / (timer.nsecsElapsed() / 1e9);
+}
+
+int Parsers(const QStringList &args)
+{
+    const double seconds = args.isEmpty() ? 1.0 : args.first().toDouble();
+    qint64 sink = 0;
+    const double engine = LinesPerSecond<TYoutubedlOutputParser>(EngineLines(), seconds, sink);
+    const double ffmpeg = LinesPerSecond<TFFmpegOutputParser>(FFmpegLines(), seconds, sink);
+    std::printf("engine %.0f\nffmpeg %.0f\n", engine, ffmpeg);
+    std::fprintf(stderr, "(checksum %lld)\n", static_cast<long long>(sink));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // QImage's JPEG writer is a plug-in of the GUI module; offscreen needs no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty())
+        return Fail(QStringLiteral("usage: mvd_bench make-project|parsers ..."));
+    if (args.first() == QLatin1String("make-project"))
+        return MakeProject(args.mid(1));
+    if (args.first() == QLatin1String("parsers"))
+        return Parsers(args.mid(1));
+    return Fail(QStringLiteral("unknown command ") + args.first());
+}

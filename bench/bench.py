@@ -1,0 +1,463 @@
+#!/usr/bin/env python3
+"""Benchmarks of Morvane Video Downloader against the bare engines.
+
+Makes its own media with FFmpeg, serves it from 127.0.0.1 (media_server.py), runs every case
+several times in a throw-away HOME and prints medians, ratios and the targets. Needs a build
+configured with -DMVD_BUILD_BENCH=ON (for bench/mvd_bench), ideally Release.
+
+  python3 bench/bench.py --build build-bench            # all cases
+  python3 bench/bench.py --build build-bench --smoke    # tiny sizes, one run each
+  python3 bench/bench.py --build build-bench --only info,start --runs 7
+  python3 bench/bench.py ... --results out.md           # also write the table as Markdown
+
+Media is made once per build folder (<build>/bench-media) and reused.
+"""
+import argparse
+import os
+import platform
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CASES = ["info", "single", "parallel", "project", "window", "start", "parsers"]
+MiB = 1024 * 1024
+
+
+def log(text):
+    print(text, file=sys.stderr, flush=True)
+
+
+# ------------------------------------------------------------------ processes
+
+class Run:
+    """One finished child: wall seconds, own CPU seconds (the process alone), CPU seconds of
+    the children it waited for, peak resident memory in KiB, exit status, output."""
+
+    def __init__(self, wall, own_cpu, child_cpu, peak_kb, status, out, err):
+        self.wall, self.own_cpu, self.child_cpu = wall, own_cpu, child_cpu
+        self.peak_kb, self.status, self.out, self.err = peak_kb, status, out, err
+
+
+def run(args, env, cwd=None, timeout=900, check=True):
+    """Runs args and measures it. The child is waited for without being reaped first so its
+    own CPU time can still be read from /proc (a zombie keeps its counters)."""
+    out_f = tempfile.TemporaryFile()
+    err_f = tempfile.TemporaryFile()
+    start = time.monotonic()
+    p = subprocess.Popen(args, env=env, cwd=cwd, stdout=out_f, stderr=err_f, stdin=subprocess.DEVNULL)
+    deadline = start + timeout
+    while True:
+        info = os.waitid(os.P_PID, p.pid, os.WEXITED | os.WNOWAIT | os.WNOHANG)
+        if info is not None:
+            break
+        if time.monotonic() > deadline:
+            p.kill()
+        time.sleep(0.002)
+    wall = time.monotonic() - start
+    tick = os.sysconf("SC_CLK_TCK")
+    own = child = 0.0
+    try:
+        with open("/proc/%d/stat" % p.pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        # fields[0] is the state (field 3); utime..cstime are fields 14..17
+        own = (int(fields[11]) + int(fields[12])) / tick
+        child = (int(fields[13]) + int(fields[14])) / tick
+    except OSError:
+        pass
+    _, status, usage = os.wait4(p.pid, 0)
+    p.returncode = os.waitstatus_to_exitcode(status)
+    out_f.seek(0)
+    err_f.seek(0)
+    r = Run(wall, own, child, usage.ru_maxrss, p.returncode, out_f.read().decode("utf-8", "replace"),
+            err_f.read().decode("utf-8", "replace"))
+    if check and r.status != 0:
+        raise SystemExit("command failed (%d): %s\n%s\n%s" % (r.status, " ".join(args), r.out[-2000:], r.err[-2000:]))
+    return r
+
+
+class MediaServer:
+    def __init__(self, root, rate=0):
+        args = [sys.executable, os.path.join(HERE, "media_server.py"), root]
+        if rate:
+            args += ["--rate", str(rate)]
+        self.proc = subprocess.Popen(args, stdout=subprocess.PIPE, text=True)
+        line = self.proc.stdout.readline().split()
+        if len(line) != 2 or line[0] != "PORT":
+            raise SystemExit("media server did not start")
+        self.base = "http://127.0.0.1:%s/" % line[1]
+
+    def url(self, name):
+        return self.base + name
+
+    def close(self):
+        self.proc.send_signal(signal.SIGINT)
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+
+# ------------------------------------------------------------------ media
+
+def ffmpeg(args):
+    subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y"] + args, check=True)
+
+
+def make_clip(path, kind, seconds=2):
+    video = "testsrc=size=320x180:rate=25:duration=%d" % seconds
+    if kind == "137":
+        ffmpeg(["-f", "lavfi", "-i", video, "-an", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+                "-movflags", "+faststart", path])
+    elif kind == "248":
+        ffmpeg(["-f", "lavfi", "-i", video, "-an", "-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8",
+                "-b:v", "150k", path])
+    elif kind == "140":
+        ffmpeg(["-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=%d" % seconds, "-vn", "-c:a",
+                "aac", "-b:a", "64k", path])
+    elif kind == "251":
+        ffmpeg(["-f", "lavfi", "-i", "sine=frequency=660:sample_rate=48000:duration=%d" % seconds, "-vn", "-c:a",
+                "libopus", "-b:a", "48k", path])
+
+
+def make_big(path, size):
+    """An MP4 with video and audio of about `size` bytes. Noise keeps the video from
+    compressing, so the size is reached in seconds of encoding."""
+    ffmpeg(["-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25,noise=alls=60:allf=t", "-f", "lavfi", "-i",
+            "sine=frequency=440:sample_rate=44100", "-t", "600", "-fs", str(size), "-c:v", "mpeg4", "-q:v", "3",
+            "-c:a", "aac", "-b:a", "96k", "-movflags", "+faststart", path])
+
+
+def manifest(reps, seconds, subtitles=()):
+    """A DASH manifest that yt-dlp's generic extractor reads; each Representation id becomes
+    a format_id. reps: (id, file, mime, codecs, kind) with kind video/audio/both."""
+    text = ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<MPD xmlns="urn:mpeg:dash:schema:mpd:2011" type="static" mediaPresentationDuration="PT%dS" '
+            'minBufferTime="PT1S" profiles="urn:mpeg:dash:profile:isoff-on-demand:2011">\n'
+            '  <Period id="0" start="PT0S" duration="PT%dS">\n' % (seconds, seconds))
+    for rid, path, mime, codecs, kind, width, height in reps:
+        bandwidth = max(1000, os.path.getsize(path) * 8 // max(1, seconds))
+        name = os.path.basename(path)
+        if kind == "audio":
+            text += ('    <AdaptationSet mimeType="%s" contentType="audio">\n'
+                     '      <Representation id="%s" codecs="%s" audioSamplingRate="44100" bandwidth="%d">'
+                     '<BaseURL>%s</BaseURL></Representation>\n    </AdaptationSet>\n'
+                     % (mime, rid, codecs, bandwidth, name))
+        else:
+            text += ('    <AdaptationSet mimeType="%s" contentType="video">\n'
+                     '      <Representation id="%s" codecs="%s" width="%d" height="%d" frameRate="25" '
+                     'bandwidth="%d"><BaseURL>%s</BaseURL></Representation>\n    </AdaptationSet>\n'
+                     % (mime, rid, codecs, width, height, bandwidth, name))
+    for lang in subtitles:
+        text += ('    <AdaptationSet mimeType="text/vtt" contentType="text" lang="%s">\n'
+                 '      <Representation id="sub-%s" bandwidth="256"><BaseURL>%s.vtt</BaseURL></Representation>\n'
+                 '    </AdaptationSet>\n' % (lang, lang, lang))
+    return text + "  </Period>\n</MPD>\n"
+
+
+def duration_of(path):
+    out = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path],
+                         capture_output=True, text=True, check=True).stdout.strip()
+    return max(1, int(float(out or "1")))
+
+
+def prepare_media(folder, smoke):
+    """info.mpd (four DASH streams and a subtitle), big.mpd (one stream of video with audio,
+    200 MB), par.mpd (one smaller stream for the throttled parallel case)."""
+    os.makedirs(folder, exist_ok=True)
+    tag = "smoke" if smoke else "full"
+    stamp = os.path.join(folder, "ready-" + tag)
+    if os.path.exists(stamp):
+        return
+    log("making media in %s (once)..." % folder)
+    clips = {"137": ("137.mp4", "video/mp4", "avc1.4d400d", "video"),
+             "248": ("248.webm", "video/webm", "vp9", "video"),
+             "140": ("140.m4a", "audio/mp4", "mp4a.40.2", "audio"),
+             "251": ("251.webm", "audio/webm", "opus", "audio")}
+    reps = []
+    for rid, (name, mime, codecs, kind) in clips.items():
+        path = os.path.join(folder, name)
+        if not os.path.exists(path):
+            make_clip(path, rid)
+        reps.append((rid, path, mime, codecs, kind, 320, 180))
+    with open(os.path.join(folder, "en.vtt"), "w") as f:
+        f.write("WEBVTT\nKind: captions\nLanguage: en\n\n00:00:00.000 --> 00:00:01.000\nLine 1\n\n"
+                "00:00:01.000 --> 00:00:02.000\nLine 2\n\n")
+    with open(os.path.join(folder, "info.mpd"), "w") as f:
+        f.write(manifest(reps, 2, ["en"]))
+
+    for name, size in (("big", (2 if smoke else 200) * MiB), ("par", (MiB // 2) if smoke else 8 * MiB)):
+        path = os.path.join(folder, "%s-%s.mp4" % (name, tag))
+        if not os.path.exists(path):
+            make_big(path, size)
+        rep = ("18", path, "video/mp4", "avc1.42001E,mp4a.40.2", "both", 640, 360)
+        with open(os.path.join(folder, "%s-%s.mpd" % (name, tag)), "w") as f:
+            f.write(manifest([rep], duration_of(path)))
+    open(stamp, "w").close()
+
+
+# ------------------------------------------------------------------ sandbox
+
+def sandbox_env(root):
+    env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "MVD_"))}
+    for sub in ("home", "data", "config", "cache", "runtime", "docs"):
+        os.makedirs(os.path.join(root, sub), mode=0o700, exist_ok=True)
+    env.update(HOME=os.path.join(root, "home"), XDG_DATA_HOME=os.path.join(root, "data"),
+               XDG_CONFIG_HOME=os.path.join(root, "config"), XDG_CACHE_HOME=os.path.join(root, "cache"),
+               XDG_RUNTIME_DIR=os.path.join(root, "runtime"), TMPDIR=os.path.join(root, "runtime"),
+               LC_ALL="C.UTF-8", QT_QPA_PLATFORM="offscreen", NO_PROXY="127.0.0.1", no_proxy="127.0.0.1")
+    settings = os.path.join(root, "data", "MorvaneVideoDownloader")
+    os.makedirs(settings, exist_ok=True)
+    with open(os.path.join(settings, "settings.ini"), "w") as f:
+        f.write("[General]\nUseOnlineCache=0\nOverwrite=1\nCheckUpdateAtStart=0\nCheckBackendAtStart=0\n")
+    return env
+
+
+# ------------------------------------------------------------------ cases
+
+def median(values):
+    return statistics.median(values) if values else float("nan")
+
+
+class Bench:
+    def __init__(self, args):
+        self.args = args
+        self.build = os.path.abspath(args.build)
+        self.morvane = os.path.join(self.build, "app", "morvane")
+        self.window = os.path.join(self.build, "app", "MorvaneVideoDownloader")
+        self.tool = os.path.join(self.build, "bench", "mvd_bench")
+        self.ytdlp = shutil.which("yt-dlp") or "/usr/bin/yt-dlp"
+        self.runs = 1 if args.smoke else args.runs
+        self.tag = "smoke" if args.smoke else "full"
+        self.media = os.path.join(self.build, "bench-media")
+        self.tmp = tempfile.mkdtemp(prefix="mvd-bench-")
+        self.env = sandbox_env(os.path.join(self.tmp, "sandbox"))
+        self.rows = []  # (case, measure, value, target, ok)
+        prepare_media(self.media, args.smoke)
+        self.server = MediaServer(self.media)
+
+    def close(self):
+        self.server.close()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def row(self, case, measure, value, target, ok):
+        self.rows.append((case, measure, value, target, ok))
+        log("  %-9s %-44s %-14s target %-10s %s" % (case, measure, value, target,
+                                                      "" if ok is None else ("ok" if ok else "MISSED")))
+
+    def out_dir(self, name):
+        path = os.path.join(self.tmp, name)
+        shutil.rmtree(path, ignore_errors=True)
+        os.makedirs(path)
+        return path
+
+    def project(self, name, manifest_name, count):
+        """A project of `count` videos made from one exported video of `manifest_name`."""
+        path = os.path.join(self.tmp, name)
+        if os.path.exists(path):
+            return path
+        template = os.path.join(self.tmp, "template-" + manifest_name + ".mrq")
+        if not os.path.exists(template):
+            run([self.morvane, "export", template, self.server.url(manifest_name)], self.env)
+        run([self.tool, "make-project", template, path, str(count)], self.env)
+        return path
+
+    # -- info
+    def case_info(self):
+        link = self.server.url("info.mpd")
+        ours, engine = [], []
+        run([self.ytdlp, "-j", link], self.env)  # warms the page cache of the engine
+        for _ in range(self.runs):
+            engine.append(run([self.ytdlp, "-j", link], self.env).wall)
+            ours.append(run([self.morvane, "info", link], self.env).wall)
+        m, e = median(ours), median(engine)
+        self.row("info", "morvane info (s)", "%.3f" % m, "", None)
+        self.row("info", "yt-dlp -j (s)", "%.3f" % e, "", None)
+        self.row("info", "ratio", "%.3f" % (m / e), "<= 1.05", m / e <= 1.05)
+
+    # -- single download
+    def case_single(self):
+        link = self.server.url("big-%s.mpd" % self.tag)
+        ours, engine, cpu, cpu_children = [], [], [], []
+        for _ in range(self.runs):
+            d = self.out_dir("single-engine")
+            engine.append(run([self.ytdlp, "-f", "18", "-o", os.path.join(d, "%(title)s.%(ext)s"), "--", link],
+                              self.env).wall)
+            d = self.out_dir("single-ours")
+            r = run([self.morvane, "download", link, "--format", "360p MP4", "--output", d], self.env)
+            ours.append(r.wall)
+            cpu.append(r.own_cpu)
+            cpu_children.append(r.child_cpu)
+            got = [f for f in os.listdir(d) if os.path.isfile(os.path.join(d, f))]
+            if not got:
+                raise SystemExit("morvane download produced no file:\n" + r.err[-2000:])
+        m, e = median(ours), median(engine)
+        share = median([c / w for c, w in zip(cpu, ours)])
+        self.row("single", "morvane download (s)", "%.3f" % m, "", None)
+        self.row("single", "yt-dlp -f (s)", "%.3f" % e, "", None)
+        self.row("single", "ratio", "%.3f" % (m / e), "<= 1.03", m / e <= 1.03)
+        self.row("single", "morvane own CPU (s)", "%.3f" % median(cpu), "", None)
+        self.row("single", "own CPU / wall", "%.1f%%" % (100 * share), "<= 3%", share <= 0.03)
+        self.row("single", "engine+FFmpeg CPU under morvane (s)", "%.3f" % median(cpu_children), "", None)
+
+    # -- parallel
+    def case_parallel(self):
+        rate = 2 * MiB
+        throttled = MediaServer(self.media, rate=rate)
+        try:
+            saved, self.server = self.server, throttled
+            project = self.project("par8-%s.mrq" % self.tag, "par-%s.mpd" % self.tag, 8)
+            # The project holds the throttled server's address; rewrite nothing, use it as is.
+        finally:
+            self.server = saved
+        try:
+            times = {1: [], 4: []}
+            for _ in range(self.runs):
+                for n in (4, 1):
+                    d = self.out_dir("par-%d" % n)
+                    r = run([self.morvane, "batch", project, "--parallel", str(n), "--output", d], self.env)
+                    if "Successful downloads 8." not in r.out:
+                        raise SystemExit("parallel batch did not download 8 videos:\n" + r.out + r.err[-2000:])
+                    times[n].append(r.wall)
+            one, four = median(times[1]), median(times[4])
+            self.row("parallel", "--parallel 1 (s)", "%.2f" % one, "", None)
+            self.row("parallel", "--parallel 4 (s)", "%.2f" % four, "", None)
+            self.row("parallel", "speed-up", "%.2f" % (one / four), ">= 3.5", one / four >= 3.5)
+        finally:
+            throttled.close()
+            # The next project of this name must point at a live server.
+            os.remove(project)
+
+    # -- project
+    def case_project(self):
+        count = 50 if self.args.smoke else 1000
+        project = self.project("list%d.mrq" % count, "info.mpd", count)
+        self.row("project", "project file size (MB)", "%.1f" % (os.path.getsize(project) / 1e6), "", None)
+        walls, peaks = [], []
+        for _ in range(max(self.runs, 3) if not self.args.smoke else 1):
+            r = run([self.morvane, "list", project], self.env)
+            lines = [l for l in r.out.splitlines() if l]
+            if len(lines) != count:
+                raise SystemExit("morvane list printed %d rows, expected %d" % (len(lines), count))
+            walls.append(r.wall)
+            peaks.append(r.peak_kb / 1024)
+        self.row("project", "morvane list of %d videos (s)" % count, "%.3f" % median(walls), "< 1 s",
+                 median(walls) < 1)
+        self.row("project", "peak memory (MB)", "%.1f" % max(peaks), "< 150 MB", max(peaks) < 150)
+
+    # -- window
+    def probe(self, extra):
+        env = dict(self.env, MVD_BENCH_PROBE="1", MVD_BENCH_T0=str(time.time_ns()), **extra)
+        r = run([self.window], env, timeout=300)
+        values = {}
+        for line in r.err.splitlines():
+            if line.startswith("MVD_BENCH "):
+                key, _, value = line[10:].partition("=")
+                values[key] = float(value)
+        if "shown_ms" not in values:
+            raise SystemExit("the window printed no timing:\n" + r.err[-3000:])
+        return values
+
+    def case_window(self):
+        count = 50 if self.args.smoke else 1000
+        project = self.project("list%d.mrq" % count, "info.mpd", count)
+        results = []
+        for _ in range(1 if self.args.smoke else 3):
+            v = self.probe({"MVD_BENCH_IMPORT": project})
+            if int(v.get("rows", 0)) != count:
+                raise SystemExit("the window shows %d rows, expected %d" % (v.get("rows", 0), count))
+            results.append(v)
+        get = lambda k: median([v[k] for v in results])
+        self.row("window", "import of %d videos until shown (s)" % count, "%.2f" % (get("import_ms") / 1000),
+                 "< 5 s", get("import_ms") < 5000)
+        self.row("window", "memory after import (MB)", "%.0f" % (get("rss_kb") / 1024), "< 400 MB",
+                 get("rss_kb") / 1024 < 400)
+        self.row("window", "peak memory (MB)", "%.0f" % (get("peak_kb_after_scroll") / 1024), "", None)
+        self.row("window", "wheel step + repaint, median (ms)", "%.2f" % get("scroll_median_ms"), "", None)
+        self.row("window", "wheel step + repaint, p95 / max (ms)",
+                 "%.2f / %.2f" % (get("scroll_p95_ms"), get("scroll_max_ms")), "p95 < 16 ms",
+                 get("scroll_p95_ms") < 16)
+
+    # -- start
+    def case_start(self):
+        self.probe({})  # first start makes the data folder and the working catalogue
+        shown = [self.probe({})["shown_ms"] for _ in range(1 if self.args.smoke else max(self.runs, 7))]
+        self.row("start", "start until the window is shown (ms)", "%.0f" % median(shown), "< 400 ms",
+                 median(shown) < 400)
+        self.row("start", "min / max (ms)", "%.0f / %.0f" % (min(shown), max(shown)), "", None)
+
+    # -- parsers
+    def case_parsers(self):
+        r = run([self.tool, "parsers", "0.2" if self.args.smoke else "1.5"], self.env)
+        for line in r.out.splitlines():
+            name, value = line.split()
+            rate = float(value)
+            self.row("parsers", "%s output parser (million lines/s)" % name, "%.2f" % (rate / 1e6), ">= 5",
+                     rate >= 5e6)
+
+
+def machine():
+    cpu = ""
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    cpu = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    mem = os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES") / 2 ** 30
+    ytdlp = subprocess.run(["yt-dlp", "--version"], capture_output=True, text=True).stdout.strip()
+    ff = subprocess.run(["ffmpeg", "-version"], capture_output=True, text=True).stdout.split("\n")[0]
+    return ("%s, %d cores, %.0f GiB RAM; %s %s; yt-dlp %s; %s; load average before: %s"
+            % (cpu, os.cpu_count(), mem, platform.system(), platform.release(), ytdlp, ff,
+               " ".join("%.2f" % x for x in os.getloadavg())))
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--build", default=os.path.join(os.path.dirname(HERE), "build-bench"))
+    ap.add_argument("--smoke", action="store_true", help="tiny sizes, one run per case")
+    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--only", default=",".join(CASES))
+    ap.add_argument("--results", help="also write the table as Markdown to this file")
+    args = ap.parse_args()
+    wanted = [c for c in args.only.split(",") if c]
+    unknown = [c for c in wanted if c not in CASES]
+    if unknown:
+        ap.error("unknown case: " + ", ".join(unknown))
+    about = machine()
+    log(about)
+    bench = Bench(args)
+    started = time.monotonic()
+    try:
+        for case in wanted:
+            log("[%s]" % case)
+            getattr(bench, "case_" + case)()
+    finally:
+        bench.close()
+    elapsed = time.monotonic() - started
+    table = ["| case | measure | value | target | |", "|---|---|---|---|---|"]
+    for case, measure, value, target, ok in bench.rows:
+        table.append("| %s | %s | %s | %s | %s |" % (case, measure, value, target,
+                                                      "" if ok is None else ("ok" if ok else "**missed**")))
+    text = "\n".join(table)
+    print(text)
+    footer = "Machine: %s; load average after: %s; runs per case: %d; bench time %.0f s" % (
+        about, " ".join("%.2f" % x for x in os.getloadavg()), bench.runs, elapsed)
+    print(footer)
+    if args.results:
+        with open(args.results, "w") as f:
+            f.write(text + "\n\n" + footer + "\n")
+    missed = [r for r in bench.rows if r[4] is False]
+    # The smoke mode checks that every case runs, not the figures.
+    return 0 if args.smoke or not missed else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

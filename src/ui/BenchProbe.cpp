@@ -1,0 +1,128 @@
+#include "BenchProbe.h"
+
+#include "Main.h"
+#include "app/AppCore.h"
+#include "app/Project.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+void Print(const char *key, double value)
+{
+    std::fprintf(stderr, "MVD_BENCH %s=%.3f\n", key, value);
+    std::fflush(stderr);
+}
+
+double MsSinceLaunch()
+{
+    const qint64 t0 = qEnvironmentVariable("MVD_BENCH_T0").toLongLong();
+    const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    return t0 > 0 ? (now - t0) / 1e6 : -1;
+}
+
+qint64 StatusKb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key(field);
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+} // namespace
+
+void TBenchProbe::AttachIfRequested(TMainForm &main)
+{
+    if (qEnvironmentVariableIsEmpty("MVD_BENCH_PROBE"))
+        return;
+    auto *probe = new TBenchProbe(main);
+    main.installEventFilter(probe);
+}
+
+TBenchProbe::TBenchProbe(TMainForm &main) : QObject(&main), FMain(main) {}
+
+bool TBenchProbe::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &FMain && event->type() == QEvent::Paint && !FShown) {
+        FShown = true;
+        // Measured once the first paint has been handed to the screen.
+        QTimer::singleShot(0, this, &TBenchProbe::Shown);
+    }
+    return false;
+}
+
+void TBenchProbe::Shown()
+{
+    Print("shown_ms", MsSinceLaunch());
+    if (qEnvironmentVariableIsEmpty("MVD_BENCH_IMPORT")) {
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        return;
+    }
+    QTimer::singleShot(0, this, &TBenchProbe::Import);
+}
+
+void TBenchProbe::Import()
+{
+    QElapsedTimer timer;
+    timer.start();
+    FMain.Project().ImportProject(qEnvironmentVariable("MVD_BENCH_IMPORT"));
+    // Rows are laid out and painted by the events the import left queued.
+    QTimer::singleShot(0, this, [this, timer] {
+        QScrollArea *list = FMain.VideoList;
+        if (list && list->widget())
+            list->widget()->adjustSize();
+        FMain.repaint();
+        Print("import_ms", timer.nsecsElapsed() / 1e6);
+        Print("rows", FMain.Core().Items.size());
+        Print("rss_kb", StatusKb("VmRSS:"));
+        Print("peak_kb", StatusKb("VmHWM:"));
+
+        std::vector<double> steps;
+        if (list) {
+            QWidget *viewport = list->viewport();
+            const QPointF pos(viewport->width() / 2.0, viewport->height() / 2.0);
+            const int count = qEnvironmentVariableIntValue("MVD_BENCH_SCROLL_STEPS") > 0
+                                  ? qEnvironmentVariableIntValue("MVD_BENCH_SCROLL_STEPS")
+                                  : 300;
+            for (int i = 0; i < count; ++i) {
+                // Down for the first half, back up for the second.
+                const int delta = i < count / 2 ? -120 : 120;
+                QElapsedTimer step;
+                step.start();
+                QWheelEvent wheel(pos, viewport->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(viewport, &wheel);
+                viewport->repaint();
+                steps.push_back(step.nsecsElapsed() / 1e6);
+            }
+            Print("scroll_max_position", list->verticalScrollBar()->maximum());
+        }
+        if (!steps.empty()) {
+            std::vector<double> sorted = steps;
+            std::sort(sorted.begin(), sorted.end());
+            Print("scroll_steps", sorted.size());
+            Print("scroll_median_ms", sorted[sorted.size() / 2]);
+            Print("scroll_p95_ms", sorted[std::min(sorted.size() - 1, sorted.size() * 95 / 100)]);
+            Print("scroll_max_ms", sorted.back());
+        }
+        Print("peak_kb_after_scroll", StatusKb("VmHWM:"));
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    });
+}

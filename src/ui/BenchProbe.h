@@ -1,0 +1,34 @@
+#pragma once
+#include <QObject>
+
+class TMainForm;
+
+// Timing hooks for the benchmark scripts, inert unless MVD_BENCH_PROBE is set.
+//
+// With MVD_BENCH_PROBE=1 the window prints to standard error, as "MVD_BENCH key=value" lines:
+//   shown_ms     milliseconds from MVD_BENCH_T0 (the launcher's clock, nanoseconds since the
+//                epoch) until the main window has painted for the first time;
+// and with MVD_BENCH_IMPORT=<project file> it then imports that project and prints
+//   import_ms    milliseconds from the start of the import until every row is laid out;
+//   rows         the number of rows;
+//   rss_kb / peak_kb   resident memory now and at its peak;
+//   scroll_steps, scroll_median_ms, scroll_p95_ms, scroll_max_ms   wheel steps over the list,
+//                each with its repaint;
+// then ends the program. Without MVD_BENCH_IMPORT it ends once shown.
+class TBenchProbe : public QObject
+{
+public:
+    // Installs a probe on the window when the environment asks for one.
+    static void AttachIfRequested(TMainForm &main);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit TBenchProbe(TMainForm &main);
+    void Shown();
+    void Import();
+
+    TMainForm &FMain;
+    bool FShown = false;
+};
