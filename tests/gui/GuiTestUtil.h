@@ -90,6 +90,18 @@ exit 0
     return path;
 }
 
+// The offscreen platform warns about every raise(); those lines only hide real output.
+inline void QuietOffscreenWarnings()
+{
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &msg) {
+        if (type == QtWarningMsg && msg.startsWith(QLatin1String("This plugin does not support")))
+            return;
+        if (previous)
+            previous(type, context, msg);
+    });
+}
+
 inline void WriteText(const QString &path, const QByteArray &text)
 {
     QFile f(path);

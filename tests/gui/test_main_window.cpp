@@ -83,6 +83,7 @@ class TestMainWindow : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        QuietOffscreenWarnings();
         QVERIFY(FEngineDir.isValid());
         FEngine = WriteFakeEngine(FEngineDir.path(), InfoJson(QStringLiteral("Test Clip One")));
         QVERIFY(QFileInfo::exists(mvdtest::AppDir() + QStringLiteral("/Data/data.db")));

@@ -10,12 +10,14 @@
 #include "Main.h"
 #include "Progress.h"
 #include "SingleInstance.h"
+#include "Skin.h"
 #include "TestEnv.h"
 #include "app/AppCore.h"
 #include "utils/Wait.h"
 #include "manager/Settings.h"
 
 #include <QComboBox>
+#include <QStyle>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -26,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+
+#include <cmath>
 
 #include <memory>
 
@@ -40,6 +44,8 @@ class TestWindows : public QObject
     TAppCore &Core() { return W->Main->Core(); }
 
 private Q_SLOTS:
+    void initTestCase() { QuietOffscreenWarnings(); }
+
     void init()
     {
         W = std::make_unique<TAppWindows>(mvdtest::AppDir());
@@ -275,6 +281,39 @@ private Q_SLOTS:
         // The import ran (and reported the broken file).
         QTRY_COMPARE(ok.Seen.size(), 1);
         QVERIFY(ok.Seen.first().startsWith(QStringLiteral("Error|")));
+    }
+
+    void bothLooksKeepTextReadable_data()
+    {
+        QTest::addColumn<int>("skin");
+        QTest::newRow("light") << 0;
+        QTest::newRow("dark") << 1;
+    }
+
+    void bothLooksKeepTextReadable()
+    {
+        QFETCH(int, skin);
+        TSkin::Apply(skin);
+        QCOMPARE(TSkin::IsDark(), skin != 0);
+        QCOMPARE(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+        const QPalette p = QApplication::palette();
+        auto luminance = [](const QColor &c) {
+            auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        auto contrast = [&](QPalette::ColorRole fg, QPalette::ColorRole bg, QPalette::ColorGroup group) {
+            const double a = luminance(p.color(group, fg)), b = luminance(p.color(group, bg));
+            return (qMax(a, b) + 0.05) / (qMin(a, b) + 0.05);
+        };
+        // Text against its background, at the usual threshold for body text.
+        QVERIFY(contrast(QPalette::WindowText, QPalette::Window, QPalette::Active) >= 4.5);
+        QVERIFY(contrast(QPalette::Text, QPalette::Base, QPalette::Active) >= 4.5);
+        QVERIFY(contrast(QPalette::ButtonText, QPalette::Button, QPalette::Active) >= 4.5);
+        QVERIFY(contrast(QPalette::HighlightedText, QPalette::Highlight, QPalette::Active) >= 3.0);
+        QVERIFY(contrast(QPalette::Link, QPalette::Window, QPalette::Active) >= 4.5);
+        // Disabled captions stay legible, if fainter.
+        QVERIFY(contrast(QPalette::ButtonText, QPalette::Button, QPalette::Disabled) >= 2.0);
+        TSkin::Apply(0);
     }
 
     void downloadAllWithoutRowsSaysSo()
