@@ -6,7 +6,7 @@
 //       preview each, as an exported list of real videos carries.
 //   mvd_bench parsers [SECONDS]
 //       Feeds recorded-style engine and FFmpeg console lines to the output parsers and prints
-//       "<parser> <lines per second>" for each.
+//       "<parser> <lines per CPU second>" for each.
 #include "exim/Worker.h"
 #include "parse/FFmpegOutput.h"
 #include "parse/YoutubedlOutput.h"
@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -115,22 +116,30 @@ QStringList FFmpegLines()
     return lines;
 }
 
+// The thread's CPU time: the machine is shared, and a parser's cost is what it burns, not
+// how long the scheduler kept it waiting.
+double CpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
 template <typename Parser>
 double LinesPerSecond(const QStringList &lines, double seconds, qint64 &sink)
 {
     Parser parser;
-    QElapsedTimer timer;
-    timer.start();
+    const double start = CpuSeconds();
+    double now = start;
     qint64 done = 0;
-    const qint64 budget = qint64(seconds * 1e9);
-    while (timer.nsecsElapsed() < budget) {
+    while (now - start < seconds) {
         for (const QString &line : lines)
             parser.Parse(line);
         done += lines.size();
         sink += parser.ProgressData().Progress;
-        parser.Reset();
+        now = CpuSeconds();
     }
-    return done / (timer.nsecsElapsed() / 1e9);
+    return done / (now - start);
 }
 
 int Parsers(const QStringList &args)

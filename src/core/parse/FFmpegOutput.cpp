@@ -1,5 +1,7 @@
 #include "parse/FFmpegOutput.h"
 
+#include "parse/TextScan.h"
+
 #include <QString>
 
 #include <cstring>
@@ -42,12 +44,14 @@ void TFFmpegOutputParser::Parse(QStringView Line)
 
     // One pass finds the four names (each ends at an "=") and renames them: none of the
     // names overlaps another or the texts that replace them, so this gives the same text
-    // as four separate replacements in a row.
+    // as four separate replacements in a row. THit stays trivial so the array costs no
+    // set-up per line.
     struct THit
     {
         qsizetype Start;
         qsizetype End; // after the "="
-        QStringView Label;
+        const char16_t *Label;
+        qsizetype LabelSize;
     };
     constexpr int MaxHits = 32;
     THit hits[MaxHits];
@@ -62,9 +66,8 @@ void TFFmpegOutputParser::Parse(QStringView Line)
         return eq >= name.size()
                && std::memcmp(p + eq - name.size(), name.utf16(), static_cast<std::size_t>(name.size()) * 2) == 0;
     };
-    for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] != u'=' || i == 0)
-            continue;
+    // A progress line has a handful of "=" in a hundred characters.
+    for (qsizetype i = TextScan::FindChar(p, 1, n, u'='); i < n; i = TextScan::FindChar(p, i + 1, n, u'=')) {
         QStringView label;
         qsizetype nameLength = 0;
         if (p[i - 1] == u'e') {
@@ -90,7 +93,7 @@ void TFFmpegOutputParser::Parse(QStringView Line)
         }
         if (nameLength == 0 || hitCount == MaxHits)
             continue;
-        hits[hitCount++] = {i - nameLength, i + 1, label};
+        hits[hitCount++] = {i - nameLength, i + 1, label.utf16(), label.size()};
         grow += label.size() - (nameLength + 1);
     }
 
@@ -113,8 +116,8 @@ void TFFmpegOutputParser::Parse(QStringView Line)
             if (hit.Start > from)
                 std::memcpy(d, p + from, static_cast<std::size_t>(hit.Start - from) * 2);
             d += hit.Start - from;
-            std::memcpy(d, hit.Label.utf16(), static_cast<std::size_t>(hit.Label.size()) * 2);
-            d += hit.Label.size();
+            std::memcpy(d, hit.Label, static_cast<std::size_t>(hit.LabelSize) * 2);
+            d += hit.LabelSize;
             from = hit.End;
         }
         if (n > from)
