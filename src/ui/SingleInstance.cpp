@@ -1,5 +1,6 @@
 #include "SingleInstance.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -7,7 +8,6 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
-#include <unistd.h>
 
 namespace {
 // A hand-over is one short JSON array; anything bigger is not ours.
@@ -20,7 +20,10 @@ TSingleInstance::~TSingleInstance() = default;
 
 QString TSingleInstance::ServerName()
 {
-    const QString name = QStringLiteral("MorvaneVideoDownloader-") + QString::number(::getuid());
+    // Each user has a home folder of their own; its hash keeps the name short and portable.
+    const QByteArray home = QDir::homePath().toUtf8();
+    const QString name = QStringLiteral("MorvaneVideoDownloader-")
+                         + QString::fromLatin1(QCryptographicHash::hash(home, QCryptographicHash::Sha1).toHex().left(16));
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (!runtime.isEmpty() && QDir(runtime).exists())
         return QDir(runtime).filePath(name + QStringLiteral(".sock"));

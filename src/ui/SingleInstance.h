@@ -13,7 +13,7 @@ public:
     explicit TSingleInstance(QObject *parent = nullptr);
     ~TSingleInstance() override;
 
-    // The socket's name: in the user's runtime folder and carrying the user's id.
+    // The socket's name: in the user's runtime folder and derived from the user's home.
     static QString ServerName();
 
     // True when a running instance took the parameters; this start should then end.

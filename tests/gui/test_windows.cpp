@@ -226,7 +226,8 @@ private Q_SLOTS:
     {
         TSingleInstance first;
         QVERIFY(first.Listen());
-        QVERIFY(TSingleInstance::ServerName().contains(QString::number(::getuid())));
+        // Per user: the name lives in the user's own runtime folder.
+        QVERIFY(TSingleInstance::ServerName().startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR")));
         QSignalSpy spy(&first, &TSingleInstance::ParamsReceived);
         bool delivered = false;
         // The second start runs on its own thread, as it would in its own process.
