@@ -1,4 +1,5 @@
 #include "app/Project.h"
+#include "utils/TextLines.h"
 
 #include "app/AppCore.h"
 #include "app/AppView.h"
@@ -15,31 +16,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
-
-namespace {
-
-// Lines as a list reader sees them: CR, LF and CR LF end a line; a line end at the very
-// end does not start another line.
-QStringList SplitLines(const QString &text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\r' || c == u'\n') {
-            lines.append(text.mid(start, i - start));
-            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < n)
-        lines.append(text.mid(start));
-    return lines;
-}
-
-} // namespace
 
 TProjectController::TProjectController(TAppCore &core) : FCore(core)
 {
@@ -90,7 +66,7 @@ QStringList TProjectController::ReadLinkList(const QString &filePath, QString &e
     else if (data.startsWith("\xFE\xFF"))
         encoding = QStringConverter::Utf16BE;
     QStringDecoder decoder = encoding ? QStringDecoder(*encoding) : QStringDecoder(QStringDecoder::System);
-    return SplitLines(decoder.decode(data));
+    return SplitTextLines(decoder.decode(data));
 }
 
 bool TProjectController::WriteLinkList(const QString &filePath, const TVideoInfoList &videos, QString &errorMsg)

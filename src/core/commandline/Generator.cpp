@@ -1,4 +1,5 @@
 #include "commandline/Generator.h"
+#include "commandline/EngineAccount.h"
 
 #include "commandline/Encoding.h"
 #include "utils/Logger.h"
@@ -160,14 +161,7 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateDownloadCmd(const QStr
         r.Args << QStringLiteral("-r") << QString::number(FSettings.SpeedLimit) + QLatin1Char('k');
     }
 
-    QString credentials;
-    const QString userName = FSettings.UserName.trimmed();
-    const QString password = FSettings.Password.trimmed();
-    if (FSettings.UseUserName && !userName.isEmpty() && !password.isEmpty()) {
-        credentials = QStringLiteral(" -u ") + userName + QStringLiteral(" ") + QStringLiteral("-p \"") + password +
-                      QStringLiteral("\" ");
-        r.Args << QStringLiteral("-u") << userName << QStringLiteral("-p") << password;
-    }
+    const QString credentials = AppendEngineAccount(FSettings, r.Args);
 
     QString proxy;
     if (!FSettings.Proxy.isEmpty()) {

@@ -1,4 +1,5 @@
 #include "exim/Worker.h"
+#include "utils/TextLines.h"
 
 #include "utils/Logger.h"
 #include "utils/Methods.h"
@@ -80,37 +81,6 @@ bool ReadWholeFile(const QString &path, QByteArray &data, QString &errorMsg)
         return false;
     }
     return true;
-}
-
-// Text of a file whose byte-order mark (UTF-8, UTF-16, UTF-32) decides the encoding;
-// without one it is UTF-8.
-QString DecodeText(const QByteArray &data)
-{
-    const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(data);
-    QStringDecoder decoder(bom.value_or(QStringConverter::Utf8), QStringConverter::Flag::Default);
-    // The decoder drops a leading byte-order mark by default.
-    return decoder.decode(data);
-}
-
-// Lines as a list reader sees them: CR, LF and CR LF end a line, and a line end at the
-// very end does not start another line.
-QStringList SplitLines(const QString &text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\r' || c == u'\n') {
-            lines.append(text.mid(start, i - start));
-            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < n)
-        lines.append(text.mid(start));
-    return lines;
 }
 
 // Folder names of an extracted archive in list order: numbers by value (0, 1, 2, ..., 10),
@@ -570,7 +540,7 @@ void TEximWorker::ReadFromFile(const QString &TempFolder, int Version, const QSt
             if (!ReadWholeFile(versionPath, versionBytes, ErrorMsg))
                 break;
             bool isNumber = false;
-            const int fileVersion = DecodeText(versionBytes).trimmed().toInt(&isNumber, 10);
+            const int fileVersion = DecodeTextWithBom(versionBytes).trimmed().toInt(&isNumber, 10);
             if (!isNumber) {
                 ErrorMsg = QStringLiteral("Unable to detect file version.");
                 break;
@@ -602,7 +572,7 @@ void TEximWorker::ReadFromFile(const QString &TempFolder, int Version, const QSt
                     endRead = true;
                     break;
                 }
-                const QStringList lines = SplitLines(DecodeText(templateBytes));
+                const QStringList lines = SplitTextLines(DecodeTextWithBom(templateBytes));
                 for (qsizetype i = 0; i < lines.size(); ++i) {
                     const QString line = lines.at(i).trimmed();
                     if (line.isEmpty())

@@ -1,4 +1,5 @@
 #include "process/PlaylistExtractor.h"
+#include "commandline/EngineAccount.h"
 
 #include "utils/Logger.h"
 
@@ -27,13 +28,7 @@ void TPlaylistExtractProcess::BuildArguments(const QString &Link, const TSetting
                                              QString &Cmd)
 {
     Arguments = QStringList{QStringLiteral("-i"), QStringLiteral("-s"), QStringLiteral("--skip-download")};
-    QString cred;
-    const QString user = Settings.UserName.trimmed();
-    const QString password = Settings.Password.trimmed();
-    if (Settings.UseUserName && !user.isEmpty() && !password.isEmpty()) {
-        cred = QStringLiteral(" -u ") + user + QStringLiteral(" -p \"") + password + QStringLiteral("\" ");
-        Arguments << QStringLiteral("-u") << user << QStringLiteral("-p") << password;
-    }
+    const QString cred = AppendEngineAccount(Settings, Arguments);
     // The link is never read as an option, whatever it starts with.
     Arguments << QStringLiteral("--get-id") << QStringLiteral("--") << Link;
     Cmd = QStringLiteral(" -i -s --skip-download ") + cred + QStringLiteral(" --get-id \"") + Link + QLatin1Char('"');

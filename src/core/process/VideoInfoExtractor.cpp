@@ -1,4 +1,5 @@
 #include "process/VideoInfoExtractor.h"
+#include "commandline/EngineAccount.h"
 
 #include "parse/Json.h"
 #include "threads/VideoExtractionProcess.h"
@@ -64,13 +65,7 @@ void TVideoInfoExtractProcess::BuildArguments(const QString &Link, const TSettin
     Arguments = QStringList{QStringLiteral("--all-subs"), QStringLiteral("-j"),          QStringLiteral("--no-playlist"),
                             QStringLiteral("--playlist-start"), QStringLiteral("1"), QStringLiteral("--playlist-end"),
                             QStringLiteral("1")};
-    QString cred;
-    const QString user = Settings.UserName.trimmed();
-    const QString password = Settings.Password.trimmed();
-    if (Settings.UseUserName && !user.isEmpty() && !password.isEmpty()) {
-        cred = QStringLiteral(" -u ") + user + QStringLiteral(" -p \"") + password + QStringLiteral("\" ");
-        Arguments << QStringLiteral("-u") << user << QStringLiteral("-p") << password;
-    }
+    const QString cred = AppendEngineAccount(Settings, Arguments);
     QString proxyOpt;
     if (!Settings.Proxy.isEmpty()) {
         proxyOpt = QStringLiteral(" --proxy ") + Settings.Proxy + QLatin1Char(' ');
