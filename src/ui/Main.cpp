@@ -118,18 +118,13 @@ TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore
         TMessageBoxes::Error(nullptr, errorMsg, QStringLiteral("Fatal Error"));
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     }
-    FDownloads = std::make_unique<TDownloadsController>(*FCore);
-    FAdder = std::make_unique<TVideoAdder>(*FCore);
-    FProject = std::make_unique<TProjectController>(*FCore);
-    FProject->AddVideosInBatch = [this](const QStringList &lines) { FAdder->AddVideosInBatch(lines); };
-    FProject->AddImportedVideo = [this](const TEximData &record) { FAdder->AddImportedVideo(record); };
+    FOps = std::make_unique<TAppOperations>(*FCore);
     // A project keeps the picture the row shows, in its own encoding.
-    FProject->RowPicture = [this](int index) {
+    FOps->Project->RowPicture = [this](int index) {
         const QList<TVideoUIItem *> rows = VideoUIItems();
         return index >= 0 && index < rows.size() ? rows.at(index)->PictureData() : QByteArray();
     };
-    FProject->StopRow = [](TVideoItem &item) { item.Stop(); };
-    FAdder->UpdateItemTemplates = [this](int index) { UpdateUIItemEncodingTemplates(index); };
+    FOps->Adder->UpdateItemTemplates = [this](int index) { UpdateUIItemEncodingTemplates(index); };
     TSkin::Apply(FCore->SettingsManager ? FCore->SettingsManager->Settings().SkinIndex : 0);
     RestorePlacement();
     ActiveDownloadsUITimer->start();
@@ -645,7 +640,7 @@ void TMainForm::StartEngineUpdate(bool abortEnabled)
         raise();
         activateWindow();
     };
-    update.OnOpenProjectFile = [this](const QString &path) { FProject->ImportProject(path); };
+    update.OnOpenProjectFile = [this](const QString &path) { FOps->Project->ImportProject(path); };
     update.CheckYoutubeDlUpdate(abortEnabled);
 }
 
@@ -667,7 +662,7 @@ void TMainForm::DragAndDropTick()
     FDropDelayCounter = 0;
     if (FDroppedUrl.isEmpty() || IsProgressWindowVisible() || !IsValidLink(FDroppedUrl.trimmed()))
         return;
-    FAdder->AddDroppedLink(FDroppedUrl, FDropAsSingleVideo);
+    FOps->Adder->AddDroppedLink(FDroppedUrl, FDropAsSingleVideo);
 }
 
 void TMainForm::LinkDropped(const QString &text, const QPoint &globalPos)
@@ -688,37 +683,37 @@ void TMainForm::DropChoice(bool asSingleVideo)
 
 void TMainForm::RowDownloadClicked(TVideoUIItem *row)
 {
-    FDownloads->DownloadItem(row->ItemIndex());
+    FOps->Downloads->DownloadItem(row->ItemIndex());
 }
 
 void TMainForm::RowStop(TVideoUIItem *row)
 {
-    FDownloads->StopItem(row->ItemIndex());
+    FOps->Downloads->StopItem(row->ItemIndex());
 }
 
 void TMainForm::DeleteVideoUIItem(int index)
 {
-    FDownloads->DeleteVideoUIItem(index);
+    FOps->Downloads->DeleteVideoUIItem(index);
 }
 
 void TMainForm::UpdateSelectedFormat(int itemIndex, int selectedFormatIndex)
 {
-    FDownloads->UpdateSelectedFormat(itemIndex, selectedFormatIndex);
+    FOps->Downloads->UpdateSelectedFormat(itemIndex, selectedFormatIndex);
 }
 
 void TMainForm::UpdateSelectedSubtitle(int itemIndex, int selectedSubtitleIndex)
 {
-    FDownloads->UpdateSelectedSubtitle(itemIndex, selectedSubtitleIndex);
+    FOps->Downloads->UpdateSelectedSubtitle(itemIndex, selectedSubtitleIndex);
 }
 
 bool TMainForm::EnableSubtitleList(int itemIndex) const
 {
-    return FDownloads->EnableSubtitleList(itemIndex);
+    return FOps->Downloads->EnableSubtitleList(itemIndex);
 }
 
 void TMainForm::UpdateUIItemEncodingTemplates(int itemIndex)
 {
-    FProject->UpdateUIItemEncodingTemplates(itemIndex);
+    FOps->Project->UpdateUIItemEncodingTemplates(itemIndex);
     if (itemIndex >= 0 && itemIndex < FCore->Items.size())
         if (TVideoUIItem *row = RowOf(FCore->Items.at(itemIndex).get()))
             row->ShowSelectedEncoding();
@@ -730,14 +725,14 @@ void TMainForm::PasteLinkClick()
 {
     if (ProgressOrWaitBusy())
         return;
-    FAdder->PasteLink(QGuiApplication::clipboard()->text());
+    FOps->Adder->PasteLink(QGuiApplication::clipboard()->text());
 }
 
 void TMainForm::PastePlaylistClick()
 {
     if (ProgressOrWaitBusy())
         return;
-    FAdder->PastePlaylist(QGuiApplication::clipboard()->text());
+    FOps->Adder->PastePlaylist(QGuiApplication::clipboard()->text());
 }
 
 void TMainForm::AddSingleLinkClick()
@@ -748,7 +743,7 @@ void TMainForm::AddSingleLinkClick()
     const QString answer = QInputDialog::getText(this, QStringLiteral("Enter video link"), QStringLiteral("Enter link here:"),
                                                  QLineEdit::Normal, QString(), &ok);
     if (ok && !answer.isEmpty())
-        FAdder->AddSingleLink(answer);
+        FOps->Adder->AddSingleLink(answer);
 }
 
 void TMainForm::AddPlaylistClick()
@@ -759,7 +754,7 @@ void TMainForm::AddPlaylistClick()
     const QString answer = QInputDialog::getText(this, QStringLiteral("Enter playlist / user link"),
                                                  QStringLiteral("Enter link here:"), QLineEdit::Normal, QString(), &ok);
     if (ok && !answer.isEmpty())
-        FAdder->AddPlaylistLink(answer);
+        FOps->Adder->AddPlaylistLink(answer);
 }
 
 void TMainForm::AddBatchClick()
@@ -770,14 +765,14 @@ void TMainForm::AddBatchClick()
 
 void TMainForm::AddLinksInBatch(const QStringList &lines)
 {
-    FAdder->AddVideosInBatch(lines);
+    FOps->Adder->AddVideosInBatch(lines);
 }
 
 void TMainForm::ImportFromTextClick()
 {
     const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Text files (*.txt)"));
     if (!path.isEmpty())
-        FProject->ImportFromText(path);
+        FOps->Project->ImportFromText(path);
 }
 
 void TMainForm::ExportToTextClick()
@@ -788,7 +783,7 @@ void TMainForm::ExportToTextClick()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        FProject->ExportToText(dialog.selectedFiles().first());
+        FOps->Project->ExportToText(dialog.selectedFiles().first());
 }
 
 void TMainForm::ImportProjectClick()
@@ -798,7 +793,7 @@ void TMainForm::ImportProjectClick()
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("mrq"));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        FProject->ImportProject(dialog.selectedFiles().first());
+        FOps->Project->ImportProject(dialog.selectedFiles().first());
 }
 
 void TMainForm::ExportProjectClick()
@@ -809,12 +804,12 @@ void TMainForm::ExportProjectClick()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("mrq"));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        FProject->ExportProject(dialog.selectedFiles().first());
+        FOps->Project->ExportProject(dialog.selectedFiles().first());
 }
 
 void TMainForm::ClearListClick()
 {
-    FProject->ClearList();
+    FOps->Project->ClearList();
 }
 
 void TMainForm::SettingsClick()
@@ -879,13 +874,13 @@ void TMainForm::AboutClick()
 
 void TMainForm::DownloadAllBtnClick()
 {
-    FDownloads->DownloadAll();
+    FOps->Downloads->DownloadAll();
 }
 
 void TMainForm::StopAllBtnClick()
 {
     if (TMessageBoxes::Confirm(this, QStringLiteral("Stop batch downloads?"), QStringLiteral("Stop")))
-        FDownloads->StopAll();
+        FOps->Downloads->StopAll();
 }
 
 void TMainForm::SecondStartParams(const QStringList &args)
@@ -896,5 +891,5 @@ void TMainForm::SecondStartParams(const QStringList &args)
         return;
     }
     if (FCore->AcceptSecondStartParams(args))
-        FProject->ImportProject(FCore->ParamProjectFilePath);
+        FOps->Project->ImportProject(FCore->ParamProjectFilePath);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/AppOperations.h"
 #include "app/AppView.h"
 
 #include <QMainWindow>
@@ -23,10 +24,7 @@ class TSubtitleSelectionForm;
 class TUpdateForm;
 class TFeedbackForm;
 class TVideoUIItem;
-class TVideoAdder;
-class TProjectController;
 class TProgramUpdate;
-class TDownloadsController;
 
 // The windows the main window works with; created once at start, never recreated.
 struct TMainFormWindows
@@ -54,9 +52,9 @@ public:
     ~TMainForm() override;
 
     TAppCore &Core() const { return *FCore; }
-    TVideoAdder &Adder() const { return *FAdder; }
-    TProjectController &Project() const { return *FProject; }
-    TDownloadsController &Downloads() const { return *FDownloads; }
+    TVideoAdder &Adder() const { return *FOps->Adder; }
+    TProjectController &Project() const { return *FOps->Project; }
+    TDownloadsController &Downloads() const { return *FOps->Downloads; }
     bool IsInitialized() const { return FInitialized; }
     void SetWindows(const TMainFormWindows &windows);
     const TMainFormWindows &Windows() const { return FWindows; }
@@ -168,9 +166,7 @@ private:
     void StartEngineUpdate(bool abortEnabled);
 
     std::unique_ptr<TAppCore> FCore;
-    std::unique_ptr<TVideoAdder> FAdder;
-    std::unique_ptr<TProjectController> FProject;
-    std::unique_ptr<TDownloadsController> FDownloads;
+    std::unique_ptr<TAppOperations> FOps;
     bool FInitialized = false;
     bool FShownOnce = false;
     TMainFormWindows FWindows;

@@ -2,6 +2,7 @@
 #include "app/Downloads.h"
 #include "app/Project.h"
 #include "app/VideoAdder.h"
+#include "app/VideoItem.h"
 
 #include <memory>
 
