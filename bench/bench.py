@@ -283,11 +283,18 @@ class Bench:
     # -- single download
     def case_single(self):
         link = self.server.url("big-%s.mpd" % self.tag)
-        ours, engine, cpu, cpu_children = [], [], [], []
+        ours, engine, steps, cpu, cpu_children = [], [], [], [], []
+        one = ["--no-playlist", "--playlist-start", "1", "--playlist-end", "1"]
         for _ in range(self.runs):
             d = self.out_dir("single-engine")
             engine.append(run([self.ytdlp, "-f", "18", "-o", os.path.join(d, "%(title)s.%(ext)s"), "--", link],
                               self.env).wall)
+            # The two engine runs the program makes for this (its engine log shows them), run
+            # bare: what is left above their sum is the program's own cost.
+            d = self.out_dir("single-steps")
+            steps.append(run([self.ytdlp, "--all-subs", "-j"] + one + ["--", link], self.env).wall
+                         + run([self.ytdlp, "-o", os.path.join(d, "x.mp4"), "-i"] + one
+                               + ["-f", "18", "-v", "-c", "-w", "--", link], self.env).wall)
             d = self.out_dir("single-ours")
             r = run([self.morvane, "download", link, "--format", "360p MP4", "--output", d], self.env)
             ours.append(r.wall)
@@ -301,6 +308,9 @@ class Bench:
         self.row("single", "morvane download (s)", "%.3f" % m, "", None)
         self.row("single", "yt-dlp -f (s)", "%.3f" % e, "", None)
         self.row("single", "ratio", "%.3f" % (m / e), "<= 1.03", m / e <= 1.03)
+        st = median(steps)
+        self.row("single", "the program's two engine runs, bare (s)", "%.3f" % st, "", None)
+        self.row("single", "ratio to its own engine runs", "%.3f" % (m / st), "<= 1.03", m / st <= 1.03)
         self.row("single", "morvane own CPU (s)", "%.3f" % median(cpu), "", None)
         self.row("single", "own CPU / wall", "%.1f%%" % (100 * share), "<= 3%", share <= 0.03)
         self.row("single", "engine+FFmpeg CPU under morvane (s)", "%.3f" % median(cpu_children), "", None)

@@ -5,6 +5,8 @@
 #include "utils/Methods.h"
 
 #include <QDir>
+#include <QHash>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -353,11 +355,21 @@ bool PackFolder(const QString &folder, const QStringList &names, const QString &
     return true;
 }
 
-// Extracts every file entry of the archive below folder (which ends with "/").
-// Entries with unsafe names are refused and not written; an entry that cannot be read
-// is skipped. Both leave their reason in errorMsg and extraction goes on, so the good
-// folders can still be read. Returns false only when the archive cannot be opened.
-bool Extract(const QString &filePath, const QString &folder, QString &errorMsg)
+// The entries of an archive, read into memory: files by their cleaned path ("0/vi"),
+// and every folder an entry names or lies in.
+struct TArchiveFiles
+{
+    QHash<QString, QByteArray> Files;
+    QSet<QString> Folders;
+};
+
+// Reads every file entry of the archive. Entries with unsafe names are refused and not
+// kept; an entry that cannot be read is skipped. Both leave their reason in errorMsg and
+// reading goes on, so the good folders can still be used. Returns false only when the
+// archive cannot be opened. Nothing is written to disk: a project of a thousand videos
+// is three thousand small entries, and creating and deleting that many files cost
+// seconds on a busy disk.
+bool Extract(const QString &filePath, TArchiveFiles &out, QString &errorMsg)
 {
     int code = 0;
     zip_t *za = zip_open(QFile::encodeName(filePath).constData(), ZIP_RDONLY, &code);
@@ -365,8 +377,6 @@ bool Extract(const QString &filePath, const QString &folder, QString &errorMsg)
         errorMsg = QStringLiteral("Unable to open the project file: ") + ZipOpenError(code);
         return false;
     }
-    const QDir root(folder);
-    const QString rootPath = QDir::cleanPath(root.absolutePath()) + u'/';
     const zip_int64_t count = zip_get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
@@ -383,20 +393,18 @@ bool Extract(const QString &filePath, const QString &folder, QString &errorMsg)
         }
         name.replace(u'\\', u'/');
         const bool isFolder = name.endsWith(u'/');
-        const QString target = QDir::cleanPath(rootPath + name);
-        // Belt and braces: whatever the name, the result must stay inside the folder.
-        if (!target.startsWith(rootPath)) {
+        // Belt and braces: whatever the name, the result must stay inside the archive's root.
+        const QString path = QDir::cleanPath(name);
+        if (path.isEmpty() || path == u'.' || path.startsWith(u'/') || path.startsWith(QLatin1StringView("../"))
+            || path == QLatin1StringView("..")) {
             errorMsg = QStringLiteral("Refused an unsafe entry of the file: ") + name;
             Log(errorMsg, QStringLiteral("Warning"));
             continue;
         }
+        for (qsizetype slash = path.indexOf(u'/'); slash > 0; slash = path.indexOf(u'/', slash + 1))
+            out.Folders.insert(path.left(slash));
         if (isFolder) {
-            root.mkpath(target);
-            continue;
-        }
-        const QString parent = QFileInfo(target).absolutePath();
-        if (!root.mkpath(parent)) {
-            errorMsg = QStringLiteral("Unable to create folder ") + parent;
+            out.Folders.insert(path);
             continue;
         }
         zip_file_t *zf = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
@@ -405,6 +413,8 @@ bool Extract(const QString &filePath, const QString &folder, QString &errorMsg)
             continue;
         }
         QByteArray data;
+        if ((st.valid & ZIP_STAT_SIZE) && st.size < (zip_uint64_t(1) << 30))
+            data.reserve(static_cast<qsizetype>(st.size));
         char buf[65536];
         bool ok = true;
         for (;;) {
@@ -420,11 +430,8 @@ bool Extract(const QString &filePath, const QString &folder, QString &errorMsg)
             data.append(buf, static_cast<qsizetype>(n));
         }
         zip_fclose(zf);
-        if (!ok)
-            continue;
-        QString writeError;
-        if (!WriteWholeFile(target, data, writeError))
-            errorMsg = writeError;
+        if (ok)
+            out.Files.insert(path, data);
     }
     zip_close(za); // read-only: nothing is written
     return true;
@@ -511,36 +518,33 @@ void TEximWorker::WriteToDisk(int Version, const TEximDataList &Datas, const QSt
 void TEximWorker::ReadFromFile(const QString &TempFolder, int Version, const QString &FilePath, TEximDataList &Datas,
                                QString &ErrorMsg)
 {
-    Q_UNUSED(Version); // files up to CurrentVersion are read whatever the caller passes
+    Q_UNUSED(TempFolder); // the archive is read in memory
+    Q_UNUSED(Version);    // files up to CurrentVersion are read whatever the caller passes
     ErrorMsg.clear();
-    const QString x = TempFolder + u'/' + NewGuidString() + u'/';
-    if (!QDir().mkpath(x)) {
-        ErrorMsg = QStringLiteral("Unable to create temp folder");
-        return;
-    }
 
     try {
         do {
+            TArchiveFiles x;
             if (!Extract(FilePath, x, ErrorMsg))
                 break;
 
-            QStringList folders = QDir(x).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden);
+            QStringList folders;
+            for (const QString &folder : std::as_const(x.Folders))
+                if (!folder.contains(u'/'))
+                    folders.append(folder);
             if (folders.isEmpty()) {
                 ErrorMsg = QStringLiteral("File does not contain video data");
                 break;
             }
             SortFolderNames(folders);
 
-            const QString versionPath = x + kVersionEntry;
-            if (!QFileInfo(versionPath).isFile()) {
+            const auto version = x.Files.constFind(kVersionEntry);
+            if (version == x.Files.cend()) {
                 ErrorMsg = QStringLiteral("Unable to detect file version.");
                 break;
             }
-            QByteArray versionBytes;
-            if (!ReadWholeFile(versionPath, versionBytes, ErrorMsg))
-                break;
             bool isNumber = false;
-            const int fileVersion = DecodeTextWithBom(versionBytes).trimmed().toInt(&isNumber, 10);
+            const int fileVersion = DecodeTextWithBom(version.value()).trimmed().toInt(&isNumber, 10);
             if (!isNumber) {
                 ErrorMsg = QStringLiteral("Unable to detect file version.");
                 break;
@@ -552,27 +556,21 @@ void TEximWorker::ReadFromFile(const QString &TempFolder, int Version, const QSt
 
             bool endRead = false;
             for (const QString &folderName : folders) {
-                const QString f = x + folderName + u'/';
-                if (!QFileInfo(f + kImageEntry).isFile()) {
+                const QString f = folderName + u'/';
+                const auto image = x.Files.constFind(f + kImageEntry);
+                if (image == x.Files.cend()) {
                     ErrorMsg = QStringLiteral("Corrupted file. No preview image.");
                     continue;
                 }
                 TEximData record;
-                if (!ReadWholeFile(f + kImageEntry, record.ImageData(), ErrorMsg)) {
-                    endRead = true;
-                    break;
-                }
+                record.SetImageData(image.value());
 
-                if (!QFileInfo(f + kTemplatesEntry).isFile()) {
+                const auto templates = x.Files.constFind(f + kTemplatesEntry);
+                if (templates == x.Files.cend()) {
                     ErrorMsg = QStringLiteral("Corrupted file. No encoding params.");
                     continue;
                 }
-                QByteArray templateBytes;
-                if (!ReadWholeFile(f + kTemplatesEntry, templateBytes, ErrorMsg)) {
-                    endRead = true;
-                    break;
-                }
-                const QStringList lines = SplitTextLines(DecodeTextWithBom(templateBytes));
+                const QStringList lines = SplitTextLines(DecodeTextWithBom(templates.value()));
                 for (qsizetype i = 0; i < lines.size(); ++i) {
                     const QString line = lines.at(i).trimmed();
                     if (line.isEmpty())
@@ -589,13 +587,12 @@ void TEximWorker::ReadFromFile(const QString &TempFolder, int Version, const QSt
                 if (endRead)
                     break;
 
-                if (!QFileInfo(f + kVideoEntry).isFile()) {
+                const auto videoEntry = x.Files.constFind(f + kVideoEntry);
+                if (videoEntry == x.Files.cend()) {
                     ErrorMsg = QStringLiteral("Corrupted file. No formats.");
                     continue;
                 }
-                QByteArray videoBytes;
-                if (!ReadWholeFile(f + kVideoEntry, videoBytes, ErrorMsg))
-                    continue;
+                QByteArray videoBytes = videoEntry.value();
                 if (videoBytes.startsWith("\xEF\xBB\xBF"))
                     videoBytes.remove(0, 3);
                 const QJsonDocument videoDoc = QJsonDocument::fromJson(videoBytes);
@@ -612,8 +609,6 @@ void TEximWorker::ReadFromFile(const QString &TempFolder, int Version, const QSt
         LogException(QStringLiteral("TEximWorker.ReadFromFile"), e);
         ErrorMsg = QString::fromLocal8Bit(e.what());
     }
-    // Removed after every outcome, so failed imports do not pile up in the cache.
-    RemoveWorkFolder(x);
 }
 
 QByteArray TEximWorker::VideoInfoJson(const TVideoInfo &Video)

@@ -6,9 +6,9 @@
 // Writes and reads project files: a ZIP archive with a "version" entry and, per video at
 // list position n, the entries "n/ss.jpg" (preview picture), "n/et" (conversion
 // templates, one JSON object per line) and "n/vi" (the video as one JSON object).
-// Both procedures work through a folder of their own under the temporary folder and
-// remove it when they end. Nothing is shown to the user; ErrorMsg (empty on success)
-// carries the last problem met.
+// Writing stages the entries in a folder of its own under the temporary folder and
+// removes it when it ends; reading needs no folder. Nothing is shown to the user;
+// ErrorMsg (empty on success) carries the last problem met.
 class TEximWorker
 {
 public:
@@ -20,10 +20,10 @@ public:
     static void WriteToDisk(int Version, const TEximDataList &Datas, const QString &FilePath,
                             const QString &TempFolder, QString &ErrorMsg);
 
-    // Appends the videos of the archive FilePath to Datas. The archive is extracted into
-    // a fresh folder under TempFolder, which is removed afterwards whatever happened.
-    // Version is not consulted: files up to CurrentVersion are read. Videos read before
-    // or after a damaged folder stay in Datas.
+    // Appends the videos of the archive FilePath to Datas. The archive's entries are read
+    // in memory; TempFolder is kept for callers and not used. Version is not consulted:
+    // files up to CurrentVersion are read. Videos read before or after a damaged folder
+    // stay in Datas.
     static void ReadFromFile(const QString &TempFolder, int Version, const QString &FilePath, TEximDataList &Datas,
                              QString &ErrorMsg);
 

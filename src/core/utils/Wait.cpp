@@ -1,8 +1,10 @@
 #include "utils/Wait.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 thread_local int waitDepth = 0;
@@ -22,6 +24,15 @@ void ProcessPendingEvents()
 bool WaitWhile(const std::function<bool()> &running, int sleepMs, const std::atomic<bool> *abortFlag)
 {
     ++waitDepth;
+    const int interval = sleepMs > 0 ? sleepMs : 1;
+    // Between two looks the thread sleeps in the event loop rather than in a plain sleep:
+    // the child's output, its end or a click wake it at once, and the timer bounds the
+    // sleep when nothing happens (a worker thread that only flips a flag). A plain sleep
+    // added up to a whole interval after every engine run.
+    const bool canBlock = QCoreApplication::instance() && QAbstractEventDispatcher::instance();
+    QTimer wake;
+    if (canBlock)
+        wake.start(interval);
     bool completed = true;
     while (running()) {
         ProcessPendingEvents();
@@ -29,7 +40,12 @@ bool WaitWhile(const std::function<bool()> &running, int sleepMs, const std::ato
             completed = false;
             break;
         }
-        QThread::msleep(static_cast<unsigned long>(sleepMs > 0 ? sleepMs : 1));
+        if (!running())
+            break;
+        if (canBlock)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        else
+            QThread::msleep(static_cast<unsigned long>(interval));
     }
     --waitDepth;
     return completed;
