@@ -39,7 +39,7 @@ public:
     void SetProgressBarStyle(bool) override {}
     bool IsProgressWindowVisible() const override { return FProgressVisible; }
     void ShowError(const QString &text) override;
-    bool Confirm(const QString &) override { return true; }
+    bool Confirm(const QString &, const QString &) override { return true; }
     void ShowInfo(const QString &caption, const QString &text) override;
     void ShowLogWindow() override {}
     void VideoItemAdded(TVideoItem *item) override;

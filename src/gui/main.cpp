@@ -12,7 +12,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("MorvaneVideoDownloader"));
     QApplication::setApplicationDisplayName(QStringLiteral("Morvane Video Downloader"));
-    QApplication::setDesktopFileName(QStringLiteral("MorvaneVideoDownloader"));
+    QApplication::setDesktopFileName(QStringLiteral("morvane-video-downloader"));
     const QStringList args = QApplication::arguments().mid(1);
 
     // A second start only hands its parameters to the running window.

@@ -456,9 +456,9 @@ void TMainForm::ShowError(const QString &text)
     TMessageBoxes::Error(this, text);
 }
 
-bool TMainForm::Confirm(const QString &text)
+bool TMainForm::Confirm(const QString &text, const QString &caption)
 {
-    return TMessageBoxes::Confirm(this, text);
+    return TMessageBoxes::Confirm(this, text, caption);
 }
 
 void TMainForm::ShowInfo(const QString &caption, const QString &text)
@@ -522,7 +522,12 @@ void TMainForm::VideoItemAdded(TVideoItem *item)
     row->UpdateState(QStringLiteral("Idle"));
     // Rows keep the order of the core's list; the stretch stays last.
     FListLayout->insertWidget(FListLayout->count() - 1, row);
+    // Showing a row lays out the whole visible list at once; with the layout off for that
+    // moment the list is laid out once, when the window next handles its events, instead
+    // of once per row (a thousand-row import spent most of its time there).
+    FListLayout->setEnabled(false);
     row->show();
+    FListLayout->setEnabled(true);
 }
 
 void TMainForm::VideoItemRemoving(TVideoItem *item)
@@ -542,6 +547,8 @@ void TMainForm::ScrollToItem(int itemIndex)
     const QList<TVideoUIItem *> rows = VideoUIItems();
     if (itemIndex < 0 || itemIndex >= rows.size())
         return;
+    // Rows added since the window last handled its events get their place first.
+    FListLayout->activate();
     VideoList->ensureWidgetVisible(rows.at(itemIndex), 0, 0);
 }
 

@@ -70,7 +70,7 @@ public:
     void SetProgressBarStyle(bool marquee) override;
     bool IsProgressWindowVisible() const override;
     void ShowError(const QString &text) override;
-    bool Confirm(const QString &text) override;
+    bool Confirm(const QString &text, const QString &caption = QStringLiteral("Confirm")) override;
     void ShowInfo(const QString &caption, const QString &text) override;
     void ShowLogWindow() override;
     void VideoItemAdded(TVideoItem *item) override;

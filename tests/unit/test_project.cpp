@@ -31,9 +31,9 @@ public:
     void SetProgressText(const QString &text) override { Calls << QStringLiteral("text:") + text; }
     bool IsProgressWindowVisible() const override { return ProgressVisible; }
     void ShowError(const QString &text) override { Calls << QStringLiteral("error:") + text; }
-    bool Confirm(const QString &text) override
+    bool Confirm(const QString &text, const QString &caption) override
     {
-        Calls << QStringLiteral("confirm:") + text;
+        Calls << QStringLiteral("confirm:") + caption + QLatin1Char(':') + text;
         return ConfirmAnswer;
     }
     void ShowInfo(const QString &caption, const QString &text) override { Calls << QStringLiteral("info:%1:%2").arg(caption, text); }
@@ -435,7 +435,7 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
         view.ProgressVisible = false;
         view.ConfirmAnswer = false;
         QVERIFY(!project.ClearList());
-        QCOMPARE(view.Calls, QStringList{QStringLiteral("confirm:Clear the list and remove all videos?")});
+        QCOMPARE(view.Calls, QStringList{QStringLiteral("confirm:Question:Clear the list and remove all videos?")});
         QCOMPARE(core->Items.size(), 3);
 
         // Row 1 runs a download: a child that would wait half a minute.
@@ -468,7 +468,7 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
         view.ConfirmAnswer = true;
         QVERIFY(project.ClearList());
         QCOMPARE(view.Calls,
-                 (QStringList{QStringLiteral("confirm:Clear the list and remove all videos?"),
+                 (QStringList{QStringLiteral("confirm:Question:Clear the list and remove all videos?"),
                               QStringLiteral("removing:https://x.example/2"), QStringLiteral("removing:https://x.example/1"),
                               QStringLiteral("removing:https://x.example/0")}));
         QVERIFY(core->Items.isEmpty());

@@ -49,9 +49,9 @@ public:
         if (OnText)
             OnText(text);
     }
-    bool Confirm(const QString &text) override
+    bool Confirm(const QString &text, const QString &caption) override
     {
-        Questions << text;
+        Questions << caption + QStringLiteral(": ") + text;
         return Answer;
     }
     void ShowLogWindow() override { ++LogWindowShown; }
@@ -418,7 +418,7 @@ private Q_SLOTS:
         };
         TVideoAdder adder(*FCore);
         adder.AddPlaylistOrUser(QStringLiteral("https://www.youtube.com/playlist?list=L"));
-        QCOMPARE(FView.Questions, QStringList{QStringLiteral("Program found some links. Would you like to add them?")});
+        QCOMPARE(FView.Questions, QStringList{QStringLiteral("Add Links: Program found some links. Would you like to add them?")});
         QCOMPARE(FCore->VideoInfos.size(), rows);
         QVERIFY(!FView.IsProgressWindowVisible());
     }

@@ -21,8 +21,8 @@ public:
 
     // "Error" box with the error icon and OK.
     virtual void ShowError(const QString &text) = 0;
-    // "Confirm" box with the question icon; true for Yes.
-    virtual bool Confirm(const QString &text) = 0;
+    // Question box (Yes/No) with the question icon; true for Yes.
+    virtual bool Confirm(const QString &text, const QString &caption = QStringLiteral("Confirm")) = 0;
     // Plain information box with a caption.
     virtual void ShowInfo(const QString &caption, const QString &text) = 0;
     virtual void ShowLogWindow() = 0;
@@ -47,7 +47,7 @@ public:
     void SetProgressBarStyle(bool) override {}
     bool IsProgressWindowVisible() const override { return FVisible; }
     void ShowError(const QString &) override {}
-    bool Confirm(const QString &) override { return true; }
+    bool Confirm(const QString &, const QString &) override { return true; }
     void ShowInfo(const QString &, const QString &) override {}
     void ShowLogWindow() override {}
     void VideoItemAdded(TVideoItem *) override {}

@@ -139,7 +139,7 @@ void TDownloadsController::DownloadAll()
 
 void TDownloadsController::StopAllBtnClick()
 {
-    if (!FCore.View()->Confirm(QStringLiteral("Stop batch downloads?")))
+    if (!FCore.View()->Confirm(QStringLiteral("Stop batch downloads?"), QStringLiteral("Stop")))
         return;
     StopAll();
 }

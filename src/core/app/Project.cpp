@@ -17,6 +17,11 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+namespace {
+// How often a long import lets the window handle its events.
+constexpr qint64 ImportEventsIntervalMs = 40;
+} // namespace
+
 TProjectController::TProjectController(TAppCore &core) : FCore(core)
 {
     RowPicture = [this](int index) { return DefaultRowPicture(index); };
@@ -162,8 +167,15 @@ QString TProjectController::ImportProject(const QString &filePath)
         TEximWorker::ReadFromFile(FCore.TempFolder, TEximWorker::CurrentVersion, filePath, datas, errorMsg);
         const int n = static_cast<int>(datas.size());
         view->SetProgressBar(0, n);
+        // The window is kept alive a few dozen times a second rather than after every row:
+        // each pass lays out and repaints the whole growing list, which made a long import
+        // cost time in the square of its length.
+        QElapsedTimer sinceEvents;
         for (int i = 0; i < n; ++i) {
-            ProcessPendingEvents();
+            if (i == 0 || sinceEvents.elapsed() >= ImportEventsIntervalMs) {
+                ProcessPendingEvents();
+                sinceEvents.start();
+            }
             view->SetProgressText(QStringLiteral("Importing %1 of %2").arg(i + 1).arg(n));
             view->SetProgressBar(i + 1, n);
             // The video passes to the core's list; the templates read from the file are
@@ -186,7 +198,7 @@ bool TProjectController::ClearList()
     IAppView *view = FCore.View();
     if (view->IsProgressWindowVisible() || FCore.Items.isEmpty())
         return false;
-    if (!view->Confirm(QStringLiteral("Clear the list and remove all videos?")))
+    if (!view->Confirm(QStringLiteral("Clear the list and remove all videos?"), QStringLiteral("Question")))
         return false;
 
     for (qsizetype i = FCore.Items.size() - 1; i >= 0; --i) {

@@ -336,7 +336,7 @@ void TVideoAdder::AddPlaylistOrUser(const QString &Link)
         } else {
             process->Stop();
             const QStringList found = process->Ids();
-            if (!found.isEmpty() && view->Confirm(QStringLiteral("Program found some links. Would you like to add them?"))) {
+            if (!found.isEmpty() && view->Confirm(QStringLiteral("Program found some links. Would you like to add them?"), QStringLiteral("Add Links"))) {
                 FCore.AbortCurrentProgress = false;
                 AddVideoIds(found, failures);
             }

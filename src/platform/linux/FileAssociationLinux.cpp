@@ -127,6 +127,7 @@ void RegisterFileType(const QString &ext, const QString &progId, const QString &
                                            "Comment=%1\n"
                                            "Exec=%2 %f\n"
                                            "MimeType=%3;\n"
+                                           "Icon=morvane-video-downloader\n"
                                            "Terminal=false\n"
                                            "Categories=AudioVideo;Network;\n")
                                 .arg(DesktopValue(description), DesktopExecArgument(exePath), mimeType);
