@@ -1,5 +1,7 @@
 #include "Icons.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -237,14 +239,34 @@ QIcon TIcons::Toolbar(int image)
     }
 }
 
+namespace {
+// Every row shows the same three pictures: drawn once and shared (QIcon is implicitly
+// shared), not drawn again in four sizes for each of a thousand rows. Emptied with the
+// application, before which pixmaps must go.
+QHash<int, QIcon> RowIconCache;
+
+void ClearRowIconCache()
+{
+    RowIconCache.clear();
+}
+} // namespace
+
 QIcon TIcons::Row(int image)
 {
+    const auto cached = RowIconCache.constFind(image);
+    if (cached != RowIconCache.cend())
+        return cached.value();
+    QIcon icon;
     switch (image) {
-    case riDownload: return MakeIcon(DrawRowDownload);
-    case riDelete: return MakeIcon(DrawRowDelete);
-    case riStop: return MakeIcon(DrawRowStop);
+    case riDownload: icon = MakeIcon(DrawRowDownload); break;
+    case riDelete: icon = MakeIcon(DrawRowDelete); break;
+    case riStop: icon = MakeIcon(DrawRowStop); break;
     default: return {};
     }
+    if (RowIconCache.isEmpty())
+        qAddPostRoutine(ClearRowIconCache);
+    RowIconCache.insert(image, icon);
+    return icon;
 }
 
 QIcon TIcons::LogType(int logType)

@@ -10,7 +10,9 @@
 #include "app/AppCore.h"
 #include "utils/Methods.h"
 
+#include <QBuffer>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -182,7 +184,7 @@ QString TVideoUIItem::Title() const
 
 void TVideoUIItem::SetPicture(const QImage &image)
 {
-    FPicture = image;
+    FHasPicture = !image.isNull();
     if (image.isNull()) {
         PreviewImage->clear();
         return;
@@ -193,8 +195,19 @@ void TVideoUIItem::SetPicture(const QImage &image)
 
 void TVideoUIItem::SetPictureData(const QByteArray &data)
 {
+    // Decoded straight at the size shown: the JPEG reader then skips most of the work and
+    // no full-size picture is made for a label of 89 x 70.
     QImage image;
-    if (!data.isEmpty() && image.loadFromData(data))
+    if (!data.isEmpty()) {
+        QBuffer buffer;
+        buffer.setData(data);
+        QImageReader reader(&buffer);
+        const QSize full = reader.size();
+        if (full.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize))
+            reader.setScaledSize(full.scaled(PreviewImage->size(), Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        image = reader.read();
+    }
+    if (!image.isNull())
         FPictureData = data;
     else
         FPictureData.clear();
@@ -203,7 +216,7 @@ void TVideoUIItem::SetPictureData(const QByteArray &data)
 
 bool TVideoUIItem::HasPicture() const
 {
-    return !FPicture.isNull();
+    return FHasPicture;
 }
 
 QString TVideoUIItem::StateText() const

@@ -80,6 +80,8 @@ private:
     TMainForm &FMainForm;
     TVideoItemPtr FItem;
     TStateImg FStateImg = siIdle;
-    QImage FPicture;
+    // Only the scaled pixmap on the label is kept: a decoded full-size preview per row
+    // made a long list cost hundreds of megabytes.
+    bool FHasPicture = false;
     QByteArray FPictureData;
 };
