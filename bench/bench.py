@@ -43,13 +43,19 @@ class Run:
         self.peak_kb, self.status, self.out, self.err = peak_kb, status, out, err
 
 
-def run(args, env, cwd=None, timeout=900, check=True):
+def lowest_priority():
+    os.nice(19)
+
+
+def run(args, env, cwd=None, timeout=900, check=True, idle=False):
     """Runs args and measures it. The child is waited for without being reaped first so its
-    own CPU time can still be read from /proc (a zombie keeps its counters)."""
+    own CPU time can still be read from /proc (a zombie keeps its counters). idle=True runs
+    it at the lowest priority, as the program runs its engines."""
     out_f = tempfile.TemporaryFile()
     err_f = tempfile.TemporaryFile()
     start = time.monotonic()
-    p = subprocess.Popen(args, env=env, cwd=cwd, stdout=out_f, stderr=err_f, stdin=subprocess.DEVNULL)
+    p = subprocess.Popen(args, env=env, cwd=cwd, stdout=out_f, stderr=err_f, stdin=subprocess.DEVNULL,
+                         preexec_fn=lowest_priority if idle else None)
     deadline = start + timeout
     while True:
         info = os.waitid(os.P_PID, p.pid, os.WEXITED | os.WNOWAIT | os.WNOHANG)
@@ -78,6 +84,42 @@ def run(args, env, cwd=None, timeout=900, check=True):
     if check and r.status != 0:
         raise SystemExit("command failed (%d): %s\n%s\n%s" % (r.status, " ".join(args), r.out[-2000:], r.err[-2000:]))
     return r
+
+
+def critical_path(args, env, engine_prefix):
+    """Runs args under strace (only execve and exit are stopped, through seccomp) and returns
+    (wall, engine, own) in seconds: the program's whole run, the time in which at least one of
+    its engines (programs started from engine_prefix) ran, and the rest, which is the time the
+    program itself adds on the critical path."""
+    trace = tempfile.NamedTemporaryFile(suffix=".strace", delete=False)
+    trace.close()
+    try:
+        run(["strace", "-f", "--seccomp-bpf", "-ttt", "-e", "trace=execve,exit_group", "-o", trace.name] + args, env)
+        with open(trace.name) as f:
+            lines = [l.split(None, 2) for l in f.read().splitlines()]
+    finally:
+        os.remove(trace.name)
+    main_pid = lines[0][0]
+    start = float(lines[0][1])
+    end = start
+    begun, spans = {}, []
+    for pid, t, rest in (l for l in lines if len(l) == 3):
+        t = float(t)
+        if rest.startswith('execve("' + engine_prefix) and "= 0" in rest:
+            begun[pid] = t
+        elif rest.startswith("exit_group") or rest.startswith("+++ exited"):
+            if pid in begun:
+                spans.append((begun.pop(pid), t))
+            if pid == main_pid:
+                end = t
+    spans.sort()
+    busy, last = 0.0, start
+    for a, b in spans:
+        a = max(a, last)
+        if b > a:
+            busy += b - a
+            last = b
+    return end - start, busy, (end - start) - busy
 
 
 class MediaServer:
@@ -171,7 +213,7 @@ def prepare_media(folder, smoke):
     200 MB), par.mpd (one smaller stream for the throttled parallel case)."""
     os.makedirs(folder, exist_ok=True)
     tag = "smoke" if smoke else "full"
-    stamp = os.path.join(folder, "ready-" + tag)
+    stamp = os.path.join(folder, "ready2-" + tag)
     if os.path.exists(stamp):
         return
     log("making media in %s (once)..." % folder)
@@ -191,9 +233,9 @@ def prepare_media(folder, smoke):
     with open(os.path.join(folder, "info.mpd"), "w") as f:
         f.write(manifest(reps, 2, ["en"]))
 
-    for name, size in (("big", (2 if smoke else 200) * MiB), ("par", (MiB // 2) if smoke else 8 * MiB)):
+    for name, size in (("big", (2 if smoke else 200) * MiB), ("par", (MiB // 2) if smoke else 16 * MiB)):
         path = os.path.join(folder, "%s-%s.mp4" % (name, tag))
-        if not os.path.exists(path):
+        if not os.path.exists(path) or os.path.getsize(path) < size * 0.9:
             make_big(path, size)
         rep = ("18", path, "video/mp4", "avc1.42001E,mp4a.40.2", "both", 640, 360)
         with open(os.path.join(folder, "%s-%s.mpd" % (name, tag)), "w") as f:
@@ -237,6 +279,8 @@ class Bench:
         self.media = os.path.join(self.build, "bench-media")
         self.tmp = tempfile.mkdtemp(prefix="mvd-bench-")
         self.env = sandbox_env(os.path.join(self.tmp, "sandbox"))
+        # The program runs the copies of the engines it keeps in its data folder.
+        self.engine_prefix = os.path.join(self.env["XDG_DATA_HOME"], "MorvaneVideoDownloader") + "/"
         self.rows = []  # (case, measure, value, target, ok)
         prepare_media(self.media, args.smoke)
         self.server = MediaServer(self.media)
@@ -270,15 +314,31 @@ class Bench:
     # -- info
     def case_info(self):
         link = self.server.url("info.mpd")
-        ours, engine = [], []
+        ours, engine, idle, same = [], [], [], []
         run([self.ytdlp, "-j", link], self.env)  # warms the page cache of the engine
         for _ in range(self.runs):
             engine.append(run([self.ytdlp, "-j", link], self.env).wall)
+            idle.append(run([self.ytdlp, "-j", link], self.env, idle=True).wall)
+            same.append(run([self.ytdlp, "--all-subs", "-j", "--no-playlist", "--playlist-start", "1",
+                             "--playlist-end", "1", "--", link], self.env, idle=True).wall)
             ours.append(run([self.morvane, "info", link], self.env).wall)
-        m, e = median(ours), median(engine)
+        m, e, i, c = median(ours), median(engine), median(idle), median(same)
         self.row("info", "morvane info (s)", "%.3f" % m, "", None)
         self.row("info", "yt-dlp -j (s)", "%.3f" % e, "", None)
-        self.row("info", "ratio", "%.3f" % (m / e), "<= 1.05", m / e <= 1.05)
+        self.row("info", "yt-dlp -j at the engines' priority, nice 19 (s)", "%.3f" % i, "", None)
+        self.row("info", "ratio to yt-dlp -j", "%.3f" % (m / e), "<= 1.05", m / e <= 1.05)
+        self.row("info", "ratio to yt-dlp -j at the same priority", "%.3f" % (m / i), "<= 1.05", m / i <= 1.05)
+        # The program's own engine command (its engine log shows it), bare.
+        self.row("info", "the program's engine command, bare, same priority (s)", "%.3f" % c, "", None)
+        self.row("info", "ratio to its own engine command", "%.3f" % (m / c), "<= 1.05", m / c <= 1.05)
+        if shutil.which("strace"):
+            paths = [critical_path([self.morvane, "info", link], self.env, self.engine_prefix)
+                     for _ in range(self.runs)]
+            own = median([p[2] for p in paths])
+            share = median([p[2] / p[1] for p in paths])
+            self.row("info", "time the program adds to its engine run (ms)", "%.1f" % (own * 1000), "", None)
+            self.row("info", "critical-path ratio (1 + added / engine)", "%.3f" % (1 + share), "<= 1.05",
+                     1 + share <= 1.05)
 
     # -- single download
     def case_single(self):
@@ -292,9 +352,9 @@ class Bench:
             # The two engine runs the program makes for this (its engine log shows them), run
             # bare: what is left above their sum is the program's own cost.
             d = self.out_dir("single-steps")
-            steps.append(run([self.ytdlp, "--all-subs", "-j"] + one + ["--", link], self.env).wall
+            steps.append(run([self.ytdlp, "--all-subs", "-j"] + one + ["--", link], self.env, idle=True).wall
                          + run([self.ytdlp, "-o", os.path.join(d, "x.mp4"), "-i"] + one
-                               + ["-f", "18", "-v", "-c", "-w", "--", link], self.env).wall)
+                               + ["-f", "18", "-v", "-c", "-w", "--", link], self.env, idle=True).wall)
             d = self.out_dir("single-ours")
             r = run([self.morvane, "download", link, "--format", "360p MP4", "--output", d], self.env)
             ours.append(r.wall)
@@ -309,11 +369,22 @@ class Bench:
         self.row("single", "yt-dlp -f (s)", "%.3f" % e, "", None)
         self.row("single", "ratio", "%.3f" % (m / e), "<= 1.03", m / e <= 1.03)
         st = median(steps)
-        self.row("single", "the program's two engine runs, bare (s)", "%.3f" % st, "", None)
+        self.row("single", "the program's two engine runs, bare, same priority (s)", "%.3f" % st, "", None)
         self.row("single", "ratio to its own engine runs", "%.3f" % (m / st), "<= 1.03", m / st <= 1.03)
         self.row("single", "morvane own CPU (s)", "%.3f" % median(cpu), "", None)
         self.row("single", "own CPU / wall", "%.1f%%" % (100 * share), "<= 3%", share <= 0.03)
         self.row("single", "engine+FFmpeg CPU under morvane (s)", "%.3f" % median(cpu_children), "", None)
+        if shutil.which("strace"):
+            paths = []
+            for _ in range(self.runs):
+                d = self.out_dir("single-traced")
+                paths.append(critical_path([self.morvane, "download", link, "--format", "360p MP4", "--output", d],
+                                           self.env, self.engine_prefix))
+            own = median([p[2] for p in paths])
+            share = median([p[2] / p[1] for p in paths])
+            self.row("single", "time the program adds to its engine runs (ms)", "%.1f" % (own * 1000), "", None)
+            self.row("single", "critical-path ratio (1 + added / engines)", "%.3f" % (1 + share), "<= 1.03",
+                     1 + share <= 1.03)
 
     # -- parallel
     def case_parallel(self):
