@@ -6,6 +6,7 @@
 #include "app/AppCore.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 int main(int argc, char *argv[])
 {
@@ -15,9 +16,15 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("morvane-video-downloader"));
     const QStringList args = QApplication::arguments().mid(1);
 
-    // A second start only hands its parameters to the running window.
+    // A second start only hands its parameters to the running window. That window runs in
+    // another folder, so a file named relative to this start's folder goes over as a full path.
+    QStringList handedOver;
+    for (const QString &arg : args) {
+        const QFileInfo file(arg);
+        handedOver << (file.isRelative() && file.isFile() ? file.absoluteFilePath() : arg);
+    }
     TSingleInstance instance;
-    if (instance.SendToRunning(args))
+    if (instance.SendToRunning(handedOver))
         return 0;
 
     TAppWindows windows;

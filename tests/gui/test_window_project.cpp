@@ -1,0 +1,317 @@
+// Project files reaching the window by every road: the "Import" menu command with its file
+// dialog, a second start of the real program handing its command line over, and the end of
+// the start-up chain of update checks (run against a local web server).
+#include "AppWindows.h"
+#include "GuiTestUtil.h"
+#include "LocalHttpServer.h"
+#include "Main.h"
+#include "SingleInstance.h"
+#include "TestEnv.h"
+#include "Update.h"
+#include "VideoUIItem.h"
+#include "app/AppCore.h"
+#include "manager/Settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace guitest;
+using mvdtest::HttpResponse;
+using mvdtest::LocalHttpServer;
+
+namespace {
+
+const QString kLinkPrefix = QStringLiteral("https://www.youtube.com/watch?v=p");
+
+// Writes a project file with real ZIP entries: "version", then per video "<n>/vi" (the
+// video), "<n>/et" (templates) and "<n>/ss.jpg" (no picture).
+bool WriteProject(const QString &path, int version, const QStringList &titles)
+{
+    static const QString script = QStringLiteral(R"PY(
+import sys, zipfile, json
+path, version, link, titles = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+fmt = {"Id": 12, "FormatCode": "22", "Format": "mp4", "FileType": 2, "TypeStr": "", "Info": "",
+       "TempOutputFormat": 1, "InterfaceFormatId": 1}
+with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("version", version)
+    for n, title in enumerate(titles):
+        vi = {"Title": title, "Url": link + str(n), "Duration": 65,
+              "SelectedFormatIndex": 0, "SelectedSubtitleIndex": -1, "ImagePath": "", "Subtitles": [],
+              "InterfaceFormats": [{"Index": 1, "Text": "720p MP4", "SelectedFormatIndex": 0,
+                                    "InterfaceFormatType": 1, "Formats": [fmt]}]}
+        z.writestr("%d/vi" % n, json.dumps(vi))
+        z.writestr("%d/et" % n, "")
+        z.writestr("%d/ss.jpg" % n, b"")
+)PY");
+    QProcess p;
+    p.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), script, path, QString::number(version), kLinkPrefix} + titles);
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Answers the next file dialog: picks the file, or cancels when the path is empty.
+class TFileDialogAnswerer : public QObject
+{
+public:
+    explicit TFileDialogAnswerer(const QString &path) : FPath(path)
+    {
+        FTimer.setInterval(20);
+        QObject::connect(&FTimer, &QTimer::timeout, this, [this] { Poll(); });
+        FTimer.start();
+    }
+    int Answered = 0;
+
+private:
+    void Poll()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            ++Answered;
+            if (FPath.isEmpty()) {
+                dialog->reject();
+            } else {
+                dialog->selectFile(FPath);
+                static_cast<QDialog *>(dialog)->accept(); // QFileDialog hides its override
+            }
+        }
+    }
+    QTimer FTimer;
+    QString FPath;
+};
+
+QByteArray Script(const QByteArray &body)
+{
+    return "#!/bin/sh\n" + body + "\n";
+}
+
+} // namespace
+
+class TestWindowProject : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+    std::unique_ptr<TAppWindows> W;
+
+    TMainForm &Main() { return *W->Main; }
+    TAppCore &Core() { return W->Main->Core(); }
+    QList<TVideoUIItem *> Rows() { return Main().VideoUIItems(); }
+    QStringList Titles()
+    {
+        QStringList r;
+        for (TVideoUIItem *row : Rows())
+            r << row->Title();
+        return r;
+    }
+    QAction *LinksAction(const QString &text)
+    {
+        for (QAction *a : Main().LinksMenu->actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    }
+    // A window whose start-up checks are off, with no web service configured.
+    void NewWindow(bool checkUpdates = false)
+    {
+        W.reset();
+        W = std::make_unique<TAppWindows>(mvdtest::AppDir());
+        QVERIFY(Main().IsInitialized());
+        TSettings &s = Core().SettingsManager->Settings();
+        s.CheckUpdateAtStart = checkUpdates;
+        s.CheckBackendAtStart = false;
+        s.UseOnlineCache = false;
+        s.Services = TServiceSettings();
+        s.Services.YtDlpLatestUrl.clear();
+        s.Services.YtDlpDownloadUrl.clear();
+        s.Services.YtDlpChecksumUrl.clear();
+        s.Services.YoutubeDlLatestUrl.clear();
+        s.Services.YoutubeDlDownloadUrl.clear();
+        s.Services.YoutubeDlChecksumUrl.clear();
+        Core().SettingsManager->Save();
+    }
+    void Show()
+    {
+        Main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Main()));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QuietOffscreenWarnings();
+        QVERIFY(FDir.isValid());
+        QVERIFY(QFileInfo::exists(mvdtest::AppDir() + QStringLiteral("/Data/data.db")));
+        if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+            QSKIP("python3 is needed to write the project files");
+        QVERIFY(WriteProject(FDir.filePath(QStringLiteral("three.mrq")), 2,
+                             {QStringLiteral("Clip A"), QStringLiteral("Clip B"), QStringLiteral("Clip C")}));
+        QVERIFY(WriteProject(FDir.filePath(QStringLiteral("future.mrq")), 3, {QStringLiteral("Clip Z")}));
+    }
+
+    void cleanup() { W.reset(); }
+
+    void importThroughTheLinksMenu()
+    {
+        NewWindow();
+        Show();
+        QAction *import = LinksAction(QStringLiteral("Import"));
+        QVERIFY(import);
+        TBoxAnswerer boxes(QMessageBox::Ok);
+
+        {   // Cancelled dialog: nothing happens.
+            TFileDialogAnswerer cancel{QString()};
+            import->trigger();
+            QCOMPARE(cancel.Answered, 1);
+            QVERIFY(Rows().isEmpty());
+        }
+        {
+            TFileDialogAnswerer pick(FDir.filePath(QStringLiteral("three.mrq")));
+            import->trigger();
+            QCOMPARE(pick.Answered, 1);
+        }
+        QCOMPARE(Titles(), (QStringList{QStringLiteral("[00:01:05] Clip A"), QStringLiteral("[00:01:05] Clip B"),
+                                        QStringLiteral("[00:01:05] Clip C")}));
+        QCOMPARE(Core().VideoInfos.size(), 3);
+        for (TVideoUIItem *row : Rows()) {
+            QCOMPARE(row->FormatBtn->text(), QStringLiteral("720p MP4"));
+            QCOMPARE(row->EncodingBtn->text(), QStringLiteral("Do not convert"));
+            QCOMPARE(row->StateText(), QStringLiteral("Idle"));
+        }
+        QVERIFY(boxes.Seen.isEmpty()); // no message on success
+        QVERIFY(Main().isEnabled());
+
+        // A project of a later file version adds nothing and says so.
+        {
+            TFileDialogAnswerer pick(FDir.filePath(QStringLiteral("future.mrq")));
+            import->trigger();
+        }
+        QTRY_COMPARE(boxes.Seen, QStringList{QStringLiteral("Error|Unsupported file version.")});
+        QCOMPARE(Rows().size(), 3);
+        QCOMPARE(Core().VideoInfos.size(), 3);
+        QVERIFY(Main().isEnabled());
+    }
+
+    void secondStartHandsItsProjectOver()
+    {
+        const QString program = mvdtest::AppDir() + QStringLiteral("/MorvaneVideoDownloader");
+        if (!QFileInfo(program).isExecutable())
+            QSKIP("the window program was not built");
+        NewWindow();
+        // Wired as the program does it.
+        TSingleInstance instance;
+        QVERIFY(instance.Listen());
+        connect(&instance, &TSingleInstance::ParamsReceived, &Main(),
+                [this](const QStringList &args) { Main().SecondStartParams(args); });
+        Show();
+        TBoxAnswerer boxes(QMessageBox::Ok);
+
+        auto secondStart = [&](const QString &arg) {
+            QProcess second;
+            second.setProcessChannelMode(QProcess::MergedChannels);
+            // A name relative to the second start's own folder.
+            second.setWorkingDirectory(FDir.path());
+            second.start(program, {arg});
+            if (!second.waitForFinished(20000)) {
+                second.kill();
+                second.waitForFinished();
+                return false;
+            }
+            return second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
+        };
+        QVERIFY(secondStart(QStringLiteral("three.mrq")));
+        QTRY_COMPARE_WITH_TIMEOUT(Rows().size(), 3, 15000);
+        QCOMPARE(Titles().first(), QStringLiteral("[00:01:05] Clip A"));
+        QCOMPARE(Core().ParamProjectFilePath, FDir.filePath(QStringLiteral("three.mrq")));
+
+        QVERIFY(secondStart(FDir.filePath(QStringLiteral("future.mrq"))));
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.Seen, QStringList{QStringLiteral("Error|Unsupported file version.")}, 15000);
+        QCOMPARE(Rows().size(), 3);
+    }
+
+    void startUpChainEndsWithTheCommandLineProject_data()
+    {
+        QTest::addColumn<QByteArray>("latest");
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("same version with blanks") << QByteArray(" 1.1.3 ") << false;
+        QTest::newRow("newer version") << QByteArray("1.2.0") << true;
+    }
+
+    void startUpChainEndsWithTheCommandLineProject()
+    {
+        QFETCH(QByteArray, latest);
+        QFETCH(bool, announced);
+        LocalHttpServer server;
+        QVERIFY(server.IsListening());
+        server.SetRoute(QStringLiteral("/version/latest/1"),
+                        {200, {}, "{\"VersionStr\":\"" + latest + "\",\"DownloadLink\":\"/download\",\"ChangeLog\":\"<b>x</b>\"}"});
+        server.SetRoute(QStringLiteral("/update/LATEST_VERSION"), {200, {}, "2021.12.17"});
+        server.SetRoute(QStringLiteral("/repos/yt-dlp/yt-dlp/releases/latest"),
+                        {200, {}, "{\"html_url\":\"https://h/yt-dlp/yt-dlp/releases/tag/2023.03.04\"}"});
+
+        // Both engines answer the versions the server calls the latest: nothing to download.
+        QTemporaryDir engines;
+        const QString youtubeDl = engines.filePath(QStringLiteral("youtube-dl"));
+        const QString ytDlp = engines.filePath(QStringLiteral("yt-dlp"));
+        WriteText(youtubeDl, Script("echo; echo 2021.12.17"));
+        WriteText(ytDlp, Script("echo 2023.03.04"));
+        for (const QString &e : {youtubeDl, ytDlp})
+            QFile::setPermissions(e, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+        NewWindow(true);
+        TServiceSettings &services = Core().SettingsManager->Settings().Services;
+        services.MakerSiteUrl = server.BaseUrl();
+        services.YoutubeDlLatestUrl = server.Url(QStringLiteral("/update/LATEST_VERSION"));
+        services.YoutubeDlDownloadUrl = server.Url(QStringLiteral("/downloads/%VERSION_STR%/youtube-dl"));
+        services.YtDlpLatestUrl = server.Url(QStringLiteral("/repos/yt-dlp/yt-dlp/releases/latest"));
+        services.YtDlpDownloadUrl = server.Url(QStringLiteral("/yt-dlp/yt-dlp/releases/download/%VERSION_STR%/yt-dlp"));
+        Core().SettingsManager->Save();
+        Core().YoutubeDlPath = youtubeDl;
+        Core().YTDlpPath = ytDlp;
+        const QString project = FDir.filePath(QStringLiteral("three.mrq"));
+        QVERIFY(!Core().ProcessCommandLine({project}));
+        QCOMPARE(Core().ParamProjectFilePath, project);
+        TBoxAnswerer boxes(QMessageBox::Ok);
+        Show();
+
+        QTRY_COMPARE_WITH_TIMEOUT(server.RequestCount(QStringLiteral("/version/latest/1")), 1, 10000);
+        if (announced) {
+            QTRY_VERIFY_WITH_TIMEOUT(W->Update->isVisible(), 10000);
+            QTRY_VERIFY(Main().isEnabled());
+            QTest::qWait(1500);
+            // The announcement ends the chain: no engine check, no project.
+            QCOMPARE(server.RequestCount(), 1);
+            QVERIFY(Rows().isEmpty());
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(Rows().size(), 3, 15000);
+            QVERIFY(!W->Update->isVisible());
+            QCOMPARE(server.RequestCount(QStringLiteral("/update/LATEST_VERSION")), 1);
+            QCOMPARE(server.RequestCount(QStringLiteral("/repos/yt-dlp/yt-dlp/releases/latest")), 1);
+            QCOMPARE(server.RequestCount(), 3); // nothing downloaded
+            bool youtubeDlUpToDate = false, ytDlpUpToDate = false;
+            for (const TLogItem &item : Core().Logs()) {
+                youtubeDlUpToDate |= item.Msg == QStringLiteral("youtube-dl is up to date");
+                ytDlpUpToDate |= item.Msg == QStringLiteral("yt-dlp is up to date");
+            }
+            QVERIFY(youtubeDlUpToDate && ytDlpUpToDate);
+            // Exactly once: nothing else opens it later.
+            QTest::qWait(1500);
+            QCOMPARE(Rows().size(), 3);
+            QTRY_VERIFY(Main().isEnabled());
+        }
+        QVERIFY(boxes.Seen.isEmpty());
+    }
+};
+
+MVD_GUI_TEST_MAIN(TestWindowProject)
+#include "test_window_project.moc"
