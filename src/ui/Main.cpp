@@ -73,6 +73,14 @@ QToolButton *MakeToolButton(QWidget *parent, const QString &name, const QString 
 TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore>(exeFolder))
 {
     setObjectName(QStringLiteral("MainForm"));
+    AskProjectFileToImport = [this] {
+        QFileDialog dialog(this, QString(), QString(), QStringLiteral("Morvane Video Downloader Export Files (*.mrq)"));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setDefaultSuffix(QStringLiteral("mrq"));
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                     : QString();
+    };
     setWindowTitle(FCore->ProgramTitle());
     setWindowIcon(TIcons::ProgramIcon());
 
@@ -795,12 +803,9 @@ void TMainForm::ExportToTextClick()
 
 void TMainForm::ImportProjectClick()
 {
-    QFileDialog dialog(this, QString(), QString(), QStringLiteral("Morvane Video Downloader Export Files (*.mrq)"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("mrq"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        FOps->Project->ImportProject(dialog.selectedFiles().first());
+    const QString path = AskProjectFileToImport ? AskProjectFileToImport() : QString();
+    if (!path.isEmpty())
+        FOps->Project->ImportProject(path);
 }
 
 void TMainForm::ExportProjectClick()

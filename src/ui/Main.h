@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -115,6 +116,9 @@ public:
     void StopAllBtnClick();
     // A second start handed over its parameters.
     void SecondStartParams(const QStringList &args);
+    // The open dialog of "Import": the chosen project file, empty when cancelled.
+    // Replaceable, so the command can be driven without a file dialog.
+    std::function<QString()> AskProjectFileToImport;
     // The links of the batch window.
     void AddLinksInBatch(const QStringList &lines);
     // A link dropped on the list; then one of the drop menu's choices.

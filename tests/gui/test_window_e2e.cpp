@@ -146,7 +146,7 @@ private Q_SLOTS:
 
         // Download: the real chain (engine for each stream and the subtitle, FFmpeg mux).
         row->DownloadBtn->click();
-        QTRY_COMPARE_WITH_TIMEOUT(row->StateText(), QStringLiteral("Done"), 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(row->StateText(), QStringLiteral("Done"), 60000);
         QCOMPARE(row->StateImg(), siSuccess);
         QVERIFY(row->DownloadBtn->isVisibleTo(row));
 

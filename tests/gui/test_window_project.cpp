@@ -1,6 +1,6 @@
-// Project files reaching the window by every road: the "Import" menu command with its file
-// dialog, a second start of the real program handing its command line over, and the end of
-// the start-up chain of update checks (run against a local web server).
+// Project files reaching the window by every road: the "Import" menu command (its file
+// dialog answered by the test), a second start of the real program handing its command
+// line over, and the end of the start-up chain of update checks (against a local server).
 #include "AppWindows.h"
 #include "GuiTestUtil.h"
 #include "LocalHttpServer.h"
@@ -14,7 +14,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -57,38 +56,6 @@ with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
     p.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), script, path, QString::number(version), kLinkPrefix} + titles);
     return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
-
-// Answers the next file dialog: picks the file, or cancels when the path is empty.
-class TFileDialogAnswerer : public QObject
-{
-public:
-    explicit TFileDialogAnswerer(const QString &path) : FPath(path)
-    {
-        FTimer.setInterval(20);
-        QObject::connect(&FTimer, &QTimer::timeout, this, [this] { Poll(); });
-        FTimer.start();
-    }
-    int Answered = 0;
-
-private:
-    void Poll()
-    {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *dialog = qobject_cast<QFileDialog *>(w);
-            if (!dialog || !dialog->isVisible())
-                continue;
-            ++Answered;
-            if (FPath.isEmpty()) {
-                dialog->reject();
-            } else {
-                dialog->selectFile(FPath);
-                static_cast<QDialog *>(dialog)->accept(); // QFileDialog hides its override
-            }
-        }
-    }
-    QTimer FTimer;
-    QString FPath;
-};
 
 QByteArray Script(const QByteArray &body)
 {
@@ -167,19 +134,23 @@ private Q_SLOTS:
         Show();
         QAction *import = LinksAction(QStringLiteral("Import"));
         QVERIFY(import);
+        QVERIFY(Main().AskProjectFileToImport); // the real open dialog by default
         TBoxAnswerer boxes(QMessageBox::Ok);
 
-        {   // Cancelled dialog: nothing happens.
-            TFileDialogAnswerer cancel{QString()};
-            import->trigger();
-            QCOMPARE(cancel.Answered, 1);
-            QVERIFY(Rows().isEmpty());
-        }
-        {
-            TFileDialogAnswerer pick(FDir.filePath(QStringLiteral("three.mrq")));
-            import->trigger();
-            QCOMPARE(pick.Answered, 1);
-        }
+        // The open dialog answers what the user picks; asked once per command.
+        QString pick;
+        int asked = 0;
+        Main().AskProjectFileToImport = [&] {
+            ++asked;
+            return pick;
+        };
+        import->trigger(); // cancelled: nothing happens
+        QCOMPARE(asked, 1);
+        QVERIFY(Rows().isEmpty());
+
+        pick = FDir.filePath(QStringLiteral("three.mrq"));
+        import->trigger();
+        QCOMPARE(asked, 2);
         QCOMPARE(Titles(), (QStringList{QStringLiteral("[00:01:05] Clip A"), QStringLiteral("[00:01:05] Clip B"),
                                         QStringLiteral("[00:01:05] Clip C")}));
         QCOMPARE(Core().VideoInfos.size(), 3);
@@ -192,10 +163,8 @@ private Q_SLOTS:
         QVERIFY(Main().isEnabled());
 
         // A project of a later file version adds nothing and says so.
-        {
-            TFileDialogAnswerer pick(FDir.filePath(QStringLiteral("future.mrq")));
-            import->trigger();
-        }
+        pick = FDir.filePath(QStringLiteral("future.mrq"));
+        import->trigger();
         QTRY_COMPARE(boxes.Seen, QStringList{QStringLiteral("Error|Unsupported file version.")});
         QCOMPARE(Rows().size(), 3);
         QCOMPARE(Core().VideoInfos.size(), 3);
