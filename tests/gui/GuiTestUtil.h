@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "types/Settings.h"
+
 namespace guitest {
 
 // Answers every message box that comes up with the given button and remembers what
@@ -107,6 +109,19 @@ inline void WriteText(const QString &path, const QByteArray &text)
     QFile f(path);
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
     f.write(text);
+}
+
+// Web services of a test run: every address empty, so nothing leaves 127.0.0.1.
+inline TServiceSettings NoWebServices()
+{
+    TServiceSettings services;
+    services.YtDlpLatestUrl.clear();
+    services.YtDlpDownloadUrl.clear();
+    services.YtDlpChecksumUrl.clear();
+    services.YoutubeDlLatestUrl.clear();
+    services.YoutubeDlDownloadUrl.clear();
+    services.YoutubeDlChecksumUrl.clear();
+    return services;
 }
 
 } // namespace guitest

@@ -107,13 +107,7 @@ private Q_SLOTS:
         s.Overwrite = 1;
         s.ProcessCount = 1;
         // No web service at all: the test talks to 127.0.0.1 only.
-        s.Services = TServiceSettings();
-        s.Services.YtDlpLatestUrl.clear();
-        s.Services.YtDlpDownloadUrl.clear();
-        s.Services.YtDlpChecksumUrl.clear();
-        s.Services.YoutubeDlLatestUrl.clear();
-        s.Services.YoutubeDlDownloadUrl.clear();
-        s.Services.YoutubeDlChecksumUrl.clear();
+        s.Services = guitest::NoWebServices();
         Core().SettingsManager->Save();
         QFile ini(Core().SettingsManager->SettingsFilePath());
         QVERIFY(ini.open(QIODevice::ReadOnly));

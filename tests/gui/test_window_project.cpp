@@ -98,13 +98,7 @@ class TestWindowProject : public QObject
         s.CheckUpdateAtStart = checkUpdates;
         s.CheckBackendAtStart = false;
         s.UseOnlineCache = false;
-        s.Services = TServiceSettings();
-        s.Services.YtDlpLatestUrl.clear();
-        s.Services.YtDlpDownloadUrl.clear();
-        s.Services.YtDlpChecksumUrl.clear();
-        s.Services.YoutubeDlLatestUrl.clear();
-        s.Services.YoutubeDlDownloadUrl.clear();
-        s.Services.YoutubeDlChecksumUrl.clear();
+        s.Services = guitest::NoWebServices();
         Core().SettingsManager->Save();
     }
     void Show()
