@@ -16,6 +16,11 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("morvane-video-downloader"));
     const QStringList args = QApplication::arguments().mid(1);
 
+    // Registering the project file type is this start's own job even while a window runs,
+    // so it is done before anything is handed over.
+    if (TAppCore::IsRegisterParam(args))
+        return TAppCore::RegisterProjectFileType() ? 0 : 1;
+
     // A second start only hands its parameters to the running window. That window runs in
     // another folder, so a file named relative to this start's folder goes over as a full path.
     QStringList handedOver;

@@ -200,6 +200,18 @@ private Q_SLOTS:
         QVERIFY(secondStart(FDir.filePath(QStringLiteral("future.mrq"))));
         QTRY_COMPARE_WITH_TIMEOUT(boxes.Seen, QStringList{QStringLiteral("Error|Unsupported file version.")}, 15000);
         QCOMPARE(Rows().size(), 3);
+
+        // "/fileasc" is the second start's own job: it registers the project file type
+        // even while a window runs, and hands nothing over.
+        int handedOver = 0;
+        connect(&instance, &TSingleInstance::ParamsReceived, &Main(), [&handedOver] { ++handedOver; });
+        const QString desktopFile = qEnvironmentVariable("XDG_DATA_HOME")
+                                    + QStringLiteral("/applications/morvane-video-downloader.desktop");
+        QFile::remove(desktopFile);
+        QVERIFY(secondStart(QStringLiteral("/fileasc")));
+        QVERIFY(QFile::exists(desktopFile));
+        QTest::qWait(300);
+        QCOMPARE(handedOver, 0);
     }
 
     void startUpChainEndsWithTheCommandLineProject_data()

@@ -340,13 +340,19 @@ bool TAppCore::ProcessCommandLine(const QStringList &args)
 {
     if (args.isEmpty())
         return false;
-    if (args.first() == QLatin1String("/fileasc")) {
-        RegisterFileAssociation(QStringLiteral("mrq"), QStringLiteral("MRQFile"), QCoreApplication::applicationFilePath(),
-                                QStringLiteral("MorvaneYoutubeDownload Export File"));
+    if (IsRegisterParam(args)) {
+        RegisterProjectFileType();
         return true;
     }
     AcceptProjectFileParam(args.first());
     return false;
+}
+
+bool TAppCore::RegisterProjectFileType()
+{
+    return RegisterFileAssociation(QStringLiteral("mrq"), QStringLiteral("MRQFile"),
+                                   QCoreApplication::applicationFilePath(),
+                                   QStringLiteral("MorvaneYoutubeDownload Export File"));
 }
 
 bool TAppCore::AcceptSecondStartParams(const QStringList &args)

@@ -59,6 +59,12 @@ public:
     // project file type and returns true: the program should then end. Otherwise the
     // first parameter may name a project to import later (ParamProjectFilePath).
     bool ProcessCommandLine(const QStringList &args);
+    // Makes project files (*.mrq) open with the running executable, for the current user.
+    static bool RegisterProjectFileType();
+    static bool IsRegisterParam(const QStringList &args)
+    {
+        return !args.isEmpty() && args.first() == QLatin1String("/fileasc");
+    }
     // Parameters handed over by a second start: true when a project should be imported
     // now (ParamProjectFilePath holds it).
     bool AcceptSecondStartParams(const QStringList &args);

@@ -71,8 +71,7 @@ QStringList TSettingsActions::FormatTexts() const
 
 void TSettingsActions::AssociateProjectFiles()
 {
-    RegisterFileAssociation(QStringLiteral("mrq"), QStringLiteral("MRQFile"), QCoreApplication::applicationFilePath(),
-                            QStringLiteral("MorvaneYoutubeDownload Export File"));
+    TAppCore::RegisterProjectFileType();
 }
 
 int TSettingsActions::MaxProcessCount()
