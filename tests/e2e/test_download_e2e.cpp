@@ -71,10 +71,7 @@ class TestDownloadE2E : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (!QFile::exists(AppDir() + QStringLiteral("/Tools/yt-dlp")))
-            QSKIP("yt-dlp is not installed");
-        if (!QFile::exists(AppDir() + QStringLiteral("/Data/data.db")))
-            QSKIP("the catalogue was not built");
+        MVD_REQUIRE_ENGINE_AND_CATALOGUE();
         if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
             QSKIP("ffprobe is not installed");
         FDash = std::make_unique<DashFixture>();

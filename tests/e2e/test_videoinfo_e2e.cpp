@@ -33,10 +33,7 @@ class TestVideoInfoE2E : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (!QFile::exists(AppDir() + QStringLiteral("/Tools/yt-dlp")))
-            QSKIP("yt-dlp is not installed");
-        if (!QFile::exists(AppDir() + QStringLiteral("/Data/data.db")))
-            QSKIP("the catalogue was not built");
+        MVD_REQUIRE_ENGINE_AND_CATALOGUE();
         FDash = std::make_unique<DashFixture>();
         if (!FDash->IsReady())
             QSKIP(qPrintable(FDash->ErrorMsg()));

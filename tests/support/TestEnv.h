@@ -1,6 +1,7 @@
 #pragma once
 // Shared test scaffolding: every test program runs with HOME and the XDG folders
 // pointed into a private temporary folder, so no test touches the real user's files.
+#include <QFile>
 #include <QString>
 #include <QTest>
 
@@ -28,6 +29,16 @@ QString TestFixturesDir();
     do {                                                                               \
         if (mvdtest::SharedFixturesDir().isEmpty())                                    \
             QSKIP("shared real-world fixtures are not present in this checkout");     \
+    } while (0)
+
+// Skips the current test when the build's program folder lacks the engine link or the
+// shipped catalogue (the end-to-end tests need both).
+#define MVD_REQUIRE_ENGINE_AND_CATALOGUE()                                             \
+    do {                                                                               \
+        if (!QFile::exists(mvdtest::AppDir() + QStringLiteral("/Tools/yt-dlp")))       \
+            QSKIP("yt-dlp is not installed");                                          \
+        if (!QFile::exists(mvdtest::AppDir() + QStringLiteral("/Data/data.db")))       \
+            QSKIP("the catalogue was not built");                                      \
     } while (0)
 
 #define MVD_TEST_MAIN(TestObject)                                                      \
