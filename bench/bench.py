@@ -13,6 +13,7 @@ configured with -DMVD_BUILD_BENCH=ON (for bench/mvd_bench), ideally Release.
 Media is made once per build folder (<build>/bench-media) and reused.
 """
 import argparse
+import json
 import os
 import platform
 import shutil
@@ -24,7 +25,7 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-CASES = ["info", "single", "parallel", "project", "window", "start", "parsers"]
+CASES = ["info", "single", "parallel", "project", "window", "start", "parsers", "bigdoc"]
 MiB = 1024 * 1024
 
 
@@ -472,6 +473,37 @@ class Bench:
                  median(shown) < 400)
         self.row("start", "min / max (ms)", "%.0f / %.0f" % (min(shown), max(shown)), "", None)
 
+    # -- one huge engine document
+    def bigdoc_run(self, mib):
+        """morvane info with a stand-in engine that prints a one-line document of `mib` MiB."""
+        root = self.out_dir("bigdoc-%d" % mib)
+        env = sandbox_env(os.path.join(root, "sandbox"))
+        doc_path = os.path.join(root, "doc.json")
+        with open(doc_path, "w") as f:
+            f.write(big_document(mib * MiB) + "\n")
+        # The program runs the engine copy in its data folder; the stand-in takes its place.
+        engine = os.path.join(env["XDG_DATA_HOME"], "MorvaneVideoDownloader", "yt-dlp")
+        with open(engine, "w") as f:
+            f.write("#!/bin/sh\nexec cat '%s'\n" % doc_path)
+        os.chmod(engine, 0o755)
+        return os.path.getsize(doc_path), run([self.morvane, "info", "http://127.0.0.1:9/bigdoc"], env, check=False)
+
+    def case_bigdoc(self):
+        for mib in ([1] if self.args.smoke else [10, 20]):
+            size, r = self.bigdoc_run(mib)
+            if r.status != 0 or '"Big document"' not in r.out:
+                raise SystemExit("morvane info of the %d MiB document failed (%d):\n%s" % (mib, r.status, r.err[-2000:]))
+            peak = r.peak_kb / 1024
+            target = "<= 200 MB" if mib == 20 else ""
+            self.row("bigdoc", "morvane info, %.1f MB document on one line: peak memory (MB)" % (size / 1e6),
+                     "%.0f" % peak, target, (peak <= 200) if mib == 20 else None)
+            self.row("bigdoc", "  wall time (s)", "%.2f" % r.wall, "", None)
+        if not self.args.smoke:
+            size, r = self.bigdoc_run(70)
+            refused = r.status == 1 and "larger than 64 MB" in r.err
+            self.row("bigdoc", "%.1f MB document: refused, peak memory (MB)" % (size / 1e6),
+                     "%s, %.0f" % ("yes" if refused else "NO", r.peak_kb / 1024), "refused", refused)
+
     # -- parsers
     def case_parsers(self):
         r = run([self.tool, "parsers", "0.2" if self.args.smoke else "1.5"], self.env)
@@ -480,6 +512,27 @@ class Bench:
             rate = float(value)
             self.row("parsers", "%s output parser (million lines/s)" % name, "%.2f" % (rate / 1e6), ">= 5",
                      rate >= 5e6)
+
+
+def big_document(size):
+    """A video information document of about `size` bytes on one line, shaped like the big
+    ones engines print: a few formats and a long tail of automatic captions with long links."""
+    formats = [{"format_id": fid, "ext": ext, "url": "http://127.0.0.1:9/%s.%s" % (fid, ext), "protocol": "https",
+                "vcodec": "avc1.4d401f", "acodec": "none", "filesize": 1000000 + i, "width": 640, "height": 360}
+               for i, (fid, ext) in enumerate([("18", "mp4"), ("137", "mp4"), ("140", "m4a"), ("248", "webm"),
+                                               ("251", "webm"), ("22", "mp4")])]
+    doc = {"id": "bigdoc", "title": "Big document", "fulltitle": "Big document", "uploader": "Bench",
+           "duration": 60, "webpage_url": "http://127.0.0.1:9/bigdoc", "formats": formats,
+           "subtitles": {"en": [{"ext": "vtt", "url": "http://127.0.0.1:9/en.vtt"}]}, "automatic_captions": {}}
+    base = len(json.dumps(doc))
+    caption = {"ext": "json3", "url": "http://127.0.0.1:9/api/timedtext?v=bigdoc&ei=" + "x" * 600 + "&lang=",
+               "name": "Automatic"}
+    one = len(json.dumps(caption)) + 8
+    per_lang = 5
+    langs = max(1, (size - base) // (one * per_lang))
+    for n in range(langs):
+        doc["automatic_captions"]["a%05d" % n] = [dict(caption, ext=e) for e in ("json3", "srv1", "srv2", "srv3", "vtt")]
+    return json.dumps(doc, separators=(",", ":"))
 
 
 def machine():

@@ -8,6 +8,7 @@
 #include "exim/Worker.h"
 #include "manager/BatchModeLaunch.h"
 #include "manager/Settings.h"
+#include "platform/FileLock.h"
 #include "utils/Methods.h"
 #include "utils/Wait.h"
 
@@ -50,7 +51,8 @@ public:
 
 TCliApp::TCliApp(FILE *out, FILE *err, bool terminal, QObject *parent)
     : QObject(parent), FOut(out), FErr(err), FTerminal(terminal),
-      FProgress(std::make_unique<TCliProgress>(out, terminal))
+      FProgress(std::make_unique<TCliProgress>(out, terminal)),
+      FRunLock(std::make_unique<ProcessLocks::TFileLock>())
 {
 }
 
@@ -69,6 +71,7 @@ TCliApp::~TCliApp()
         if (info.isDir() && !info.isSymLink())
             QDir(FPrivateTemp).removeRecursively();
     }
+    FRunLock->Release();
 }
 
 void TCliApp::PrintOut(const QString &line)
@@ -98,14 +101,10 @@ bool TCliApp::InitCore(const TCliOptions &options, QString &errorMsg)
         return false;
     errorMsg.clear();
 
-    // A folder of our own below the shared temporary folder.
-    FPrivateTemp = FCore->TempFolder + QStringLiteral("/cli-") + QString::number(::getpid());
-    if (!QDir().mkpath(FPrivateTemp)) {
-        errorMsg = QStringLiteral("Unable to create the working folder ") + FPrivateTemp;
-        FPrivateTemp.clear();
+    // A folder of our own below the shared temporary folder, locked while this run lives
+    // so that no other start takes it for the leftovers of an ended run.
+    if (!TAppCore::CreateRunFolder(FCore->TempFolder, ::getpid(), *FRunLock, FPrivateTemp, errorMsg))
         return false;
-    }
-    QFile::setPermissions(FPrivateTemp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     FCore->TempFolder = FPrivateTemp;
 
     // Options hold for this run only: they survive every reload and never reach the file.
@@ -155,11 +154,12 @@ int TCliApp::Run(const TCliOptions &options)
     return ExitUsage;
 }
 
-void TCliApp::Interrupt()
+void TCliApp::Interrupt(int signal)
 {
     if (FInterrupted)
         return;
     FInterrupted = true;
+    FSignal = signal;
     if (FCore) {
         FCore->AbortCurrentProgress = true;
         if (FOps)
@@ -243,7 +243,7 @@ int TCliApp::RunInfo(const TCliOptions &options)
 {
     const int before = FCore->VideoInfos.size();
     if (AddLinks(options.positional) > 0 || FCore->VideoInfos.size() == before)
-        return FInterrupted ? ExitInterrupted : ExitFailed;
+        return FInterrupted ? InterruptedExit() : ExitFailed;
     PrintOut(QString::fromUtf8(TEximWorker::VideoInfoJson(*FCore->VideoInfos.last())));
     return ExitOk;
 }
@@ -323,7 +323,7 @@ int TCliApp::ApplyChoices(const TCliOptions &options)
 int TCliApp::DownloadAllRows(int addFailures)
 {
     if (FInterrupted)
-        return ExitInterrupted;
+        return InterruptedExit();
     if (FCore->Items.isEmpty()) {
         PrintErr(QStringLiteral("error: nothing to download"));
         return ExitFailed;
@@ -346,7 +346,7 @@ int TCliApp::DownloadAllRows(int addFailures)
     PrintOut(QStringLiteral("Failed downloads %1.").arg(launcher.ErrorCount() + addFailures));
     PrintOut(QStringLiteral("Skipped downloads %1.").arg(launcher.SkippedCount()));
     if (FInterrupted)
-        return ExitInterrupted;
+        return InterruptedExit();
     return (launcher.ErrorCount() + addFailures) > 0 ? ExitFailed : ExitOk;
 }
 
@@ -432,5 +432,5 @@ int TCliApp::RunUpdateEngines()
     bool anyError = false;
     for (const TLogItem &item : FCore->Logs())
         anyError = anyError || item.LogType == ltError;
-    return FInterrupted ? ExitInterrupted : (anyError ? ExitFailed : ExitOk);
+    return FInterrupted ? InterruptedExit() : (anyError ? ExitFailed : ExitOk);
 }

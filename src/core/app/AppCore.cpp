@@ -4,6 +4,7 @@
 #include "dataaccess/Formats.h"
 #include "manager/PreferedFormat.h"
 #include "manager/Settings.h"
+#include "platform/FileLock.h"
 #include "utils/Logger.h"
 #include "utils/Methods.h"
 #include "utils/Wait.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -98,6 +100,8 @@ bool TAppCore::Initialize(QString &errorMsg)
     InitToolPaths();
     CopyBackendsToAppData();
     ConfigureFileLog();
+    // Every start, of either program: what killed headless runs left behind goes.
+    RemoveEndedRunFolders();
     PreferedFormatManager = std::make_shared<TPreferedFormatManager>(AppDataFolder + QStringLiteral("/pref.dat"));
     PreferedFormatManager->Load(); // reports its own failures to the file log
     LoadSettings();
@@ -120,11 +124,71 @@ bool TAppCore::MakeOwnFolder(const QString &path, bool privateFolder)
     return true;
 }
 
+QString TAppCore::DefaultTempFolder()
+{
+    // Per-user and on disk: it holds whole downloads and is emptied at every start.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1Char('/') + FolderName;
+}
+
+bool TAppCore::CreateRunFolder(const QString &temp, qint64 pid, ProcessLocks::TFileLock &lock, QString &folder,
+                               QString &errorMsg)
+{
+    folder = temp + QStringLiteral("/cli-") + QString::number(pid);
+    const QFileInfo existing(folder);
+    // A folder of this name belongs to an ended run whose id came round again.
+    if (existing.isSymLink())
+        QFile::remove(folder);
+    else if (existing.isDir())
+        QDir(folder).removeRecursively();
+    if (!QDir().mkpath(folder) || QFileInfo(folder).isSymLink()) {
+        errorMsg = QStringLiteral("Unable to create the working folder ") + folder;
+        folder.clear();
+        return false;
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!lock.CreateLocked(folder + QStringLiteral("/.lock-new"), folder + QLatin1Char('/') + RunLockName())) {
+        errorMsg = QStringLiteral("Unable to lock the working folder ") + folder;
+        QDir(folder).removeRecursively();
+        folder.clear();
+        return false;
+    }
+    return true;
+}
+
+int TAppCore::RemoveEndedRunFolders()
+{
+    const QFileInfo temp(TempFolder);
+    if (TempFolder.isEmpty() || temp.isSymLink() || !temp.isDir())
+        return 0;
+    static const QRegularExpression runFolder(QStringLiteral("^cli-([0-9]{1,10})$"));
+    int removed = 0;
+    const QFileInfoList entries = QDir(TempFolder).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &fi : entries) {
+        const QRegularExpressionMatch m = runFolder.match(fi.fileName());
+        if (!m.hasMatch() || fi.isSymLink())
+            continue;
+        const qint64 pid = m.captured(1).toLongLong();
+        // A live id may have come round to another program: the run's lock tells.
+        const bool ended = !ProcessLocks::ProcessExists(pid)
+                           || ProcessLocks::IsAbandoned(fi.absoluteFilePath() + QLatin1Char('/') + RunLockName());
+        if (!ended)
+            continue;
+        if (QDir(fi.absoluteFilePath()).removeRecursively()) {
+            ++removed;
+            Log(QStringLiteral("Removed the working folder of an ended run: ") + fi.absoluteFilePath(),
+                QStringLiteral("Info"));
+        } else {
+            LogException(QStringLiteral("TMainForm.RemoveEndedRunFolders"),
+                         QStringLiteral("Cannot remove ") + fi.absoluteFilePath());
+        }
+    }
+    return removed;
+}
+
 bool TAppCore::InitAppFolders(QString &errorMsg)
 {
     bool ok = true;
-    // Per-user and on disk: it holds whole downloads and is emptied at every start.
-    TempFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1Char('/') + FolderName;
+    TempFolder = DefaultTempFolder();
     if (!MakeOwnFolder(TempFolder, true)) {
         errorMsg = QStringLiteral("Unable to access temp folder.");
         ok = false;
@@ -279,6 +343,9 @@ void TAppCore::ClearTempFolder()
     for (const QFileInfo &fi : entries) {
         // Files only, no sub-folders; a link is removed itself, never what it points to.
         if (fi.isDir() && !fi.isSymLink())
+            continue;
+        // The running window's own lock.
+        if (fi.fileName() == WindowLockName())
             continue;
         QFile f(fi.absoluteFilePath());
         if (f.remove()) {

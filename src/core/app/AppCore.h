@@ -11,6 +11,9 @@
 #include <atomic>
 #include <memory>
 
+namespace ProcessLocks {
+class TFileLock;
+}
 class TSettingsManager;
 class TFormatDataAccess;
 class TEncodingTemplateDataAccess;
@@ -41,6 +44,21 @@ public:
     // app-data folder, file log, preferred order, settings, catalogue. Returns false
     // (with the message in errorMsg) when a required folder is unusable.
     bool Initialize(QString &errorMsg);
+
+    // The temporary folder of this user: on disk, emptied by the window at every start.
+    static QString DefaultTempFolder();
+    // The file in the temporary folder whose lock the running window holds; the
+    // window's clean-up never removes it.
+    static QString WindowLockName() { return QStringLiteral(".window.lock"); }
+    // The lock file inside a headless run's folder.
+    static QString RunLockName() { return QStringLiteral(".lock"); }
+    // Makes a headless run's own folder "cli-<pid>" below temp and takes its lock, held
+    // by lock until the run ends. False with errorMsg set when it cannot.
+    static bool CreateRunFolder(const QString &temp, qint64 pid, ProcessLocks::TFileLock &lock, QString &folder,
+                                QString &errorMsg);
+    // Removes the "cli-<pid>" folders of headless runs that have ended (killed runs leave
+    // theirs behind). A folder whose run is alive is never touched. Returns how many went.
+    int RemoveEndedRunFolders();
 
     // The show-time clean-ups of the window program.
     void ClearTempFolder();

@@ -20,6 +20,9 @@ public:
     using TFileFetcher =
         std::function<void(const QString &url, const QString &userAgent, const QString &filePath, QString &errorMsg)>;
 
+    // A thumbnail download that goes past this is stopped and counts as failed.
+    static constexpr qint64 MaxThumbnailBytes = 20 * 1024 * 1024;
+
     // catalogue: the catalogue's interface formats in preference order (the list is copied;
     // the AvailableFormats lists stay shared). knownLangCodes: the language list in file order.
     TJsonParser(const QString &tempDir, const TInterfaceFormatList &catalogue, const TLangCodeList &knownLangCodes);

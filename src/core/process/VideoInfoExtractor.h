@@ -43,7 +43,10 @@ public:
     QString Cmd() const { return FCmd; }
     // The engine's arguments: each outside value is one element, the link follows "--".
     QStringList Arguments() const { return FArguments; }
-    QStringList ProcessOutput() const { return FProcessOutput; }
+
+    // Documents larger than this are refused: the engine is ended and ErrorMsg says why.
+    static constexpr qint64 MaxDocumentBytes = 64 * 1024 * 1024;
+    static QString DocumentTooLargeMessage();
 
     // Lets the second (blocking) engine run be abandoned by the caller's abort flag.
     void SetAbortFlag(const std::atomic<bool> *Flag) { FAbortFlag = Flag; }
@@ -60,7 +63,6 @@ public:
     static void BuildArguments(const QString &Link, const TSettings &Settings, QStringList &Arguments, QString &Cmd);
 
 private:
-    void OnProcessRead(const QString &Text, bool StartsNewLine);
     void OnProcessTerminate(quint32 ExitCode);
     void ProcessTerminate(quint32 ExitCode, const QStringList &Lines);
     void UploadVideoInfoPayload(const QString &Json);
@@ -73,7 +75,6 @@ private:
     QString FTempDir;
     const TSettings &FSettings;
     QString FWebp2ToJpegFilePath;
-    QStringList FProcessOutput;
     QString FCmd;
     QStringList FArguments;
     TInterfaceFormatList FCatalogue;
