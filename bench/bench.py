@@ -491,7 +491,7 @@ class Bench:
     def case_bigdoc(self):
         for mib in ([1] if self.args.smoke else [10, 20]):
             size, r = self.bigdoc_run(mib)
-            if r.status != 0 or '"Big document"' not in r.out:
+            if r.status != 0 or "Big document" not in r.out:
                 raise SystemExit("morvane info of the %d MiB document failed (%d):\n%s" % (mib, r.status, r.err[-2000:]))
             peak = r.peak_kb / 1024
             target = "<= 200 MB" if mib == 20 else ""

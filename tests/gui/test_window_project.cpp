@@ -186,7 +186,7 @@ private Q_SLOTS:
             QTest::qWait(50);
         QProcess &ended = a.state() == QProcess::Running ? b : a;
         QProcess &window = a.state() == QProcess::Running ? a : b;
-        QVERIFY(ended.waitForFinished(1000));
+        QVERIFY(ended.state() == QProcess::NotRunning || ended.waitForFinished(1000));
         QCOMPARE(ended.exitStatus(), QProcess::NormalExit);
         QCOMPARE(ended.exitCode(), 0);
         // The window stays, also after its start-up clean-up ran.
