@@ -1,6 +1,7 @@
-// Layout of the settings, new-version and feedback dialogs in the light and the dark look:
+// Layout of the settings, new-version, feedback and engine check dialogs in the light and the dark look:
 // every control is inside its dialog, no two controls overlap and no text is cut.
 // With MVD_SCREENSHOT_DIR set, each page is also saved there as a PNG.
+#include "EngineCheck.h"
 #include "Feedback.h"
 #include "Settings.h"
 #include "Skin.h"
@@ -146,6 +147,47 @@ private Q_SLOTS:
             QVERIFY2(problems.isEmpty(), qPrintable(names.at(page) + QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
             MaybeSave(&form, QStringLiteral("settings-%1-%2").arg(names.at(page), skin ? QStringLiteral("dark") : QStringLiteral("light")));
         }
+    }
+
+    // An engine check with one thing to fix, as a user without the runtime sees it.
+    void engineCheck_data() { settingsPages_data(); }
+    void engineCheck()
+    {
+        QFETCH(int, skin);
+        TSkin::Apply(skin);
+        TEngineStatus engine;
+        engine.Name = QStringLiteral("yt-dlp");
+        engine.Path = QStringLiteral("/home/jane/.local/share/MorvaneVideoDownloader/yt-dlp");
+        engine.Version = QStringLiteral("2025.11.12");
+        engine.Detail = QStringLiteral("stable channel");
+        engine.State = TEngineStatus::esWorks;
+        engine.Fixes = {TEngineStatus::fxUpdate, TEngineStatus::fxRollBack};
+        TEngineStatus runtime;
+        runtime.Name = QStringLiteral("JavaScript runtime");
+        runtime.Engine = TManagedEngine::JsRuntime;
+        runtime.Problem = QStringLiteral("No JavaScript runtime (deno) was found. yt-dlp needs it to solve YouTube's "
+                                         "challenges; without it formats go missing. Install it: the program downloads "
+                                         "the official deno build into its own folder.");
+        runtime.Fixes = {TEngineStatus::fxInstall};
+        TEngineStatus ffmpeg;
+        ffmpeg.Name = QStringLiteral("FFmpeg");
+        ffmpeg.Path = QStringLiteral("/usr/bin/ffmpeg");
+        ffmpeg.Version = QStringLiteral("5.1.6-0+deb12u1");
+        ffmpeg.State = TEngineStatus::esWorks;
+        TEngineStatus ffprobe = ffmpeg;
+        ffprobe.Name = QStringLiteral("ffprobe");
+        ffprobe.Path = QStringLiteral("/usr/bin/ffprobe");
+
+        TEngineCheckForm form(*FCore);
+        form.ShowStatuses({engine, runtime, ffmpeg, ffprobe});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QApplication::processEvents();
+        const QStringList problems = LayoutProblems(&form);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+        QVERIFY(form.findChild<QAbstractButton *>(QStringLiteral("JavaScript runtime Install")));
+        QVERIFY(form.findChild<QAbstractButton *>(QStringLiteral("yt-dlp Roll back")));
+        MaybeSave(&form, QStringLiteral("check-engines-") + (skin ? QStringLiteral("dark") : QStringLiteral("light")));
     }
 
     void updateAndFeedback_data() { settingsPages_data(); }
