@@ -35,6 +35,18 @@ QString StateColour(TEngineStatus::TState state)
     return dark ? QStringLiteral("#ff7b72") : QStringLiteral("#b3261e");
 }
 
+// Widgets added to a window on the screen are shown only later; the size is computed now.
+void ShowWidgetsOf(QLayout *layout)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (QWidget *w = item->widget())
+            w->show();
+        else if (QLayout *inner = item->layout())
+            ShowWidgetsOf(inner);
+    }
+}
+
 QLabel *PlainLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -102,8 +114,18 @@ void TEngineCheckForm::showEvent(QShowEvent *event)
 void TEngineCheckForm::Clear()
 {
     while (QLayoutItem *item = FGrid->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater(); // a button of it may be the one being clicked
+        } else if (QLayout *inner = item->layout()) {
+            while (QLayoutItem *sub = inner->takeAt(0)) {
+                if (QWidget *w = sub->widget()) {
+                    w->hide();
+                    w->deleteLater();
+                }
+                delete sub;
+            }
+        }
         delete item;
     }
 }
@@ -185,7 +207,13 @@ void TEngineCheckForm::ShowStatuses(const QList<TEngineStatus> &Statuses)
                           ? QStringLiteral("Everything needed for downloads is in place.")
                           : QStringLiteral("Something needed for downloads is missing. Use the buttons to fix "
                                            "what the program can fix itself."));
-    adjustSize();
+    // Wrapped texts need the height that goes with the window's width, also when the
+    // window is already on the screen and grows from "Checking...".
+    ShowWidgetsOf(FGrid);
+    layout()->activate();
+    const int w = qMax(width(), minimumWidth());
+    const int h = hasHeightForWidth() ? heightForWidth(w) : sizeHint().height();
+    resize(w, qMax(h, minimumSizeHint().height()));
 }
 
 void TEngineCheckForm::RunFix(TManagedEngine Engine, TEngineStatus::TFix Fix)

@@ -138,6 +138,8 @@ private Q_SLOTS:
         QCOMPARE(form.size(), QSize(615, 417));
         form.OutputFolderEdit->setText(QStringLiteral("/home/jane/Documents/MorvaneVideoDownloader"));
         form.OutputFolderEdit->setCursorPosition(0);
+        form.CookiesSourceList->setCurrentIndex(1);
+        form.CookiesProfileEdit->setText(QStringLiteral("default-release"));
         const QStringList names{QStringLiteral("general"), QStringLiteral("formats"), QStringLiteral("downloads"),
                                 QStringLiteral("account")};
         for (int page = 0; page < form.PageControl->count(); ++page) {
@@ -178,12 +180,18 @@ private Q_SLOTS:
         ffprobe.Name = QStringLiteral("ffprobe");
         ffprobe.Path = QStringLiteral("/usr/bin/ffprobe");
 
+        // As the window works: on the screen first ("Checking..."), the result after.
         TEngineCheckForm form(*FCore);
-        form.ShowStatuses({engine, runtime, ffmpeg, ffprobe});
+        form.ShowStatuses({});
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.ShowStatuses({engine, runtime, ffmpeg, ffprobe});
         QApplication::processEvents();
-        const QStringList problems = LayoutProblems(&form);
+        QStringList problems = LayoutProblems(&form);
+        // A wrapped text gets every line it needs.
+        for (const QLabel *label : form.findChildren<QLabel *>())
+            if (label->isVisible() && label->wordWrap() && label->height() < label->heightForWidth(label->width()))
+                problems << QStringLiteral("wrapped text cut: ") + label->text();
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
         QVERIFY(form.findChild<QAbstractButton *>(QStringLiteral("JavaScript runtime Install")));
         QVERIFY(form.findChild<QAbstractButton *>(QStringLiteral("yt-dlp Roll back")));

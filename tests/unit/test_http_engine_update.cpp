@@ -265,8 +265,10 @@ private Q_SLOTS:
         QCOMPARE(ReadAll(f->Target), installed ? served : OldEngine);
         QVERIFY(QFileInfo(f->Target).isExecutable());
         // nothing left beside the engine but, after an update, the one backup: the engine it replaced
-        QCOMPARE(FilesIn(f->Dir.path()),
-                 installed ? QStringList{QStringLiteral("yt-dlp"), QStringLiteral("yt-dlp.bak")} : QStringList{QStringLiteral("yt-dlp")});
+        QStringList kept{QStringLiteral("yt-dlp")};
+        if (installed)
+            kept << QStringLiteral("yt-dlp.bak");
+        QCOMPARE(FilesIn(f->Dir.path()), kept);
         if (installed)
             QCOMPARE(ReadAll(f->Target + QStringLiteral(".bak")), OldEngine);
         QCOMPARE(fronts, 1);

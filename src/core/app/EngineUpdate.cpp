@@ -134,14 +134,17 @@ bool UnpackEntry(const QString &archive, const QString &entry, const QString &ta
     zip_uint64_t written = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(zf, buf, sizeof buf);
-        if (n < 0 || (n > 0 && out.write(buf, n) != n) || (written += zip_uint64_t(qMax<zip_int64_t>(n, 0))) > MaxUnpackedSize) {
+        if (n == 0)
+            break;
+        if (n > 0)
+            written += zip_uint64_t(n);
+        // The size in the directory may lie; what is actually unpacked counts.
+        if (n < 0 || out.write(buf, n) != n || written > MaxUnpackedSize) {
             error = QStringLiteral("\"%1\" cannot be unpacked").arg(entry);
             out.close();
             QFile::remove(target);
             return false;
         }
-        if (n == 0)
-            break;
     }
     out.close();
     return true;
@@ -627,9 +630,11 @@ bool TEngineUpdate::RollBack(TManagedEngine Kind)
         return false;
     }
     // Automatic updates leave the restored engine alone until the user starts one.
-    QFile marker(target + QStringLiteral(".rolledback"));
-    if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        marker.write(current.toUtf8() + '\n');
+    if (Kind != TManagedEngine::JsRuntime) {
+        QFile marker(target + QStringLiteral(".rolledback"));
+        if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            marker.write(current.toUtf8() + '\n');
+    }
     if (engine.CorePath)
         *engine.CorePath = target;
     NoteInstalled(engine, previous);
