@@ -2,6 +2,7 @@
 
 #include "app/AppCore.h"
 #include "app/AppOperations.h"
+#include "app/EngineCheck.h"
 #include "app/EngineUpdate.h"
 #include "dataaccess/EncodingTemplates.h"
 #include "dataaccess/Formats.h"
@@ -165,7 +166,12 @@ int TCliApp::Run(const TCliOptions &options)
         PrintErr(QStringLiteral("error: ") + errorMsg);
         return ExitFailed;
     }
+    // Runs that reach the site need yt-dlp's version (which options it takes).
+    if (options.command == TCliOptions::Info || options.command == TCliOptions::Download
+        || options.command == TCliOptions::Batch)
+        FCore->StartEngineProbe();
     switch (options.command) {
+    case TCliOptions::Doctor: return RunDoctor();
     case TCliOptions::Info: return RunInfo(options);
     case TCliOptions::Formats: return RunFormats();
     case TCliOptions::Download: return RunDownload(options);
@@ -349,6 +355,7 @@ int TCliApp::DownloadAllRows(int addFailures)
 {
     if (FInterrupted)
         return InterruptedExit();
+    FCore->WaitForEngineProbe();
     if (FCore->Items.isEmpty()) {
         PrintErr(QStringLiteral("error: nothing to download"));
         return ExitFailed;
@@ -449,10 +456,17 @@ int TCliApp::RunList(const TCliOptions &options)
     return ExitOk;
 }
 
+int TCliApp::RunDoctor()
+{
+    const QList<TEngineStatus> statuses = TEngineCheck(*FCore).Run();
+    PrintOut(TEngineCheck::Report(statuses));
+    return TEngineCheck::AllNeededWork(statuses) ? ExitOk : ExitFailed;
+}
+
 int TCliApp::RunUpdateEngines()
 {
-    const TServiceSettings &services = FCore->SettingsManager->Settings().Services;
-    TEngineUpdate update(*FCore, TEngineUpdateSource::YoutubeDl(services), TEngineUpdateSource::YTDlp(services));
+    // The engines, then the JavaScript runtime, from the sources and channel of the settings.
+    TEngineUpdate update(*FCore);
     FCore->ParamProjectFilePath.clear();
     update.CheckYoutubeDlUpdate(true);
     bool anyError = false;

@@ -66,6 +66,7 @@ private:
     int RunExport(const TCliOptions &options);
     int RunList(const TCliOptions &options);
     int RunUpdateEngines();
+    int RunDoctor();
 
     // Adds every link; returns the number that could not be added.
     int AddLinks(const QStringList &links);

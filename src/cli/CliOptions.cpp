@@ -29,6 +29,7 @@ const QList<CommandInfo> &Commands()
         {TCliOptions::Export, "export", "morvane export FILE.mrq LINK...", 2, -1, {}},
         {TCliOptions::List, "list", "morvane list FILE.mrq", 1, 1, {}},
         {TCliOptions::UpdateEngines, "update-engines", "morvane update-engines", 0, 0, {}},
+        {TCliOptions::Doctor, "doctor", "morvane doctor", 0, 0, {}},
     };
     return commands;
 }

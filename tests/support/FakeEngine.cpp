@@ -11,6 +11,12 @@ namespace {
 // A POSIX shell program: it starts in milliseconds, so many calls stay cheap.
 const char kScript[] = R"SH(#!/bin/sh
 here=$(dirname "$0")
+# A version question is answered (when the test set a version) and not recorded as a call.
+if [ "$#" = 1 ] && [ "$1" = "--version" ]; then
+  if [ -f "$here/version" ]; then cat "$here/version"; exit 0; fi
+  echo "ERROR: no version set" >&2
+  exit 2
+fi
 i=0
 while [ -e "$here/calls/$i" ]; do i=$((i+1)); done
 : > "$here/calls/$i.tmp"
@@ -117,6 +123,14 @@ void FakeEngine::SetRuns(const QString &link, const QList<FakeRun> &runs)
     if (!found)
         FRuns.append({link, runs});
     WriteTable();
+}
+
+void FakeEngine::SetVersion(const QByteArray &version)
+{
+    if (version.isEmpty())
+        QFile::remove(FDir.filePath(QStringLiteral("version")));
+    else
+        WriteFile(FDir.filePath(QStringLiteral("version")), version + '\n');
 }
 
 void FakeEngine::SetIds(const QByteArray &out, int sleepMs, int exitCode)

@@ -9,6 +9,7 @@
 //   engine.SetIds("id1\nid2\n");                      // answer of an id listing (--get-id)
 //   core.YTDlpPath = engine.Path();
 //   ... run the code under test ...
+//   engine.SetVersion("2025.11.12");                  // answer of "--version" (not a recorded call)
 //   engine.Calls();                                   // argv of every call, in order
 //
 // The link is the argument after "--". A link without runs fails like an unknown site
@@ -41,6 +42,8 @@ public:
     void SetRuns(const QString &link, const QList<FakeRun> &runs);
     // Output of an id listing; it may sleep afterwards (to be stopped by the test).
     void SetIds(const QByteArray &out, int sleepMs = 0, int exitCode = 0);
+    // What "--version" answers (not recorded as a call); empty: it fails, as by default.
+    void SetVersion(const QByteArray &version);
     // The arguments of every call so far, in call order.
     QList<QStringList> Calls() const;
     // Forgets calls, runs and ids.

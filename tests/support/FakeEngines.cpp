@@ -13,6 +13,8 @@ namespace {
 
 const char *kEngine = R"SH(#!/bin/sh
 d=$(dirname "$0")
+# The program asks for the version in the background; that is not a call worth recording.
+if [ "$#" = 1 ] && [ "$1" = "--version" ]; then echo 2023.03.04; exit 0; fi
 { echo engine; for a in "$@"; do printf '%s\n' "$a"; done; echo '----'; } >> "$d/calls.txt"
 echo $$ > "$d/pid"
 out=""; fmt=""; lang=""; prev=""

@@ -5,6 +5,7 @@
 #include "manager/PreferedFormat.h"
 #include "manager/Settings.h"
 #include "platform/FileLock.h"
+#include "process/YoutubedlVersionExtractor.h"
 #include "utils/Logger.h"
 #include "platform/FileOps.h"
 #include "utils/Methods.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -106,6 +108,7 @@ bool TAppCore::Initialize(QString &errorMsg)
     PreferedFormatManager = std::make_shared<TPreferedFormatManager>(AppDataFolder + QStringLiteral("/pref.dat"));
     PreferedFormatManager->Load(); // reports its own failures to the file log
     LoadSettings();
+    ResolveJsRuntime();
     LoadCatalogue();
     return foldersOk;
 }
@@ -462,6 +465,56 @@ QString TAppCore::GetBackendPath(TBackend backend, const QString &current) const
     case bkmp4box: return FFMpegPath;
     }
     return current;
+}
+
+void TAppCore::NoteYtDlpVersion(const QString &version)
+{
+    if (SettingsManager)
+        SettingsManager->Settings().Engine.YtDlpVersion = version.trimmed();
+}
+
+QString TAppCore::OwnJsRuntimePath() const
+{
+    return AppDataFolder.isEmpty() ? QString() : AppDataFolder + QStringLiteral("/deno");
+}
+
+void TAppCore::ResolveJsRuntime()
+{
+    if (!SettingsManager)
+        return;
+    QString path;
+    const QFileInfo own(OwnJsRuntimePath());
+    if (!AppDataFolder.isEmpty() && own.isFile() && own.isExecutable())
+        path = own.absoluteFilePath();
+    else
+        path = QStandardPaths::findExecutable(QStringLiteral("deno"));
+    SettingsManager->Settings().Engine.JsRuntimePath = path;
+}
+
+void TAppCore::StartEngineProbe()
+{
+    if (FEngineProbe && FEngineProbe->IsRunning())
+        return;
+    FEngineProbe = std::make_unique<TYoutubedlVersionExtractProcess>(YTDlpPath);
+    TYoutubedlVersionExtractProcess *probe = FEngineProbe.get();
+    probe->OnDone = [this, probe] { NoteYtDlpVersion(probe->VersionStr()); };
+    probe->Start();
+}
+
+void TAppCore::WaitForEngineProbe()
+{
+    if (!FEngineProbe || !FEngineProbe->IsRunning())
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    WaitWhile([&] { return FEngineProbe->IsRunning() && timer.elapsed() < 20000; }, 20);
+}
+
+void TAppCore::LearnEngineFacts()
+{
+    StartEngineProbe();
+    WaitForEngineProbe();
+    ResolveJsRuntime();
 }
 
 QString TAppCore::VersionText() const

@@ -19,6 +19,7 @@ class TFormatDataAccess;
 class TEncodingTemplateDataAccess;
 class TPreferedFormatManager;
 class TBatchModeLaunchManager;
+class TYoutubedlVersionExtractProcess;
 
 // Application-wide state of one run, without any widget. The main window owns one and
 // forwards to it; the headless program owns one too. Operations that use this state
@@ -88,6 +89,20 @@ public:
     bool AcceptSecondStartParams(const QStringList &args);
     QString GetEnginePath() const;
     QString GetBackendPath(TBackend backend, const QString &current = QString()) const;
+    // What the program knows about its engines this run (TEngineFacts in the live
+    // settings): the version yt-dlp answered and the JavaScript runtime engine runs get.
+    void NoteYtDlpVersion(const QString &version);
+    // The runtime engine runs get: the program's own copy in the app-data folder, else
+    // the system's deno on the search path, else none.
+    void ResolveJsRuntime();
+    // Where the program keeps its own copy of the runtime.
+    QString OwnJsRuntimePath() const;
+    // Asks yt-dlp for its version now (waiting with the window live) and finds the runtime.
+    void LearnEngineFacts();
+    // The same without waiting: the answer is noted when it comes.
+    void StartEngineProbe();
+    // Waits for a probe started by StartEngineProbe (at most a few seconds).
+    void WaitForEngineProbe();
     // "Morvane Video Downloader 1.1.3." + build number
     QString VersionText() const;
 
@@ -135,4 +150,5 @@ private:
     IAppView *FView = nullptr;
     TNullAppView FNullView;
     TLogItemList FLogs;
+    std::unique_ptr<TYoutubedlVersionExtractProcess> FEngineProbe;
 };

@@ -1,6 +1,7 @@
 #include "app/Downloads.h"
 
 #include "app/AppCore.h"
+#include "commandline/EngineOptions.h"
 #include "commandline/Generator.h"
 #include "dataaccess/Formats.h"
 #include "manager/BatchModeLaunch.h"
@@ -45,7 +46,10 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
         params.Url = video ? video->Url : QString();
         const TInterfaceFormatPtr iformat = video ? video->SelectedFormat() : TInterfaceFormatPtr();
         const TFormatPtr format = iformat ? iformat->Format() : TFormatPtr();
-        if (!format) {
+        const QString problem = EngineOptionsProblem(settings);
+        if (!problem.isEmpty()) {
+            ErrorMsg = problem;
+        } else if (!format) {
             // Without a format there is nothing the engine could be asked for.
             ErrorMsg = QStringLiteral("No format to download for this video.");
         } else {

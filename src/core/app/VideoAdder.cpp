@@ -2,6 +2,7 @@
 
 #include "app/AppCore.h"
 #include "app/Project.h"
+#include "commandline/EngineOptions.h"
 #include "dataaccess/Formats.h"
 #include "manager/Settings.h"
 #include "parse/Json.h"
@@ -196,6 +197,10 @@ void TVideoAdder::ExtractVideoInfo(const QString &Link, QString &ErrorMsg)
         video->Subtitles = TSubtitleList{NoSubtitlesItem()};
         video->Url = Link;
     } else {
+        ErrorMsg = EngineOptionsProblem(settings);
+        if (!ErrorMsg.isEmpty())
+            return;
+        FCore.WaitForEngineProbe();
         auto process = std::make_unique<TVideoInfoExtractProcess>(Link, FCore.GetEnginePath(), FCore.TempFolder, settings,
                                                                   FCore.Webp2JpegPath, catalogue, FCore.KnownLangCodes);
         process->SetAbortFlag(&FCore.AbortCurrentProgress);
@@ -210,6 +215,9 @@ void TVideoAdder::ExtractVideoInfo(const QString &Link, QString &ErrorMsg)
             video = process->VideoInfo();
         } else {
             ErrorMsg = process->ErrorMsg();
+            const QString why = ExplainEngineError(ErrorMsg);
+            if (!why.isEmpty())
+                ErrorMsg = why + QStringLiteral(" (") + ErrorMsg + QLatin1Char(')');
         }
     }
 
@@ -321,6 +329,14 @@ void TVideoAdder::AddPlaylistOrUser(const QString &Link)
     int failures = 0;
     view->ShowProgressWindow(true, QStringLiteral("Extracting playlist info"), true, true);
 
+    const QString problem = EngineOptionsProblem(Settings());
+    if (!problem.isEmpty()) {
+        FCore.AddToLog(problem, ltError);
+        view->ShowLogWindow();
+        view->ShowProgressWindow(false);
+        return;
+    }
+    FCore.WaitForEngineProbe();
     auto process = std::make_unique<TPlaylistExtractProcess>(Link, FCore.GetEnginePath(), Settings());
     try {
         process->Start();
@@ -332,6 +348,11 @@ void TVideoAdder::AddPlaylistOrUser(const QString &Link)
             },
             PlaylistPollMs, &FCore.AbortCurrentProgress);
         if (done) {
+            const QString why = ExplainEngineError(process->ErrorMsg());
+            if (!why.isEmpty()) {
+                FCore.AddToLog(why + QStringLiteral(" (") + process->ErrorMsg() + QLatin1Char(')'), ltError);
+                ++failures;
+            }
             AddVideoIds(process->Ids(), failures);
         } else {
             process->Stop();

@@ -1,5 +1,5 @@
 #include "commandline/Generator.h"
-#include "commandline/EngineAccount.h"
+#include "commandline/EngineOptions.h"
 
 #include "commandline/Encoding.h"
 #include "utils/Logger.h"
@@ -164,7 +164,7 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateDownloadCmd(const QStr
         r.Args << QStringLiteral("-r") << QString::number(FSettings.SpeedLimit) + QLatin1Char('k');
     }
 
-    const QString credentials = AppendEngineAccount(FSettings, r.Args);
+    const QString credentials = AppendEngineOptions(FSettings, r.Args);
 
     QString proxy;
     if (!FSettings.Proxy.isEmpty()) {

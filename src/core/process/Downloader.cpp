@@ -1,5 +1,7 @@
 #include "process/Downloader.h"
 
+#include "commandline/EngineOptions.h"
+
 #include "app/AppCore.h"
 #include "app/Downloads.h"
 #include "utils/Logger.h"
@@ -182,6 +184,11 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
         return;
     FYoutubedlOutputParser.Reset();
     FFFmpegOutputParser.Reset();
+    // Read before the output is saved away: an engine that stopped at a sign-in or bot
+    // check gets plain words in the log.
+    const QString siteWants = HasCurrentItem() && CurrentItem().Backend == bkyoutubedl
+                                  ? ExplainEngineError(FProcess->ConsoleOutput().join(QLatin1Char('\n')))
+                                  : QString();
     SaveBackendOutput();
 
     if (FStoppedByUser) {
@@ -205,6 +212,8 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
         QStringLiteral("Info"));
 
     if (ExitCode != 0) {
+        if (!siteWants.isEmpty())
+            FCore.AddToLog(siteWants, ltError);
         FailChain();
         return;
     }

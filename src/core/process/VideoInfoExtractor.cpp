@@ -1,5 +1,5 @@
 #include "process/VideoInfoExtractor.h"
-#include "commandline/EngineAccount.h"
+#include "commandline/EngineOptions.h"
 
 #include "parse/Json.h"
 #include "threads/VideoExtractionProcess.h"
@@ -66,7 +66,7 @@ void TVideoInfoExtractProcess::BuildArguments(const QString &Link, const TSettin
     Arguments = QStringList{QStringLiteral("--all-subs"), QStringLiteral("-j"),          QStringLiteral("--no-playlist"),
                             QStringLiteral("--playlist-start"), QStringLiteral("1"), QStringLiteral("--playlist-end"),
                             QStringLiteral("1")};
-    const QString cred = AppendEngineAccount(Settings, Arguments);
+    const QString cred = AppendEngineOptions(Settings, Arguments);
     QString proxyOpt;
     if (!Settings.Proxy.isEmpty()) {
         proxyOpt = QStringLiteral(" --proxy ") + Settings.Proxy + QLatin1Char(' ');
