@@ -7,7 +7,7 @@
 #include "app/Downloads.h"
 #include "dataaccess/EncodingTemplates.h"
 #include "manager/Settings.h"
-#include "process/Downloader.h"
+#include "process/DownloadProcess.h"
 
 #include <QDir>
 #include <QFile>

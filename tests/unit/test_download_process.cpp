@@ -3,7 +3,7 @@
 #include "TestEnv.h"
 #include "app/AppCore.h"
 #include "commandline/Generator.h"
-#include "process/Downloader.h"
+#include "process/DownloadProcess.h"
 #include "utils/Logger.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "app/AppCore.h"
 #include "app/Downloads.h"
 #include "manager/Settings.h"
-#include "process/Downloader.h"
+#include "process/DownloadProcess.h"
 
 TVideoItem::TVideoItem(TVideoInfoPtr video, QObject *parent)
     : QObject(parent), FVideo(std::move(video))

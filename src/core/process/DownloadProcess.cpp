@@ -1,4 +1,4 @@
-#include "process/Downloader.h"
+#include "process/DownloadProcess.h"
 
 #include "app/AppCore.h"
 #include "app/Downloads.h"
