@@ -1,7 +1,7 @@
 #pragma once
 #include "types/CommandLine.h"
 #include "types/EncodingTemplates.h"
-#include "types/IntefaceFormat.h"
+#include "types/InterfaceFormat.h"
 #include "types/Settings.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 #include "process/Base.h"
-#include "types/IntefaceFormat.h"
+#include "types/InterfaceFormat.h"
 #include "types/LangCode.h"
 #include "types/Settings.h"
 #include "types/VideoInfo.h"
