@@ -475,7 +475,7 @@ class Bench:
         """100 links with ProcessCount 4 against four bare chunked yt-dlp -j runs side by side."""
         links = self.links(8 if self.args.smoke else 100)
         self.set_process_count(4)
-        ours, engine, old = [], [], []
+        ours, engine, old, starts = [], [], [], []
         out = os.path.join(self.tmp, "add100.mrq")
         try:
             for i in range(self.runs):
@@ -485,7 +485,9 @@ class Bench:
                 for p in procs:
                     p.wait()
                 engine.append(time.monotonic() - start)
+                self.engine_starts()
                 ours.append(run([self.morvane, "export", out] + links, self.env).wall)
+                starts.append(self.engine_starts())
                 os.remove(out)
                 if self.before and i == 0:  # one engine start per link: one run is plenty
                     old.append(run([self.before, "export", out] + links, self.env).wall)
@@ -499,6 +501,7 @@ class Bench:
         self.row("add100", "morvane export of %d links, ProcessCount 4 (s)" % len(links), "%.2f" % m, "", None)
         self.row("add100", "4 bare yt-dlp -j runs side by side (s)", "%.2f" % e, "", None)
         self.row("add100", "ratio", "%.3f" % (m / e), "<= 1.2", m / e <= 1.2)
+        self.row("add100", "engine starts", "%d" % max(starts), "4", max(starts) == 4)
 
     def case_full(self):
         """One download of video, audio and subtitle against the bare engine doing the same job."""
