@@ -250,23 +250,34 @@ void TCliApp::VideoItemRemoving(TVideoItem *item)
 int TCliApp::AddLinks(const QStringList &links)
 {
     int failures = 0;
+    QStringList valid;
     for (const QString &link : links) {
-        if (FInterrupted)
-            break;
         const QString trimmed = link.trimmed();
         if (!IsValidLink(trimmed)) {
             PrintErr(QStringLiteral("error: not a link: ") + link);
             ++failures;
             continue;
         }
-        FCore->AbortCurrentProgress = false;
+        valid.append(trimmed);
+    }
+    if (FInterrupted || valid.isEmpty())
+        return failures;
+    FCore->AbortCurrentProgress = false;
+    if (valid.size() == 1) {
+        // A single add keeps its second attempt.
         QString errorMsg;
-        FOps->Adder->ExtractVideoInfo(trimmed, errorMsg);
+        FOps->Adder->ExtractVideoInfo(valid.first(), errorMsg);
         if (!errorMsg.isEmpty()) {
-            PrintErr(QStringLiteral("error: ") + errorMsg + QLatin1Char(' ') + trimmed);
+            PrintErr(QStringLiteral("error: ") + errorMsg + QLatin1Char(' ') + valid.first());
             ++failures;
         }
+        return failures;
     }
+    // Many links: few engine runs, side by side.
+    FOps->Adder->ExtractVideoInfos(valid, [&](int index, const QString &errorMsg) {
+        PrintErr(QStringLiteral("error: ") + errorMsg + QLatin1Char(' ') + valid.at(index));
+        ++failures;
+    });
     return failures;
 }
 

@@ -6,7 +6,7 @@
 #include "dataaccess/Formats.h"
 #include "manager/BatchModeLaunch.h"
 #include "manager/Settings.h"
-#include "process/Downloader.h"
+#include "process/DownloadProcess.h"
 #include "types/CommandLine.h"
 #include "utils/Logger.h"
 #include "utils/Wait.h"
@@ -56,6 +56,7 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
             params.FormatCode = format->FormatCode;
             params.SubtitleCode = video->SelectedSubtite().Code;
             params.Title = video->Title;
+            params.InfoJsonPath = item->InfoJsonPath();
             auto commandLine = std::make_unique<TCommandLine>();
             commandLine->SetListIndex(ItemIndex);
             ok = generator.GenerateCommandLine(params, *commandLine, ErrorMsg);
@@ -223,6 +224,17 @@ void TDownloadsController::DeleteVideoUIItem(int Index)
         FCore.VideoInfos.removeAt(Index);
     for (int i = 0; i < FCore.Items.size(); ++i)
         FCore.Items.at(i)->SetItemIndex(i);
+}
+
+void TDownloadsController::ConnectProcess(TAppCore &Core, TDownloadProcess &Process)
+{
+    TAppCore *core = &Core;
+    Process.BackendPath = [core](TBackend Backend) { return core->GetBackendPath(Backend); };
+    Process.VideoDuration = [core](int ItemIndex) { return DurationOf(*core, ItemIndex); };
+    Process.AddToLog = [core](const QString &Msg, TLogType LogType) { core->AddToLog(Msg, LogType); };
+    Process.IsBatchMode = [core] { return core->IsBatchDownloadMode; };
+    Process.ChainEnded = [core] { LaunchNextIfBatch(*core); };
+    Process.SetBackendOutputFolder(Core.BackendOutputFolder);
 }
 
 void TDownloadsController::IncBatchSuccessCount(TAppCore &Core)

@@ -178,6 +178,8 @@ bool TVideoInfoExtractProcess::ParseConsoleOutput(quint32 ExitCode, const QStrin
         }
         if (err.isEmpty() && FSettings.UseOnlineCache)
             UploadVideoInfoPayload(json);
+        if (err.isEmpty())
+            FJson = json;
     } else {
         err = LastNonBlankLine(Lines);
     }

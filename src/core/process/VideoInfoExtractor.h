@@ -1,6 +1,6 @@
 #pragma once
 #include "process/Base.h"
-#include "types/IntefaceFormat.h"
+#include "types/InterfaceFormat.h"
 #include "types/LangCode.h"
 #include "types/Settings.h"
 #include "types/VideoInfo.h"
@@ -37,6 +37,8 @@ public:
     QString ErrorMsg() const { return FErrorMsg; }
     // The result; the caller takes it (shared ownership) once ErrorMsg is empty.
     TVideoInfoPtr VideoInfo() const { return FVideoInfo; }
+    // The engine's document the result was read from (empty until a run succeeded).
+    const QString &Json() const { return FJson; }
 
     // The argument text for logs (as the engine's command line reads, password included:
     // pass it through MaskPassword before it is logged).
@@ -75,6 +77,7 @@ private:
     QString FTempDir;
     const TSettings &FSettings;
     QString FWebp2ToJpegFilePath;
+    QString FJson;
     QString FCmd;
     QStringList FArguments;
     TInterfaceFormatList FCatalogue;
