@@ -8,6 +8,7 @@
 #include "exim/Worker.h"
 #include "manager/BatchModeLaunch.h"
 #include "manager/Settings.h"
+#include "parse/FailureReason.h"
 #include "utils/Methods.h"
 #include "utils/Wait.h"
 
@@ -224,7 +225,7 @@ int TCliApp::AddLinks(const QStringList &links)
             break;
         const QString trimmed = link.trimmed();
         if (!IsValidLink(trimmed)) {
-            PrintErr(QStringLiteral("error: not a link: ") + link);
+            PrintErr(QStringLiteral("error: ") + TVideoAdder::NotALinkMessage(link));
             ++failures;
             continue;
         }
@@ -232,7 +233,11 @@ int TCliApp::AddLinks(const QStringList &links)
         QString errorMsg;
         FOps->Adder->ExtractVideoInfo(trimmed, errorMsg);
         if (!errorMsg.isEmpty()) {
-            PrintErr(QStringLiteral("error: ") + errorMsg + QLatin1Char(' ') + trimmed);
+            // The same plain words as the window; the engine's own line follows for details.
+            const QString plain = FailureReason::PlainWords(errorMsg);
+            PrintErr(QStringLiteral("error: ") + plain + QLatin1Char(' ') + trimmed);
+            if (plain != errorMsg.trimmed())
+                PrintErr(QStringLiteral("  ") + errorMsg.trimmed());
             ++failures;
         }
     }
@@ -309,7 +314,7 @@ int TCliApp::ApplyChoices(const TCliOptions &options)
             if (found < 0)
                 problem = QStringLiteral("conversion \"%1\" does not fit the chosen format").arg(options.convert);
             else
-                item.SelectedEncodingIndex = found;
+                FOps->Downloads->UpdateSelectedEncoding(i, found);
         }
         if (!problem.isEmpty()) {
             PrintErr(QStringLiteral("error: %1: %2").arg(video ? video->Title : QString(), problem));
@@ -388,7 +393,8 @@ int TCliApp::RunBatch(const TCliOptions &options)
 int TCliApp::RunExport(const TCliOptions &options)
 {
     const QString file = options.positional.first();
-    const int failures = AddLinks(options.positional.mid(1));
+    int failures = AddLinks(options.positional.mid(1));
+    failures += ApplyChoices(options);
     if (FCore->Items.isEmpty()) {
         PrintErr(QStringLiteral("error: no video could be added; nothing written"));
         return ExitFailed;
@@ -409,10 +415,19 @@ int TCliApp::RunList(const TCliOptions &options)
         const TVideoInfo &v = *record.VideoInfo();
         const TInterfaceFormatPtr format = v.SelectedFormat();
         const TSubtitleItem subtitle = v.SelectedSubtite();
+        // The row's conversion by its catalogue Id; older files without it convert nothing.
+        QString conversion = DoNotConvertTemplate().Title;
+        if (record.SelectedEncodingId) {
+            for (const TEncodingTemplate &t : record.Templates())
+                if (t.Id == *record.SelectedEncodingId) {
+                    conversion = t.Title;
+                    break;
+                }
+        }
         out += v.Title + QLatin1Char('\t') + FormatDuration(v.Duration) + QLatin1Char('\t')
                + (format ? format->Text() : QString()) + QLatin1Char('\t')
                + (subtitle.DisplayName.isEmpty() ? QStringLiteral("No subtitles") : subtitle.DisplayName)
-               + QLatin1Char('\n');
+               + QLatin1Char('\t') + conversion + QLatin1Char('\n');
     }
     std::fputs(out.toUtf8().constData(), FOut);
     std::fflush(FOut);

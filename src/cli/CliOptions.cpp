@@ -26,7 +26,8 @@ const QList<CommandInfo> &Commands()
           QStringLiteral("--output"), QStringLiteral("--parallel")}},
         {TCliOptions::Batch, "batch", "morvane batch FILE [--parallel N] [--output DIR]", 1, 1,
          {QStringLiteral("--output"), QStringLiteral("--parallel")}},
-        {TCliOptions::Export, "export", "morvane export FILE.mrq LINK...", 2, -1, {}},
+        {TCliOptions::Export, "export", "morvane export FILE.mrq LINK... [--format F] [--subtitle CODE] [--convert TITLE]",
+         2, -1, {QStringLiteral("--format"), QStringLiteral("--subtitle"), QStringLiteral("--convert")}},
         {TCliOptions::List, "list", "morvane list FILE.mrq", 1, 1, {}},
         {TCliOptions::UpdateEngines, "update-engines", "morvane update-engines", 0, 0, {}},
     };

@@ -87,6 +87,12 @@ void TProgressForm::ApplyBar()
 
 void TProgressForm::closeEvent(QCloseEvent *event)
 {
+    // The window manager's close (Alt+F4) would leave the operation running behind a
+    // disabled main window with no Abort in reach; only the operation closes it.
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
     TSubWindow::closeEvent(event);
     ProgressLabel->clear();
     FPosition = 0;

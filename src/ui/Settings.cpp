@@ -117,9 +117,15 @@ QWidget *TSettingsForm::CreateGeneralPage()
     CheckUpdateBtn->setObjectName(QStringLiteral("CheckUpdateBtn"));
     CheckBackendBtn = new QCheckBox(QStringLiteral("Check download engine updates at start"), page);
     CheckBackendBtn->setObjectName(QStringLiteral("CheckBackendBtn"));
+    RestoreSessionBtn = new QCheckBox(QStringLiteral("Keep the list between runs"), page);
+    RestoreSessionBtn->setObjectName(QStringLiteral("RestoreSessionBtn"));
+    RestoreSessionBtn->setToolTip(
+        QStringLiteral("Save the videos and their choices when the program closes and bring them back at the next start"));
     AsscBtn = new QPushButton(QStringLiteral("Associate Project File Types"), page);
     AsscBtn->setObjectName(QStringLiteral("AsscBtn"));
     AsscBtn->setAutoDefault(false);
+    // Room on both sides of the caption, whatever padding the look gives buttons.
+    AsscBtn->setMinimumWidth(AsscBtn->fontMetrics().horizontalAdvance(AsscBtn->text()) + 40);
     SkinList = new QComboBox(page);
     SkinList->setObjectName(QStringLiteral("SkinList"));
     SkinList->addItems({QStringLiteral("Light"), QStringLiteral("Dark")});
@@ -138,6 +144,7 @@ QWidget *TSettingsForm::CreateGeneralPage()
     layout->setSpacing(12);
     layout->addWidget(CheckUpdateBtn);
     layout->addWidget(CheckBackendBtn);
+    layout->addWidget(RestoreSessionBtn);
     layout->addLayout(assocRow);
     layout->addLayout(skinRow);
     layout->addStretch(1);
@@ -168,9 +175,9 @@ QWidget *TSettingsForm::CreateFormatPage()
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(12);
     grid->addWidget(ShowImageBtn, 0, 0, 1, 3);
-    grid->addWidget(FieldLabel(QStringLiteral("Prefered Subtitle Language:"), page), 1, 0);
+    grid->addWidget(FieldLabel(QStringLiteral("Preferred Subtitle Language:"), page), 1, 0);
     grid->addWidget(PreferedLangList, 1, 1, Qt::AlignLeft);
-    grid->addWidget(FieldLabel(QStringLiteral("Prefered format order:"), page), 2, 0, Qt::AlignTop);
+    grid->addWidget(FieldLabel(QStringLiteral("Preferred format order:"), page), 2, 0, Qt::AlignTop);
     grid->addWidget(PreferedFormatList, 2, 1);
     auto *moveButtons = new QVBoxLayout;
     moveButtons->addWidget(MoveSelectedFormatUpBtn);
@@ -249,7 +256,7 @@ QWidget *TSettingsForm::CreateDownloadsPage()
 QWidget *TSettingsForm::CreateAccountPage()
 {
     auto *page = new QWidget;
-    UserPassBtn = new QCheckBox(QStringLiteral("User user name and password"), page);
+    UserPassBtn = new QCheckBox(QStringLiteral("Use user name and password"), page);
     UserPassBtn->setObjectName(QStringLiteral("UserPassBtn"));
     UserEdit = new QLineEdit(page);
     UserEdit->setObjectName(QStringLiteral("UserEdit"));
@@ -305,6 +312,12 @@ void TSettingsForm::ShowSettings()
     ProxyEdit->setText(s.Proxy);
     SkinList->setCurrentIndex(s.SkinIndex >= 0 && s.SkinIndex < SkinList->count() ? s.SkinIndex : -1);
     UseOnlineCacheBtn->setChecked(s.UseOnlineCache);
+    // Without a cache address there is nothing to use.
+    const bool cacheConfigured = !s.Services.VideoInfoCacheUrl.trimmed().isEmpty();
+    UseOnlineCacheBtn->setEnabled(cacheConfigured);
+    UseOnlineCacheBtn->setToolTip(cacheConfigured ? QString()
+                                                  : QStringLiteral("No video info cache address is configured"));
+    RestoreSessionBtn->setChecked(s.RestoreSession);
     DownloadEngineList->setCurrentIndex(s.UseYoutubeDl ? 0 : 1);
     for (int i = 0; i < FCore.KnownLangCodes.size(); ++i) {
         if (FCore.KnownLangCodes.at(i).Code == s.PreferedSubLang) {
@@ -358,6 +371,7 @@ void TSettingsForm::SaveBtnClick()
     s.UseYoutubeDl = DownloadEngineList->currentIndex() == 0;
     s.SkinIndex = SkinList->currentIndex();
     s.UseOnlineCache = UseOnlineCacheBtn->isChecked();
+    s.RestoreSession = RestoreSessionBtn->isChecked();
     if (TrySave([&] { FActions->Save(s); }))
         accept();
 }

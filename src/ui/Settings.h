@@ -48,6 +48,7 @@ public:
     // General
     QCheckBox *CheckUpdateBtn = nullptr;
     QCheckBox *CheckBackendBtn = nullptr;
+    QCheckBox *RestoreSessionBtn = nullptr;
     QPushButton *AsscBtn = nullptr;
     QComboBox *SkinList = nullptr;
     // Format Preferences

@@ -54,6 +54,7 @@ QString Field(const TSettings &s, const QString &name)
     if (name == u"UseYoutubeDl") return b(s.UseYoutubeDl);
     if (name == u"SkinIndex") return QString::number(s.SkinIndex);
     if (name == u"UseOnlineCache") return b(s.UseOnlineCache);
+    if (name == u"RestoreSession") return b(s.RestoreSession);
     return QStringLiteral("<unknown field>");
 }
 
@@ -182,6 +183,7 @@ private Q_SLOTS:
                                                   "UseYoutubeDl2=1\n"
                                                   "SkinIndex=0\n"
                                                   "UseOnlineCache=1\n"
+                                                  "RestoreSession=1\n"
                                                   "\n"
                                                   "[User]\n"
                                                   "UseUserName=0\n"

@@ -3,6 +3,7 @@
 #include "app/AppCore.h"
 #include "app/Project.h"
 #include "dataaccess/Formats.h"
+#include "parse/FailureReason.h"
 #include "manager/Settings.h"
 #include "parse/Json.h"
 #include "process/PlaylistExtractor.h"
@@ -78,6 +79,46 @@ QString TVideoAdder::WatchPageLink(const QString &Host, const QString &Id)
 
 // ---------------------------------------------------------------- entry points
 
+QString TVideoAdder::NotALinkMessage(const QString &Text)
+{
+    QString shown = Text.simplified();
+    if (shown.size() > 80)
+        shown = shown.left(77) + QStringLiteral("...");
+    return QStringLiteral("Not a link: ") + shown;
+}
+
+bool TVideoAdder::IsInList(const QString &Link) const
+{
+    const QString wanted = Link.trimmed();
+    for (const TVideoInfoPtr &video : std::as_const(FCore.VideoInfos))
+        if (video && video->Url.trimmed() == wanted)
+            return true;
+    return false;
+}
+
+bool TVideoAdder::RefuseLink(const QString &Text)
+{
+    const QString link = Text.trimmed();
+    if (!IsValidLink(link)) {
+        FCore.View()->ShowError(NotALinkMessage(Text));
+        return true;
+    }
+    if (IsInList(link)) {
+        FCore.View()->ShowNote(QStringLiteral("Already in the list: ") + link);
+        return true;
+    }
+    return false;
+}
+
+void TVideoAdder::LogAddFailure(const QString &ErrorMsg, const QString &Link)
+{
+    // The engine's wording becomes plain words; its own line stays in the log below.
+    const QString plain = FailureReason::PlainWords(ErrorMsg);
+    FCore.AddToLog(plain + QLatin1Char(' ') + Link, ltError);
+    if (plain != ErrorMsg.trimmed())
+        FCore.AddToLog(QStringLiteral("  ") + ErrorMsg.trimmed(), ltInfo);
+}
+
 void TVideoAdder::ExtractAndReport(const QString &Link, const QString &ShownLink)
 {
     QString errorMsg;
@@ -89,7 +130,7 @@ void TVideoAdder::ExtractAndReport(const QString &Link, const QString &ShownLink
             errorMsg = QString::fromUtf8(e.what());
     }
     if (!errorMsg.isEmpty()) {
-        FCore.AddToLog(errorMsg + QLatin1Char(' ') + ShownLink, ltError);
+        LogAddFailure(errorMsg, ShownLink);
         FCore.View()->ShowLogWindow();
     }
     FCore.View()->ShowProgressWindow(false);
@@ -97,7 +138,7 @@ void TVideoAdder::ExtractAndReport(const QString &Link, const QString &ShownLink
 
 void TVideoAdder::AddSingleLink(const QString &Answer)
 {
-    if (Answer.isEmpty() || !IsValidLink(Answer.trimmed()))
+    if (Answer.trimmed().isEmpty() || RefuseLink(Answer))
         return;
     FCore.AbortCurrentProgress = false;
     FCore.View()->ShowProgressWindow(true, QStringLiteral("Adding video..."), true, true);
@@ -109,7 +150,7 @@ void TVideoAdder::PasteLink(const QString &ClipboardText)
     if (FCore.View()->IsProgressWindowVisible())
         return;
     const QString link = ClipboardText.trimmed();
-    if (link.isEmpty() || !IsValidLink(link))
+    if (link.isEmpty() || RefuseLink(link))
         return;
     FCore.AbortCurrentProgress = false;
     FCore.View()->ShowProgressWindow(true, QStringLiteral("Adding video from clipboard..."), true, true);
@@ -121,8 +162,12 @@ void TVideoAdder::PastePlaylist(const QString &ClipboardText)
     if (FCore.View()->IsProgressWindowVisible())
         return;
     const QString link = ClipboardText.trimmed();
-    if (link.isEmpty() || !IsValidLink(link))
+    if (link.isEmpty())
         return;
+    if (!IsValidLink(link)) {
+        FCore.View()->ShowError(NotALinkMessage(link));
+        return;
+    }
     FCore.View()->ShowProgressWindow(true, QStringLiteral("Adding playlist / user..."), true, false);
     AddPlaylistOrUser(link);
     FCore.View()->ShowProgressWindow(false);
@@ -130,8 +175,12 @@ void TVideoAdder::PastePlaylist(const QString &ClipboardText)
 
 void TVideoAdder::AddPlaylistLink(const QString &Answer)
 {
-    if (Answer.isEmpty() || !IsValidLink(Answer.trimmed()))
+    if (Answer.trimmed().isEmpty())
         return;
+    if (!IsValidLink(Answer.trimmed())) {
+        FCore.View()->ShowError(NotALinkMessage(Answer));
+        return;
+    }
     AddPlaylistOrUser(Answer);
 }
 
@@ -139,6 +188,10 @@ void TVideoAdder::AddDroppedLink(const QString &DroppedUrl, bool AsSingleVideo)
 {
     if (DroppedUrl.isEmpty() || FCore.View()->IsProgressWindowVisible() || !IsValidLink(DroppedUrl.trimmed()))
         return;
+    if (AsSingleVideo && IsInList(DroppedUrl)) {
+        FCore.View()->ShowNote(QStringLiteral("Already in the list: ") + DroppedUrl.trimmed());
+        return;
+    }
     FCore.AbortCurrentProgress = false;
     if (AsSingleVideo) {
         FCore.View()->ShowProgressWindow(true, QStringLiteral("Adding video..."), true, true);
@@ -245,7 +298,8 @@ void TVideoAdder::ChooseDefaults(TVideoInfo &Video) const
     }
 }
 
-TVideoItem *TVideoAdder::CreateVideoRow(const TVideoInfoPtr &Video, const QByteArray &ImageData)
+TVideoItem *TVideoAdder::CreateVideoRow(const TVideoInfoPtr &Video, const QByteArray &ImageData,
+                                        const TRowRestore &Restore)
 {
     // The row follows the settings file as it is now (ShowImage among others).
     if (FCore.SettingsManager)
@@ -267,6 +321,7 @@ TVideoItem *TVideoAdder::CreateVideoRow(const TVideoInfoPtr &Video, const QByteA
             : 0;
     }
     item->ImageData = ImageData;
+    item->PendingEncodingId = Restore.EncodingId;
     FCore.VideoInfos.append(Video);
     FCore.Items.append(item);
     FCore.View()->VideoItemAdded(item.get());
@@ -275,6 +330,11 @@ TVideoItem *TVideoAdder::CreateVideoRow(const TVideoInfoPtr &Video, const QByteA
         UpdateItemTemplates(index);
     else
         TProjectController(FCore).UpdateUIItemEncodingTemplates(index);
+    item->PendingEncodingId.reset();
+    if (Restore.Done)
+        item->MarkDone();
+    if (RowAdded)
+        RowAdded(index);
     return item.get();
 }
 
@@ -283,6 +343,7 @@ void TVideoAdder::AddVideosInBatch(const QStringList &Lines)
     IAppView *view = FCore.View();
     FCore.AbortCurrentProgress = false;
     int failures = 0;
+    int duplicates = 0;
     view->ShowProgressWindow(true, QStringLiteral("Adding videos in batch..."), true, false);
     const int count = static_cast<int>(Lines.size());
     for (int i = 0; i < count; ++i) {
@@ -291,6 +352,18 @@ void TVideoAdder::AddVideosInBatch(const QStringList &Lines)
         view->SetProgressText(QStringLiteral("Adding ") + QString::number(i + 1) + QStringLiteral(" of ")
                               + QString::number(count));
         view->SetProgressBar(i + 1, count);
+        // A line that is no link never reaches the engine: the log names it plainly.
+        if (!IsValidLink(Lines.at(i).trimmed())) {
+            if (!Lines.at(i).trimmed().isEmpty()) {
+                FCore.AddToLog(QStringLiteral("Line %1: ").arg(i + 1) + NotALinkMessage(Lines.at(i)), ltError);
+                ++failures;
+            }
+            continue;
+        }
+        if (IsInList(Lines.at(i))) {
+            ++duplicates;
+            continue;
+        }
         QString errorMsg;
         try {
             ExtractVideoInfo(Lines.at(i), errorMsg);
@@ -300,10 +373,13 @@ void TVideoAdder::AddVideosInBatch(const QStringList &Lines)
                 errorMsg = QString::fromUtf8(e.what());
         }
         if (!errorMsg.isEmpty()) {
-            FCore.AddToLog(errorMsg + QLatin1Char(' ') + Lines.at(i), ltError);
+            LogAddFailure(errorMsg, Lines.at(i));
             ++failures;
         }
     }
+    if (duplicates > 0)
+        view->ShowNote(duplicates == 1 ? QStringLiteral("1 link was already in the list and was skipped.")
+                                       : QStringLiteral("%1 links were already in the list and were skipped.").arg(duplicates));
     if (failures > 0)
         view->ShowLogWindow();
     view->ShowProgressWindow(false);
@@ -311,7 +387,7 @@ void TVideoAdder::AddVideosInBatch(const QStringList &Lines)
 
 void TVideoAdder::AddImportedVideo(const TEximData &Record)
 {
-    CreateVideoRow(Record.VideoInfo(), Record.ImageData());
+    CreateVideoRow(Record.VideoInfo(), Record.ImageData(), TRowRestore{Record.SelectedEncodingId, Record.Done});
 }
 
 void TVideoAdder::AddPlaylistOrUser(const QString &Link)

@@ -21,6 +21,9 @@ public:
     void SetErrorCount(int Count) { FErrorCount = Count; }
     int SkippedCount() const { return FSkippedCount; }
     void SetSkippedCount(int Count) { FSkippedCount = Count; }
+    // Downloads of this batch that the user stopped.
+    int StoppedCount() const { return FStoppedCount; }
+    void SetStoppedCount(int Count) { FStoppedCount = Count; }
     bool IsFinished() const { return FIsFinished; }
 
     // Starts the first downloads of a batch. An empty queue ends the batch at once.
@@ -30,6 +33,15 @@ public:
     void LaunchNewProcess();
     // Stops every row.
     void Stop();
+    // A row joins the running batch at the end of its queue; it starts at once when fewer
+    // than Limit queued rows are downloading. Does nothing once the batch has ended.
+    void Enqueue(int Row, int Limit);
+    // Queued rows not started yet.
+    int WaitingCount() const { return qMax(0, int(FItemsToLaunch.size()) - (FLastRunIndex + 1)); }
+    // True when the row is queued and has not been started yet.
+    bool IsWaiting(int Row) const;
+    // A row left the list: it leaves the queue, and the rows after it move up by one.
+    void RowRemoved(int Row);
     // Queue positions whose row is downloading.
     int ActiveCount() const;
     void ResetCounters();
@@ -46,4 +58,5 @@ private:
     int FSuccessCount = 0;
     int FErrorCount = 0;
     int FSkippedCount = 0;
+    int FStoppedCount = 0;
 };

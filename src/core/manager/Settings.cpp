@@ -68,6 +68,7 @@ TSettingsManager::TSettingsManager(const QString &settingsFilePath, const QStrin
     d.UseYoutubeDl = false;
     d.SkinIndex = 0;
     d.UseOnlineCache = true;
+    d.RestoreSession = true;
 }
 
 TSettingsManager::~TSettingsManager() = default;
@@ -95,6 +96,7 @@ void TSettingsManager::Load()
     s.UseYoutubeDl = ReadBool(ini, General, QStringLiteral("UseYoutubeDl2"), d.UseYoutubeDl);
     s.SkinIndex = ReadInteger(ini, General, QStringLiteral("SkinIndex"), d.SkinIndex);
     s.UseOnlineCache = ReadBool(ini, General, QStringLiteral("UseOnlineCache"), d.UseOnlineCache);
+    s.RestoreSession = ReadBool(ini, General, QStringLiteral("RestoreSession"), d.RestoreSession);
 
     const TServiceSettings &ds = d.Services;
     TServiceSettings &ss = s.Services;
@@ -138,6 +140,7 @@ void TSettingsManager::Save()
     ini.SetValue(General, QStringLiteral("UseYoutubeDl2"), BoolText(s.UseYoutubeDl));
     ini.SetValue(General, QStringLiteral("SkinIndex"), QString::number(s.SkinIndex));
     ini.SetValue(General, QStringLiteral("UseOnlineCache"), BoolText(s.UseOnlineCache));
+    ini.SetValue(General, QStringLiteral("RestoreSession"), BoolText(s.RestoreSession));
 
     // Written whole to a temporary file and renamed into place; readable by the user
     // only, since the password is stored in plain text.

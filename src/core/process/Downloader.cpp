@@ -80,6 +80,7 @@ void TDownloadProcess::Start(int Overwrite)
         return;
     FOverwrite = Overwrite;
     FSubProcessFailed = false;
+    FFailure.Clear();
     if (FOverwrite == 2 && QFileInfo::exists(FCommandLine->FinalOutputFilePath())) {
         FState = tdsSkipped;
         FinishDownload(true);
@@ -128,6 +129,7 @@ void TDownloadProcess::OnProcessRead(const QString &Text, bool /*StartsNewLine*/
         return;
     const QString line = Text.trimmed();
     const TCommandLineItem item = CurrentItem();
+    FFailure.Feed(line, item.Backend);
     switch (item.Backend) {
     case bkyoutubedl: {
         FYoutubedlOutputParser.Parse(line);
@@ -178,6 +180,7 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
 
     if (ExitCode == TProcessRunner::StartFailedExitCode && !FProcess->ErrorMsg().isEmpty()) {
         const QString msg = CurrentItem().InfoStr + QStringLiteral(": ") + FProcess->ErrorMsg();
+        FFailure.StartFailed(CurrentItem().Backend, FProcess->ErrorMsg());
         Log(msg, QStringLiteral("Error"));
         FCore.AddToLog(msg, ltError);
         FailChain();
@@ -337,6 +340,7 @@ TDownloadProcess::TMoveResult TDownloadProcess::CopyTempFileToFinalFilePath()
     LogException(QStringLiteral("TDownloadProcess.CopyTempFileToFinalFilePath File Move"),
                  QStringLiteral("Unable to move \"%1\" to \"%2\": %3").arg(source, target, f.errorString()));
     FCore.AddToLog(QStringLiteral("Unable to move the download to \"%1\": %2").arg(target, f.errorString()), ltError);
+    FFailure.SetRawLine(f.errorString());
     return mrFailed;
 }
 

@@ -46,6 +46,8 @@ struct TSettings
     bool UseYoutubeDl = false; // true: youtube-dl, false: yt-dlp
     int SkinIndex = 0;
     bool UseOnlineCache = false;
+    // Keep the list between runs: saved when the window closes, restored at the next start.
+    bool RestoreSession = false;
 
     // Not edited by the settings dialog; read from the optional "Services" section.
     TServiceSettings Services;
