@@ -42,6 +42,7 @@ public:
     bool Confirm(const QString &, const QString &) override { return true; }
     void ShowInfo(const QString &caption, const QString &text) override;
     void ShowLogWindow() override {}
+    void ShowNote(const QString &text) override { PrintErr(text); }
     void VideoItemAdded(TVideoItem *item) override;
     void VideoItemRemoving(TVideoItem *item) override;
     void ScrollToItem(int) override {}

@@ -95,7 +95,7 @@ void TFeedbackForm::ShowFeedbackProgressWindow(bool show, const QString &text, b
     }
     if (FProgress) {
         FProgress->SetMarquee(false);
-        FProgress->close();
+        FProgress->Finish();
     }
     setEnabled(true);
     raise();

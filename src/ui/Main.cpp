@@ -510,7 +510,7 @@ void TMainForm::ShowProgressWindow(bool show, const QString &text, bool abortEna
         return;
     }
     p->SetMarquee(false);
-    p->close();
+    p->Finish();
     setEnabled(true);
     raise();
     activateWindow();

@@ -85,11 +85,16 @@ void TProgressForm::ApplyBar()
     ProgressBar->setValue(qBound(0, FPosition, FMax > 0 ? FMax : 1));
 }
 
+void TProgressForm::Finish()
+{
+    FFinishing = true;
+    close();
+    FFinishing = false;
+}
+
 void TProgressForm::closeEvent(QCloseEvent *event)
 {
-    // The window manager's close (Alt+F4) would leave the operation running behind a
-    // disabled main window with no Abort in reach; only the operation closes it.
-    if (event->spontaneous()) {
+    if (!FFinishing) {
         event->ignore();
         return;
     }

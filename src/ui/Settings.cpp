@@ -318,6 +318,11 @@ void TSettingsForm::ShowSettings()
     UseOnlineCacheBtn->setToolTip(cacheConfigured ? QString()
                                                   : QStringLiteral("No video info cache address is configured"));
     RestoreSessionBtn->setChecked(s.RestoreSession);
+    // The program's update check asks the maker's site; without its address it is off.
+    const bool siteConfigured = !s.Services.MakerSiteUrl.trimmed().isEmpty();
+    CheckUpdateBtn->setEnabled(siteConfigured);
+    CheckUpdateBtn->setToolTip(siteConfigured ? QString()
+                                              : QStringLiteral("No web site address is configured to check for updates"));
     DownloadEngineList->setCurrentIndex(s.UseYoutubeDl ? 0 : 1);
     for (int i = 0; i < FCore.KnownLangCodes.size(); ++i) {
         if (FCore.KnownLangCodes.at(i).Code == s.PreferedSubLang) {

@@ -309,7 +309,9 @@ void TVideoUIItem::ShowChoices()
     ShowSelectedFormat();
     ShowSelectedSubtitle();
     ShowSelectedEncoding();
-    if (FormatBtn->isEnabled())
+    // The row's own state, whatever the window around it shows (it is disabled under
+    // the progress window while a list is imported).
+    if (FormatBtn->isEnabledTo(this))
         SubtitleBtn->setEnabled(FMainForm.EnableSubtitleList(ItemIndex()));
 }
 

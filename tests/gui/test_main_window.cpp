@@ -23,6 +23,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QUrl>
 #include <QtTest>
 
 #include <memory>
@@ -63,7 +64,11 @@ class TestMainWindow : public QObject
     {
         WriteText(FEngineDir.filePath(QStringLiteral("info.json")), InfoJson(title));
         const int before = Rows().size();
-        QGuiApplication::clipboard()->setText(QStringLiteral("  ") + kLink + QStringLiteral("  "));
+        // Each title its own link: a link already in the list is not added again.
+        const QString link = title == QLatin1String("Test Clip One")
+                                 ? kLink
+                                 : kLink + QStringLiteral("&t=") + QString::fromLatin1(QUrl::toPercentEncoding(title));
+        QGuiApplication::clipboard()->setText(QStringLiteral("  ") + link + QStringLiteral("  "));
         Action("PasteLinkAction")->trigger();
         return Rows().size() == before + 1 ? Rows().last() : nullptr;
     }

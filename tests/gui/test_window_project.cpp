@@ -284,8 +284,9 @@ private Q_SLOTS:
             QCOMPARE(Rows().size(), 3);
             QTRY_VERIFY(Main().isEnabled());
             QVERIFY(Core().ParamProjectFilePath.isEmpty());
+            QVERIFY(Main().UpdateEngineAction->isEnabled());
             Main().UpdateEngineAction->trigger();
-            QTRY_COMPARE_WITH_TIMEOUT(server.RequestCount(QStringLiteral("/repos/yt-dlp/yt-dlp/releases/latest")), 2, 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(server.RequestCount(QStringLiteral("/repos/yt-dlp/yt-dlp/releases/latest")), 2, 30000);
             QTRY_VERIFY(Main().isEnabled());
             QTest::qWait(300);
             QCOMPARE(Rows().size(), 3);

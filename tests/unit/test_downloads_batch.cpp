@@ -568,7 +568,10 @@ private Q_SLOTS:
         // The running row stopped by its own Stop hands over to the next queued row.
         FDownloads->StopItem(0);
         QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 20000));
-        QCOMPARE(FStartOrder, (QList<int>{0, 2, 3}));
+        // A, then C and D; B never ran.
+        QCOMPARE(FFake.Calls().size(), 3);
+        QCOMPARE(FCore->Items.at(2)->Video()->Title, QStringLiteral("D"));
+        QCOMPARE(FCore->Items.at(2)->State(), tdsFinished);
         QCOMPARE(FRowViews.at(0)->States.last(), QStringLiteral("Stopped by user"));
         const QStringList log = LogTexts();
         QCOMPARE(log.mid(log.size() - 5), Summary(2, 0, 0, 1));

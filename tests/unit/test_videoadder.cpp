@@ -55,6 +55,10 @@ public:
         return Answer;
     }
     void ShowLogWindow() override { ++LogWindowShown; }
+    void ShowError(const QString &text) override { Errors << text; }
+    void ShowNote(const QString &text) override { Notes << text; }
+    QStringList Errors;
+    QStringList Notes;
     void VideoItemAdded(TVideoItem *item) override { Added << item; }
 
     QStringList Texts;
@@ -205,24 +209,23 @@ private Q_SLOTS:
         FEngine->SetRuns(one, {{Doc(QStringLiteral("One"), {QStringLiteral("140")}) + "\n"}});
         FEngine->SetRuns(three, {{Doc(QStringLiteral("Three"), {QStringLiteral("137")}) + "\n"}});
         TVideoAdder adder(*FCore);
-        // The empty line is sent as it is and fails like any unknown link.
-        adder.AddVideosInBatch({one, QString(), three});
+        // An empty line is passed over; a line that is no link is named in plain words and
+        // never reaches the engine; a link already in the list is skipped with a note.
+        adder.AddVideosInBatch({one, QString(), QStringLiteral("cats playing piano"), three, one});
 
         QCOMPARE(FCore->VideoInfos.size(), 2);
         QCOMPARE(FCore->VideoInfos.at(0)->Title, QStringLiteral("One"));
         QCOMPARE(FCore->VideoInfos.at(1)->Title, QStringLiteral("Three"));
         QCOMPARE(FCore->Items.at(1)->ItemIndex(), 1);
         QCOMPARE(ErrorCount(), 1);
-        QCOMPARE(FCore->Logs().last().Msg, QStringLiteral("ERROR: Unsupported URL:  "));
+        QCOMPARE(FCore->Logs().last().Msg, QStringLiteral("Line 3: Not a link: cats playing piano"));
+        QCOMPARE(FView.Notes, QStringList{QStringLiteral("1 link was already in the list and was skipped.")});
         QCOMPARE(FView.LogWindowShown, 1);
-        QVERIFY(FView.Texts.contains(QStringLiteral("Adding 3 of 3")));
+        QVERIFY(FView.Texts.contains(QStringLiteral("Adding 5 of 5")));
         QVERIFY(!FView.IsProgressWindowVisible());
-        // The failing line went to the engine once per attempt, as the link after "--".
-        int emptyCalls = 0;
+        QCOMPARE(FEngine->Calls().size(), 2);
         for (const QStringList &args : FEngine->Calls())
-            if (args.last().isEmpty() && args.at(args.size() - 2) == QLatin1String("--"))
-                ++emptyCalls;
-        QCOMPARE(emptyCalls, 2);
+            QCOMPARE(args.at(args.size() - 2), QStringLiteral("--"));
     }
 
     void hostileLinesReachTheEngineAsOneLink()
@@ -237,12 +240,13 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(pwned));
         QVERIFY(FCore->VideoInfos.isEmpty());
         QCOMPARE(ErrorCount(), 2);
+        // The option-like line is no link and stays away from the engine; the link with
+        // quotes in it goes as one argument after "--", tried twice.
         const QList<QStringList> calls = FEngine->Calls();
-        QCOMPARE(calls.size(), 4); // each line, tried twice
-        for (int i = 0; i < calls.size(); ++i) {
-            const QStringList &args = calls.at(i);
+        QCOMPARE(calls.size(), 2);
+        for (const QStringList &args : calls) {
             QCOMPARE(args.indexOf(QStringLiteral("--")), args.size() - 2);
-            QCOMPARE(args.last(), lines.at(i / 2));
+            QCOMPARE(args.last(), lines.at(1));
         }
         // Pasted and typed links pass through the same path.
         FEngine->Reset();
@@ -262,12 +266,18 @@ private Q_SLOTS:
         adder.AddDroppedLink(QStringLiteral("file:///etc/passwd"), true);
         QVERIFY(FEngine->Calls().isEmpty());
         QCOMPARE(ErrorCount(), 0);
+        // Typed or pasted text that is no link is told, not ignored.
+        QCOMPARE(FView.Errors, (QStringList{QStringLiteral("Not a link: --exec=x"), QStringLiteral("Not a link: ftp://v.example/1"),
+                                            QStringLiteral("Not a link: HTTPS://v.example/1"),
+                                            QStringLiteral("Not a link: list")}));
 
-        // A typed link keeps its blanks; only the test trims.
+        // A typed link keeps its blanks; only the test trims. The failure is logged in
+        // plain words, the engine's line below it.
         adder.AddSingleLink(QStringLiteral(" https://v.example/typed "));
         QCOMPARE(FEngine->Calls().first().last(), QStringLiteral(" https://v.example/typed "));
-        QCOMPARE(FCore->Logs().last().Msg,
-                 QStringLiteral("ERROR: Unsupported URL:  https://v.example/typed   https://v.example/typed "));
+        QCOMPARE(FCore->Logs().at(FCore->Logs().size() - 2).Msg,
+                 QStringLiteral("This site is not supported.  https://v.example/typed "));
+        QCOMPARE(FCore->Logs().last().Msg, QStringLiteral("  ERROR: Unsupported URL:  https://v.example/typed"));
         QCOMPARE(FView.LogWindowShown, 1);
         QVERIFY(!FView.IsProgressWindowVisible());
     }

@@ -264,7 +264,8 @@ void TDownloadsController::DeleteVideoUIItem(int Index)
         return;
     const TVideoItemPtr item = FCore.Items.at(Index);
     // A running download ends before its row goes.
-    if (item->State() == tdsDownloading)
+    const bool wasRunning = item->State() == tdsDownloading;
+    if (wasRunning)
         item->Stop();
     FCore.View()->VideoItemRemoving(item.get());
     FCore.Items.removeAt(Index);
@@ -272,6 +273,9 @@ void TDownloadsController::DeleteVideoUIItem(int Index)
         FCore.VideoInfos.removeAt(Index);
     // A batch keeps its queue in row numbers; they move with the removal.
     FLauncher->RowRemoved(Index);
+    // A removed row never reports its end, so its place in a batch is handed over now.
+    if (wasRunning)
+        LaunchNextIfBatch(FCore);
     for (int i = 0; i < FCore.Items.size(); ++i)
         FCore.Items.at(i)->SetItemIndex(i);
 }

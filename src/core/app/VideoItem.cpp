@@ -156,8 +156,11 @@ void TVideoItem::OnDownloadDone(bool success, const QString &errorMsg)
             else
                 TDownloadsController::IncBatchErrorCount(*FCore);
         }
-        if (FView)
+        if (FView) {
             FView->UpdateProgress(0, FProgressTotal);
+            // Inside a batch too: a row that no longer runs offers Download, not Stop.
+            FView->NormalState();
+        }
     }
     const TFailureReason *failure = FDownloadProcess ? &FDownloadProcess->Failure() : nullptr;
     if (!success && !stopped && failure && !failure->IsEmpty()) {

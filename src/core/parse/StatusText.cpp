@@ -1,6 +1,7 @@
 #include "parse/StatusText.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace {
 
