@@ -139,6 +139,7 @@ void TDownloadsController::DownloadAll()
 
     int counted = 0;
     int done = 0;
+    int failed = 0;
     for (int i = 0; i < FCore.Items.size(); ++i) {
         ProcessPendingEvents();
         if (i >= FCore.Items.size())
@@ -154,11 +155,21 @@ void TDownloadsController::DownloadAll()
         if (item->View())
             item->View()->QueuedState();
         QString error;
-        PrepareCommandline(i, error, true);
         ++counted;
-        if (!error.isEmpty())
+        if (!PrepareCommandline(i, error, true)) {
+            // Nothing will run for this row: it failed, and says why.
+            ++failed;
+            if (error.isEmpty())
+                error = QStringLiteral("The download could not be prepared.");
             FCore.AddToLog(error, ltError);
+            if (item->View()) {
+                item->View()->NormalState();
+                item->View()->UpdateStateImg(siFailed);
+                item->View()->UpdateState(QStringLiteral("Download failed: ") + error);
+            }
+        }
     }
+    FLauncher->SetFailedBeforeLaunch(failed);
 
     if (counted == 0) {
         FCore.View()->ShowError(done > 0 ? QStringLiteral("Nothing to download: every video is already downloaded or "

@@ -163,7 +163,10 @@ void TVideoItem::OnDownloadDone(bool success, const QString &errorMsg)
         }
     }
     const TFailureReason *failure = FDownloadProcess ? &FDownloadProcess->Failure() : nullptr;
-    if (!success && !stopped && failure && !failure->IsEmpty()) {
+    // The download process names its own problems (the output folder, saving the
+    // result); otherwise the last error line of the steps tells why.
+    const bool bareFailure = errorMsg == QLatin1String("Download failed");
+    if (!success && !stopped && bareFailure && failure && !failure->IsEmpty()) {
         // Why it failed, in plain words on the row and in the log; the engine's own line
         // stays in the log for whoever wants the details.
         const QString plain = failure->Plain();

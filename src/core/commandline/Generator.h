@@ -55,7 +55,7 @@ private:
     void CreateEncodingCmd(TCommandLine &commandLine, int total);
 
     QString TempBase() const { return FTempFolder + FFileNameStub; }
-    QString OutputBase() const;
+    QString OutputFilePath(const QString &ext) const;
     void LogCmd(const QString &prefix, const QString &cmd) const;
 
     const TSettings &FSettings;

@@ -93,6 +93,8 @@ private:
     int FItemIndex = 0;
     qint64 FDownloadSpeed = 0;
     bool FSubProcessFailed = false;
+    // Why the chain failed, in plain words, when the program itself knows it.
+    QString FFailReason;
     // Program of the step that runs or ran last, for the exit-code log line.
     QString FProgramPath;
 };
