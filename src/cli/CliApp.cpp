@@ -9,6 +9,7 @@
 #include "exim/Worker.h"
 #include "manager/BatchModeLaunch.h"
 #include "manager/Settings.h"
+#include "parse/FailureReason.h"
 #include "platform/FileLock.h"
 #include "utils/Methods.h"
 #include "utils/Wait.h"
@@ -247,6 +248,15 @@ void TCliApp::VideoItemRemoving(TVideoItem *item)
 
 // ---------------------------------------------------------------- commands
 
+// The same plain words as the window; the engine's own line follows for details.
+void TCliApp::PrintAddError(const QString &errorMsg, const QString &link)
+{
+    const QString plain = FailureReason::PlainWords(errorMsg);
+    PrintErr(QStringLiteral("error: ") + plain + QLatin1Char(' ') + link);
+    if (plain != errorMsg.trimmed())
+        PrintErr(QStringLiteral("  ") + errorMsg.trimmed());
+}
+
 int TCliApp::AddLinks(const QStringList &links)
 {
     int failures = 0;
@@ -254,7 +264,7 @@ int TCliApp::AddLinks(const QStringList &links)
     for (const QString &link : links) {
         const QString trimmed = link.trimmed();
         if (!IsValidLink(trimmed)) {
-            PrintErr(QStringLiteral("error: not a link: ") + link);
+            PrintErr(QStringLiteral("error: ") + TVideoAdder::NotALinkMessage(link));
             ++failures;
             continue;
         }
@@ -268,14 +278,14 @@ int TCliApp::AddLinks(const QStringList &links)
         QString errorMsg;
         FOps->Adder->ExtractVideoInfo(valid.first(), errorMsg);
         if (!errorMsg.isEmpty()) {
-            PrintErr(QStringLiteral("error: ") + errorMsg + QLatin1Char(' ') + valid.first());
+            PrintAddError(errorMsg, valid.first());
             ++failures;
         }
         return failures;
     }
     // Many links: few engine runs, side by side.
     FOps->Adder->ExtractVideoInfos(valid, [&](int index, const QString &errorMsg) {
-        PrintErr(QStringLiteral("error: ") + errorMsg + QLatin1Char(' ') + valid.at(index));
+        PrintAddError(errorMsg, valid.at(index));
         ++failures;
     });
     return failures;
@@ -351,7 +361,7 @@ int TCliApp::ApplyChoices(const TCliOptions &options)
             if (found < 0)
                 problem = QStringLiteral("conversion \"%1\" does not fit the chosen format").arg(options.convert);
             else
-                item.SelectedEncodingIndex = found;
+                FOps->Downloads->UpdateSelectedEncoding(i, found);
         }
         if (!problem.isEmpty()) {
             PrintErr(QStringLiteral("error: %1: %2").arg(video ? video->Title : QString(), problem));
@@ -431,7 +441,8 @@ int TCliApp::RunBatch(const TCliOptions &options)
 int TCliApp::RunExport(const TCliOptions &options)
 {
     const QString file = options.positional.first();
-    const int failures = AddLinks(options.positional.mid(1));
+    int failures = AddLinks(options.positional.mid(1));
+    failures += ApplyChoices(options);
     if (FCore->Items.isEmpty()) {
         PrintErr(QStringLiteral("error: no video could be added; nothing written"));
         return ExitFailed;
@@ -452,10 +463,19 @@ int TCliApp::RunList(const TCliOptions &options)
         const TVideoInfo &v = *record.VideoInfo();
         const TInterfaceFormatPtr format = v.SelectedFormat();
         const TSubtitleItem subtitle = v.SelectedSubtite();
+        // The row's conversion by its catalogue Id; older files without it convert nothing.
+        QString conversion = DoNotConvertTemplate().Title;
+        if (record.SelectedEncodingId) {
+            for (const TEncodingTemplate &t : record.Templates())
+                if (t.Id == *record.SelectedEncodingId) {
+                    conversion = t.Title;
+                    break;
+                }
+        }
         out += EscapeControls(v.Title) + QLatin1Char('\t') + FormatDuration(v.Duration) + QLatin1Char('\t')
                + EscapeControls(format ? format->Text() : QString()) + QLatin1Char('\t')
                + EscapeControls(subtitle.DisplayName.isEmpty() ? QStringLiteral("No subtitles") : subtitle.DisplayName)
-               + QLatin1Char('\n');
+               + QLatin1Char('\t') + EscapeControls(conversion) + QLatin1Char('\n');
     }
     const QByteArray data = out.toUtf8();
     std::fwrite(data.constData(), 1, size_t(data.size()), FOut);

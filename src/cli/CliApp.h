@@ -49,6 +49,7 @@ public:
     bool Confirm(const QString &, const QString &) override { return true; }
     void ShowInfo(const QString &caption, const QString &text) override;
     void ShowLogWindow() override {}
+    void ShowNote(const QString &text) override { PrintErr(text); }
     void VideoItemAdded(TVideoItem *item) override;
     void VideoItemRemoving(TVideoItem *item) override;
     void ScrollToItem(int) override {}
@@ -69,6 +70,7 @@ private:
     int RunDoctor();
 
     // Adds every link; returns the number that could not be added.
+    void PrintAddError(const QString &errorMsg, const QString &link);
     int AddLinks(const QStringList &links);
     // Applies --format/--subtitle/--convert to every row; rows that lack a choice are
     // reported and removed. Returns the number removed.

@@ -12,20 +12,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-namespace {
-// The two fields stay black on white in either look.
-void BlackOnWhite(QWidget *field)
-{
-    QPalette p = field->palette();
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
-        p.setColor(g, QPalette::Base, Qt::white);
-        p.setColor(g, QPalette::Text, Qt::black);
-    }
-    p.setColor(QPalette::Disabled, QPalette::Base, QColor(0xf0, 0xf0, 0xf0));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x60, 0x60, 0x60));
-    field->setPalette(p);
-}
-} // namespace
 
 TFeedbackForm::TFeedbackForm(TAppCore &Core)
     : TSubWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -43,8 +29,6 @@ TFeedbackForm::TFeedbackForm(TAppCore &Core)
     MessageEdit = new QPlainTextEdit(this);
     MessageEdit->setObjectName(QStringLiteral("MessageEdit"));
     messageLabel->setBuddy(MessageEdit);
-    BlackOnWhite(EmailEdit);
-    BlackOnWhite(MessageEdit);
     CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     SendBtn = new QPushButton(QStringLiteral("Send"), this);
@@ -111,7 +95,7 @@ void TFeedbackForm::ShowFeedbackProgressWindow(bool show, const QString &text, b
     }
     if (FProgress) {
         FProgress->SetMarquee(false);
-        FProgress->close();
+        FProgress->Finish();
     }
     setEnabled(true);
     raise();

@@ -22,7 +22,9 @@
 #include "app/ProgramUpdate.h"
 #include "app/Project.h"
 #include "app/VideoAdder.h"
+#include "manager/BatchModeLaunch.h"
 #include "manager/Settings.h"
+#include "parse/FailureReason.h"
 #include "utils/Logger.h"
 #include "utils/Methods.h"
 #include "utils/Wait.h"
@@ -46,7 +48,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QElapsedTimer>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -68,6 +72,18 @@ QToolButton *MakeToolButton(QWidget *parent, const QString &name, const QString 
     const int textWidth = btn->fontMetrics().horizontalAdvance(caption) + 14;
     btn->setFixedSize(qMax(width, textWidth), 54);
     return btn;
+}
+// The add-link box, wide enough for a long link.
+QString AskLink(QWidget *parent, const QString &title)
+{
+    QInputDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("AddLinkDialog"));
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(QStringLiteral("Enter link here:"));
+    dialog.setInputMode(QInputDialog::TextInput);
+    const int wide = qMax(560, dialog.fontMetrics().horizontalAdvance(QLatin1Char('x')) * 80);
+    dialog.resize(wide, dialog.sizeHint().height());
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 } // namespace
 
@@ -136,7 +152,24 @@ TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore
     FOps->Adder->UpdateItemTemplates = [this](int index) { UpdateUIItemEncodingTemplates(index); };
     TSkin::Apply(FCore->SettingsManager ? FCore->SettingsManager->Settings().SkinIndex : 0);
     RestorePlacement();
+    ApplyServiceAvailability();
     ActiveDownloadsUITimer->start();
+
+    // The tray shows a running batch and announces its end; a click brings the window up.
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        TrayIcon = new QSystemTrayIcon(windowIcon(), this);
+        TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
+        TrayIcon->setToolTip(FCore->ProgramTitle());
+        auto bringUp = [this] {
+            if (isMinimized())
+                showNormal();
+            show();
+            raise();
+            activateWindow();
+        };
+        connect(TrayIcon, &QSystemTrayIcon::activated, this, bringUp);
+        connect(TrayIcon, &QSystemTrayIcon::messageClicked, this, bringUp);
+    }
 }
 
 TMainForm::~TMainForm()
@@ -276,6 +309,7 @@ void TMainForm::CreateMenus()
     EditMenu->setObjectName(QStringLiteral("EditMenu"));
     a = EditMenu->addAction(QStringLiteral("Clear List"), this, &TMainForm::ClearListClick);
     a->setObjectName(QStringLiteral("ClearListAction"));
+    ClearListAction = a;
     a->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
     EditMenu->addAction(QStringLiteral("Settings"), this, &TMainForm::SettingsClick);
     EditMenu->addAction(QStringLiteral("Logs"), this, &TMainForm::LogsClick);
@@ -283,11 +317,16 @@ void TMainForm::CreateMenus()
 
     HelpMenu = menuBar()->addMenu(QStringLiteral("Help"));
     HelpMenu->setObjectName(QStringLiteral("HelpMenu"));
-    HelpMenu->addAction(QStringLiteral("Donate"), this, &TMainForm::DonateClick);
-    HelpMenu->addAction(QStringLiteral("Update download engine"), this, &TMainForm::UpdateEngineClick);
+    // Switched-off commands say why in their tooltip.
+    HelpMenu->setToolTipsVisible(true);
+    DonateAction = HelpMenu->addAction(QStringLiteral("Donate"), this, &TMainForm::DonateClick);
+    DonateAction->setObjectName(QStringLiteral("DonateAction"));
+    UpdateEngineAction = HelpMenu->addAction(QStringLiteral("Update download engine"), this, &TMainForm::UpdateEngineClick);
+    UpdateEngineAction->setObjectName(QStringLiteral("UpdateEngineAction"));
     HelpMenu->addAction(QStringLiteral("Roll back download engine"), this, &TMainForm::RollBackEngineClick);
     HelpMenu->addAction(QStringLiteral("Check engines"), this, &TMainForm::CheckEnginesClick);
-    HelpMenu->addAction(QStringLiteral("Send feedback"), this, &TMainForm::SendFeedbackClick);
+    FeedbackAction = HelpMenu->addAction(QStringLiteral("Send feedback"), this, &TMainForm::SendFeedbackClick);
+    FeedbackAction->setObjectName(QStringLiteral("FeedbackAction"));
     HelpMenu->addAction(QStringLiteral("Change log"), this, &TMainForm::ChangeLogClick);
     HelpMenu->addAction(QStringLiteral("About"), this, &TMainForm::AboutClick);
 }
@@ -301,8 +340,16 @@ QString TMainForm::PlacementFile() const
 
 void TMainForm::RestorePlacement()
 {
-    if (FCore->AppDataFolder.isEmpty() || !QFileInfo::exists(PlacementFile()))
+    if (FCore->AppDataFolder.isEmpty() || !QFileInfo::exists(PlacementFile())) {
+        // First start: about 60% of the screen, room for a few rows, centred.
+        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            const QSize wanted = QSize(area.width() * 6 / 10, area.height() * 6 / 10).expandedTo(size()).boundedTo(area.size());
+            resize(wanted);
+            move(area.center() - QPoint(wanted.width() / 2, wanted.height() / 2));
+        }
         return;
+    }
     QSettings ini(PlacementFile(), QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("MainForm"));
     const QRect rect(ini.value(QStringLiteral("Left"), -1).toInt(), ini.value(QStringLiteral("Top"), -1).toInt(),
@@ -350,7 +397,10 @@ void TMainForm::showEvent(QShowEvent *event)
     // Engine runs need yt-dlp's version (which options it takes); ask it in the background.
     FCore->StartEngineProbe();
     const TSettings &s = FCore->SettingsManager->Settings();
-    if (s.CheckUpdateAtStart)
+    if (s.RestoreSession && QFileInfo::exists(SessionFile()))
+        QTimer::singleShot(0, this, &TMainForm::RestoreLastSession);
+    // Without the maker's site there is no program update to look for.
+    if (s.CheckUpdateAtStart && !s.Services.MakerSiteUrl.trimmed().isEmpty())
         UpdateProgramCheckDelayTimer->start();
     else if (s.CheckBackendAtStart)
         UpdateBackendCheckDelayTimer->start();
@@ -364,6 +414,36 @@ void TMainForm::showEvent(QShowEvent *event)
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
+    if (FInitialized && !FShutDown) {
+        if (ProgressOrWaitBusy()) {
+            // An operation waits in its own loop (adding, importing): it is asked to end,
+            // and the window closes when it has.
+            FCore->AbortCurrentProgress = true;
+            event->ignore();
+            QTimer::singleShot(200, this, &QWidget::close);
+            return;
+        }
+        const int running = RunningDownloads();
+        if (running > 0) {
+            const QString question = running == 1 ? QStringLiteral("1 download is running. Stop it and quit?")
+                                                  : QStringLiteral("%1 downloads are running. Stop them and quit?").arg(running);
+            if (!TMessageBoxes::Confirm(this, question, QStringLiteral("Quit"))) {
+                event->ignore();
+                return;
+            }
+        } else if (!FCore->Items.isEmpty() && FCore->SettingsManager
+                   && !FCore->SettingsManager->Settings().RestoreSession) {
+            // Nothing keeps the list: say so before it goes.
+            if (!TMessageBoxes::Confirm(this,
+                                        QStringLiteral("The list of %1 video(s) is not kept after quitting. Quit anyway?")
+                                            .arg(FCore->Items.size()),
+                                        QStringLiteral("Quit"))) {
+                event->ignore();
+                return;
+            }
+        }
+        ShutDown();
+    }
     SavePlacement();
     QMainWindow::closeEvent(event);
     if (event->isAccepted()) {
@@ -435,7 +515,7 @@ void TMainForm::ShowProgressWindow(bool show, const QString &text, bool abortEna
         return;
     }
     p->SetMarquee(false);
-    p->close();
+    p->Finish();
     setEnabled(true);
     raise();
     activateWindow();
@@ -477,6 +557,11 @@ bool TMainForm::Confirm(const QString &text, const QString &caption)
 void TMainForm::ShowInfo(const QString &caption, const QString &text)
 {
     TMessageBoxes::Info(this, caption, text);
+}
+
+void TMainForm::ShowNote(const QString &text)
+{
+    statusBar()->showMessage(text, 10000);
 }
 
 void TMainForm::ShowLogWindow()
@@ -565,39 +650,75 @@ void TMainForm::ScrollToItem(int itemIndex)
     VideoList->ensureWidgetVisible(rows.at(itemIndex), 0, 0);
 }
 
-void TMainForm::SetMenusEnabled(bool enabled)
-{
-    for (QMenu *menu : {LinksMenu, EditMenu, HelpMenu}) {
-        menu->menuAction()->setEnabled(enabled);
-        menu->setEnabled(enabled);
-        // Disabled menus must not leave their shortcuts working.
-        for (QAction *a : menu->actions()) {
-            a->setEnabled(enabled);
-            if (a->menu())
-                for (QAction *sub : a->menu()->actions())
-                    sub->setEnabled(enabled);
-        }
-    }
-}
-
 void TMainForm::LockUIForBatch()
 {
+    // A batch leaves the window usable: links can be added (they join the batch), the
+    // settings apply from the next download that starts. Only what would pull the list
+    // or the engine from under running downloads waits for the batch's end.
     StopAllBtn->show();
     DownloadAllBtn->hide();
-    PasteBtn->setEnabled(false);
-    SettingsBtn->setEnabled(false);
-    AddLinkBtn->setEnabled(false);
-    SetMenusEnabled(false);
+    ClearListAction->setEnabled(false);
+    UpdateEngineAction->setEnabled(false);
+    FLastNotice.clear();
+    UpdateTray();
 }
 
 void TMainForm::UnlockUIAfterBatch()
 {
     DownloadAllBtn->show();
     StopAllBtn->hide();
-    PasteBtn->setEnabled(true);
-    SettingsBtn->setEnabled(true);
-    AddLinkBtn->setEnabled(true);
-    SetMenusEnabled(true);
+    ClearListAction->setEnabled(true);
+    UpdateEngineAction->setEnabled(true);
+    const TBatchModeLaunchManager &launcher = FOps->Downloads->BatchModeLaunchManager();
+    // A batch that ended by itself is announced; Stop All was the user's own doing.
+    if (launcher.IsFinished()) {
+        QStringList parts{QStringLiteral("%1 succeeded").arg(launcher.SuccessCount()),
+                          QStringLiteral("%1 failed").arg(launcher.ErrorCount())};
+        if (launcher.SkippedCount() > 0)
+            parts << QStringLiteral("%1 skipped").arg(launcher.SkippedCount());
+        if (launcher.StoppedCount() > 0)
+            parts << QStringLiteral("%1 stopped").arg(launcher.StoppedCount());
+        Notify(QStringLiteral("Downloads finished"), parts.join(QStringLiteral(", ")));
+    }
+    FTrayText.clear();
+    if (TrayIcon) {
+        TrayIcon->setToolTip(FCore->ProgramTitle());
+        if (!launcher.IsFinished())
+            TrayIcon->hide();
+    }
+}
+
+void TMainForm::UpdateTray()
+{
+    if (!FCore->IsBatchDownloadMode || !FOps)
+        return;
+    const TBatchModeLaunchManager &launcher = FOps->Downloads->BatchModeLaunchManager();
+    const int total = int(launcher.ItemsToLaunch().size());
+    const int running = launcher.ActiveCount();
+    const int waiting = launcher.WaitingCount();
+    const int done = qMax(0, total - running - waiting);
+    FTrayText = QStringLiteral("Downloading: %1 of %2 done, %3 running").arg(done).arg(total).arg(running);
+    if (TrayIcon) {
+        TrayIcon->setToolTip(FCore->ProgramTitle() + QLatin1Char('\n') + FTrayText);
+        TrayIcon->show();
+    }
+}
+
+void TMainForm::Notify(const QString &title, const QString &text)
+{
+    FLastNotice = title + QStringLiteral(": ") + text;
+    if (TrayIcon && QSystemTrayIcon::supportsMessages()) {
+        TrayIcon->show();
+        TrayIcon->showMessage(title, text, windowIcon(), 10000);
+        // The icon stays a while for the message, then goes unless a new batch runs.
+        QTimer::singleShot(15000, this, [this] {
+            if (TrayIcon && !FCore->IsBatchDownloadMode)
+                TrayIcon->hide();
+        });
+    } else {
+        // Without a tray the task bar entry asks for attention.
+        QApplication::alert(this);
+    }
 }
 
 // ---------------------------------------------------------------- status bar
@@ -626,12 +747,16 @@ void TMainForm::UpdateActiveDownloadsStatus()
                          + QStringLiteral("/s        ");
     if (FStatusPanel1->text() != text)
         FStatusPanel1->setText(text);
+    UpdateTray();
 }
 
 // ---------------------------------------------------------------- timers
 
 void TMainForm::UpdateProgramCheckTick()
 {
+    // Another operation (a restored list, an import) goes first.
+    if (ProgressOrWaitBusy())
+        return;
     ++FUpdateDelayCounter;
     if (FUpdateDelayCounter <= 4)
         return;
@@ -649,27 +774,46 @@ void TMainForm::StartProgramUpdateCheck()
     update.CheckProgramUpdate(true);
 }
 
-void TMainForm::StartEngineUpdate(bool abortEnabled)
+void TMainForm::StartEngineUpdate(bool abortEnabled, bool userAsked)
 {
+    const qsizetype logBefore = FCore->Logs().size();
     TEngineUpdate update(*FCore);
     // Only the check at start-up respects "keep this version" and a roll back.
-    update.Automatic = !FEngineUpdateByUser;
-    FEngineUpdateByUser = false;
+    update.Automatic = !userAsked;
     update.OnBringToFront = [this] {
         raise();
         activateWindow();
     };
-    update.OnOpenProjectFile = [this](const QString &path) { FOps->Project->ImportProject(path); };
+    update.OnOpenProjectFile = [this](const QString &path) {
+        // The project of the command line is opened once, not at every later update.
+        const QString project = path;
+        FCore->ParamProjectFilePath.clear();
+        FOps->Project->ImportProject(project);
+    };
     update.CheckYoutubeDlUpdate(abortEnabled);
+    if (!userAsked)
+        return;
+    // Asked for from the menu: a failure is said in a message, not only in the log.
+    QString lastError;
+    for (qsizetype i = logBefore; i < FCore->Logs().size(); ++i)
+        if (FCore->Logs().at(i).LogType == ltError)
+            lastError = FCore->Logs().at(i).Msg;
+    if (!lastError.isEmpty())
+        TMessageBoxes::Error(this, QStringLiteral("The download engine could not be updated: ")
+                                       + FailureReason::PlainWords(lastError));
 }
 
 void TMainForm::UpdateBackendCheckTick()
 {
+    if (ProgressOrWaitBusy())
+        return;
     ++FUpdateDelayCounter;
     if (FUpdateDelayCounter <= 4)
         return;
     UpdateBackendCheckDelayTimer->stop();
-    StartEngineUpdate(false);
+    const bool asked = FEngineUpdateAsked;
+    FEngineUpdateAsked = false;
+    StartEngineUpdate(false, asked);
 }
 
 void TMainForm::DragAndDropTick()
@@ -730,6 +874,11 @@ bool TMainForm::EnableSubtitleList(int itemIndex) const
     return FOps->Downloads->EnableSubtitleList(itemIndex);
 }
 
+void TMainForm::UpdateSelectedEncoding(int itemIndex, int selectedEncodingIndex)
+{
+    FOps->Downloads->UpdateSelectedEncoding(itemIndex, selectedEncodingIndex);
+}
+
 void TMainForm::UpdateUIItemEncodingTemplates(int itemIndex)
 {
     FOps->Project->UpdateUIItemEncodingTemplates(itemIndex);
@@ -758,10 +907,8 @@ void TMainForm::AddSingleLinkClick()
 {
     if (ProgressOrWaitBusy())
         return;
-    bool ok = false;
-    const QString answer = QInputDialog::getText(this, QStringLiteral("Enter video link"), QStringLiteral("Enter link here:"),
-                                                 QLineEdit::Normal, QString(), &ok);
-    if (ok && !answer.isEmpty())
+    const QString answer = AskLink(this, QStringLiteral("Enter video link"));
+    if (!answer.isEmpty())
         FOps->Adder->AddSingleLink(answer);
 }
 
@@ -769,10 +916,8 @@ void TMainForm::AddPlaylistClick()
 {
     if (ProgressOrWaitBusy())
         return;
-    bool ok = false;
-    const QString answer = QInputDialog::getText(this, QStringLiteral("Enter playlist / user link"),
-                                                 QStringLiteral("Enter link here:"), QLineEdit::Normal, QString(), &ok);
-    if (ok && !answer.isEmpty())
+    const QString answer = AskLink(this, QStringLiteral("Enter playlist / user link"));
+    if (!answer.isEmpty())
         FOps->Adder->AddPlaylistLink(answer);
 }
 
@@ -833,6 +978,83 @@ void TMainForm::SettingsClick()
     // A new dialog per use, modal, gone when closed.
     TSettingsForm dialog(*FCore, this);
     dialog.exec();
+    ApplyServiceAvailability();
+}
+
+void TMainForm::ApplyServiceAvailability()
+{
+    const TServiceSettings services = FCore->SettingsManager ? FCore->SettingsManager->Settings().Services : TServiceSettings();
+    const bool site = !services.MakerSiteUrl.trimmed().isEmpty();
+    const QString noSite = QStringLiteral("No web site address is configured (MakerSiteUrl in settings.ini)");
+    for (QObject *o : {static_cast<QObject *>(DonateBtn), static_cast<QObject *>(DonateAction)}) {
+        if (auto *b = qobject_cast<QToolButton *>(o)) {
+            b->setEnabled(site);
+            b->setToolTip(site ? QString() : noSite);
+        } else if (auto *a = qobject_cast<QAction *>(o)) {
+            a->setEnabled(site);
+            a->setToolTip(site ? QStringLiteral("Donate") : noSite);
+        }
+    }
+    const bool feedback = !services.FeedbackUrl.trimmed().isEmpty();
+    FeedbackAction->setEnabled(feedback);
+    FeedbackAction->setToolTip(feedback ? QStringLiteral("Send feedback")
+                                        : QStringLiteral("No feedback address is configured (FeedbackUrl in settings.ini)"));
+    if (FWindows.About && FWindows.About->HomepageLinkLabel) {
+        QLabel *homepage = FWindows.About->HomepageLinkLabel;
+        homepage->setEnabled(site);
+        homepage->setText(site ? QStringLiteral("<a href=\"homepage\">Homepage</a>") : QStringLiteral("Homepage"));
+        homepage->setToolTip(site ? QString() : noSite);
+    }
+}
+
+int TMainForm::RunningDownloads() const
+{
+    int running = 0;
+    for (const TVideoItemPtr &item : FCore->Items)
+        if (item->State() == tdsDownloading)
+            ++running;
+    return running;
+}
+
+QString TMainForm::SessionFile() const
+{
+    return FCore->AppDataFolder.isEmpty() ? QString() : QDir(FCore->AppDataFolder).filePath(QStringLiteral("session.mrq"));
+}
+
+void TMainForm::RestoreLastSession()
+{
+    if (SessionFile().isEmpty() || !FCore->SettingsManager || !FCore->SettingsManager->Settings().RestoreSession)
+        return;
+    if (ProgressOrWaitBusy()) {
+        QTimer::singleShot(200, this, &TMainForm::RestoreLastSession);
+        return;
+    }
+    FOps->Project->RestoreSession(SessionFile());
+}
+
+void TMainForm::ShutDown()
+{
+    if (FShutDown)
+        return;
+    FShutDown = true;
+    ActiveDownloadsUITimer->stop();
+    UpdateProgramCheckDelayTimer->stop();
+    UpdateBackendCheckDelayTimer->stop();
+    DragAndDropDelayTimer->stop();
+    if (FCore->IsBatchDownloadMode)
+        FOps->Downloads->StopAll();
+    for (const TVideoItemPtr &item : FCore->Items)
+        item->Stop();
+    // Each stopped engine tree is waited for, so nothing outlives the program and every
+    // download has removed its pieces before the folder is emptied.
+    QElapsedTimer waited;
+    waited.start();
+    WaitWhile([this, &waited] { return RunningDownloads() > 0 && waited.elapsed() < QuitWaitMs; }, 20);
+    if (FCore->SettingsManager && FCore->SettingsManager->Settings().RestoreSession)
+        FOps->Project->SaveSession(SessionFile());
+    else if (!SessionFile().isEmpty())
+        QFile::remove(SessionFile());
+    FCore->ClearTempFolder();
 }
 
 void TMainForm::LogsClick()
@@ -863,7 +1085,7 @@ void TMainForm::DonateClick()
 
 void TMainForm::UpdateEngineClick()
 {
-    FEngineUpdateByUser = true;
+    FEngineUpdateAsked = true;
     UpdateBackendCheckDelayTimer->start();
 }
 
@@ -909,6 +1131,7 @@ void TMainForm::ChangeLogClick()
 
 void TMainForm::AboutClick()
 {
+    ApplyServiceAvailability();
     if (FWindows.About)
         FWindows.About->ShowOverMain();
 }

@@ -10,7 +10,9 @@
 
 class QLabel;
 class QMenu;
+class QAction;
 class QScrollArea;
+class QSystemTrayIcon;
 class QTimer;
 class QToolButton;
 class QVBoxLayout;
@@ -74,6 +76,7 @@ public:
     bool Confirm(const QString &text, const QString &caption = QStringLiteral("Confirm")) override;
     void ShowInfo(const QString &caption, const QString &text) override;
     void ShowLogWindow() override;
+    void ShowNote(const QString &text) override;
     void VideoItemAdded(TVideoItem *item) override;
     void VideoItemRemoving(TVideoItem *item) override;
     void ScrollToItem(int itemIndex) override;
@@ -90,6 +93,7 @@ public:
     void DeleteVideoUIItem(int index);
     void UpdateSelectedFormat(int itemIndex, int selectedFormatIndex);
     void UpdateSelectedSubtitle(int itemIndex, int selectedSubtitleIndex);
+    void UpdateSelectedEncoding(int itemIndex, int selectedEncodingIndex);
     bool EnableSubtitleList(int itemIndex) const;
     void UpdateUIItemEncodingTemplates(int itemIndex);
 
@@ -127,6 +131,25 @@ public:
     void LinkDropped(const QString &text, const QPoint &globalPos);
     void DropChoice(bool asSingleVideo);
 
+    // Quitting: the number of downloads running now, and the clean end that closing the
+    // window performs after the user agreed (stop every engine tree, wait for them up to
+    // QuitWaitMs, keep the list for the next start, empty the temporary folder).
+    int RunningDownloads() const;
+    void ShutDown();
+    int QuitWaitMs = 10000;
+    // The file that keeps the list between runs (app-data folder).
+    QString SessionFile() const;
+    // Brings back the list of the last run (the setting allowing).
+    void RestoreLastSession();
+
+    // Commands whose web service has no address are switched off, with the reason in their tooltip.
+    void ApplyServiceAvailability();
+
+    // The text of the last desktop notice (a batch's end); the tray shows it when there is one.
+    QString LastNotice() const { return FLastNotice; }
+    // The tray icon's text while a batch runs.
+    QString TrayText() const { return FTrayText; }
+
     // Status panel 1 from the rows' states and speeds.
     void UpdateActiveDownloadsStatus();
     QString StatusPanel0() const;
@@ -146,6 +169,11 @@ public:
     QMenu *HelpMenu = nullptr;
     QMenu *AddLinkMenu = nullptr;
     QMenu *DropMenu = nullptr;
+    QAction *ClearListAction = nullptr;
+    QAction *DonateAction = nullptr;
+    QAction *UpdateEngineAction = nullptr;
+    QAction *FeedbackAction = nullptr;
+    QSystemTrayIcon *TrayIcon = nullptr;
     QTimer *ActiveDownloadsUITimer = nullptr;
     QTimer *UpdateProgramCheckDelayTimer = nullptr;
     QTimer *UpdateBackendCheckDelayTimer = nullptr;
@@ -160,7 +188,8 @@ private:
     void CreateMenus();
     void CreateToolBar(QWidget *parent, QVBoxLayout *layout);
     void CreateVideoList(QWidget *parent, QVBoxLayout *layout);
-    void SetMenusEnabled(bool enabled);
+    void UpdateTray();
+    void Notify(const QString &title, const QString &text);
     void RestorePlacement();
     void SavePlacement();
     QString PlacementFile() const;
@@ -169,7 +198,8 @@ private:
     void DragAndDropTick();
     bool ProgressOrWaitBusy() const;
     void StartProgramUpdateCheck();
-    void StartEngineUpdate(bool abortEnabled);
+    // userAsked: the menu command, whose failure is shown in a message.
+    void StartEngineUpdate(bool abortEnabled, bool userAsked = false);
 
     std::unique_ptr<TAppCore> FCore;
     std::unique_ptr<TAppOperations> FOps;
@@ -185,5 +215,8 @@ private:
     int FDropDelayCounter = 0;
     bool FDropAsSingleVideo = true;
     // The next engine check was asked for by the user (not the one at start-up).
-    bool FEngineUpdateByUser = false;
+    bool FEngineUpdateAsked = false;
+    bool FShutDown = false;
+    QString FLastNotice;
+    QString FTrayText;
 };

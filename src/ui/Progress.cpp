@@ -85,8 +85,19 @@ void TProgressForm::ApplyBar()
     ProgressBar->setValue(qBound(0, FPosition, FMax > 0 ? FMax : 1));
 }
 
+void TProgressForm::Finish()
+{
+    FFinishing = true;
+    close();
+    FFinishing = false;
+}
+
 void TProgressForm::closeEvent(QCloseEvent *event)
 {
+    if (!FFinishing) {
+        event->ignore();
+        return;
+    }
     TSubWindow::closeEvent(event);
     ProgressLabel->clear();
     FPosition = 0;

@@ -26,6 +26,10 @@ public:
     bool IsMarquee() const { return FMarquee; }
     int BarPosition() const { return FPosition; }
     int BarMax() const { return FMax; }
+    // Closes the window: the operation that showed it is done. Any other close (the
+    // window manager's Alt+F4) is refused, as it would leave the operation running
+    // behind a disabled main window with no Abort in reach.
+    void Finish();
 
     QLabel *ProgressLabel = nullptr;
     QProgressBar *ProgressBar = nullptr;
@@ -39,4 +43,5 @@ private:
     bool FMarquee = false;
     int FPosition = 0;
     int FMax = 100;
+    bool FFinishing = false;
 };

@@ -120,9 +120,15 @@ QWidget *TSettingsForm::CreateGeneralPage()
     CheckUpdateBtn->setObjectName(QStringLiteral("CheckUpdateBtn"));
     CheckBackendBtn = new QCheckBox(QStringLiteral("Check download engine updates at start"), page);
     CheckBackendBtn->setObjectName(QStringLiteral("CheckBackendBtn"));
+    RestoreSessionBtn = new QCheckBox(QStringLiteral("Keep the list between runs"), page);
+    RestoreSessionBtn->setObjectName(QStringLiteral("RestoreSessionBtn"));
+    RestoreSessionBtn->setToolTip(
+        QStringLiteral("Save the videos and their choices when the program closes and bring them back at the next start"));
     AsscBtn = new QPushButton(QStringLiteral("Associate Project File Types"), page);
     AsscBtn->setObjectName(QStringLiteral("AsscBtn"));
     AsscBtn->setAutoDefault(false);
+    // Room on both sides of the caption, whatever padding the look gives buttons.
+    AsscBtn->setMinimumWidth(AsscBtn->fontMetrics().horizontalAdvance(AsscBtn->text()) + 40);
     SkinList = new QComboBox(page);
     SkinList->setObjectName(QStringLiteral("SkinList"));
     SkinList->addItems({QStringLiteral("Light"), QStringLiteral("Dark")});
@@ -165,6 +171,7 @@ QWidget *TSettingsForm::CreateGeneralPage()
     layout->addWidget(CheckUpdateBtn);
     layout->addWidget(CheckBackendBtn);
     layout->addWidget(KeepEngineVersionBtn);
+    layout->addWidget(RestoreSessionBtn);
     layout->addLayout(assocRow);
     layout->addLayout(form);
     layout->addStretch(1);
@@ -195,9 +202,9 @@ QWidget *TSettingsForm::CreateFormatPage()
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(12);
     grid->addWidget(ShowImageBtn, 0, 0, 1, 3);
-    grid->addWidget(FieldLabel(QStringLiteral("Prefered Subtitle Language:"), page), 1, 0);
+    grid->addWidget(FieldLabel(QStringLiteral("Preferred Subtitle Language:"), page), 1, 0);
     grid->addWidget(PreferedLangList, 1, 1, Qt::AlignLeft);
-    grid->addWidget(FieldLabel(QStringLiteral("Prefered format order:"), page), 2, 0, Qt::AlignTop);
+    grid->addWidget(FieldLabel(QStringLiteral("Preferred format order:"), page), 2, 0, Qt::AlignTop);
     grid->addWidget(PreferedFormatList, 2, 1);
     auto *moveButtons = new QVBoxLayout;
     moveButtons->addWidget(MoveSelectedFormatUpBtn);
@@ -276,7 +283,7 @@ QWidget *TSettingsForm::CreateDownloadsPage()
 QWidget *TSettingsForm::CreateAccountPage()
 {
     auto *page = new QWidget;
-    UserPassBtn = new QCheckBox(QStringLiteral("User user name and password"), page);
+    UserPassBtn = new QCheckBox(QStringLiteral("Use user name and password"), page);
     UserPassBtn->setObjectName(QStringLiteral("UserPassBtn"));
     UserEdit = new QLineEdit(page);
     UserEdit->setObjectName(QStringLiteral("UserEdit"));
@@ -376,6 +383,17 @@ void TSettingsForm::ShowSettings()
     ProxyEdit->setText(s.Proxy);
     SkinList->setCurrentIndex(s.SkinIndex >= 0 && s.SkinIndex < SkinList->count() ? s.SkinIndex : -1);
     UseOnlineCacheBtn->setChecked(s.UseOnlineCache);
+    // Without a cache address there is nothing to use.
+    const bool cacheConfigured = !s.Services.VideoInfoCacheUrl.trimmed().isEmpty();
+    UseOnlineCacheBtn->setEnabled(cacheConfigured);
+    UseOnlineCacheBtn->setToolTip(cacheConfigured ? QString()
+                                                  : QStringLiteral("No video info cache address is configured"));
+    RestoreSessionBtn->setChecked(s.RestoreSession);
+    // The program's update check asks the maker's site; without its address it is off.
+    const bool siteConfigured = !s.Services.MakerSiteUrl.trimmed().isEmpty();
+    CheckUpdateBtn->setEnabled(siteConfigured);
+    CheckUpdateBtn->setToolTip(siteConfigured ? QString()
+                                              : QStringLiteral("No web site address is configured to check for updates"));
     DownloadEngineList->setCurrentIndex(s.UseYoutubeDl ? 0 : 1);
     EngineChannelList->setCurrentIndex(s.EngineChannel == 1 ? 1 : 0);
     KeepEngineVersionBtn->setChecked(s.KeepEngineVersion);
@@ -445,6 +463,7 @@ void TSettingsForm::SaveBtnClick()
     s.CookiesBrowser = CookieBrowsers().value(CookiesBrowserList->currentIndex());
     s.CookiesBrowserProfile = CookiesProfileEdit->text().trimmed();
     s.CookiesFile = CookiesFileEdit->text().trimmed();
+    s.RestoreSession = RestoreSessionBtn->isChecked();
     if (TrySave([&] { FActions->Save(s); }))
         accept();
 }

@@ -50,6 +50,7 @@ public:
     // General
     QCheckBox *CheckUpdateBtn = nullptr;
     QCheckBox *CheckBackendBtn = nullptr;
+    QCheckBox *RestoreSessionBtn = nullptr;
     QPushButton *AsscBtn = nullptr;
     QComboBox *SkinList = nullptr;
     QComboBox *EngineChannelList = nullptr;

@@ -248,6 +248,17 @@ void TVideoUIItem::UpdateState(const QString &msg)
     StateLabel->setToolTip(msg);
 }
 
+void TVideoUIItem::UpdateStateDetail(const QString &msg, const QString &detail)
+{
+    StateLabel->setText(msg);
+    StateLabel->setToolTip(detail.isEmpty() || detail == msg ? msg : msg + QLatin1Char('\n') + detail);
+}
+
+QString TVideoUIItem::StateTip() const
+{
+    return StateLabel->toolTip();
+}
+
 void TVideoUIItem::UpdateStateImg(TStateImg state)
 {
     FStateImg = state;
@@ -263,7 +274,8 @@ void TVideoUIItem::SetButtonsEnabled(bool enabled)
 {
     DeleteBtn->setEnabled(enabled);
     FormatBtn->setEnabled(enabled);
-    SubtitleBtn->setEnabled(enabled);
+    // A format that cannot carry subtitles (audio) keeps the subtitle choice off.
+    SubtitleBtn->setEnabled(enabled && FMainForm.EnableSubtitleList(ItemIndex()));
     // The template choice follows the format choice.
     EncodingBtn->setEnabled(FormatBtn->isEnabled());
 }
@@ -277,16 +289,19 @@ void TVideoUIItem::NormalState()
 
 void TVideoUIItem::DownloadingState()
 {
+    // A running row keeps its own Stop, also inside a batch.
     DownloadBtn->hide();
-    StopBtn->setVisible(!FMainForm.Core().IsBatchDownloadMode);
+    StopBtn->show();
     SetButtonsEnabled(false);
 }
 
 void TVideoUIItem::QueuedState()
 {
+    // A row waiting in a batch can still be removed or have its choices changed; it takes
+    // them when it starts.
     DownloadBtn->hide();
     StopBtn->hide();
-    SetButtonsEnabled(false);
+    SetButtonsEnabled(Item()->State() != tdsDownloading);
 }
 
 void TVideoUIItem::ShowChoices()
@@ -294,6 +309,10 @@ void TVideoUIItem::ShowChoices()
     ShowSelectedFormat();
     ShowSelectedSubtitle();
     ShowSelectedEncoding();
+    // The row's own state, whatever the window around it shows (it is disabled under
+    // the progress window while a list is imported).
+    if (FormatBtn->isEnabledTo(this))
+        SubtitleBtn->setEnabled(FMainForm.EnableSubtitleList(ItemIndex()));
 }
 
 void TVideoUIItem::ShowSelectedFormat()
@@ -393,6 +412,6 @@ void TVideoUIItem::SelectedSubtitleChanged(int index)
 
 void TVideoUIItem::SelectedTemplateChanged(int index)
 {
-    FItem->SelectedEncodingIndex = index;
+    FMainForm.UpdateSelectedEncoding(ItemIndex(), index);
     ShowSelectedEncoding();
 }

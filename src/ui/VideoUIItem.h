@@ -36,12 +36,15 @@ public:
     bool HasPicture() const;
     TStateImg StateImg() const { return FStateImg; }
     QString StateText() const;
+    // The state text's tooltip: the full engine line, or a failure's reason and raw line.
+    QString StateTip() const;
     int ProgressPosition() const;
     int ProgressMax() const;
 
     // IVideoRowView
     void UpdateProgress(int progress, int total) override;
     void UpdateState(const QString &msg) override;
+    void UpdateStateDetail(const QString &msg, const QString &detail) override;
     void UpdateStateImg(TStateImg state) override;
     void NormalState() override;
     void DownloadingState() override;

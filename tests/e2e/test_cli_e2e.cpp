@@ -213,21 +213,28 @@ private Q_SLOTS:
     {
         QTemporaryDir work;
         const QString project = work.path() + QStringLiteral("/list.mrq");
-        CliResult r = RunCli({QStringLiteral("export"), project, FDash->ManifestUrl()});
+        CliResult r = RunCli({QStringLiteral("export"), project, FDash->ManifestUrl(), QStringLiteral("--subtitle"),
+                              QStringLiteral("en"), QStringLiteral("--convert"), QStringLiteral("MKV (stream copy)")});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QVERIFY(QFile::exists(project));
 
         r = RunCli({QStringLiteral("list"), project});
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 1);
-        QVERIFY2(r.out.contains(QStringLiteral("English")), qPrintable(r.out));
+        const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        // Title, duration, format, subtitle and the row's conversion.
+        const QStringList columns = lines.first().split(QLatin1Char('\t'));
+        QCOMPARE(columns.size(), 5);
+        QCOMPARE(columns.at(3), QStringLiteral("English"));
+        QCOMPARE(columns.at(4), QStringLiteral("MKV (stream copy)"));
 
         const QString out = work.path() + QStringLiteral("/out");
         r = RunCli({QStringLiteral("batch"), project, QStringLiteral("--output"), out});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err + r.out));
         const QStringList files = FilesIn(out);
         QCOMPARE(files.size(), 1);
-        // English was the saved subtitle, so the result carries it.
+        // The saved conversion ran, and English was the saved subtitle, so the result carries it.
+        QVERIFY2(files.first().endsWith(QStringLiteral(".mkv")), qPrintable(files.first()));
         QVERIFY(StreamTypes(out + QLatin1Char('/') + files.first()).contains(QStringLiteral("subtitle")));
     }
 

@@ -51,7 +51,8 @@ private:
 
 // Writes an engine stand-in into dir: "-j" prints info.json (after "infodelay" seconds),
 // a download prints progress lines (waiting "delay" seconds between them) and writes
-// the file named after "-o".
+// the file named after "-o". While a file "fail" exists, a download prints its text as
+// the engine's error line and fails.
 inline QString WriteFakeEngine(const QString &dir, const QByteArray &infoJson)
 {
     QFile json(QDir(dir).filePath(QStringLiteral("info.json")));
@@ -78,6 +79,11 @@ for a in "$@"; do
 done
 delay=$(cat "$dir/delay" 2>/dev/null || echo 0)
 echo "[youtube] abc: Downloading webpage"
+if [ -f "$dir/fail" ]; then
+  echo "[download]  10.0% of 1.00MiB at 512.00KiB/s ETA 00:01"
+  cat "$dir/fail" >&2
+  exit 1
+fi
 echo "[download] Destination: $out"
 for p in 10.0 40.0 70.0; do
   echo "[download]  $p% of 1.00MiB at 512.00KiB/s ETA 00:01"

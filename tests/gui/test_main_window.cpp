@@ -23,6 +23,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QUrl>
 #include <QtTest>
 
 #include <memory>
@@ -63,7 +64,11 @@ class TestMainWindow : public QObject
     {
         WriteText(FEngineDir.filePath(QStringLiteral("info.json")), InfoJson(title));
         const int before = Rows().size();
-        QGuiApplication::clipboard()->setText(QStringLiteral("  ") + kLink + QStringLiteral("  "));
+        // Each title its own link: a link already in the list is not added again.
+        const QString link = title == QLatin1String("Test Clip One")
+                                 ? kLink
+                                 : kLink + QStringLiteral("&t=") + QString::fromLatin1(QUrl::toPercentEncoding(title));
+        QGuiApplication::clipboard()->setText(QStringLiteral("  ") + link + QStringLiteral("  "));
         Action("PasteLinkAction")->trigger();
         return Rows().size() == before + 1 ? Rows().last() : nullptr;
     }
@@ -228,18 +233,27 @@ private Q_SLOTS:
         QVERIFY(Core().IsBatchDownloadMode);
         QVERIFY(Main().StopAllBtn->isVisibleTo(&Main()));
         QVERIFY(!Main().DownloadAllBtn->isVisibleTo(&Main()));
-        QVERIFY(!Main().PasteBtn->isEnabled() && !Main().AddLinkBtn->isEnabled() && !Main().SettingsBtn->isEnabled());
+        // The window stays usable: links can be added, settings, logs, about and the
+        // output folder are in reach; only what would pull the list or the engine from
+        // under the downloads waits.
+        QVERIFY(Main().PasteBtn->isEnabled() && Main().AddLinkBtn->isEnabled() && Main().SettingsBtn->isEnabled());
+        QVERIFY(Main().OpenOutputFolderBtn->isEnabled());
         for (QMenu *menu : {Main().LinksMenu, Main().EditMenu, Main().HelpMenu})
-            QVERIFY(!menu->menuAction()->isEnabled());
-        QVERIFY(!Action("PasteLinkAction")->isEnabled());
+            QVERIFY(menu->menuAction()->isEnabled());
+        QVERIFY(Action("PasteLinkAction")->isEnabled());
+        QVERIFY(!Action("ClearListAction")->isEnabled());
+        QVERIFY(!Action("UpdateEngineAction")->isEnabled());
 
         TVideoUIItem *first = Rows().at(0);
         TVideoUIItem *second = Rows().at(1);
-        // Within a batch a running row offers no Stop, a waiting row nothing at all.
+        // A running row keeps its own Stop; a waiting row can be removed or changed.
         QCOMPARE(first->Item()->State(), tdsDownloading);
-        QVERIFY(!first->StopBtn->isVisibleTo(first) && !first->DownloadBtn->isVisibleTo(first));
-        QVERIFY(!second->DownloadBtn->isVisibleTo(second) && !second->FormatBtn->isEnabled());
+        QVERIFY(first->StopBtn->isVisibleTo(first) && !first->DownloadBtn->isVisibleTo(first));
+        QVERIFY(!first->FormatBtn->isEnabled() && !first->DeleteBtn->isEnabled());
+        QVERIFY(!second->DownloadBtn->isVisibleTo(second) && !second->StopBtn->isVisibleTo(second));
+        QVERIFY(second->FormatBtn->isEnabled() && second->DeleteBtn->isEnabled() && second->EncodingBtn->isEnabled());
         QCOMPARE(second->Item()->State(), tdsIdle);
+        QTRY_VERIFY(Main().TrayText().startsWith(QStringLiteral("Downloading: 0 of 2 done, 1 running")));
 
         QTRY_COMPARE_WITH_TIMEOUT(second->StateText(), QStringLiteral("Done"), 30000);
         QCOMPARE(first->StateText(), QStringLiteral("Done"));
@@ -247,12 +261,13 @@ private Q_SLOTS:
         QVERIFY(Main().DownloadAllBtn->isVisibleTo(&Main()));
         QVERIFY(!Main().StopAllBtn->isVisibleTo(&Main()));
         QVERIFY(Main().PasteBtn->isEnabled() && Main().AddLinkBtn->isEnabled() && Main().SettingsBtn->isEnabled());
-        for (QMenu *menu : {Main().LinksMenu, Main().EditMenu, Main().HelpMenu})
-            QVERIFY(menu->menuAction()->isEnabled());
-        QVERIFY(Action("PasteLinkAction")->isEnabled());
+        QVERIFY(Action("ClearListAction")->isEnabled() && Action("UpdateEngineAction")->isEnabled());
         QVERIFY(RowLooksNormal(first) && RowLooksNormal(second));
         QVERIFY(LogHas(QStringLiteral("  Successful downloads 2."), ltInfo));
-        QVERIFY(LogHas(QStringLiteral("Launcing batch mode with 1 download threads."), ltInfo));
+        QVERIFY(LogHas(QStringLiteral("Launching batch mode with 1 download threads."), ltInfo));
+        // The end is announced (on the desktop where a tray exists).
+        QCOMPARE(Main().LastNotice(), QStringLiteral("Downloads finished: 2 succeeded, 0 failed"));
+        QVERIFY(Main().TrayText().isEmpty());
     }
 
     void stopAllEndsTheBatch()
@@ -279,6 +294,8 @@ private Q_SLOTS:
         QVERIFY(RowLooksNormal(first) && RowLooksNormal(second));
         QVERIFY(LogHas(QStringLiteral("Batch download is stopped by user."), ltWarning));
         QVERIFY(LogHas(QStringLiteral("  Successful downloads 0."), ltInfo));
+        QVERIFY(LogHas(QStringLiteral("  Stopped downloads 1."), ltInfo));
+        QVERIFY(Main().LastNotice().isEmpty()); // the user's own stop is not announced
         QTRY_COMPARE_WITH_TIMEOUT(first->StateText(), QStringLiteral("Stopped by user"), 15000);
         QCOMPARE(first->StateImg(), siFailed);
         QCOMPARE(first->ProgressPosition(), 0);

@@ -1,7 +1,10 @@
 // The whole road of a link through the window with the real engine and FFmpeg: the link of a
 // DASH manifest served from 127.0.0.1 is pasted, the row's Download button runs the chain,
 // and a playable MP4 with video, audio and the English subtitle lands in the output folder.
+// Then a batch as a user drives it: rows join, leave and stop while it runs, and quitting
+// in the middle leaves nothing running and nothing behind, and keeps the list.
 #include "AppWindows.h"
+#include "EncodingSelection.h"
 #include "DashFixture.h"
 #include "GuiTestUtil.h"
 #include "Main.h"
@@ -9,11 +12,13 @@
 #include "TestEnv.h"
 #include "VideoUIItem.h"
 #include "app/AppCore.h"
+#include "manager/BatchModeLaunch.h"
 #include "manager/Settings.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -55,6 +60,15 @@ TProbe Probe(const QString &path)
     return r;
 }
 
+// Processes whose command line names this text (the engine gets the link as an argument).
+int ProcessesWith(const QString &text)
+{
+    QProcess p;
+    p.start(QStringLiteral("pgrep"), {QStringLiteral("-f"), text});
+    p.waitForFinished(5000);
+    return int(p.readAllStandardOutput().split('\n').count() - 1);
+}
+
 } // namespace
 
 class TestWindowE2E : public QObject
@@ -81,6 +95,12 @@ private Q_SLOTS:
         FDash = std::make_unique<mvdtest::DashFixture>();
         if (!FDash->IsReady())
             QSKIP(qPrintable(FDash->ErrorMsg()));
+    }
+
+    void cleanup()
+    {
+        if (W)
+            QFile::remove(Main().SessionFile());
     }
 
     void cleanupTestCase()
@@ -154,6 +174,136 @@ private Q_SLOTS:
         QCOMPARE(QDir(Core().TempFolder).entryList(QDir::Files | QDir::Hidden), QStringList());
         // The engine read the manifest from the local server.
         QVERIFY(FDash->Server().RequestCount(QStringLiteral("/video.mpd")) >= 1);
+    }
+
+    void batchTakesChangesAndQuitLeavesNothingBehind()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        // The same manifest under four names, so four rows; the video stream trickles in,
+        // so downloads are still running while the user works with the window.
+        mvdtest::HttpResponse manifest;
+        manifest.Headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/dash+xml")));
+        manifest.Body = FDash->Manifest().toUtf8();
+        for (int n = 1; n <= 4; ++n)
+            FDash->Server().SetRoute(QStringLiteral("/clip%1.mpd").arg(n), manifest);
+        QFile media(FDash->MediaFile(QStringLiteral("137")));
+        QVERIFY(media.open(QIODevice::ReadOnly));
+        mvdtest::HttpResponse slow;
+        slow.Body = media.readAll();
+        slow.ChunkSize = 1024;
+        slow.ChunkDelayMs = qMax(20, int(30000 / qMax<qsizetype>(1, slow.Body.size() / 1024)));
+        slow.Headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("video/mp4")));
+        FDash->Server().SetRoute(QStringLiteral("/137.mp4"), slow);
+        const QString base = FDash->ManifestUrl().section(QLatin1Char('/'), 0, 2); // http://127.0.0.1:port
+        auto link = [&](int n) { return base + QStringLiteral("/clip%1.mpd").arg(n); };
+
+        QTemporaryDir out;
+        W = std::make_unique<TAppWindows>(mvdtest::AppDir());
+        QVERIFY(Main().IsInitialized());
+        TSettings &s = Core().SettingsManager->Settings();
+        s.CheckUpdateAtStart = false;
+        s.CheckBackendAtStart = false;
+        s.UseOnlineCache = false;
+        s.UseYoutubeDl = false;
+        s.PreferedSubLang = QStringLiteral("en");
+        s.OutputFolderPath = out.path();
+        s.Overwrite = 1;
+        s.ProcessCount = 2;
+        s.RestoreSession = true;
+        s.Services = guitest::NoWebServices();
+        Core().SettingsManager->Save();
+        Main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Main()));
+        TBoxAnswerer yes(QMessageBox::Yes);
+
+        auto paste = [&](int n) {
+            QGuiApplication::clipboard()->setText(link(n));
+            Main().PasteBtn->click();
+        };
+        for (int n = 1; n <= 3; ++n)
+            paste(n);
+        QCOMPARE(Main().VideoUIItems().size(), 3);
+        // A choice that must survive: the second row converts.
+        TVideoUIItem *second = Main().VideoUIItems().at(1);
+        second->EncodingBtn->click();
+        QComboBox *templates = W->EncodingSelection->EncodingTemplateList();
+        QVERIFY(templates->count() > 1);
+        templates->setCurrentIndex(1);
+        Q_EMIT templates->activated(1);
+        W->EncodingSelection->close();
+        const QString conversion = second->EncodingBtn->text();
+        QVERIFY(conversion != QStringLiteral("Do not convert"));
+
+        Main().DownloadAllBtn->click();
+        QVERIFY(Core().IsBatchDownloadMode);
+        const TBatchModeLaunchManager &launcher = Main().Downloads().BatchModeLaunchManager();
+        QCOMPARE(launcher.ItemsToLaunch(), (QList<int>{0, 1, 2}));
+        QCOMPARE(launcher.ActiveCount(), 2);
+        QCOMPARE(launcher.WaitingCount(), 1);
+
+        // A fourth row joins the running batch at the end of its queue.
+        QVERIFY(Main().PasteBtn->isEnabled());
+        paste(4);
+        QCOMPARE(Main().VideoUIItems().size(), 4);
+        QCOMPARE(launcher.ItemsToLaunch(), (QList<int>{0, 1, 2, 3}));
+        QCOMPARE(launcher.WaitingCount(), 2);
+        QVERIFY(Core().IsBatchDownloadMode);
+
+        // The queued third row is removed: the fourth moves up and stays queued.
+        TVideoUIItem *third = Main().VideoUIItems().at(2);
+        QVERIFY(third->DeleteBtn->isEnabled());
+        third->DeleteBtn->click();
+        QCOMPARE(Main().VideoUIItems().size(), 3);
+        QCOMPARE(launcher.ItemsToLaunch(), (QList<int>{0, 1, 2}));
+        QCOMPARE(launcher.WaitingCount(), 1);
+        TVideoUIItem *fourth = Main().VideoUIItems().at(2);
+        QCOMPARE(Core().VideoInfos.at(2)->Url, link(4));
+
+        // The first row is stopped by its own Stop: its place goes to the fourth.
+        TVideoUIItem *first = Main().VideoUIItems().at(0);
+        QVERIFY(first->StopBtn->isVisibleTo(first));
+        first->StopBtn->click();
+        QTRY_COMPARE_WITH_TIMEOUT(first->StateText(), QStringLiteral("Stopped by user"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(fourth->Item()->State(), tdsDownloading, 20000);
+        QCOMPARE(launcher.StoppedCount(), 1);
+        QCOMPARE(launcher.WaitingCount(), 0);
+        QCOMPARE(launcher.ActiveCount(), 2);
+        QVERIFY(Core().IsBatchDownloadMode);
+        QTRY_VERIFY_WITH_TIMEOUT(ProcessesWith(link(4)) > 0, 20000);
+        QVERIFY(ProcessesWith(link(2)) > 0);
+
+        // Quit while two run, answered yes.
+        const QString temp = Core().TempFolder;
+        const QString session = Main().SessionFile();
+        yes.Seen.clear();
+        QVERIFY(Main().close());
+        QCOMPARE(yes.Seen, QStringList{QStringLiteral("Quit|2 downloads are running. Stop them and quit?")});
+        QCOMPARE(ProcessesWith(base), 0);
+        QCOMPARE(QDir(temp).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList());
+        bool summary = false;
+        for (const TLogItem &item : Core().Logs())
+            summary |= item.Msg == QStringLiteral("  Stopped downloads 3.");
+        QVERIFY(summary);
+        QVERIFY(QFileInfo(session).isFile());
+
+        // The next start brings the list back with every choice.
+        W = std::make_unique<TAppWindows>(mvdtest::AppDir());
+        Main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Main()));
+        QTRY_COMPARE(Main().VideoUIItems().size(), 3);
+        QCOMPARE(Core().VideoInfos.at(0)->Url, link(1));
+        QCOMPARE(Core().VideoInfos.at(1)->Url, link(2));
+        QCOMPARE(Core().VideoInfos.at(2)->Url, link(4));
+        const QList<TVideoUIItem *> rows = Main().VideoUIItems();
+        QCOMPARE(rows.at(1)->EncodingBtn->text(), conversion);
+        QCOMPARE(rows.at(0)->EncodingBtn->text(), QStringLiteral("Do not convert"));
+        for (TVideoUIItem *row : rows) {
+            QCOMPARE(row->SubtitleBtn->text(), QStringLiteral("English"));
+            QCOMPARE(row->StateText(), QStringLiteral("Idle"));
+            QVERIFY(row->FormatBtn->text().contains(QStringLiteral("MP4")));
+        }
+        FDash->Server().ServeFile(QStringLiteral("/137.mp4"), FDash->MediaFile(QStringLiteral("137")));
     }
 };
 

@@ -320,10 +320,17 @@ private Q_SLOTS:
                 ytDlpUpToDate |= item.Msg == QStringLiteral("yt-dlp is up to date");
             }
             QVERIFY(youtubeDlUpToDate && ytDlpUpToDate);
-            // Exactly once: nothing else opens it later.
+            // Exactly once: nothing else opens it later, not even a later engine update.
             QTest::qWait(1500);
             QCOMPARE(Rows().size(), 3);
             QTRY_VERIFY(Main().isEnabled());
+            QVERIFY(Core().ParamProjectFilePath.isEmpty());
+            QVERIFY(Main().UpdateEngineAction->isEnabled());
+            Main().UpdateEngineAction->trigger();
+            QTRY_COMPARE_WITH_TIMEOUT(server.RequestCount(QStringLiteral("/repos/yt-dlp/yt-dlp/releases/latest")), 2, 30000);
+            QTRY_VERIFY(Main().isEnabled());
+            QTest::qWait(300);
+            QCOMPARE(Rows().size(), 3);
         }
         QVERIFY(boxes.Seen.isEmpty());
     }

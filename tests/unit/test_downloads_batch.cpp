@@ -151,12 +151,13 @@ class TestDownloadsBatch : public QObject
         return r;
     }
 
-    QStringList Summary(int ok, int failed, int skipped) const
+    QStringList Summary(int ok, int failed, int skipped, int stopped = 0) const
     {
         return {QStringLiteral("Batch mode downloads are finished."),
                 QStringLiteral("  Successful downloads %1.").arg(ok),
                 QStringLiteral("  Failed downloads %1.").arg(failed),
-                QStringLiteral("  Skipped downloads %1.").arg(skipped)};
+                QStringLiteral("  Skipped downloads %1.").arg(skipped),
+                QStringLiteral("  Stopped downloads %1.").arg(stopped)};
     }
 
 private Q_SLOTS:
@@ -263,6 +264,69 @@ private Q_SLOTS:
         QVERIFY(launcher.IsFinished());
     }
 
+    void rowsJoinAndLeaveARunningBatch()
+    {
+        TFakeRows rows(3);
+        TBatchModeLaunchManager launcher(rows);
+        rows.Launcher = &launcher;
+        launcher.ItemsToLaunch() = {0, 1};
+        launcher.SetProcessCount(1);
+        launcher.Launch();
+        QCOMPARE(rows.Started, QList<int>{0});
+        // A row that joins while the limit is reached waits; joining twice queues it once.
+        launcher.Enqueue(2, 1);
+        launcher.Enqueue(2, 1);
+        QCOMPARE(launcher.ItemsToLaunch(), (QList<int>{0, 1, 2}));
+        QVERIFY(launcher.IsWaiting(1) && launcher.IsWaiting(2) && !launcher.IsWaiting(0));
+        QCOMPARE(launcher.WaitingCount(), 2);
+
+        // The waiting row 1 leaves the list: row 2 becomes row 1 and keeps its place.
+        rows.States.removeAt(1);
+        launcher.RowRemoved(1);
+        QCOMPARE(launcher.ItemsToLaunch(), (QList<int>{0, 1}));
+        QCOMPARE(launcher.WaitingCount(), 1);
+        rows.End(0);
+        QCOMPARE(rows.Started, (QList<int>{0, 1}));
+        QCOMPARE(launcher.WaitingCount(), 0);
+
+        // The finished row 0 leaves while row 1 runs; a new row joins with room for two
+        // and starts at once.
+        rows.States.removeAt(0);
+        launcher.RowRemoved(0);
+        QCOMPARE(launcher.ItemsToLaunch(), QList<int>{0});
+        QCOMPARE(launcher.ActiveCount(), 1);
+        rows.States.append(tdsIdle);
+        launcher.Enqueue(1, 2);
+        QCOMPARE(rows.Started, (QList<int>{0, 1, 1}));
+        QCOMPARE(launcher.ActiveCount(), 2);
+        rows.End(0);
+        QCOMPARE(rows.Finished, 0);
+        rows.End(1);
+        QCOMPARE(rows.Finished, 1);
+        // After the end nobody joins.
+        launcher.Enqueue(0, 2);
+        QCOMPARE(rows.Started.size(), 3);
+    }
+
+    void rowJoiningAfterTheQueueRanOutStartsNext()
+    {
+        // The last queued row runs and the queue is spent: a joining row is the next one.
+        TFakeRows rows(2);
+        TBatchModeLaunchManager launcher(rows);
+        rows.Launcher = &launcher;
+        launcher.ItemsToLaunch() = {0};
+        launcher.SetProcessCount(1);
+        launcher.Launch();
+        launcher.LaunchNewProcess(); // a stray hand-over (a row that was not queued) changes nothing
+        QCOMPARE(rows.Finished, 0);
+        launcher.Enqueue(1, 1);
+        QCOMPARE(rows.Started, QList<int>{0});
+        rows.End(0);
+        QCOMPARE(rows.Started, (QList<int>{0, 1}));
+        rows.End(1);
+        QCOMPARE(rows.Finished, 1);
+    }
+
     void stopReachesEveryRow()
     {
         TFakeRows rows(3);
@@ -333,8 +397,8 @@ private Q_SLOTS:
         QCOMPARE(FView.Unlocks, 1);
         QCOMPARE(FView.Scrolled, QList<int>{1}); // the hand-over from the skipped row
         const QStringList log = LogTexts();
-        QVERIFY(log.contains(QStringLiteral("Launcing batch mode with 2 download threads.")));
-        QCOMPARE(log.mid(log.size() - 4), Summary(2, 0, 1));
+        QVERIFY(log.contains(QStringLiteral("Launching batch mode with 2 download threads.")));
+        QCOMPARE(log.mid(log.size() - 5), Summary(2, 0, 1));
         QCOMPARE(QDir(Out()).entryList(QDir::Files, QDir::Name),
                  (QStringList{QStringLiteral("A.mp4"), QStringLiteral("B.mp4"), QStringLiteral("C.m4a")}));
         QCOMPARE(FFake.Calls().size(), 2);
@@ -356,9 +420,14 @@ private Q_SLOTS:
         FDownloads->DownloadAll();
         QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 20000));
         const QStringList log = LogTexts();
-        QCOMPARE(log.mid(log.size() - 4), Summary(2, 1, 0));
+        QCOMPARE(log.mid(log.size() - 5), Summary(2, 1, 0));
         QCOMPARE(FRowViews.at(0)->Images.last(), siFailed);
-        QCOMPARE(FRowViews.at(0)->States.last(), QStringLiteral("Download failed"));
+        // The row and the log say why, in plain words; the engine's line stays in the log.
+        QCOMPARE(FRowViews.at(0)->States.last(),
+                 QStringLiteral("Download failed: The chosen format is no longer offered by the site; choose another format."));
+        QVERIFY(log.contains(QStringLiteral("Download failed: A: The chosen format is no longer offered by the site; "
+                                            "choose another format.")));
+        QVERIFY(log.contains(QStringLiteral("  ERROR: requested format not available")));
         QCOMPARE(QDir(Out()).entryList(QDir::Files, QDir::Name),
                  (QStringList{QStringLiteral("B.mp4"), QStringLiteral("C.mp4")}));
         QCOMPARE(QDir(Temp()).entryList(QDir::Files), QStringList());
@@ -377,9 +446,9 @@ private Q_SLOTS:
         const QStringList log = LogTexts();
         QCOMPARE(log.count(QStringLiteral("Prepare command failed with error (2) Unkown format selected nope")), 2);
         QCOMPARE(log.count(QStringLiteral("(2) Unkown format selected nope")), 2);
-        QVERIFY(log.contains(QStringLiteral("Launcing batch mode with 0 download threads.")));
+        QVERIFY(log.contains(QStringLiteral("Launching batch mode with 0 download threads.")));
         // Rows that could not even be prepared failed, and say why.
-        QCOMPARE(log.mid(log.size() - 4), Summary(0, 2, 0));
+        QCOMPARE(log.mid(log.size() - 5), Summary(0, 2, 0));
         QVERIFY(FFake.Calls().isEmpty());
         for (const auto &row : FRowViews) {
             QCOMPARE(row->Looks.last(), QStringLiteral("normal"));
@@ -428,9 +497,92 @@ private Q_SLOTS:
         const QStringList log = LogTexts();
         const qsizetype warn = log.indexOf(QStringLiteral("Batch download is stopped by user."));
         QVERIFY(warn >= 0);
-        QCOMPARE(log.mid(warn + 1, 4), Summary(0, 0, 0));
+        // The running download counts as stopped; the queued one never started.
+        QCOMPARE(log.mid(warn + 1, 5), Summary(0, 0, 0, 1));
         QCOMPARE(FCore->Logs().at(warn).LogType, ltWarning);
         QCOMPARE(FRowViews.at(1)->Looks.last(), QStringLiteral("normal"));
+    }
+
+    void downloadedRowsAreTakenAgainOnlyAfterAChange()
+    {
+        SaveSettings(2, 1);
+        AddRow(QStringLiteral("A"), QStringLiteral("18"));
+        AddRow(QStringLiteral("B"), QStringLiteral("18"));
+        FDownloads->DownloadAll();
+        QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 20000));
+        QVERIFY(FCore->Items.at(0)->IsDone() && FCore->Items.at(1)->IsDone());
+        QCOMPARE(FFake.Calls().size(), 2);
+
+        // Nothing left to do: no batch, no numbered copies.
+        FDownloads->DownloadAll();
+        QVERIFY(!FCore->IsBatchDownloadMode);
+        QVERIFY2(FView.Errors.last().startsWith(QStringLiteral("Nothing to download")), qPrintable(FView.Errors.last()));
+        QCOMPARE(FFake.Calls().size(), 2);
+
+        // A changed choice makes the row idle again, and only that row is taken.
+        FDownloads->UpdateSelectedSubtitle(1, 0);
+        QVERIFY(!FCore->Items.at(1)->IsDone());
+        QCOMPARE(FRowViews.at(1)->States.last(), QStringLiteral("Idle"));
+        QCOMPARE(FRowViews.at(1)->Images.last(), siIdle);
+        QVERIFY(FCore->Items.at(0)->IsDone());
+        FDownloads->DownloadAll();
+        QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 20000));
+        QCOMPARE(FFake.Calls().size(), 3);
+        const QStringList log = LogTexts();
+        QCOMPARE(log.mid(log.size() - 5), Summary(1, 0, 0));
+        QCOMPARE(QDir(Out()).entryList(QDir::Files, QDir::Name),
+                 (QStringList{QStringLiteral("A.mp4"), QStringLiteral("B.mp4"), QStringLiteral("B_1.mp4")}));
+        // The conversion is a choice too.
+        FDownloads->UpdateSelectedEncoding(0, 0);
+        QVERIFY(!FCore->Items.at(0)->IsDone());
+    }
+
+    void runningBatchTakesNewRowsRemovalsStopsAndSettings()
+    {
+        qputenv("MVD_FAKE_HANG_FORMAT", "18");
+        SaveSettings(1, 0);
+        AddRow(QStringLiteral("A"), QStringLiteral("18"));  // hangs until stopped
+        AddRow(QStringLiteral("B"), QStringLiteral("140"));
+        AddRow(QStringLiteral("C"), QStringLiteral("140"));
+        FDownloads->DownloadAll();
+        QVERIFY(QTest::qWaitFor([&] { return FFake.Calls().size() == 1; }, 20000));
+        TBatchModeLaunchManager &launcher = FDownloads->BatchModeLaunchManager();
+        QCOMPARE(launcher.WaitingCount(), 2);
+
+        // A waiting row leaves; the others move up and stay queued.
+        FDownloads->DeleteVideoUIItem(1);
+        QCOMPARE(launcher.ItemsToLaunch(), (QList<int>{0, 1}));
+        QVERIFY(launcher.IsWaiting(1));
+        // A new row joins the queue (the adder does this for every row it adds).
+        AddRow(QStringLiteral("D"), QStringLiteral("140"));
+        FDownloads->JoinBatch(2);
+        FDownloads->JoinBatch(2);
+        QCOMPARE(launcher.ItemsToLaunch(), (QList<int>{0, 1, 2}));
+        QCOMPARE(FRowViews.at(3)->Looks.last(), QStringLiteral("queued"));
+        // A row's own Download during the batch joins it too, and is not queued twice.
+        FDownloads->DownloadItem(2);
+        QCOMPARE(launcher.ItemsToLaunch().size(), 3);
+
+        // Settings changed during the batch count from the next download that starts.
+        const QString laterOut = FRoot->filePath(QStringLiteral("later"));
+        QVERIFY(QDir().mkpath(laterOut));
+        FCore->SettingsManager->Settings().OutputFolderPath = laterOut;
+        FCore->SettingsManager->Save();
+
+        // The running row stopped by its own Stop hands over to the next queued row.
+        FDownloads->StopItem(0);
+        QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 20000));
+        // A, then C and D; B never ran.
+        QCOMPARE(FFake.Calls().size(), 3);
+        QCOMPARE(FCore->Items.at(2)->Video()->Title, QStringLiteral("D"));
+        QCOMPARE(FCore->Items.at(2)->State(), tdsFinished);
+        QCOMPARE(FRowViews.at(0)->States.last(), QStringLiteral("Stopped by user"));
+        const QStringList log = LogTexts();
+        QCOMPARE(log.mid(log.size() - 5), Summary(2, 0, 0, 1));
+        QCOMPARE(QDir(laterOut).entryList(QDir::Files, QDir::Name),
+                 (QStringList{QStringLiteral("C.m4a"), QStringLiteral("D.m4a")}));
+        QCOMPARE(QDir(Out()).entryList(QDir::Files), QStringList());
+        QCOMPARE(QDir(Temp()).entryList(QDir::Files), QStringList());
     }
 
     void singleRowCommands()
@@ -448,7 +600,7 @@ private Q_SLOTS:
         QCOMPARE(error, QStringLiteral("Index out of range."));
 
         FCore->IsBatchDownloadMode = true;
-        FDownloads->DownloadItem(1); // ignored while a batch runs
+        FDownloads->DownloadItem(1); // no batch is running in the launcher: nothing to join
         QCOMPARE(FCore->Items.at(1)->State(), tdsIdle);
         FCore->IsBatchDownloadMode = false;
         FDownloads->DownloadItem(1);

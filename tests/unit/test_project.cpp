@@ -130,8 +130,8 @@ private Q_SLOTS:
         const QString file = Path(QStringLiteral("links.txt"));
         project.ExportToText(file);
         QCOMPARE(view.Calls, (QStringList{QStringLiteral("show:Exporting links...:0:0"), QStringLiteral("hide")}));
-        // UTF-8 without a byte-order mark, CR LF after every line, nothing else.
-        QCOMPARE(ReadAll(file), urls.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+        // UTF-8 without a byte-order mark, LF after every line, nothing else.
+        QCOMPARE(ReadAll(file), urls.join(QLatin1Char('\n')).toUtf8() + "\n");
 
         QString error;
         QCOMPARE(TProjectController::ReadLinkList(file, error), urls);
@@ -363,6 +363,72 @@ private Q_SLOTS:
         QCOMPARE(project.RowPicture(1), QByteArray("\xFF\xD8\xFF second thumbnail"));
         QCOMPARE(project.RowPicture(0), QByteArray());
         QVERIFY(QDir(core->TempFolder).isEmpty());
+    }
+
+    void rowsKeepTheirConversionAndStateAcrossFiles()
+    {
+        TRecordingView view;
+        auto core = MakeCore(view);
+        TProjectController project(*core);
+        for (int i = 0; i < 3; ++i) {
+            AddRow(*core, MakeVideo(QStringLiteral("https://x.example/%1").arg(i), {1}));
+            project.UpdateUIItemEncodingTemplates(i);
+        }
+        const TEncodingTemplateList &templates = core->Items.at(0)->EncodingTemplates;
+        QVERIFY(templates.size() > 3);
+        core->Items.at(0)->SelectedEncodingIndex = 2;
+        core->Items.at(1)->SelectedEncodingIndex = 3;
+        const int chosen0 = templates.at(2).Id;
+        const int chosen1 = templates.at(3).Id;
+        core->Items.at(0)->MarkDone();
+
+        // A project keeps each row's conversion, but not whether it was downloaded.
+        const QString file = Path(QStringLiteral("conversions.mrq"));
+        QCOMPARE(project.ExportProject(file), QString());
+        TEximDataList read;
+        QString error;
+        TEximWorker::ReadFromFile(core->TempFolder, 2, file, read, error);
+        QCOMPARE(read.size(), 3);
+        QCOMPARE(read.at(0).SelectedEncodingId, std::optional<int>(chosen0));
+        QCOMPARE(read.at(2).SelectedEncodingId, std::optional<int>(-1));
+        QVERIFY(!read.at(0).Done);
+
+        auto other = MakeCore(view);
+        TProjectController otherProject(*other);
+        QCOMPARE(otherProject.ImportProject(file), QString());
+        QCOMPARE(other->Items.at(0)->SelectedEncodingTemplate().Id, chosen0);
+        QCOMPARE(other->Items.at(1)->SelectedEncodingTemplate().Id, chosen1);
+        QCOMPARE(other->Items.at(2)->SelectedEncodingTemplate(), DoNotConvertTemplate());
+        QVERIFY(!other->Items.at(0)->IsDone());
+
+        // A file written before rows kept their conversion opens as before: the first
+        // template of the row's format.
+        TEximData old;
+        old.SetVideoInfo(MakeVideo(QStringLiteral("https://x.example/old"), {1}));
+        const QString oldFile = Path(QStringLiteral("old.mrq"));
+        TEximWorker::WriteToDisk(2, {old}, oldFile, core->TempFolder + QStringLiteral("/w"), error);
+        QCOMPARE(error, QString());
+        QVERIFY(!ReadAll(oldFile).isEmpty());
+        QCOMPARE(otherProject.ImportProject(oldFile), QString());
+        QCOMPARE(other->Items.last()->SelectedEncodingIndex, 0);
+
+        // The list between runs: every choice and the downloaded state come back.
+        const QString session = Path(QStringLiteral("session.mrq"));
+        QCOMPARE(project.SaveSession(session), QString());
+        QVERIFY(project.ClearList());
+        QCOMPARE(project.RestoreSession(session), 3);
+        QCOMPARE(core->Items.size(), 3);
+        QVERIFY(core->Items.at(0)->IsDone());
+        QVERIFY(!core->Items.at(1)->IsDone());
+        QCOMPARE(core->Items.at(0)->SelectedEncodingTemplate().Id, chosen0);
+        QCOMPARE(core->Items.at(1)->SelectedEncodingTemplate().Id, chosen1);
+        QCOMPARE(core->VideoInfos.at(2)->Url, QStringLiteral("https://x.example/2"));
+        // An empty list leaves no session behind; a missing one restores nothing.
+        QVERIFY(project.ClearList());
+        QCOMPARE(project.SaveSession(session), QString());
+        QVERIFY(!QFile::exists(session));
+        QCOMPARE(project.RestoreSession(session), 0);
+        QVERIFY(core->Items.isEmpty());
     }
 
     void importProjectFailures()

@@ -54,6 +54,7 @@ QString Field(const TSettings &s, const QString &name)
     if (name == u"UseYoutubeDl") return b(s.UseYoutubeDl);
     if (name == u"SkinIndex") return QString::number(s.SkinIndex);
     if (name == u"UseOnlineCache") return b(s.UseOnlineCache);
+    if (name == u"RestoreSession") return b(s.RestoreSession);
     return QStringLiteral("<unknown field>");
 }
 
@@ -196,6 +197,7 @@ private Q_SLOTS:
                                                   "EngineChannel=0\n"
                                                   "KeepEngineVersion=0\n"
                                                   "ExtraEngineArgs=\n"
+                                                  "RestoreSession=1\n"
                                                   "\n"
                                                   "[User]\n"
                                                   "UseUserName=0\n"

@@ -61,6 +61,10 @@ public:
         return Answer;
     }
     void ShowLogWindow() override { ++LogWindowShown; }
+    void ShowError(const QString &text) override { Errors << text; }
+    void ShowNote(const QString &text) override { Notes << text; }
+    QStringList Errors;
+    QStringList Notes;
     void VideoItemAdded(TVideoItem *item) override { Added << item; }
 
     QStringList Texts;
@@ -225,23 +229,24 @@ private Q_SLOTS:
         FEngine->SetRuns(one, {{Doc(QStringLiteral("One"), {QStringLiteral("140")}) + "\n"}});
         FEngine->SetRuns(three, {{Doc(QStringLiteral("Three"), {QStringLiteral("137")}) + "\n"}});
         TVideoAdder adder(*FCore);
-        // The empty line is sent as it is and fails like any unknown link.
-        adder.AddVideosInBatch({one, QString(), three});
+        // An empty line is passed over; a line that is no link is named in plain words and
+        // never reaches the engine; a link already in the list is skipped with a note.
+        adder.AddVideosInBatch({one, QString(), QStringLiteral("cats playing piano"), three, one});
 
         QCOMPARE(FCore->VideoInfos.size(), 2);
         QCOMPARE(FCore->VideoInfos.at(0)->Title, QStringLiteral("One"));
         QCOMPARE(FCore->VideoInfos.at(1)->Title, QStringLiteral("Three"));
         QCOMPARE(FCore->Items.at(1)->ItemIndex(), 1);
         QCOMPARE(ErrorCount(), 1);
-        QCOMPARE(FCore->Logs().last().Msg, QStringLiteral("ERROR: Unsupported URL:  "));
+        QCOMPARE(FCore->Logs().last().Msg, QStringLiteral("Line 3: Not a link: cats playing piano"));
+        QCOMPARE(FView.Notes, QStringList{QStringLiteral("1 link was already in the list and was skipped.")});
         QCOMPARE(FView.LogWindowShown, 1);
-        QVERIFY(FView.Texts.contains(QStringLiteral("Adding 3 of 3")));
+        QVERIFY(FView.Texts.contains(QStringLiteral("Adding 2 of 2")));
         QVERIFY(!FView.IsProgressWindowVisible());
-        // One engine run learned all three lines, each one link after "--"; an unknown
-        // link is not tried again.
+        // One engine run learned both links, each one link after "--".
         const QList<QStringList> calls = FEngine->Calls();
         QCOMPARE(calls.size(), 1);
-        QCOMPARE(LinksOf(calls.first()), (QStringList{one, QString(), three}));
+        QCOMPARE(LinksOf(calls.first()), (QStringList{one, three}));
     }
 
     void hostileLinesReachTheEngineAsOneLink()
@@ -256,9 +261,12 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(pwned));
         QVERIFY(FCore->VideoInfos.isEmpty());
         QCOMPARE(ErrorCount(), 2);
+        // The option-like line is no link and stays away from the engine; the link with
+        // quotes in it goes as one argument after "--", tried twice.
         const QList<QStringList> calls = FEngine->Calls();
-        QCOMPARE(calls.size(), 1);
-        QCOMPARE(LinksOf(calls.first()), lines);
+        QVERIFY(!calls.isEmpty());
+        for (const QStringList &args : calls)
+            QCOMPARE(LinksOf(args), QStringList{lines.at(1)});
         // Pasted and typed links pass through the same path.
         FEngine->Reset();
         adder.PasteLink(QStringLiteral("  https://v.example/y\" --exec \"touch PWNED  "));
@@ -277,12 +285,18 @@ private Q_SLOTS:
         adder.AddDroppedLink(QStringLiteral("file:///etc/passwd"), true);
         QVERIFY(FEngine->Calls().isEmpty());
         QCOMPARE(ErrorCount(), 0);
+        // Typed or pasted text that is no link is told, not ignored.
+        QCOMPARE(FView.Errors, (QStringList{QStringLiteral("Not a link: --exec=x"), QStringLiteral("Not a link: ftp://v.example/1"),
+                                            QStringLiteral("Not a link: HTTPS://v.example/1"),
+                                            QStringLiteral("Not a link: list")}));
 
-        // A typed link keeps its blanks; only the test trims.
+        // A typed link keeps its blanks; only the test trims. The failure is logged in
+        // plain words, the engine's line below it.
         adder.AddSingleLink(QStringLiteral(" https://v.example/typed "));
         QCOMPARE(FEngine->Calls().first().last(), QStringLiteral(" https://v.example/typed "));
-        QCOMPARE(FCore->Logs().last().Msg,
-                 QStringLiteral("ERROR: Unsupported URL:  https://v.example/typed   https://v.example/typed "));
+        QCOMPARE(FCore->Logs().at(FCore->Logs().size() - 2).Msg,
+                 QStringLiteral("This site is not supported.  https://v.example/typed "));
+        QCOMPARE(FCore->Logs().last().Msg, QStringLiteral("  ERROR: Unsupported URL:  https://v.example/typed"));
         QCOMPARE(FView.LogWindowShown, 1);
         QVERIFY(!FView.IsProgressWindowVisible());
     }
@@ -332,7 +346,7 @@ private Q_SLOTS:
         QCOMPARE(FCore->Logs().last().Msg,
                  QStringLiteral("ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found ") + broken);
         QCOMPARE(FView.LogWindowShown, 1);
-        QVERIFY(FView.Texts.contains(QStringLiteral("Adding 5 of 5")));
+        QVERIFY(FView.Texts.contains(QStringLiteral("Adding 2 of 2")));
 
         // Each row keeps the engine's document for its downloads, and takes it along.
         const QString saved = FCore->Items.at(1)->InfoJsonPath();

@@ -24,6 +24,8 @@ public:
         Project->AddImportedVideo = [this](const TEximData &record) { Adder->AddImportedVideo(record); };
         Project->StopRow = [](TVideoItem &item) { item.Stop(); };
         Adder->UpdateItemTemplates = [this](int index) { Project->UpdateUIItemEncodingTemplates(index); };
+        // Rows that arrive while "Download All" runs join its queue.
+        Adder->RowAdded = [this](int index) { Downloads->JoinBatch(index); };
     }
 
     std::unique_ptr<TDownloadsController> Downloads;

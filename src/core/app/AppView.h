@@ -26,6 +26,8 @@ public:
     // Plain information box with a caption.
     virtual void ShowInfo(const QString &caption, const QString &text) = 0;
     virtual void ShowLogWindow() = 0;
+    // A passing remark that needs no answer (the window's status bar).
+    virtual void ShowNote(const QString &text) { Q_UNUSED(text); }
 
     // A row was appended to the core's item list (its ItemIndex is its position).
     virtual void VideoItemAdded(TVideoItem *item) = 0;

@@ -77,10 +77,12 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
 
 void TDownloadsController::DownloadItem(int ItemIndex)
 {
-    if (FCore.IsBatchDownloadMode)
-        return;
     if (ItemIndex < 0 || ItemIndex >= FCore.Items.size())
         return;
+    if (FCore.IsBatchDownloadMode) {
+        JoinBatch(ItemIndex);
+        return;
+    }
     // A stopped child may not have ended yet; its chain must not be replaced under it.
     if (FCore.Items.at(ItemIndex)->State() == tdsDownloading)
         return;
@@ -93,6 +95,34 @@ void TDownloadsController::DownloadItem(int ItemIndex)
         return;
     }
     FCore.Items.at(ItemIndex)->Download();
+}
+
+void TDownloadsController::JoinBatch(int ItemIndex)
+{
+    if (!FCore.IsBatchDownloadMode || FLauncher->IsFinished() || ItemIndex < 0 || ItemIndex >= FCore.Items.size())
+        return;
+    const TVideoItemPtr item = FCore.Items.at(ItemIndex);
+    if (item->State() == tdsDownloading || item->IsDone() || FLauncher->IsWaiting(ItemIndex))
+        return;
+    QString error;
+    if (!PrepareCommandline(ItemIndex, error, false)) {
+        if (!error.isEmpty())
+            FCore.AddToLog(error, ltError);
+        return;
+    }
+    if (item->View())
+        item->View()->QueuedState();
+    // Settings changed during the batch count from here on.
+    if (FCore.SettingsManager)
+        FCore.SettingsManager->Load();
+    const int limit = FCore.SettingsManager ? FCore.SettingsManager->Settings().ProcessCount : FDownloadThreadCount;
+    FLauncher->Enqueue(ItemIndex, qMax(1, limit));
+}
+
+void TDownloadsController::ChoiceChanged(int ItemIndex)
+{
+    if (ItemIndex >= 0 && ItemIndex < FCore.Items.size())
+        FCore.Items.at(ItemIndex)->ChoiceChanged();
 }
 
 void TDownloadsController::StopItem(int ItemIndex)
@@ -113,6 +143,7 @@ void TDownloadsController::DownloadAll()
     FLauncher->SetProcessCount(FDownloadThreadCount);
 
     int counted = 0;
+    int done = 0;
     int failed = 0;
     for (int i = 0; i < FCore.Items.size(); ++i) {
         ProcessPendingEvents();
@@ -121,6 +152,11 @@ void TDownloadsController::DownloadAll()
         const TVideoItemPtr item = FCore.Items.at(i);
         if (item->State() == tdsDownloading)
             continue;
+        // A downloaded row is taken again only after one of its choices changed.
+        if (item->IsDone()) {
+            ++done;
+            continue;
+        }
         if (item->View())
             item->View()->QueuedState();
         QString error;
@@ -141,11 +177,13 @@ void TDownloadsController::DownloadAll()
     FLauncher->SetFailedBeforeLaunch(failed);
 
     if (counted == 0) {
-        FCore.View()->ShowError(QStringLiteral("Unable to start batch download. Perhaps all items are already active."));
+        FCore.View()->ShowError(done > 0 ? QStringLiteral("Nothing to download: every video is already downloaded or "
+                                                          "downloading. Change a video's choices to download it again.")
+                                         : QStringLiteral("Unable to start batch download. Perhaps all items are already active."));
         FCore.IsBatchDownloadMode = false;
         return;
     }
-    FCore.AddToLog(QStringLiteral("Launcing batch mode with ") + QString::number(FDownloadThreadCount) +
+    FCore.AddToLog(QStringLiteral("Launching batch mode with ") + QString::number(FDownloadThreadCount) +
                        QStringLiteral(" download threads."),
                    ltInfo);
     FCore.View()->LockUIForBatch();
@@ -162,6 +200,14 @@ void TDownloadsController::StopAllBtnClick()
 
 void TDownloadsController::StopAll()
 {
+    // The downloads running now end as stopped; their ends come later, outside the batch,
+    // so they are counted here.
+    int running = 0;
+    for (const TVideoItemPtr &item : std::as_const(FCore.Items))
+        if (item->State() == tdsDownloading)
+            ++running;
+    if (FCore.IsBatchDownloadMode)
+        FLauncher->SetStoppedCount(FLauncher->StoppedCount() + running);
     FLauncher->Stop();
     FCore.View()->UnlockUIAfterBatch();
     FCore.IsBatchDownloadMode = false;
@@ -180,18 +226,33 @@ void TDownloadsController::LogBatchModeNumbers()
     FCore.AddToLog(QStringLiteral("  Skipped downloads ") + QString::number(FLauncher->SkippedCount()) +
                        QStringLiteral("."),
                    ltInfo);
+    FCore.AddToLog(QStringLiteral("  Stopped downloads ") + QString::number(FLauncher->StoppedCount()) +
+                       QStringLiteral("."),
+                   ltInfo);
 }
 
 void TDownloadsController::UpdateSelectedFormat(int ItemIndex, int SelectedFormatIndex)
 {
-    if (ItemIndex >= 0 && ItemIndex < FCore.VideoInfos.size() && FCore.VideoInfos.at(ItemIndex))
+    if (ItemIndex >= 0 && ItemIndex < FCore.VideoInfos.size() && FCore.VideoInfos.at(ItemIndex)) {
         FCore.VideoInfos.at(ItemIndex)->SelectedFormatIndex = SelectedFormatIndex;
+        ChoiceChanged(ItemIndex);
+    }
 }
 
 void TDownloadsController::UpdateSelectedSubtitle(int ItemIndex, int SelectedSubtitleIndex)
 {
-    if (ItemIndex >= 0 && ItemIndex < FCore.VideoInfos.size() && FCore.VideoInfos.at(ItemIndex))
+    if (ItemIndex >= 0 && ItemIndex < FCore.VideoInfos.size() && FCore.VideoInfos.at(ItemIndex)) {
         FCore.VideoInfos.at(ItemIndex)->SelectedSubtitleIndex = SelectedSubtitleIndex;
+        ChoiceChanged(ItemIndex);
+    }
+}
+
+void TDownloadsController::UpdateSelectedEncoding(int ItemIndex, int SelectedEncodingIndex)
+{
+    if (ItemIndex < 0 || ItemIndex >= FCore.Items.size())
+        return;
+    FCore.Items.at(ItemIndex)->SelectedEncodingIndex = SelectedEncodingIndex;
+    ChoiceChanged(ItemIndex);
 }
 
 bool TDownloadsController::EnableSubtitleList(int ItemIndex) const
@@ -218,10 +279,19 @@ void TDownloadsController::DeleteVideoUIItem(int Index)
     if (Index < 0 || Index >= FCore.Items.size())
         return;
     const TVideoItemPtr item = FCore.Items.at(Index);
+    // A running download ends before its row goes.
+    const bool wasRunning = item->State() == tdsDownloading;
+    if (wasRunning)
+        item->Stop();
     FCore.View()->VideoItemRemoving(item.get());
     FCore.Items.removeAt(Index);
     if (Index < FCore.VideoInfos.size())
         FCore.VideoInfos.removeAt(Index);
+    // A batch keeps its queue in row numbers; they move with the removal.
+    FLauncher->RowRemoved(Index);
+    // A removed row never reports its end, so its place in a batch is handed over now.
+    if (wasRunning)
+        LaunchNextIfBatch(FCore);
     for (int i = 0; i < FCore.Items.size(); ++i)
         FCore.Items.at(i)->SetItemIndex(i);
 }
@@ -255,6 +325,12 @@ void TDownloadsController::IncBatchSkippedCount(TAppCore &Core)
         Core.BatchModeLaunchManager->SetSkippedCount(Core.BatchModeLaunchManager->SkippedCount() + 1);
 }
 
+void TDownloadsController::IncBatchStoppedCount(TAppCore &Core)
+{
+    if (Core.IsBatchDownloadMode && Core.BatchModeLaunchManager)
+        Core.BatchModeLaunchManager->SetStoppedCount(Core.BatchModeLaunchManager->StoppedCount() + 1);
+}
+
 void TDownloadsController::LaunchNextIfBatch(TAppCore &Core)
 {
     if (Core.IsBatchDownloadMode && Core.BatchModeLaunchManager && !Core.BatchModeLaunchManager->IsFinished())
@@ -273,8 +349,27 @@ TDownloadState TDownloadsController::RowState(int Row) const
 
 void TDownloadsController::StartRow(int Row)
 {
-    if (Row >= 0 && Row < FCore.Items.size())
-        FCore.Items.at(Row)->Download();
+    if (Row < 0 || Row >= FCore.Items.size())
+        return;
+    const TVideoItemPtr item = FCore.Items.at(Row);
+    // The chain is built again as the row starts, so choices and settings changed while
+    // it waited take effect.
+    QString error;
+    if (!PrepareCommandline(Row, error, false)) {
+        if (error.isEmpty())
+            error = QStringLiteral("The download could not be prepared.");
+        FCore.AddToLog(error, ltError);
+        if (item->View()) {
+            item->View()->UpdateStateImg(siFailed);
+            item->View()->UpdateState(QStringLiteral("Download failed: ") + error);
+            item->View()->NormalState();
+        }
+        IncBatchErrorCount(FCore);
+        // Its place goes to the next queued row, as a failed download's would.
+        LaunchNextIfBatch(FCore);
+        return;
+    }
+    item->Download();
 }
 
 void TDownloadsController::StopRow(int Row)

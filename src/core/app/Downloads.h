@@ -28,9 +28,16 @@ public:
     // the reason, which can be empty when the chosen format has no recipe.
     bool PrepareCommandline(int ItemIndex, QString &ErrorMsg, bool IsBatchMode);
 
-    // A row's own Download button: ignored while a batch runs; otherwise prepares the
-    // row and starts it. A preparation error goes to the log and nothing starts.
+    // A row's own Download button: while a batch runs the row joins its queue; otherwise
+    // prepares the row and starts it. A preparation error goes to the log and nothing starts.
     void DownloadItem(int ItemIndex);
+    // A row added or handed over while a batch runs joins the batch's queue (its chain is
+    // checked first; a row whose chain cannot be built stays out with its error logged).
+    // Does nothing outside a batch, for a downloaded row or for a row already queued.
+    void JoinBatch(int ItemIndex);
+    // Changing a choice of row ItemIndex (format, subtitle or conversion): a downloaded
+    // row becomes idle again. Waiting rows of a batch take the change when they start.
+    void ChoiceChanged(int ItemIndex);
     // A row's Stop (after the row's own confirmation).
     void StopItem(int ItemIndex);
 
@@ -44,6 +51,8 @@ public:
 
     void UpdateSelectedFormat(int ItemIndex, int SelectedFormatIndex);
     void UpdateSelectedSubtitle(int ItemIndex, int SelectedSubtitleIndex);
+    // The row's conversion template (its own list; the video keeps no copy).
+    void UpdateSelectedEncoding(int ItemIndex, int SelectedEncodingIndex);
     bool EnableSubtitleList(int ItemIndex) const;
     qint64 GetDuration(int Index) const;
     // Removes the row and its video and renumbers the rows after it.
@@ -57,6 +66,7 @@ public:
     static void IncBatchSuccessCount(TAppCore &Core);
     static void IncBatchErrorCount(TAppCore &Core);
     static void IncBatchSkippedCount(TAppCore &Core);
+    static void IncBatchStoppedCount(TAppCore &Core);
     static void LaunchNextIfBatch(TAppCore &Core);
     // Duration in seconds of the video at Index; 0 when there is none.
     static qint64 DurationOf(const TAppCore &Core, int Index);

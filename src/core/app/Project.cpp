@@ -79,7 +79,7 @@ bool TProjectController::WriteLinkList(const QString &filePath, const TVideoInfo
     errorMsg.clear();
     QByteArray data;
     for (const TVideoInfoPtr &v : videos)
-        data += (v ? v->Url : QString()).toUtf8() + "\r\n";
+        data += (v ? v->Url : QString()).toUtf8() + '\n';
     QSaveFile f(filePath);
     if (!f.open(QIODevice::WriteOnly)) {
         errorMsg = f.errorString();
@@ -119,6 +119,72 @@ void TProjectController::ExportToText(const QString &filePath)
 
 // ---------------------------------------------------------------- project files
 
+QString TProjectController::WriteRows(const QString &filePath, bool withState)
+{
+    QString errorMsg;
+    // The records borrow each row's template list and video; dropping them at the end
+    // leaves the rows untouched.
+    TEximDataList datas;
+    for (int i = 0; i < FCore.VideoInfos.size(); ++i) {
+        TEximData data;
+        data.SetImageData(RowPicture ? RowPicture(i) : QByteArray());
+        if (i < FCore.Items.size() && FCore.Items.at(i)) {
+            const TVideoItem &item = *FCore.Items.at(i);
+            data.SetTemplates(item.EncodingTemplates);
+            if (item.SelectedEncodingIndex >= 0 && item.SelectedEncodingIndex < item.EncodingTemplates.size())
+                data.SelectedEncodingId = item.EncodingTemplates.at(item.SelectedEncodingIndex).Id;
+            data.Done = withState && item.IsDone();
+        }
+        data.SetVideoInfo(FCore.VideoInfos.at(i));
+        datas.append(data);
+    }
+    const QString workFolder = FCore.TempFolder + u'/' + NewGuidString();
+    TEximWorker::WriteToDisk(TEximWorker::CurrentVersion, datas, filePath, workFolder, errorMsg);
+    return errorMsg;
+}
+
+QString TProjectController::SaveSession(const QString &filePath)
+{
+    if (FCore.VideoInfos.isEmpty()) {
+        // An empty list leaves nothing to restore.
+        QFile::remove(filePath);
+        return QString();
+    }
+    const QString errorMsg = WriteRows(filePath, true);
+    if (!errorMsg.isEmpty())
+        FCore.AddToLog(QStringLiteral("Unable to save the list for the next start: ") + errorMsg, ltError);
+    return errorMsg;
+}
+
+int TProjectController::RestoreSession(const QString &filePath)
+{
+    if (!QFileInfo(filePath).isFile())
+        return 0;
+    QString errorMsg;
+    TEximDataList datas;
+    TEximWorker::ReadFromFile(FCore.TempFolder, TEximWorker::CurrentVersion, filePath, datas, errorMsg);
+    const int n = static_cast<int>(datas.size());
+    if (n > 0) {
+        IAppView *view = FCore.View();
+        view->ShowProgressWindow(true, QStringLiteral("Restoring the list"), false, false);
+        QElapsedTimer sinceEvents;
+        for (int i = 0; i < n; ++i) {
+            if (i == 0 || sinceEvents.elapsed() >= ImportEventsIntervalMs) {
+                ProcessPendingEvents();
+                sinceEvents.start();
+            }
+            view->SetProgressBar(i + 1, n);
+            if (AddImportedVideo)
+                AddImportedVideo(datas.at(i));
+        }
+        view->ShowProgressWindow(false);
+    }
+    // A damaged session is no reason to stop the start; the log says what was lost.
+    if (!errorMsg.isEmpty())
+        FCore.AddToLog(QStringLiteral("The list of the last run could not be restored completely: ") + errorMsg, ltWarning);
+    return n;
+}
+
 QString TProjectController::ExportProject(const QString &filePath)
 {
     if (FCore.VideoInfos.isEmpty())
@@ -126,22 +192,7 @@ QString TProjectController::ExportProject(const QString &filePath)
     IAppView *view = FCore.View();
     view->ShowProgressWindow(true, QStringLiteral("Exporting"), false, false);
 
-    QString errorMsg;
-    {
-        // The records borrow each row's template list and video; dropping them at the
-        // end of this block leaves the rows untouched.
-        TEximDataList datas;
-        for (int i = 0; i < FCore.VideoInfos.size(); ++i) {
-            TEximData data;
-            data.SetImageData(RowPicture ? RowPicture(i) : QByteArray());
-            if (i < FCore.Items.size() && FCore.Items.at(i))
-                data.SetTemplates(FCore.Items.at(i)->EncodingTemplates);
-            data.SetVideoInfo(FCore.VideoInfos.at(i));
-            datas.append(data);
-        }
-        const QString workFolder = FCore.TempFolder + u'/' + NewGuidString();
-        TEximWorker::WriteToDisk(TEximWorker::CurrentVersion, datas, filePath, workFolder, errorMsg);
-    }
+    const QString errorMsg = WriteRows(filePath, false);
 
     // Leaves the progress window up for a moment so a quick export is still seen.
     QElapsedTimer shown;
@@ -240,6 +291,15 @@ void TProjectController::UpdateUIItemEncodingTemplates(int Index)
     }
     if (!item->EncodingTemplates.isEmpty()) {
         item->SelectedEncodingIndex = 0;
+        // A restored row gets back the conversion it had, when its format still offers it.
+        if (item->PendingEncodingId) {
+            for (int i = 0; i < item->EncodingTemplates.size(); ++i)
+                if (item->EncodingTemplates.at(i).Id == *item->PendingEncodingId) {
+                    item->SelectedEncodingIndex = i;
+                    break;
+                }
+            item->PendingEncodingId.reset();
+        }
         if (item->View())
             item->View()->ShowChoices();
     }

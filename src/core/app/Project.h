@@ -24,7 +24,7 @@ public:
     // without one the text is read in the locale's 8-bit encoding. CR, LF and CR LF end a
     // line. On a read failure the list is empty and errorMsg says why.
     static QStringList ReadLinkList(const QString &filePath, QString &errorMsg);
-    // Writes every video's Url, one per line, UTF-8 without byte-order mark, CR LF.
+    // Writes every video's Url, one per line, UTF-8 without byte-order mark, LF.
     static bool WriteLinkList(const QString &filePath, const TVideoInfoList &videos, QString &errorMsg);
 
     // "Import from text": reads the list and adds its links through the batch adder.
@@ -40,6 +40,14 @@ public:
     // Imports a project file: the good videos become rows, then the last problem met
     // (if any) is shown in an "Error" box. Returns that message.
     QString ImportProject(const QString &filePath);
+
+    // ---- the list between runs
+    // Writes the rows with every choice and their downloaded state to filePath (a project
+    // file); an empty list removes the file instead. Returns the error (also logged).
+    QString SaveSession(const QString &filePath);
+    // Brings back the rows of a saved list; returns how many. A missing file restores
+    // nothing; a damaged one restores what it can and logs a warning.
+    int RestoreSession(const QString &filePath);
 
     // ---- list
     // "Clear List": after a confirmation, stops running downloads and removes every row.
@@ -65,6 +73,8 @@ public:
 
 private:
     QByteArray DefaultRowPicture(int index) const;
+    // Writes every row into a project file; withState adds whether each was downloaded.
+    QString WriteRows(const QString &filePath, bool withState);
 
     TAppCore &FCore;
 };

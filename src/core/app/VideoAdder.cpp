@@ -4,6 +4,7 @@
 #include "app/Project.h"
 #include "commandline/EngineOptions.h"
 #include "dataaccess/Formats.h"
+#include "parse/FailureReason.h"
 #include "manager/Settings.h"
 #include "parse/Json.h"
 #include "process/PlaylistExtractor.h"
@@ -83,6 +84,46 @@ QString TVideoAdder::WatchPageLink(const QString &Host, const QString &Id)
 
 // ---------------------------------------------------------------- entry points
 
+QString TVideoAdder::NotALinkMessage(const QString &Text)
+{
+    QString shown = Text.simplified();
+    if (shown.size() > 80)
+        shown = shown.left(77) + QStringLiteral("...");
+    return QStringLiteral("Not a link: ") + shown;
+}
+
+bool TVideoAdder::IsInList(const QString &Link) const
+{
+    const QString wanted = Link.trimmed();
+    for (const TVideoInfoPtr &video : std::as_const(FCore.VideoInfos))
+        if (video && video->Url.trimmed() == wanted)
+            return true;
+    return false;
+}
+
+bool TVideoAdder::RefuseLink(const QString &Text)
+{
+    const QString link = Text.trimmed();
+    if (!IsValidLink(link)) {
+        FCore.View()->ShowError(NotALinkMessage(Text));
+        return true;
+    }
+    if (IsInList(link)) {
+        FCore.View()->ShowNote(QStringLiteral("Already in the list: ") + link);
+        return true;
+    }
+    return false;
+}
+
+void TVideoAdder::LogAddFailure(const QString &ErrorMsg, const QString &Link)
+{
+    // The engine's wording becomes plain words; its own line stays in the log below.
+    const QString plain = FailureReason::PlainWords(ErrorMsg);
+    FCore.AddToLog(plain + QLatin1Char(' ') + Link, ltError);
+    if (plain != ErrorMsg.trimmed())
+        FCore.AddToLog(QStringLiteral("  ") + ErrorMsg.trimmed(), ltInfo);
+}
+
 void TVideoAdder::ExtractAndReport(const QString &Link, const QString &ShownLink)
 {
     QString errorMsg;
@@ -94,7 +135,7 @@ void TVideoAdder::ExtractAndReport(const QString &Link, const QString &ShownLink
             errorMsg = QString::fromUtf8(e.what());
     }
     if (!errorMsg.isEmpty()) {
-        FCore.AddToLog(errorMsg + QLatin1Char(' ') + ShownLink, ltError);
+        LogAddFailure(errorMsg, ShownLink);
         FCore.View()->ShowLogWindow();
     }
     FCore.View()->ShowProgressWindow(false);
@@ -102,7 +143,7 @@ void TVideoAdder::ExtractAndReport(const QString &Link, const QString &ShownLink
 
 void TVideoAdder::AddSingleLink(const QString &Answer)
 {
-    if (Answer.isEmpty() || !IsValidLink(Answer.trimmed()))
+    if (Answer.trimmed().isEmpty() || RefuseLink(Answer))
         return;
     FCore.AbortCurrentProgress = false;
     FCore.View()->ShowProgressWindow(true, QStringLiteral("Adding video..."), true, true);
@@ -114,7 +155,7 @@ void TVideoAdder::PasteLink(const QString &ClipboardText)
     if (FCore.View()->IsProgressWindowVisible())
         return;
     const QString link = ClipboardText.trimmed();
-    if (link.isEmpty() || !IsValidLink(link))
+    if (link.isEmpty() || RefuseLink(link))
         return;
     FCore.AbortCurrentProgress = false;
     FCore.View()->ShowProgressWindow(true, QStringLiteral("Adding video from clipboard..."), true, true);
@@ -126,8 +167,12 @@ void TVideoAdder::PastePlaylist(const QString &ClipboardText)
     if (FCore.View()->IsProgressWindowVisible())
         return;
     const QString link = ClipboardText.trimmed();
-    if (link.isEmpty() || !IsValidLink(link))
+    if (link.isEmpty())
         return;
+    if (!IsValidLink(link)) {
+        FCore.View()->ShowError(NotALinkMessage(link));
+        return;
+    }
     FCore.View()->ShowProgressWindow(true, QStringLiteral("Adding playlist / user..."), true, false);
     AddPlaylistOrUser(link);
     FCore.View()->ShowProgressWindow(false);
@@ -135,8 +180,12 @@ void TVideoAdder::PastePlaylist(const QString &ClipboardText)
 
 void TVideoAdder::AddPlaylistLink(const QString &Answer)
 {
-    if (Answer.isEmpty() || !IsValidLink(Answer.trimmed()))
+    if (Answer.trimmed().isEmpty())
         return;
+    if (!IsValidLink(Answer.trimmed())) {
+        FCore.View()->ShowError(NotALinkMessage(Answer));
+        return;
+    }
     AddPlaylistOrUser(Answer);
 }
 
@@ -144,6 +193,10 @@ void TVideoAdder::AddDroppedLink(const QString &DroppedUrl, bool AsSingleVideo)
 {
     if (DroppedUrl.isEmpty() || FCore.View()->IsProgressWindowVisible() || !IsValidLink(DroppedUrl.trimmed()))
         return;
+    if (AsSingleVideo && IsInList(DroppedUrl)) {
+        FCore.View()->ShowNote(QStringLiteral("Already in the list: ") + DroppedUrl.trimmed());
+        return;
+    }
     FCore.AbortCurrentProgress = false;
     if (AsSingleVideo) {
         FCore.View()->ShowProgressWindow(true, QStringLiteral("Adding video..."), true, true);
@@ -492,7 +545,7 @@ void TVideoAdder::ChooseDefaults(TVideoInfo &Video) const
 }
 
 TVideoItem *TVideoAdder::CreateVideoRow(const TVideoInfoPtr &Video, const QByteArray &ImageData,
-                                        const QString &InfoJsonPath)
+                                        const QString &InfoJsonPath, const TRowRestore &Restore)
 {
     // The row follows the settings file as it is now (ShowImage among others).
     if (FCore.SettingsManager)
@@ -515,6 +568,7 @@ TVideoItem *TVideoAdder::CreateVideoRow(const TVideoInfoPtr &Video, const QByteA
     }
     item->ImageData = ImageData;
     item->SetInfoJsonPath(InfoJsonPath);
+    item->PendingEncodingId = Restore.EncodingId;
     FCore.VideoInfos.append(Video);
     FCore.Items.append(item);
     FCore.View()->VideoItemAdded(item.get());
@@ -523,6 +577,11 @@ TVideoItem *TVideoAdder::CreateVideoRow(const TVideoInfoPtr &Video, const QByteA
         UpdateItemTemplates(index);
     else
         TProjectController(FCore).UpdateUIItemEncodingTemplates(index);
+    item->PendingEncodingId.reset();
+    if (Restore.Done)
+        item->MarkDone();
+    if (RowAdded)
+        RowAdded(index);
     return item.get();
 }
 
@@ -531,16 +590,37 @@ void TVideoAdder::AddVideosInBatch(const QStringList &Lines)
     IAppView *view = FCore.View();
     FCore.AbortCurrentProgress = false;
     int failures = 0;
+    int duplicates = 0;
     view->ShowProgressWindow(true, QStringLiteral("Adding videos in batch..."), true, false);
-    // Lines are used as they are: not trimmed, not tested, empty ones included.
+    // A line that is no link never reaches the engine: the log names it plainly. A link
+    // already in the list is skipped with a note. The rest is learnt in chunks.
+    QStringList links;
+    for (int i = 0; i < Lines.size(); ++i) {
+        const QString line = Lines.at(i);
+        if (!IsValidLink(line.trimmed())) {
+            if (!line.trimmed().isEmpty()) {
+                FCore.AddToLog(QStringLiteral("Line %1: ").arg(i + 1) + NotALinkMessage(line), ltError);
+                ++failures;
+            }
+            continue;
+        }
+        if (IsInList(line)) {
+            ++duplicates;
+            continue;
+        }
+        links.append(line);
+    }
     try {
-        ExtractVideoInfos(Lines, [&](int Index, const QString &ErrorMsg) {
-            FCore.AddToLog(ErrorMsg + QLatin1Char(' ') + Lines.at(Index), ltError);
+        ExtractVideoInfos(links, [&](int Index, const QString &ErrorMsg) {
+            LogAddFailure(ErrorMsg, links.at(Index));
             ++failures;
         });
     } catch (const std::exception &e) {
         LogException(QStringLiteral("TVideoAdder.AddVideosInBatch"), e);
     }
+    if (duplicates > 0)
+        view->ShowNote(duplicates == 1 ? QStringLiteral("1 link was already in the list and was skipped.")
+                                       : QStringLiteral("%1 links were already in the list and were skipped.").arg(duplicates));
     if (failures > 0)
         view->ShowLogWindow();
     view->ShowProgressWindow(false);
@@ -548,7 +628,7 @@ void TVideoAdder::AddVideosInBatch(const QStringList &Lines)
 
 void TVideoAdder::AddImportedVideo(const TEximData &Record)
 {
-    CreateVideoRow(Record.VideoInfo(), Record.ImageData());
+    CreateVideoRow(Record.VideoInfo(), Record.ImageData(), QString(), TRowRestore{Record.SelectedEncodingId, Record.Done});
 }
 
 void TVideoAdder::AddPlaylistOrUser(const QString &Link)

@@ -8,9 +8,18 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class TAppCore;
 class TVideoItem;
+
+// What a saved list brings back for a row beside its video: the conversion it had
+// chosen and whether it had been downloaded.
+struct TRowRestore
+{
+    std::optional<int> EncodingId;
+    bool Done = false;
+};
 
 // The ways a link becomes a row of the video list: single links, pasted and dropped
 // links, batches, playlists and channels, and the videos of an imported project. It
@@ -61,12 +70,19 @@ public:
     // Appends the video and a row for it to the core's lists and tells the view.
     // ImageData: a picture handed over with the video (project import), else empty.
     // InfoJsonPath: the engine's document saved for the video; the row takes it over.
+    // Restore: the row's saved conversion and state (project import), else nothing.
     TVideoItem *CreateVideoRow(const TVideoInfoPtr &Video, const QByteArray &ImageData = QByteArray(),
-                               const QString &InfoJsonPath = QString());
+                               const QString &InfoJsonPath = QString(),
+                               const TRowRestore &Restore = TRowRestore());
 
     // Picks the defaults of a new video: the subtitle of the preferred language (else
     // "No subtitles") and the interface format that comes first in the catalogue's order.
     void ChooseDefaults(TVideoInfo &Video) const;
+
+    // "Not a link: <text>" with the text shortened to fit a message.
+    static QString NotALinkMessage(const QString &Text);
+    // True when a video of this link is in the list already.
+    bool IsInList(const QString &Link) const;
 
     // "https://<host>/watch?v=<id>", the id percent-encoded as a query value.
     static QString WatchPageLink(const QString &Host, const QString &Id);
@@ -74,12 +90,20 @@ public:
     // Fills the conversion templates of the row at an index. Unset: the project
     // controller's rule.
     std::function<void(int Index)> UpdateItemTemplates;
+    // A row was appended and is complete (templates filled, saved state applied); the
+    // downloads controller lets it join a running batch.
+    std::function<void(int Index)> RowAdded;
     // Replaces the thumbnail download (tests). Unset: the HTTP downloader.
     std::function<void(const QString &url, const QString &userAgent, const QString &filePath, QString &errorMsg)>
         FileFetcher;
 
 private:
     const TSettings &Settings() const;
+    // Text that is no link gets an error box; a link already listed gets a note. True
+    // when the text is refused.
+    bool RefuseLink(const QString &Text);
+    // A link that could not be added: plain words in the log, the engine's line below.
+    void LogAddFailure(const QString &ErrorMsg, const QString &Link);
     void ExtractAndReport(const QString &Link, const QString &ShownLink);
     // Asks the cache service for the video; false when Abort ended the wait. Video has a
     // title on a hit.

@@ -3,7 +3,9 @@
 #include "app/AppCore.h"
 #include "app/Downloads.h"
 #include "manager/Settings.h"
+#include "parse/StatusText.h"
 #include "process/DownloadProcess.h"
+#include "utils/Logger.h"
 
 #include <QFile>
 
@@ -75,6 +77,8 @@ void TVideoItem::Download()
         overwrite = FCore->SettingsManager->Settings().Overwrite;
     }
     FDownloadProcess->SetBackendOutputFolder(FCore->BackendOutputFolder);
+    FStopRequested = false;
+    FDone = false;
     if (FView)
         FView->DownloadingState();
     FDownloadProcess->Start(overwrite);
@@ -84,6 +88,8 @@ void TVideoItem::Stop()
 {
     if (!FDownloadProcess)
         return;
+    if (FDownloadProcess->State() == tdsDownloading)
+        FStopRequested = true;
     FDownloadProcess->Stop();
     if (FView)
         FView->NormalState();
@@ -99,34 +105,98 @@ qint64 TVideoItem::DownloadSpeed() const
     return FDownloadProcess ? FDownloadProcess->DownloadSpeed() : 0;
 }
 
+void TVideoItem::MarkDone()
+{
+    FDone = true;
+    if (!FView)
+        return;
+    FView->UpdateStateImg(siSuccess);
+    FView->UpdateProgress(1, 1);
+    FView->UpdateState(QStringLiteral("Done"));
+}
+
+void TVideoItem::ChoiceChanged()
+{
+    if (!FDone || State() == tdsDownloading)
+        return;
+    FDone = false;
+    if (!FView)
+        return;
+    FView->UpdateStateImg(siIdle);
+    FView->UpdateProgress(0, FProgressTotal);
+    FView->UpdateState(QStringLiteral("Idle"));
+}
+
 void TVideoItem::OnDownloadProgress(const TProgressData &progressData, const QString &stateMsg)
 {
     FProgressTotal = progressData.Total;
     if (!FView)
         return;
     FView->UpdateProgress(progressData.Progress, progressData.Total);
-    FView->UpdateState(stateMsg);
+    // The row shows the step compactly; the whole line stays in the detail.
+    const TCommandLine *chain = CommandLine();
+    const int step = chain ? chain->CommandLineItemIndex() : -1;
+    if (chain && step >= 0 && step < chain->Count()) {
+        const TCommandLineItem item = chain->Item(step);
+        FView->UpdateStateDetail(StatusText::Compact(item.InfoStr, progressData, item.Backend), stateMsg);
+    } else {
+        FView->UpdateState(stateMsg);
+    }
 }
 
 void TVideoItem::OnDownloadDone(bool success, const QString &errorMsg)
 {
+    const bool stopped = !success && FStopRequested;
+    FStopRequested = false;
     if (success) {
+        FDone = true;
         if (FView)
             FView->UpdateStateImg(siSuccess);
         if (FCore)
             TDownloadsController::IncBatchSuccessCount(*FCore);
+        // A finished row always shows a full bar, whatever scale its last step used.
         if (FView)
-            FView->UpdateProgress(FProgressTotal, FProgressTotal);
+            FView->UpdateProgress(1, 1);
     } else {
         if (FView)
             FView->UpdateStateImg(siFailed);
-        if (FCore)
-            TDownloadsController::IncBatchErrorCount(*FCore);
-        if (FView)
+        if (FCore) {
+            if (stopped)
+                TDownloadsController::IncBatchStoppedCount(*FCore);
+            else
+                TDownloadsController::IncBatchErrorCount(*FCore);
+        }
+        if (FView) {
             FView->UpdateProgress(0, FProgressTotal);
+            // Inside a batch too: a row that no longer runs offers Download, not Stop.
+            FView->NormalState();
+        }
     }
-    if (FView)
+    const TFailureReason *failure = FDownloadProcess ? &FDownloadProcess->Failure() : nullptr;
+    // The download process names its own problems (the output folder, saving the
+    // result); otherwise the last error line of the steps tells why.
+    const bool bareFailure = errorMsg == QLatin1String("Download failed");
+    if (!success && !stopped && bareFailure && failure && !failure->IsEmpty()) {
+        // Why it failed, in plain words on the row and in the log; the engine's own line
+        // stays in the log for whoever wants the details.
+        const QString plain = failure->Plain();
+        const QString title = FVideo ? FVideo->Title : QString();
+        if (FCore) {
+            FCore->AddToLog(errorMsg + QStringLiteral(": ") + (title.isEmpty() ? QString() : title + QStringLiteral(": "))
+                                + plain,
+                            ltError);
+            if (failure->RawLine() != plain)
+                FCore->AddToLog(QStringLiteral("  ") + failure->RawLine(), ltInfo);
+        }
+        if (FView)
+            FView->UpdateStateDetail(errorMsg + QStringLiteral(": ") + plain,
+                                     plain + QLatin1Char('\n') + failure->RawLine());
+    } else if (FView) {
         FView->UpdateState(errorMsg);
+    }
+    // A row the user stopped inside a batch gives its place to the next queued row.
+    if (stopped && FCore)
+        TDownloadsController::LaunchNextIfBatch(*FCore);
 }
 
 void TVideoItem::OnDownloadState(const QString &stateMsg)

@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 class TAppCore;
 class TCommandLine;
@@ -21,6 +22,13 @@ public:
     virtual ~IVideoRowView() = default;
     virtual void UpdateProgress(int progress, int total) = 0;
     virtual void UpdateState(const QString &msg) = 0;
+    // A short state text with the whole story behind it (full engine line, failure
+    // reason); views without room for the detail show the short text.
+    virtual void UpdateStateDetail(const QString &msg, const QString &detail)
+    {
+        Q_UNUSED(detail);
+        UpdateState(msg);
+    }
     virtual void UpdateStateImg(TStateImg state) = 0;
     virtual void NormalState() = 0;
     virtual void DownloadingState() = 0;
@@ -57,6 +65,9 @@ public:
     // A picture handed over with the video (project import); the row shows it instead of
     // the video's ImagePath. Empty for videos added from a link.
     QByteArray ImageData;
+    // The conversion a saved list chose for this row (catalogue Id); the first fill of
+    // the row's templates selects it when offered.
+    std::optional<int> PendingEncodingId;
 
     // The engine's document saved when the video was added (a file in the temporary
     // folder that goes with the row); empty when the video came another way.
@@ -86,6 +97,13 @@ public:
     // Stops the running child, if any, and shows the normal look.
     void Stop();
     TDownloadState State() const;
+    // True after a successful download, until one of the row's choices changes.
+    bool IsDone() const { return FDone; }
+    // Shows the row as downloaded (a restored list) without running anything.
+    void MarkDone();
+    // The format, subtitle or conversion changed: a downloaded row becomes idle again,
+    // so the next "Download All" takes it.
+    void ChoiceChanged();
     // Bytes per second of the running engine step; 0 without a process.
     qint64 DownloadSpeed() const;
 
@@ -104,6 +122,9 @@ private:
     QString FInfoJsonPath;
     // Scale of the row's bar as last shown.
     int FProgressTotal = 1000;
+    bool FDone = false;
+    // Stop was asked for the running chain; its end is a stop, not a failure.
+    bool FStopRequested = false;
 };
 
 using TVideoItemPtr = std::shared_ptr<TVideoItem>;

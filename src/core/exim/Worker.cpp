@@ -26,6 +26,8 @@ const QString kVersionEntry = QStringLiteral("version");
 const QString kImageEntry = QStringLiteral("ss.jpg");
 const QString kTemplatesEntry = QStringLiteral("et");
 const QString kVideoEntry = QStringLiteral("vi");
+const QString kSelectedEncodingIdKey = QStringLiteral("SelectedEncodingId");
+const QString kDoneKey = QStringLiteral("Done");
 
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 
@@ -558,7 +560,14 @@ void TEximWorker::WriteToDisk(int Version, const TEximDataList &Datas, const QSt
 
             const TVideoInfo empty;
             const TVideoInfo &video = data.VideoInfo() ? *data.VideoInfo() : empty;
-            ok = WriteWholeFile(folder + u'/' + kVideoEntry, CompactLine(VideoToJson(video)), ErrorMsg);
+            QJsonObject videoJson = VideoToJson(video);
+            // The row's own state rides along in the video's document; older readers
+            // ignore the keys, and files without them read as before.
+            if (data.SelectedEncodingId)
+                videoJson.insert(kSelectedEncodingIdKey, *data.SelectedEncodingId);
+            if (data.Done)
+                videoJson.insert(kDoneKey, true);
+            ok = WriteWholeFile(folder + u'/' + kVideoEntry, CompactLine(videoJson), ErrorMsg);
             if (!ok)
                 break;
             names << folderName + u'/' + kImageEntry << folderName + u'/' + kTemplatesEntry
@@ -663,6 +672,10 @@ void TEximWorker::ReadFromFile(const QString &TempFolder, int Version, const QSt
                 }
                 if (!VideoFromJson(videoDoc.object(), *record.VideoInfo(), ErrorMsg))
                     continue;
+                const QJsonValue encoding = videoDoc.object().value(kSelectedEncodingIdKey);
+                if (encoding.isDouble())
+                    record.SelectedEncodingId = encoding.toInt();
+                record.Done = videoDoc.object().value(kDoneKey).toBool(false);
                 Datas.append(record);
             }
         } while (false);

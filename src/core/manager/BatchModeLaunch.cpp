@@ -10,6 +10,7 @@ void TBatchModeLaunchManager::ResetCounters()
     FSuccessCount = 0;
     FErrorCount = 0;
     FSkippedCount = 0;
+    FStoppedCount = 0;
 }
 
 void TBatchModeLaunchManager::Launch()
@@ -50,8 +51,9 @@ void TBatchModeLaunchManager::LaunchNewProcess()
         StartPosition(FLastRunIndex);
         return;
     }
-    // Keep the position just past the end, however often the last downloads call.
-    FLastRunIndex = int(FItemsToLaunch.size());
+    // Keep the position on the last entry, however often the last downloads call, so a
+    // row that joins later is the next one to start.
+    FLastRunIndex = int(FItemsToLaunch.size()) - 1;
     if (ActiveCount() > 0)
         return;
     FinishBatch();
@@ -62,6 +64,42 @@ void TBatchModeLaunchManager::Stop()
     const int count = FRows.RowCount();
     for (int row = 0; row < count; ++row)
         FRows.StopRow(row);
+}
+
+void TBatchModeLaunchManager::Enqueue(int Row, int Limit)
+{
+    if (FIsFinished || Row < 0 || IsWaiting(Row))
+        return;
+    FItemsToLaunch.append(Row);
+    // As at the launch: the position is taken before the row starts, since a row that
+    // ends at once hands over inside StartPosition.
+    while (!FIsFinished && ActiveCount() < Limit && FLastRunIndex + 1 < FItemsToLaunch.size()) {
+        ++FLastRunIndex;
+        StartPosition(FLastRunIndex);
+    }
+}
+
+bool TBatchModeLaunchManager::IsWaiting(int Row) const
+{
+    for (qsizetype p = FLastRunIndex + 1; p < FItemsToLaunch.size(); ++p)
+        if (p >= 0 && FItemsToLaunch.at(p) == Row)
+            return true;
+    return false;
+}
+
+void TBatchModeLaunchManager::RowRemoved(int Row)
+{
+    for (qsizetype p = FItemsToLaunch.size() - 1; p >= 0; --p) {
+        int &entry = FItemsToLaunch[p];
+        if (entry == Row) {
+            FItemsToLaunch.removeAt(p);
+            // Positions up to the last started one shift with the removal.
+            if (p <= FLastRunIndex)
+                --FLastRunIndex;
+        } else if (entry > Row) {
+            --entry;
+        }
+    }
 }
 
 int TBatchModeLaunchManager::ActiveCount() const

@@ -21,6 +21,9 @@ public:
     void SetErrorCount(int Count) { FErrorCount = Count; }
     int SkippedCount() const { return FSkippedCount; }
     void SetSkippedCount(int Count) { FSkippedCount = Count; }
+    // Downloads of this batch that the user stopped.
+    int StoppedCount() const { return FStoppedCount; }
+    void SetStoppedCount(int Count) { FStoppedCount = Count; }
     bool IsFinished() const { return FIsFinished; }
 
     // Rows of the coming batch that could not even be prepared; Launch counts them as
@@ -34,6 +37,15 @@ public:
     void LaunchNewProcess();
     // Stops every row.
     void Stop();
+    // A row joins the running batch at the end of its queue; it starts at once when fewer
+    // than Limit queued rows are downloading. Does nothing once the batch has ended.
+    void Enqueue(int Row, int Limit);
+    // Queued rows not started yet.
+    int WaitingCount() const { return qMax(0, int(FItemsToLaunch.size()) - (FLastRunIndex + 1)); }
+    // True when the row is queued and has not been started yet.
+    bool IsWaiting(int Row) const;
+    // A row left the list: it leaves the queue, and the rows after it move up by one.
+    void RowRemoved(int Row);
     // Queue positions whose row is downloading.
     int ActiveCount() const;
     void ResetCounters();
@@ -50,5 +62,6 @@ private:
     int FSuccessCount = 0;
     int FErrorCount = 0;
     int FSkippedCount = 0;
+    int FStoppedCount = 0;
     int FFailedBeforeLaunch = 0;
 };

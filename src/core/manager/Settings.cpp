@@ -71,6 +71,7 @@ TSettingsManager::TSettingsManager(const QString &settingsFilePath, const QStrin
     d.UseYoutubeDl = false;
     d.SkinIndex = 0;
     d.UseOnlineCache = true;
+    d.RestoreSession = true;
 }
 
 TSettingsManager::~TSettingsManager() = default;
@@ -118,6 +119,7 @@ void TSettingsManager::Load()
     s.CookiesBrowser = ReadString(ini, User, QStringLiteral("CookiesBrowser"), d.CookiesBrowser);
     s.CookiesBrowserProfile = ReadString(ini, User, QStringLiteral("CookiesBrowserProfile"), d.CookiesBrowserProfile);
     s.CookiesFile = ReadString(ini, User, QStringLiteral("CookiesFile"), d.CookiesFile);
+    s.RestoreSession = ReadBool(ini, General, QStringLiteral("RestoreSession"), d.RestoreSession);
 
     const TServiceSettings &ds = d.Services;
     TServiceSettings &ss = s.Services;
@@ -174,6 +176,7 @@ void TSettingsManager::Save()
     ini.SetValue(User, QStringLiteral("CookiesBrowser"), s.CookiesBrowser);
     ini.SetValue(User, QStringLiteral("CookiesBrowserProfile"), s.CookiesBrowserProfile);
     ini.SetValue(User, QStringLiteral("CookiesFile"), s.CookiesFile);
+    ini.SetValue(General, QStringLiteral("RestoreSession"), BoolText(s.RestoreSession));
 
     // Written whole to a temporary file and renamed into place; readable by the user
     // only, since the password is stored in plain text.

@@ -102,6 +102,7 @@ void TDownloadProcess::Start(int Overwrite)
         return;
     FOverwrite = Overwrite;
     FSubProcessFailed = false;
+    FFailure.Clear();
     FFailReason.clear();
     // A folder that cannot take the result is reported now, not after the download.
     if (FCommandLine->Count() > 0) {
@@ -208,6 +209,7 @@ void TDownloadProcess::OnProcessRead(const QString &Text, bool /*StartsNewLine*/
             EnterSharedStep(next);
     }
     const TCommandLineItem item = CurrentItem();
+    FFailure.Feed(line, item.Backend);
     switch (item.Backend) {
     case bkyoutubedl: {
         FYoutubedlOutputParser.Parse(line);
@@ -283,6 +285,7 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
 
     if (ExitCode == TProcessRunner::StartFailedExitCode && !FProcess->ErrorMsg().isEmpty()) {
         const QString msg = CurrentItem().InfoStr + QStringLiteral(": ") + FProcess->ErrorMsg();
+        FFailure.StartFailed(CurrentItem().Backend, FProcess->ErrorMsg());
         Log(msg, QStringLiteral("Error"));
         Report(msg, ltError);
         FailChain();

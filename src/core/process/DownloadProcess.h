@@ -1,5 +1,6 @@
 #pragma once
 #include "parse/FFmpegOutput.h"
+#include "parse/FailureReason.h"
 #include "parse/YoutubedlOutput.h"
 #include "process/Base.h"
 #include "types/CommandLine.h"
@@ -59,6 +60,8 @@ public:
     int ItemIndex() const { return FItemIndex; }
     void SetItemIndex(int Index) { FItemIndex = Index; }
     int Overwrite() const { return FOverwrite; }
+    // Why the last chain failed: the last error line its steps printed (empty when none).
+    const TFailureReason &Failure() const { return FFailure; }
 
     TDownloadProgressEvent DownloadProgress;
     TDownloadDoneEvent DownloadDone;
@@ -109,6 +112,7 @@ private:
 
     TYoutubedlOutputParser FYoutubedlOutputParser;
     TFFmpegOutputParser FFFmpegOutputParser;
+    TFailureReason FFailure;
     int FPreviousProgress = -1;
     std::unique_ptr<TCommandLine> FCommandLine;
     TDownloadState FState = tdsIdle;

@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <memory>
+#include <optional>
 
 // One video of a project file: its preview picture (the bytes of "ss.jpg"), the row's
 // conversion templates and the video itself.
@@ -30,6 +31,12 @@ public:
 
     const TVideoInfoPtr &VideoInfo() const { return FVideoInfo; }
     void SetVideoInfo(TVideoInfoPtr video) { FVideoInfo = video ? std::move(video) : std::make_shared<TVideoInfo>(); }
+
+    // The row's conversion: the catalogue Id of its selected template (-1 "Do not
+    // convert"); unset for files written before rows kept it.
+    std::optional<int> SelectedEncodingId;
+    // The row had been downloaded (a saved session only; project exports leave it false).
+    bool Done = false;
 
 private:
     QByteArray FImageData;

@@ -81,6 +81,8 @@ struct TSettings
     QString CookiesBrowser; // firefox, chromium, chrome, brave, edge, opera, vivaldi
     QString CookiesBrowserProfile; // optional
     QString CookiesFile;
+    // Keep the list between runs: saved when the window closes, restored at the next start.
+    bool RestoreSession = false;
 
     // Not edited by the settings dialog; read from the optional "Services" section.
     TServiceSettings Services;

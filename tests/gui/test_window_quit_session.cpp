@@ -1,0 +1,427 @@
+// The window as a user meets it around the list: quitting safely while downloads run, the
+// list coming back at the next start with every choice, plain messages for text that is
+// no link and for failures, the compact status of a running row, and commands switched
+// off when their web service has no address.
+#include "About.h"
+#include "AppWindows.h"
+#include "EncodingSelection.h"
+#include "FormatSelection.h"
+#include "GuiTestUtil.h"
+#include "Main.h"
+#include "Progress.h"
+#include "Settings.h"
+#include "SubtitleSelection.h"
+#include "TestEnv.h"
+#include "VideoUIItem.h"
+#include "app/AppCore.h"
+#include "manager/Settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QWindow>
+#include <QtTest>
+
+#include <memory>
+
+using namespace guitest;
+
+namespace {
+QByteArray InfoJson(const QString &title)
+{
+    const QString json = QStringLiteral("{\"id\":\"abc\",\"fulltitle\":\"%1\",\"duration\":65,"
+                                        "\"formats\":[{\"format_id\":\"18\",\"ext\":\"mp4\"},"
+                                        "{\"format_id\":\"22\",\"ext\":\"mp4\"},{\"format_id\":\"140\",\"ext\":\"m4a\"}],"
+                                        "\"subtitles\":{\"en\":[{\"ext\":\"vtt\",\"url\":\"http://127.0.0.1:9/en.vtt\"}],"
+                                        "\"de\":[{\"ext\":\"vtt\",\"url\":\"http://127.0.0.1:9/de.vtt\"}]}}");
+    return json.arg(title).toUtf8();
+}
+QString Link(int n)
+{
+    return QStringLiteral("https://www.youtube.com/watch?v=clip%1").arg(n);
+}
+
+// Processes whose command line names this folder (the stand-in engine lives there).
+int ProcessesUsing(const QString &folder)
+{
+    QProcess p;
+    p.start(QStringLiteral("pgrep"), {QStringLiteral("-f"), folder});
+    p.waitForFinished(5000);
+    return int(p.readAllStandardOutput().split('\n').count() - 1);
+}
+
+void Pick(QComboBox *list, const QString &text)
+{
+    const int i = list->findText(text);
+    QVERIFY2(i >= 0, qPrintable(text));
+    list->setCurrentIndex(i);
+    Q_EMIT list->activated(i);
+}
+} // namespace
+
+class TestWindowQuitSession : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir FEngineDir;
+    QString FEngine;
+    std::unique_ptr<TAppWindows> W;
+
+    TMainForm &Main() { return *W->Main; }
+    TAppCore &Core() { return W->Main->Core(); }
+    QList<TVideoUIItem *> Rows() { return Main().VideoUIItems(); }
+    void SetDelay(const char *seconds) { WriteText(FEngineDir.filePath(QStringLiteral("delay")), seconds); }
+
+    void NewWindow(bool restore = true)
+    {
+        W.reset();
+        W = std::make_unique<TAppWindows>(mvdtest::AppDir());
+        QVERIFY(Main().IsInitialized());
+        Core().YTDlpPath = FEngine;
+        Core().YoutubeDlPath = FEngine;
+        TSettings &s = Core().SettingsManager->Settings();
+        s.CheckUpdateAtStart = false;
+        s.CheckBackendAtStart = false;
+        s.UseYoutubeDl = false;
+        s.UseOnlineCache = false;
+        // No subtitle by default: the stand-in's media could not be muxed with one.
+        s.PreferedSubLang.clear();
+        s.ProcessCount = 2;
+        s.Overwrite = 1;
+        s.RestoreSession = restore;
+        s.Services = guitest::NoWebServices();
+        Core().SettingsManager->Save();
+        Main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Main()));
+    }
+    TVideoUIItem *Paste(int n)
+    {
+        WriteText(FEngineDir.filePath(QStringLiteral("info.json")), InfoJson(QStringLiteral("Clip %1").arg(n)));
+        const int before = Rows().size();
+        QGuiApplication::clipboard()->setText(Link(n));
+        Main().PasteLinkClick();
+        return Rows().size() == before + 1 ? Rows().last() : nullptr;
+    }
+    bool LogHas(const QString &text)
+    {
+        for (const TLogItem &item : Core().Logs())
+            if (item.Msg == text)
+                return true;
+        return false;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QuietOffscreenWarnings();
+        // Closing the window is what these tests do; the test program goes on.
+        QApplication::setQuitOnLastWindowClosed(false);
+        QVERIFY(FEngineDir.isValid());
+        FEngine = WriteFakeEngine(FEngineDir.path(), InfoJson(QStringLiteral("Clip 1")));
+        QVERIFY(QFileInfo::exists(mvdtest::AppDir() + QStringLiteral("/Data/data.db")));
+    }
+
+    void init()
+    {
+        SetDelay("0");
+        QFile::remove(FEngineDir.filePath(QStringLiteral("fail")));
+    }
+
+    void cleanup()
+    {
+        if (W) {
+            for (const TVideoItemPtr &item : Core().Items)
+                item->Stop();
+            QFile::remove(Main().SessionFile());
+            // Web service addresses one test wrote by hand go with it.
+            QFile::remove(Core().SettingsManager->SettingsFilePath());
+        }
+        W.reset();
+    }
+
+    void quitWhileDownloadingAsksStopsAndKeepsTheList()
+    {
+        NewWindow();
+        TVideoUIItem *first = Paste(1);
+        TVideoUIItem *second = Paste(2);
+        QVERIFY(first && second);
+        // Choices of the second row: German subtitles and a conversion.
+        second->SubtitleBtn->click();
+        Pick(W->SubtitleSelection->SubtitlesList(), QStringLiteral("German"));
+        W->SubtitleSelection->close();
+        second->EncodingBtn->click();
+        QComboBox *templates = W->EncodingSelection->EncodingTemplateList();
+        QVERIFY(templates->count() > 2);
+        const QString conversion = templates->itemText(2);
+        Pick(templates, conversion);
+        W->EncodingSelection->close();
+        QCOMPARE(second->EncodingBtn->text(), conversion);
+
+        SetDelay("3");
+        first->DownloadBtn->click();
+        QTRY_COMPARE(Main().RunningDownloads(), 1);
+        QTRY_VERIFY(ProcessesUsing(FEngineDir.path()) > 0);
+        // A piece left in the temporary folder.
+        WriteText(QDir(Core().TempFolder).filePath(QStringLiteral("piece.part")), "x");
+
+        {
+            TBoxAnswerer no(QMessageBox::No);
+            QVERIFY(!Main().close());
+            QCOMPARE(no.Seen, QStringList{QStringLiteral("Quit|1 download is running. Stop it and quit?")});
+            QVERIFY(Main().isVisible());
+            QCOMPARE(Main().RunningDownloads(), 1);
+        }
+        const QString session = Main().SessionFile();
+        const QString temp = Core().TempFolder;
+        {
+            TBoxAnswerer yes(QMessageBox::Yes);
+            QVERIFY(Main().close());
+            QCOMPARE(yes.Seen.size(), 1);
+        }
+        // Nothing outlives the window: no engine, no pieces; the list is kept.
+        QCOMPARE(Main().RunningDownloads(), 0);
+        QCOMPARE(ProcessesUsing(FEngineDir.path()), 0);
+        QCOMPARE(QDir(temp).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(QFileInfo(session).isFile());
+
+        // The next start brings the list back with every choice.
+        NewWindow();
+        QTRY_COMPARE(Rows().size(), 2);
+        QCOMPARE(Rows().at(0)->Title(), QStringLiteral("[00:01:05] Clip 1"));
+        QCOMPARE(Rows().at(0)->StateText(), QStringLiteral("Idle")); // it was stopped, not done
+        QCOMPARE(Rows().at(1)->SubtitleBtn->text(), QStringLiteral("German"));
+        QCOMPARE(Rows().at(1)->EncodingBtn->text(), conversion);
+        QCOMPARE(Core().VideoInfos.at(1)->Url, Link(2));
+    }
+
+    void quitWithoutDownloads()
+    {
+        // The list is kept without a question.
+        NewWindow();
+        QVERIFY(Paste(1));
+        {
+            TBoxAnswerer boxes(QMessageBox::No);
+            QVERIFY(Main().close());
+            QVERIFY(boxes.Seen.isEmpty());
+        }
+        QVERIFY(QFileInfo(Main().SessionFile()).isFile());
+
+        // With the list not kept between runs, dropping it is asked first.
+        NewWindow(false);
+        QTest::qWait(100);
+        QVERIFY(Rows().isEmpty()); // not restored either
+        QVERIFY(Paste(1));
+        TBoxAnswerer boxes(QMessageBox::No);
+        QVERIFY(!Main().close());
+        QCOMPARE(boxes.Seen,
+                 QStringList{QStringLiteral("Quit|The list of 1 video(s) is not kept after quitting. Quit anyway?")});
+        boxes.SetAnswer(QMessageBox::Yes);
+        QVERIFY(Main().close());
+        QVERIFY(!QFileInfo::exists(Main().SessionFile()));
+    }
+
+    void downloadedRowComesBackDoneAndIsNotTakenAgain()
+    {
+        NewWindow();
+        TVideoUIItem *row = Paste(1);
+        QVERIFY(row);
+        row->DownloadBtn->click();
+        QTRY_COMPARE_WITH_TIMEOUT(row->StateText(), QStringLiteral("Done"), 20000);
+        QVERIFY(Main().close());
+
+        NewWindow();
+        QTRY_COMPARE(Rows().size(), 1);
+        row = Rows().first();
+        QCOMPARE(row->StateText(), QStringLiteral("Done"));
+        QCOMPARE(row->StateImg(), siSuccess);
+        QCOMPARE(row->ProgressPosition(), row->ProgressMax());
+        TBoxAnswerer ok(QMessageBox::Ok);
+        Main().DownloadAllBtn->click();
+        QVERIFY(!Core().IsBatchDownloadMode);
+        QTRY_COMPARE(ok.Seen.size(), 1);
+        QVERIFY2(ok.Seen.first().startsWith(QStringLiteral("Error|Nothing to download")), qPrintable(ok.Seen.first()));
+    }
+
+    void notALinkAndRepeatedLinks()
+    {
+        NewWindow(false);
+        TBoxAnswerer ok(QMessageBox::Ok);
+        QGuiApplication::clipboard()->setText(QStringLiteral("hello world"));
+        Main().PasteLinkClick();
+        QTRY_COMPARE(ok.Seen, QStringList{QStringLiteral("Error|Not a link: hello world")});
+
+        // The add-link box is wide enough for a long link, and its answer is checked too.
+        QTimer::singleShot(200, this, [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QInputDialog *>(w); d && d->isVisible()) {
+                    QVERIFY(d->width() >= 560);
+                    d->setTextValue(QStringLiteral("not/a/link"));
+                    d->accept();
+                }
+        });
+        Main().AddSingleLinkClick();
+        QTRY_COMPARE(ok.Seen.size(), 2);
+        QCOMPARE(ok.Seen.last(), QStringLiteral("Error|Not a link: not/a/link"));
+        QVERIFY(Rows().isEmpty());
+
+        QVERIFY(Paste(1));
+        QVERIFY(!Paste(1));
+        QCOMPARE(Rows().size(), 1);
+        QCOMPARE(Main().statusBar()->currentMessage(), QStringLiteral("Already in the list: ") + Link(1));
+
+        // The batch box names the failing line plainly, without the engine's hints.
+        Main().AddLinksInBatch({QStringLiteral("just words"), Link(1), QString()});
+        QVERIFY(LogHas(QStringLiteral("Line 1: Not a link: just words")));
+        QCOMPARE(Main().statusBar()->currentMessage(), QStringLiteral("1 link was already in the list and was skipped."));
+        for (const TLogItem &item : Core().Logs())
+            QVERIFY2(!item.Msg.contains(QStringLiteral("--default-search")), qPrintable(item.Msg));
+        QCOMPARE(Rows().size(), 1);
+    }
+
+    void runningRowShowsACompactStatusAndAFailureSaysWhy()
+    {
+        NewWindow(false);
+        TVideoUIItem *row = Paste(1);
+        QVERIFY(row);
+        SetDelay("2");
+        row->DownloadBtn->click();
+        QTRY_VERIFY_WITH_TIMEOUT(row->StateText().contains(QLatin1Char('%')), 10000);
+        QCOMPARE(row->StateText(), QStringLiteral("Downloading 1/1 - 10% - 512 KiB/s - 0:01 left"));
+        QVERIFY2(row->StateTip().contains(QStringLiteral("10.0% of 1.00MiB at 512.00KiB/s ETA 00:01")),
+                 qPrintable(row->StateTip()));
+        TBoxAnswerer yes(QMessageBox::Yes);
+        row->StopBtn->click();
+        QTRY_COMPARE_WITH_TIMEOUT(row->StateText(), QStringLiteral("Stopped by user"), 10000);
+
+        WriteText(FEngineDir.filePath(QStringLiteral("fail")),
+                  "ERROR: [youtube] clip1: HTTP Error 429: Too Many Requests; please report this issue on https://x");
+        SetDelay("0");
+        row->DownloadBtn->click();
+        const QString plain = QStringLiteral("Too many requests (429): the site limits requests; try later or fewer at once.");
+        QTRY_COMPARE_WITH_TIMEOUT(row->StateText(), QStringLiteral("Download failed: ") + plain, 10000);
+        QCOMPARE(row->StateImg(), siFailed);
+        QVERIFY(row->StateTip().contains(QStringLiteral("ERROR: [youtube] clip1: HTTP Error 429")));
+        QVERIFY(LogHas(QStringLiteral("Download failed: Clip 1: ") + plain));
+        QVERIFY(LogHas(QStringLiteral("  ERROR: [youtube] clip1: HTTP Error 429: Too Many Requests; please report this "
+                                      "issue on https://x")));
+    }
+
+    void audioRowKeepsItsSubtitleChoiceOff()
+    {
+        NewWindow();
+        TVideoUIItem *row = Paste(1);
+        QVERIFY(row);
+        row->FormatBtn->click();
+        Pick(W->FormatSelection->FormatsList(), QStringLiteral("Best audio M4A"));
+        W->FormatSelection->close();
+        QVERIFY(!row->SubtitleBtn->isEnabled());
+        row->DownloadBtn->click();
+        QTRY_COMPARE_WITH_TIMEOUT(row->StateText(), QStringLiteral("Done"), 20000);
+        QVERIFY(row->FormatBtn->isEnabled());
+        QVERIFY(!row->SubtitleBtn->isEnabled());
+        // And after the list comes back.
+        QVERIFY(Main().close());
+        NewWindow();
+        QTRY_COMPARE(Rows().size(), 1);
+        QCOMPARE(Rows().first()->FormatBtn->text(), QStringLiteral("Best audio M4A"));
+        QVERIFY(Rows().first()->FormatBtn->isEnabled());
+        QVERIFY(!Rows().first()->SubtitleBtn->isEnabled());
+    }
+
+    void commandsWithoutAServiceAreOff()
+    {
+        NewWindow(false);
+        QVERIFY(!Main().DonateBtn->isEnabled() && !Main().DonateAction->isEnabled());
+        QVERIFY(!Main().DonateBtn->toolTip().isEmpty());
+        QVERIFY(!Main().FeedbackAction->isEnabled());
+        QVERIFY(Main().FeedbackAction->toolTip().contains(QStringLiteral("No feedback address")));
+        Main().AboutClick();
+        QVERIFY(!W->About->HomepageLinkLabel->isEnabled());
+        W->About->close();
+        {
+            TSettingsForm settings(Core(), &Main());
+            settings.show();
+            QVERIFY(!settings.UseOnlineCacheBtn->isEnabled());
+            QVERIFY(!settings.CheckUpdateBtn->isEnabled());
+            QVERIFY(settings.RestoreSessionBtn->isChecked() == Core().SettingsManager->Settings().RestoreSession);
+            settings.close();
+        }
+
+        // The addresses live in the settings file's own section, written by hand.
+        {
+            QFile ini(Core().SettingsManager->SettingsFilePath());
+            QVERIFY(ini.open(QIODevice::Append));
+            ini.write("[Services]\nMakerSiteUrl=http://127.0.0.1:9\nFeedbackUrl=http://127.0.0.1:9/fb\n"
+                      "VideoInfoCacheUrl=http://127.0.0.1:9/cache\n");
+        }
+        Core().SettingsManager->Load();
+        Main().ApplyServiceAvailability();
+        QVERIFY(Main().DonateBtn->isEnabled() && Main().DonateAction->isEnabled() && Main().FeedbackAction->isEnabled());
+        QVERIFY(W->About->HomepageLinkLabel->isEnabled());
+        TSettingsForm settings(Core(), &Main());
+        settings.show();
+        QVERIFY(settings.UseOnlineCacheBtn->isEnabled());
+        QVERIFY(settings.CheckUpdateBtn->isEnabled());
+        settings.close();
+    }
+
+    void engineUpdateFailureIsSaid()
+    {
+        NewWindow(false);
+        TServiceSettings &services = Core().SettingsManager->Settings().Services;
+        // Nothing listens on the discard port: the update cannot reach its server.
+        services.YtDlpLatestUrl = QStringLiteral("http://127.0.0.1:9/latest");
+        services.YoutubeDlLatestUrl = QStringLiteral("http://127.0.0.1:9/LATEST_VERSION");
+        Core().SettingsManager->Save();
+        TBoxAnswerer ok(QMessageBox::Ok);
+        Main().UpdateEngineAction->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(ok.Seen.size(), 1, 20000);
+        QVERIFY2(ok.Seen.first().startsWith(QStringLiteral("Error|The download engine could not be updated: ")),
+                 qPrintable(ok.Seen.first()));
+        QTRY_VERIFY(Main().isEnabled());
+    }
+
+    void progressWindowStaysUntilItsOperationEnds()
+    {
+        NewWindow(false);
+        Main().ShowProgressWindow(true, QStringLiteral("Working"), false, true);
+        QVERIFY(W->Progress->isVisible());
+        // Any close but the operation's own (the window manager's Alt+F4) is refused.
+        QVERIFY(!W->Progress->close());
+        W->Progress->windowHandle()->close();
+        QApplication::processEvents();
+        QVERIFY(W->Progress->isVisible());
+        QVERIFY(!Main().isEnabled());
+        Main().ShowProgressWindow(false);
+        QVERIFY(!W->Progress->isVisible());
+        QVERIFY(Main().isEnabled());
+    }
+
+    void firstStartOpensRoomy()
+    {
+        QFile::remove(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                          .filePath(QStringLiteral("MorvaneVideoDownloader/pos1.ini")));
+        W.reset();
+        W = std::make_unique<TAppWindows>(mvdtest::AppDir());
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QSize size = Main().size();
+        QVERIFY2(size.width() >= qMin(area.width(), area.width() * 6 / 10) && size.width() >= 626,
+                 qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+        QVERIFY(size.height() >= qMin(area.height(), area.height() * 6 / 10));
+        QVERIFY(size.width() <= area.width() && size.height() <= area.height());
+    }
+};
+
+MVD_GUI_TEST_MAIN(TestWindowQuitSession)
+#include "test_window_quit_session.moc"

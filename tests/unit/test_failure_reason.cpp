@@ -1,0 +1,168 @@
+// Plain words for failed steps, and the compact status a row shows while a step runs.
+#include "TestEnv.h"
+#include "parse/FailureReason.h"
+#include "parse/StatusText.h"
+#include "parse/YoutubedlOutput.h"
+
+#include <QFile>
+
+class TestFailureReason : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void plainWords_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("403") << "ERROR: [generic] abc: Unable to download webpage: HTTP Error 403: Forbidden (caused by "
+                                "<HTTPError 403: 'Forbidden'>); please report this issue on  https://github.com/x"
+                             << "The site refused the download (403).";
+        QTest::newRow("404 captured")
+            << "ERROR: [generic] None: Unable to download webpage: HTTP Error 404: Not Found (caused by <HTTPError 404: "
+               "'Not Found'>); please report this issue on  https://github.com/yt-dlp/yt-dlp/issues?q= , filling out the "
+               "appropriate issue template. Confirm you are on the latest version using  yt-dlp -U"
+            << "Not found (404): the video is gone or the link is wrong.";
+        QTest::newRow("410") << "ERROR: unable to download video data: HTTP Error 410: Gone"
+                             << "Not found (410): the video was removed.";
+        QTest::newRow("429") << "ERROR: [youtube] abc: HTTP Error 429: Too Many Requests"
+                             << "Too many requests (429): the site limits requests; try later or fewer at once.";
+        QTest::newRow("no host") << "ERROR: [generic] Unable to download webpage: <urlopen error [Errno -2] Name or "
+                                    "service not known> (caused by URLError(...))"
+                                 << "No network, or the site's host name is unknown.";
+        QTest::newRow("dns") << "ERROR: Unable to download webpage: [Errno -3] Temporary failure in name resolution"
+                             << "No network, or the site's host name is unknown.";
+        QTest::newRow("refused") << "ERROR: [Errno 111] Connection refused"
+                                 << "The site did not answer (connection refused).";
+        QTest::newRow("dropped") << "ERROR: unable to download video data: ('Connection broken: IncompleteRead(10 bytes "
+                                    "read, 90 more expected)')"
+                                 << "The connection dropped; try again.";
+        QTest::newRow("reset") << "ERROR: [Errno 104] Connection reset by peer" << "The connection dropped; try again.";
+        QTest::newRow("no space") << "ERROR: unable to write data: [Errno 28] No space left on device"
+                                  << "No space left on the disk.";
+        QTest::newRow("ffmpeg no space") << "av_interleaved_write_frame(): No space left on device"
+                                         << "No space left on the disk.";
+        QTest::newRow("ffmpeg missing (engine)")
+            << "ERROR: You have requested merging of multiple formats but ffmpeg is not installed. Aborting due to "
+               "--abort-on-error"
+            << "FFmpeg is missing: it is needed to join or convert the streams.";
+        QTest::newRow("ffmpeg missing (start)") << "Unable to start \"/opt/x/Tools/ffmpeg\": No such file or directory"
+                                                << "FFmpeg is missing: it is needed to join or convert the streams.";
+        QTest::newRow("format gone") << "ERROR: [youtube] abc: Requested format is not available. Use --list-formats "
+                                        "for a list of available formats"
+                                     << "The chosen format is no longer offered by the site; choose another format.";
+        QTest::newRow("fake engine format") << "ERROR: requested format not available"
+                                            << "The chosen format is no longer offered by the site; choose another format.";
+        QTest::newRow("not a link") << "ERROR: 'hello world' is not a valid URL. Set --default-search \"ytsearch\" (or run "
+                                       " yt-dlp \"ytsearch:hello world\" ) to search YouTube"
+                                    << "Not a link: hello world";
+        QTest::newRow("unsupported") << "ERROR: Unsupported URL: https://127.0.0.1/x" << "This site is not supported.";
+        // Anything else: the engine's line without its decorations and hints.
+        QTest::newRow("other") << "ERROR: [vimeo] 123: Something odd happened; please report this issue on https://x"
+                               << "Something odd happened";
+        QTest::newRow("own words") << "Unable to extract formats." << "Unable to extract formats.";
+        QTest::newRow("empty") << "  " << "";
+    }
+
+    void plainWords()
+    {
+        QFETCH(QString, raw);
+        QFETCH(QString, plain);
+        QCOMPARE(FailureReason::PlainWords(raw), plain);
+    }
+
+    // The captured engine output of a 404: the error line on its error channel.
+    void capturedEngineOutputGivesTheReason()
+    {
+        MVD_REQUIRE_SHARED_FIXTURES();
+        QFile f(mvdtest::SharedFixturesDir() + QStringLiteral("/console_captured_ytdlp-2023.03.04_http404.stderr.txt"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        TFailureReason reason;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            reason.Feed(QString::fromUtf8(line), bkyoutubedl);
+        QVERIFY(reason.RawLine().startsWith(QStringLiteral("ERROR: [generic] None: Unable to download webpage")));
+        QCOMPARE(reason.Plain(), QStringLiteral("Not found (404): the video is gone or the link is wrong."));
+    }
+
+    void lastErrorLineWins()
+    {
+        TFailureReason engine;
+        QVERIFY(engine.IsEmpty());
+        for (const char *line : {"[generic] Extracting URL: http://127.0.0.1/v", "WARNING: falling back",
+                                 "ERROR: [Errno 104] Connection reset by peer", "[download]  10.0% of 1.00MiB",
+                                 "ERROR: HTTP Error 403: Forbidden"})
+            engine.Feed(QString::fromLatin1(line), bkyoutubedl);
+        QCOMPARE(engine.RawLine(), QStringLiteral("ERROR: HTTP Error 403: Forbidden"));
+        engine.Clear();
+        QVERIFY(engine.IsEmpty());
+
+        // FFmpeg: its closing summary says less than the error before it; progress,
+        // banner and stream lines are no errors.
+        TFailureReason ffmpeg;
+        for (const char *line : {"ffmpeg version 5.1.9 Copyright (c) 2000-2023", "  libavutil      57. 28.100",
+                                 "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'in.mp4':", "  Stream #0:0: Video: h264",
+                                 "frame=   57 fps=0.0 q=28.0 size=     256kB time=00:00:02.00 bitrate=1048.6kbits/s",
+                                 "[mp4 @ 0x55] Invalid data found when processing input", "Conversion failed!"})
+            ffmpeg.Feed(QString::fromLatin1(line), bkffmpeg);
+        QCOMPARE(ffmpeg.RawLine(), QStringLiteral("[mp4 @ 0x55] Invalid data found when processing input"));
+        // Alone, the summary is still better than nothing.
+        TFailureReason summary;
+        summary.Feed(u"Conversion failed!", bkffmpeg);
+        QCOMPARE(summary.RawLine(), QStringLiteral("Conversion failed!"));
+
+        TFailureReason start;
+        start.StartFailed(bkffmpeg, QStringLiteral("Unable to start \"/x/y\": No such file or directory"));
+        QCOMPARE(start.Plain(), QStringLiteral("FFmpeg is missing: it is needed to join or convert the streams."));
+    }
+
+    void compactStatus_data()
+    {
+        QTest::addColumn<QString>("info");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("compact");
+        QTest::newRow("engine") << "Downloading video [2/3]"
+                                << "[download]  18.4% of  689.93KiB at    2.30MiB/s ETA 00:12"
+                                << "Downloading video 2/3 - 18% - 2.3 MiB/s - 0:12 left";
+        QTest::newRow("kib speed") << "Downloading [1/2]" << "[download]  50.0% of 1.00MiB at 512.00KiB/s ETA 00:01"
+                                   << "Downloading 1/2 - 50% - 512 KiB/s - 0:01 left";
+        QTest::newRow("unknown speed") << "Downloading audio [1/3]"
+                                       << "[download]   0.0% of    2.82MiB at  Unknown B/s ETA Unknown"
+                                       << "Downloading audio 1/3 - 0%";
+        QTest::newRow("hls estimate") << "Downloading [1/1]"
+                                      << "[download]   0.1% of ~   2.82MiB at    1.04MiB/s ETA 00:02 (frag 0/3)"
+                                      << "Downloading 1/1 - 0% - 1.0 MiB/s - 0:02 left";
+        QTest::newRow("hours") << "Downloading [1/1]" << "[download]   0.0% of ~31.83MiB at  2.02MiB/s ETA 01:20:29"
+                               << "Downloading 1/1 - 0% - 2.0 MiB/s - 1:20:29 left";
+        QTest::newRow("finished") << "Downloading video [2/3]" << "[download] 100% of    2.82MiB in 00:00:03 at 774.50KiB/s"
+                                  << "Downloading video 2/3 - 100% - 775 KiB/s";
+    }
+
+    void compactStatus()
+    {
+        QFETCH(QString, info);
+        QFETCH(QString, line);
+        QFETCH(QString, compact);
+        TYoutubedlOutputParser parser;
+        parser.Parse(line);
+        QCOMPARE(StatusText::Compact(info, parser.ProgressData(), bkyoutubedl), compact);
+    }
+
+    void compactStatusOfFFmpegSteps()
+    {
+        TProgressData pd;
+        pd.ConsoleOutput = QStringLiteral("frame=   57 fps=0.0 q=28.0 Size: 256kB Position: 00:00:27 Bitrate: 1 Speed: 2x");
+        pd.Progress = 27;
+        pd.Total = 60;
+        QCOMPARE(StatusText::Compact(QStringLiteral("Muxing [3/3]"), pd, bkffmpeg), QStringLiteral("Muxing 3/3 - 45%"));
+        // Without a known duration only the step is shown, never raw FFmpeg text.
+        pd.Total = 0;
+        QCOMPARE(StatusText::Compact(QStringLiteral("Converting [4/4]"), pd, bkffmpeg), QStringLiteral("Converting 4/4"));
+        pd.Total = 60;
+        pd.Progress = 90; // FFmpeg may write a little past the duration
+        QCOMPARE(StatusText::Compact(QStringLiteral("Converting [4/4]"), pd, bkffmpeg),
+                 QStringLiteral("Converting 4/4 - 100%"));
+    }
+};
+
+MVD_TEST_MAIN(TestFailureReason)
+#include "test_failure_reason.moc"
