@@ -7,6 +7,7 @@
 #include "TestEnv.h"
 #include "app/AppCore.h"
 #include "app/VideoAdder.h"
+#include "parse/FailureReason.h"
 #include "dataaccess/Formats.h"
 #include "manager/Settings.h"
 
@@ -343,10 +344,14 @@ private Q_SLOTS:
             QCOMPARE(FCore->VideoInfos.at(i)->Url, links.at(i < 2 ? i : i + 1));
         }
         QCOMPARE(ErrorCount(), 1);
+        // Plain words name the broken link; the engine's own line follows it.
+        QCOMPARE(FCore->Logs().at(FCore->Logs().size() - 2).Msg,
+                 FailureReason::PlainWords(QStringLiteral("ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found"))
+                     + QLatin1Char(' ') + broken);
         QCOMPARE(FCore->Logs().last().Msg,
-                 QStringLiteral("ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found ") + broken);
+                 QStringLiteral("  ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found"));
         QCOMPARE(FView.LogWindowShown, 1);
-        QVERIFY(FView.Texts.contains(QStringLiteral("Adding 2 of 2")));
+        QVERIFY(FView.Texts.contains(QStringLiteral("Adding 5 of 5")));
 
         // Each row keeps the engine's document for its downloads, and takes it along.
         const QString saved = FCore->Items.at(1)->InfoJsonPath();

@@ -604,7 +604,7 @@ void TVideoAdder::AddVideosInBatch(const QStringList &Lines)
             }
             continue;
         }
-        if (IsInList(line)) {
+        if (IsInList(line) || links.contains(line)) {
             ++duplicates;
             continue;
         }
