@@ -29,7 +29,7 @@ for a in "$@"; do
   if [ -n "$seen" ]; then
     if [ -z "$havelink" ]; then link=$a; havelink=1; fi
   elif [ "$a" = "--" ]; then seen=1
-  elif [ "$a" = "--get-id" ]; then listing=1
+  elif [ "$a" = "--flat-playlist" ]; then listing=1
   fi
 done
 if [ -n "$listing" ]; then play "$here/t/ids"; fi
@@ -119,9 +119,9 @@ void FakeEngine::SetRuns(const QString &link, const QList<FakeRun> &runs)
     WriteTable();
 }
 
-void FakeEngine::SetIds(const QByteArray &out, int sleepMs, int exitCode)
+void FakeEngine::SetIds(const QByteArray &out, int sleepMs, int exitCode, const QByteArray &err)
 {
-    FIds = FakeRun{out, QByteArray(), exitCode, sleepMs};
+    FIds = FakeRun{out, err, exitCode, sleepMs};
     WriteTable();
 }
 

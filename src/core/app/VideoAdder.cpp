@@ -5,6 +5,7 @@
 #include "dataaccess/Formats.h"
 #include "manager/Settings.h"
 #include "parse/Json.h"
+#include "parse/StreamFormats.h"
 #include "process/PlaylistExtractor.h"
 #include "process/VideoInfoExtractor.h"
 #include "threads/VideoInfoGet.h"
@@ -235,14 +236,8 @@ void TVideoAdder::ChooseDefaults(TVideoInfo &Video) const
     }
     if (!FCore.FormatDataAccess)
         return;
-    for (const TInterfaceFormatPtr &entry : FCore.FormatDataAccess->InterfaceFormats()) {
-        for (int i = 0; i < Video.InterfaceFormats.size(); ++i) {
-            if (entry && Video.InterfaceFormats.at(i)->Index() == entry->Index()) {
-                Video.SelectedFormatIndex = i;
-                return;
-            }
-        }
-    }
+    Video.SelectedFormatIndex =
+        StreamFormats::PreferredPosition(FCore.FormatDataAccess->InterfaceFormats(), Video.InterfaceFormats);
 }
 
 TVideoItem *TVideoAdder::CreateVideoRow(const TVideoInfoPtr &Video, const QByteArray &ImageData)
@@ -314,7 +309,7 @@ void TVideoAdder::AddImportedVideo(const TEximData &Record)
     CreateVideoRow(Record.VideoInfo(), Record.ImageData());
 }
 
-void TVideoAdder::AddPlaylistOrUser(const QString &Link)
+int TVideoAdder::AddPlaylistOrUser(const QString &Link)
 {
     IAppView *view = FCore.View();
     FCore.AbortCurrentProgress = false;
@@ -332,13 +327,21 @@ void TVideoAdder::AddPlaylistOrUser(const QString &Link)
             },
             PlaylistPollMs, &FCore.AbortCurrentProgress);
         if (done) {
-            AddVideoIds(process->Ids(), failures);
+            AddVideoIds(process->Ids(), failures, process->Titles());
+            // The engine's own errors about the listing (a private playlist, a bad link).
+            QStringList problems = process->ErrorLines();
+            if (problems.isEmpty() && process->Ids().isEmpty() && !process->ErrorMsg().isEmpty())
+                problems.append(process->ErrorMsg());
+            for (const QString &problem : std::as_const(problems)) {
+                FCore.AddToLog(problem + QLatin1Char(' ') + Link, ltError);
+                ++failures;
+            }
         } else {
             process->Stop();
             const QStringList found = process->Ids();
             if (!found.isEmpty() && view->Confirm(QStringLiteral("Program found some links. Would you like to add them?"), QStringLiteral("Add Links"))) {
                 FCore.AbortCurrentProgress = false;
-                AddVideoIds(found, failures);
+                AddVideoIds(found, failures, process->Titles());
             }
         }
         if (failures > 0)
@@ -350,9 +353,10 @@ void TVideoAdder::AddPlaylistOrUser(const QString &Link)
     WaitWhile([&process] { return process->IsRunning(); }, PlaylistPollMs);
     process.reset();
     view->ShowProgressWindow(false);
+    return failures;
 }
 
-void TVideoAdder::AddVideoIds(const QStringList &Ids, int &Failures)
+void TVideoAdder::AddVideoIds(const QStringList &Ids, int &Failures, const QStringList &Titles)
 {
     IAppView *view = FCore.View();
     Failures = 0;
@@ -365,9 +369,11 @@ void TVideoAdder::AddVideoIds(const QStringList &Ids, int &Failures)
         view->SetProgressText(QStringLiteral("Adding ") + QString::number(i + 1) + QStringLiteral(" of ")
                               + QString::number(count));
         view->SetProgressBar(i, count);
+        // An entry's own address is added as given; a bare id becomes a watch page.
+        const QString link = IsValidLink(Ids.at(i)) ? Ids.at(i) : WatchPageLink(host, Ids.at(i));
         QString errorMsg;
         try {
-            ExtractVideoInfo(WatchPageLink(host, Ids.at(i)), errorMsg);
+            ExtractVideoInfo(link, errorMsg);
         } catch (const std::exception &e) {
             LogException(QStringLiteral("TVideoAdder.AddVideoIds"), e);
             if (errorMsg.isEmpty())
@@ -375,7 +381,9 @@ void TVideoAdder::AddVideoIds(const QStringList &Ids, int &Failures)
         }
         if (!FCore.AbortCurrentProgress && !errorMsg.isEmpty()) {
             ++Failures;
-            FCore.AddToLog(errorMsg, ltError);
+            const QString title = i < Titles.size() ? Titles.at(i).trimmed() : QString();
+            FCore.AddToLog(errorMsg + QLatin1Char(' ') + (title.isEmpty() ? link : title + QStringLiteral(" (") + link + QLatin1Char(')')),
+                           ltError);
         }
     }
 }

@@ -80,6 +80,7 @@ void TDownloadProcess::Start(int Overwrite)
         return;
     FOverwrite = Overwrite;
     FSubProcessFailed = false;
+    FSubtitleDropped = false;
     if (FOverwrite == 2 && QFileInfo::exists(FCommandLine->FinalOutputFilePath())) {
         FState = tdsSkipped;
         FinishDownload(true);
@@ -146,6 +147,9 @@ void TDownloadProcess::OnProcessRead(const QString &Text, bool /*StartsNewLine*/
         if (pd.Progress != FPreviousProgress) {
             if (DownloadProgress) {
                 pd.Total = int(TDownloadsController::DurationOf(FCore, FItemIndex));
+                // A video of unknown length is measured by what FFmpeg says of its input.
+                if (pd.Total <= 0)
+                    pd.Total = FFFmpegOutputParser.InputDuration();
                 DownloadProgress(pd, item.InfoStr + QLatin1Char(' ') + pd.ConsoleOutput);
             }
             FPreviousProgress = pd.Progress;
@@ -195,10 +199,13 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
     const TCommandLineItem item = CurrentItem();
     QString error;
     if (!HandleSubtitle(item, error)) {
+        // The user still gets the video, only without this subtitle.
         Log(error, QStringLiteral("Error"));
-        FCore.AddToLog(error, ltError);
-        FailChain();
-        return;
+        FCore.AddToLog(error + QStringLiteral(" The video is kept without this subtitle."), ltError);
+        FCommandLine->DropSubtitle(item.SubtitleFilePath, item.TempSubtitleFilePath);
+        FSubtitleDropped = true;
+        if (DownloadState)
+            DownloadState(QStringLiteral("Subtitle could not be converted; going on without it"));
     }
     RunNextCommandLineItem();
 }
@@ -379,6 +386,8 @@ void TDownloadProcess::FinishDownload(bool Skipped)
         if (DownloadDone) {
             if (FSubProcessFailed)
                 DownloadDone(false, kDownloadFailed);
+            else if (FSubtitleDropped)
+                DownloadDone(true, QStringLiteral("Done without subtitle"));
             else
                 DownloadDone(true, QStringLiteral("Done"));
         }

@@ -79,7 +79,9 @@ void TProcessRunner::Run()
 
     FChild = std::make_unique<QProcess>();
     QProcess *child = FChild.get();
-    child->setProcessChannelMode(QProcess::MergedChannels);
+    FErrorBuffer.clear();
+    FSeparateErrors = static_cast<bool>(OnErrorLine);
+    child->setProcessChannelMode(FSeparateErrors ? QProcess::SeparateChannels : QProcess::MergedChannels);
     // Engines never get input from us; a closed input also keeps FFmpeg from waiting
     // for keystrokes.
     child->setStandardInputFile(QProcess::nullDevice());
@@ -87,6 +89,8 @@ void TProcessRunner::Run()
     child->setArguments(FArguments);
     ProcessTree::ConfigureChild(*child, FLowestPriority);
     connect(child, &QProcess::readyReadStandardOutput, this, &TProcessRunner::HandleReadyRead);
+    if (FSeparateErrors)
+        connect(child, &QProcess::readyReadStandardError, this, &TProcessRunner::HandleReadyReadError);
     connect(child, &QProcess::finished, this, &TProcessRunner::HandleFinished);
     connect(child, &QProcess::errorOccurred, this, &TProcessRunner::HandleError);
     child->start(QIODevice::ReadOnly);
@@ -143,6 +147,35 @@ void TProcessRunner::HandleReadyRead()
         FeedPiece(piece);
 }
 
+void TProcessRunner::HandleReadyReadError()
+{
+    if (!FChild)
+        return;
+    FErrorBuffer += FChild->readAllStandardError();
+    DeliverErrorLines(false);
+}
+
+void TProcessRunner::DeliverErrorLines(bool Flush)
+{
+    QStringList lines;
+    qsizetype end;
+    while ((end = FErrorBuffer.indexOf('\n')) >= 0) {
+        lines.append(QString::fromUtf8(FErrorBuffer.left(end)).remove(QLatin1Char('\r')));
+        FErrorBuffer.remove(0, end + 1);
+    }
+    if (Flush && !FErrorBuffer.isEmpty()) {
+        lines.append(QString::fromUtf8(FErrorBuffer).remove(QLatin1Char('\r')));
+        FErrorBuffer.clear();
+    }
+    const QPointer<TProcessRunner> alive(this);
+    for (const QString &line : std::as_const(lines)) {
+        if (!OnErrorLine || !alive)
+            return;
+        const TErrorLineEvent handler = OnErrorLine;
+        handler(line);
+    }
+}
+
 bool TProcessRunner::FeedPiece(const QByteArray &Piece)
 {
     // A local list: a handler may wait with the event loop running, which can bring the
@@ -173,6 +206,13 @@ void TProcessRunner::HandleFinished(int ExitCode, QProcess::ExitStatus Status)
     const QByteArray rest = child->readAllStandardOutput();
     if (!rest.isEmpty() && !FeedPiece(rest))
         return;
+    if (FSeparateErrors) {
+        const QPointer<TProcessRunner> alive(this);
+        FErrorBuffer += child->readAllStandardError();
+        DeliverErrorLines(true);
+        if (!alive)
+            return;
+    }
     // A child ended by a signal reports 128 + the signal, as shells do, so it never
     // looks like a success.
     const quint32 code = Status == QProcess::CrashExit ? 128u + static_cast<quint32>(ExitCode)

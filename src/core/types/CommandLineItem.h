@@ -1,5 +1,6 @@
 #pragma once
 #include "types/Enums.h"
+#include "types/Format.h"
 
 #include <QList>
 #include <QString>
@@ -45,4 +46,7 @@ struct TCommandLineParameters
     QString FormatCode;
     QString SubtitleCode;
     QString Title;
+    // The video's own description of the chosen format. Used for the chain's shape when
+    // the catalogue does not list FormatCode (formats matched from stream properties).
+    TFormatPtr SourceFormat;
 };
