@@ -250,8 +250,9 @@ private Q_SLOTS:
                     QStringLiteral("240p WebM"), QStringLiteral("--output"), out.path()});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err + r.out));
         QCOMPARE(FilesIn(out.path()), QStringList{QStringLiteral("video.webm")});
+        // English is the preferred subtitle language of a first start.
         QCOMPARE(StreamTypes(out.path() + QStringLiteral("/video.webm")),
-                 (QStringList{QStringLiteral("video"), QStringLiteral("audio")}));
+                 (QStringList{QStringLiteral("video"), QStringLiteral("audio"), QStringLiteral("subtitle")}));
     }
 
     void chosenEngineNotInstalled()

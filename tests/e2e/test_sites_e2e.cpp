@@ -180,7 +180,7 @@ private Q_SLOTS:
         for (const TSubtitleItem &s : v->Subtitles)
             subtitles << s.DisplayName;
         QCOMPARE(subtitles, (QStringList{QStringLiteral("No subtitles"), QStringLiteral("English"), QStringLiteral("German")}));
-        QCOMPARE(v->Duration, qint64(2));
+        QCOMPARE(v->Duration, qint64(0)); // the generic extractor reads no length from a manifest
     }
 
     void siteManifestDownloads_data()

@@ -242,10 +242,10 @@ private Q_SLOTS:
             << QStringList{"0|2|Downloading audio [1/3]", "0|0|Downloading video [2/3]", "1|0|Muxing [3/3]"}
             << QStringList{R"( -o "$T.m4a" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 140 -r 64k  -u bob -p "pw"  --proxy http://127.0.0.1:3128  -v -c -w  "$U")",
                            R"( -o "$T.mp4" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 137 -r 64k  -u bob -p "pw"  --proxy http://127.0.0.1:3128  -v -c -w  --write-sub --sub-lang de "$U")",
-                           R"( -y -i "$T.mp4" -i "$T.m4a" -i "$T.srt" -c:v copy -c:a copy -c:s mov_text -metadata:s:s:0 language=eng -f mp4 "$T_muxed.mp4")"}
+                           R"( -y -i "$T.mp4" -i "$T.m4a" -i "$T.srt" -c:v copy -c:a copy -c:s mov_text -metadata:s:s:0 language=deu -f mp4 "$T_muxed.mp4")"}
             << QStringList{"-o|$T.m4a|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|140|-r|64k|-u|bob|-p|pw|--proxy|http://127.0.0.1:3128|-v|-c|-w|--|$U",
                            "-o|$T.mp4|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|137|-r|64k|-u|bob|-p|pw|--proxy|http://127.0.0.1:3128|-v|-c|-w|--write-sub|--sub-lang|de|--|$U",
-                           "-y|-i|$T.mp4|-i|$T.m4a|-i|$T.srt|-c:v|copy|-c:a|copy|-c:s|mov_text|-metadata:s:s:0|language=eng|-f|mp4|$T_muxed.mp4"}
+                           "-y|-i|$T.mp4|-i|$T.m4a|-i|$T.srt|-c:v|copy|-c:a|copy|-c:s|mov_text|-metadata:s:s:0|language=deu|-f|mp4|$T_muxed.mp4"}
             << QStringList{"", "$T.de.vtt|$T.srt", ""}
             << QStringList{"$T.de.vtt", "$T.srt", "$T.m4a", "$T.mp4"} << "$T_muxed.mp4" << "$O/A_B_ C_.mp4";
     }

@@ -101,15 +101,15 @@ private Q_SLOTS:
         QCOMPARE(args, expected);
         QCOMPARE(text, cmd);
 
-        // The id listing takes the same credentials and never the proxy.
+        // The playlist listing takes the same credentials and never the proxy.
         TPlaylistExtractProcess::BuildArguments(QStringLiteral("L"), s, args, text);
         QStringList listing{QStringLiteral("-i"), QStringLiteral("-s"), QStringLiteral("--skip-download")};
         if (!options.isEmpty() && options.first() == QLatin1String("-u"))
             listing << options;
-        listing << QStringLiteral("--get-id") << QStringLiteral("--") << QStringLiteral("L");
+        listing << QStringLiteral("--flat-playlist") << QStringLiteral("-j") << QStringLiteral("--") << QStringLiteral("L");
         QCOMPARE(args, listing);
         QVERIFY(!text.contains(QStringLiteral("--proxy")));
-        QVERIFY(text.endsWith(QStringLiteral(" --get-id \"L\"")));
+        QVERIFY(text.endsWith(QStringLiteral(" --flat-playlist -j \"L\"")));
     }
 
     void judging_data()

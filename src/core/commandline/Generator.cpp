@@ -168,7 +168,8 @@ bool TCommandLineGenerator::FindFormat()
         }
     }
     // A format matched from the stream's own properties describes itself.
-    if (FParams.SourceFormat && FParams.SourceFormat->FormatCode == FParams.FormatCode) {
+    if (FParams.SourceFormat && FParams.SourceFormat->FormatCode == FParams.FormatCode
+        && FParams.SourceFormat->FileType != ftUnknown) {
         FSelectedFormat = FParams.SourceFormat;
         return true;
     }
