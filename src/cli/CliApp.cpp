@@ -71,16 +71,41 @@ TCliApp::~TCliApp()
     }
 }
 
+namespace {
+
+// A title may hold any character; a terminal gets control characters as visible escapes
+// ("\x00"), so a NUL neither ends the text nor does an escape sequence act.
+QString EscapeControls(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F)
+            out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+void WriteLine(FILE *stream, const QString &line)
+{
+    const QByteArray data = (line + QLatin1Char('\n')).toUtf8();
+    std::fwrite(data.constData(), 1, size_t(data.size()), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
 void TCliApp::PrintOut(const QString &line)
 {
-    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), FOut);
-    std::fflush(FOut);
+    WriteLine(FOut, line);
 }
 
 void TCliApp::PrintErr(const QString &line)
 {
-    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), FErr);
-    std::fflush(FErr);
+    WriteLine(FErr, line);
 }
 
 bool TCliApp::InitCore(const TCliOptions &options, QString &errorMsg)
@@ -439,12 +464,13 @@ int TCliApp::RunList(const TCliOptions &options)
         const TVideoInfo &v = *record.VideoInfo();
         const TInterfaceFormatPtr format = v.SelectedFormat();
         const TSubtitleItem subtitle = v.SelectedSubtite();
-        out += v.Title + QLatin1Char('\t') + FormatDuration(v.Duration) + QLatin1Char('\t')
-               + (format ? format->Text() : QString()) + QLatin1Char('\t')
-               + (subtitle.DisplayName.isEmpty() ? QStringLiteral("No subtitles") : subtitle.DisplayName)
+        out += EscapeControls(v.Title) + QLatin1Char('\t') + FormatDuration(v.Duration) + QLatin1Char('\t')
+               + EscapeControls(format ? format->Text() : QString()) + QLatin1Char('\t')
+               + EscapeControls(subtitle.DisplayName.isEmpty() ? QStringLiteral("No subtitles") : subtitle.DisplayName)
                + QLatin1Char('\n');
     }
-    std::fputs(out.toUtf8().constData(), FOut);
+    const QByteArray data = out.toUtf8();
+    std::fwrite(data.constData(), 1, size_t(data.size()), FOut);
     std::fflush(FOut);
     if (!error.isEmpty()) {
         PrintErr(QStringLiteral("error: ") + error);

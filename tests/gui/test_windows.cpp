@@ -113,14 +113,32 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("log.csv"));
-        QVERIFY(log.SaveToFile(path).isEmpty());
+        const QLocale savedLocale;
+        QLocale::setDefault(QLocale::c());
+        const QString saveError = log.SaveToFile(path);
+        QLocale::setDefault(savedLocale);
+        QVERIFY(saveError.isEmpty());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         const QList<TLogItem> &items = Core().Logs();
-        const QByteArray expected = (TLogForm::DateText(items.at(0).Date) + QStringLiteral(";Info;first\r\n")
-                                     + TLogForm::DateText(items.at(1).Date) + QStringLiteral(";Error;broken; really\r\n")
-                                     + TLogForm::DateText(items.at(2).Date) + QStringLiteral(";Warning;disk full\r\n"))
+        // The date as the C locale writes it, put together here by hand.
+        auto dateText = [](const QDateTime &t) {
+            static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+            const QDate d = t.date();
+            const QTime h = t.time();
+            return QStringLiteral("%1 %2 %3 %4:%5:%6")
+                .arg(d.day())
+                .arg(QLatin1String(months[d.month() - 1]))
+                .arg(d.year())
+                .arg(h.hour(), 2, 10, QLatin1Char('0'))
+                .arg(h.minute(), 2, 10, QLatin1Char('0'))
+                .arg(h.second(), 2, 10, QLatin1Char('0'));
+        };
+        const QByteArray expected = (dateText(items.at(0).Date) + QStringLiteral(";Info;first\r\n")
+                                     + dateText(items.at(1).Date) + QStringLiteral(";Error;broken; really\r\n")
+                                     + dateText(items.at(2).Date) + QStringLiteral(";Warning;disk full\r\n"))
                                         .toUtf8();
         QCOMPARE(bytes, expected);
 

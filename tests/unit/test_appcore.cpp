@@ -373,7 +373,7 @@ private Q_SLOTS:
         TAppCore core(FExe->path());
         QString error;
         QVERIFY(!core.Initialize(error));
-        QCOMPARE(error, QStringLiteral("Unable to access temp folder."));
+        QCOMPARE(error, QStringLiteral("Unable to use the temporary folder \"%1\": it is a symbolic link.").arg(Temp()));
         core.ClearTempFolder();
         QVERIFY(QFile::exists(elsewhere + QStringLiteral("/someones-file")));
     }
@@ -386,17 +386,33 @@ private Q_SLOTS:
         TAppCore core(FExe->path());
         QString error;
         QVERIFY(!core.InitAppFolders(error));
-        // The last problem stands: the engine-output folder below it fails too.
-        QCOMPARE(error, QStringLiteral("Unable to access appdata folder2."));
+        // The first problem is the cause the user needs; the folder below it fails only
+        // because of it.
+        QCOMPARE(error, QStringLiteral("Unable to use the application data folder \"%1\": a file of that name is in "
+                                       "the way.").arg(AppData()));
         QFile::remove(AppData());
         QVERIFY(WriteFile(AppData() + QStringLiteral("/BackendOutputs"), "file"));
         QString error2;
         QVERIFY(!core.InitAppFolders(error2));
-        QCOMPARE(error2, QStringLiteral("Unable to access appdata folder2."));
+        QCOMPARE(error2, QStringLiteral("Unable to use the engine output folder \"%1/BackendOutputs\": a file of that "
+                                        "name is in the way.").arg(AppData()));
         QFile::remove(AppData() + QStringLiteral("/BackendOutputs"));
         QString error3;
         QVERIFY(core.InitAppFolders(error3));
         QVERIFY(error3.isEmpty());
+
+        // A folder the user cannot write in: named, with the system's reason.
+        if (::geteuid() == 0)
+            QSKIP("root writes in read-only folders");
+        QDir(AppData()).removeRecursively();
+        QVERIFY(QDir().mkpath(AppData()));
+        QFile::setPermissions(AppData(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        QString error4;
+        const bool ok4 = core.InitAppFolders(error4);
+        QFile::setPermissions(AppData(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(!ok4);
+        QCOMPARE(error4, QStringLiteral("Unable to use the application data folder \"%1\": Permission denied.")
+                             .arg(AppData()));
     }
 
     void oldFilesByCreationTime()

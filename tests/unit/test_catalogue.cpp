@@ -293,9 +293,14 @@ private Q_SLOTS:
         QVERIFY(formats.InterfaceFormats().isEmpty());
         formats.ResetOrder();
         QVERIFY(!formats.ErrorMsg().isEmpty());
-        formats.MoveUp(0); // no entry at 0: refused, no crash
-        formats.MoveDown(0, 5);
-        QVERIFY(!formats.ErrorMsg().isEmpty());
+        // No entry at 0: each move is refused on its own, without a crash (fresh readers,
+        // so an error left by an earlier call cannot pass for it).
+        TFormatDataAccess up(path);
+        up.MoveUp(0);
+        QVERIFY(up.ErrorMsg().contains(QStringLiteral("out of bounds")));
+        TFormatDataAccess down(path);
+        down.MoveDown(0, 5);
+        QVERIFY(down.ErrorMsg().contains(QStringLiteral("out of bounds")));
 
         TEncodingTemplateDataAccess templates(path);
         templates.LoadData();

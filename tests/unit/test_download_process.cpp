@@ -69,13 +69,14 @@ class TestDownloadProcess : public QObject
     QString Outputs() const { return FRoot->filePath(QStringLiteral("outputs")); }
 
     std::unique_ptr<TCommandLine> Chain(const QString &code, const QString &sub,
-                                        const TEncodingTemplate &tmpl = DoNotConvertTemplate())
+                                        const TEncodingTemplate &tmpl = DoNotConvertTemplate(),
+                                        const QString &title = QStringLiteral("Title"))
     {
         TCommandLineGenerator gen(FSettings, Temp(), tmpl, mvdtest::YoutubeLikeCatalogue());
         auto cl = std::make_unique<TCommandLine>();
         QString error;
         const bool ok = gen.GenerateCommandLine(
-            {QStringLiteral("https://127.0.0.1/watch?v=x"), code, sub, QStringLiteral("Title")}, *cl, error);
+            {QStringLiteral("https://127.0.0.1/watch?v=x"), code, sub, title}, *cl, error);
         return ok ? std::move(cl) : nullptr;
     }
 
@@ -407,11 +408,101 @@ private Q_SLOTS:
         QVERIFY(FFake.Calls().isEmpty());
     }
 
+    // A title with a NUL once named "victim.txt" itself; whatever the overwrite rule, the
+    // result now lands under its own harmless name and the victim stays as it was.
+    void hostileTitleNeverReplacesAnotherFile_data()
+    {
+        QTest::addColumn<int>("overwrite");
+        QTest::newRow("replace") << 0;
+        QTest::newRow("index") << 1;
+        QTest::newRow("skip") << 2;
+    }
+    void hostileTitleNeverReplacesAnotherFile()
+    {
+        QFETCH(int, overwrite);
+        WriteFile(Out() + QStringLiteral("/victim.txt"), "precious");
+        WriteFile(Out() + QStringLiteral("/.bashrc"), "precious rc");
+        for (const QString &title : {QStringLiteral("victim.txt") + QChar(0) + QStringLiteral("junk"),
+                                     QStringLiteral(".bashrc") + QChar(0) + QStringLiteral("x"),
+                                     QStringLiteral("../../victim.txt")}) {
+            TDownloadProcess p(*FCore, 0, 0);
+            TRecorder rec;
+            rec.Bind(p);
+            p.SetCommandLine(Chain(QStringLiteral("18"), QString(), DoNotConvertTemplate(), title));
+            QVERIFY(Run(p, rec, overwrite));
+            QCOMPARE(rec.Done, (QList<QPair<bool, QString>>{{true, QStringLiteral("Done")}}));
+            QCOMPARE(QFileInfo(p.CommandLine().FinalOutputFilePath()).path(), Out());
+        }
+        QCOMPARE(ReadFile(Out() + QStringLiteral("/victim.txt")), QByteArray("precious"));
+        QCOMPARE(ReadFile(Out() + QStringLiteral("/.bashrc")), QByteArray("precious rc"));
+        QStringList expected{QStringLiteral(".bashrc"), QStringLiteral("_._.._victim.txt.mp4"),
+                             QStringLiteral("_bashrc_x.mp4"), QStringLiteral("victim.txt"),
+                             QStringLiteral("victim.txt_junk.mp4")};
+        QStringList present = QDir(Out()).entryList(QDir::Files | QDir::Hidden);
+        present.sort();
+        QCOMPARE(present, expected);
+        QCOMPARE(FilesIn(FRoot->path()), QStringList()); // nothing beside the folders
+    }
+
+    // An output folder that cannot take the result is reported before any download.
+    void unusableOutputFolderStopsBeforeDownloading()
+    {
+        WriteFile(FRoot->filePath(QStringLiteral("blocked")), "a file where the folder belongs");
+        FSettings.OutputFolderPath = FRoot->filePath(QStringLiteral("blocked"));
+        TDownloadProcess p(*FCore, 0, 0);
+        TRecorder rec;
+        rec.Bind(p);
+        p.SetCommandLine(Chain(QStringLiteral("137"), QStringLiteral("en")));
+        QVERIFY(Run(p, rec));
+        QCOMPARE(rec.Done.size(), 1);
+        QVERIFY(!rec.Done.first().first);
+        QVERIFY2(rec.Done.first().second.startsWith(
+                     QStringLiteral("Download failed: Unable to create the output folder \"%1\"")
+                         .arg(FSettings.OutputFolderPath)),
+                 qPrintable(rec.Done.first().second));
+        QVERIFY(FFake.Calls().isEmpty());
+        QVERIFY(LogsContain(QStringLiteral("Unable to create the output folder")));
+
+        // A folder that is missing is simply made.
+        FSettings.OutputFolderPath = FRoot->filePath(QStringLiteral("new/out"));
+        TDownloadProcess q(*FCore, 0, 0);
+        TRecorder rec2;
+        rec2.Bind(q);
+        q.SetCommandLine(Chain(QStringLiteral("18"), QString()));
+        QVERIFY(Run(q, rec2));
+        QCOMPARE(rec2.Done, (QList<QPair<bool, QString>>{{true, QStringLiteral("Done")}}));
+        QVERIFY(QFile::exists(FSettings.OutputFolderPath + QStringLiteral("/Title.mp4")));
+    }
+
+    // Downloads that run side by side keep one engine output file per step.
+    void parallelStepsKeepTheirOwnOutputFiles()
+    {
+        std::vector<std::unique_ptr<TDownloadProcess>> processes;
+        std::vector<std::unique_ptr<TRecorder>> recorders;
+        for (int i = 0; i < 4; ++i) {
+            processes.push_back(std::make_unique<TDownloadProcess>(*FCore, 0, 0));
+            recorders.push_back(std::make_unique<TRecorder>());
+            recorders.back()->Bind(*processes.back());
+            processes.back()->SetCommandLine(Chain(QStringLiteral("18"), QString(), DoNotConvertTemplate(),
+                                                   QStringLiteral("T%1").arg(i)));
+        }
+        for (auto &p : processes)
+            p->Start(0);
+        QVERIFY(QTest::qWaitFor([&] {
+            for (auto &r : recorders)
+                if (!r->Ended())
+                    return false;
+            return true;
+        }, 20000));
+        QCOMPARE(FilesIn(Outputs()).size(), 4);
+    }
+
     void passwordStaysOutOfEngineLogs()
     {
         FSettings.UseUserName = true;
         FSettings.UserName = QStringLiteral("bob");
         FSettings.Password = QStringLiteral("s3cr3t pw");
+        FSettings.Proxy = QStringLiteral("http://alice:S3cretPw@127.0.0.1:9");
         TDownloadProcess p(*FCore, 0, 0);
         TRecorder rec;
         rec.Bind(p);
@@ -425,7 +516,11 @@ private Q_SLOTS:
         QCOMPARE(logs.size(), 1);
         const QByteArray log = ReadFile(Outputs() + QLatin1Char('/') + logs.first());
         QVERIFY(!log.contains("s3cr3t"));
+        QVERIFY(!log.contains("S3cretPw"));
+        QVERIFY(log.contains("alice:********@127.0.0.1"));
         QVERIFY(log.mid(3).startsWith("[debug] Command-line config:"));
+        for (const TLogItem &item : FCore->Logs())
+            QVERIFY(!item.Msg.contains(QStringLiteral("S3cretPw")));
     }
 };
 

@@ -1,7 +1,9 @@
 #include "TestEnv.h"
 #include "exim/Worker.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -196,6 +198,34 @@ class TestEximWorker : public QObject
         QVERIFY2(left.isEmpty(), qPrintable(left.join(u',')));
     }
 
+    // Names, sizes and times of everything below the test folder (the archives and the
+    // stand-in temporary folder).
+    QStringList Snapshot() const
+    {
+        QStringList items;
+        QDirIterator it(FDir.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo fi(it.next());
+            items << fi.filePath() + u'|' + QString::number(fi.size()) + u'|'
+                         + QString::number(fi.lastModified().toMSecsSinceEpoch());
+        }
+        items.sort();
+        return items;
+    }
+
+    // Reads a project and checks that reading wrote nothing, not even for a moment: no
+    // file appears, changes or goes anywhere below the test folder.
+    void Read(const QString &file, TEximDataList &read, QString &error)
+    {
+        const QStringList before = Snapshot();
+        const QDateTime folderTime = QFileInfo(FTemp).lastModified();
+        TEximWorker::ReadFromFile(FTemp, 2, file, read, error);
+        QCOMPARE(Snapshot(), before);
+        // A file created and removed again still touches its folder.
+        QCOMPARE(QFileInfo(FTemp).lastModified(), folderTime);
+    }
+
     QString Export(int count, const QString &name)
     {
         QString error;
@@ -222,9 +252,8 @@ private Q_SLOTS:
 
         TEximDataList read;
         error = QStringLiteral("stale");
-        TEximWorker::ReadFromFile(FTemp, 2, Path(QStringLiteral("twelve.mrq")), read, error);
+        Read(Path(QStringLiteral("twelve.mrq")), read, error);
         QCOMPARE(error, QString());
-        VerifyNoLeftovers();
         QCOMPARE(read.size(), written.size());
         for (qsizetype i = 0; i < written.size(); ++i) {
             CompareVideos(*read.at(i).VideoInfo(), *written.at(i).VideoInfo());
@@ -308,9 +337,8 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
 
         TEximDataList read;
         QString error;
-        TEximWorker::ReadFromFile(FTemp, 2, Path(QStringLiteral("py.mrq")), read, error);
+        Read(Path(QStringLiteral("py.mrq")), read, error);
         QCOMPARE(error, QString());
-        VerifyNoLeftovers();
         QCOMPARE(read.size(), 2);
         const TVideoInfo &v = *read.at(1).VideoInfo();
         QCOMPARE(v.Title, QStringLiteral("Caf\u00e9 \u266b"));
@@ -416,7 +444,7 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
         earlier.VideoInfo()->Url = QStringLiteral("earlier");
         read.append(earlier);
         QString error;
-        TEximWorker::ReadFromFile(FTemp, 2, file, read, error);
+        Read(file, read, error);
 
         if (message.endsWith(u'*'))
             QVERIFY2(error.startsWith(message.chopped(1)), qPrintable(error));
@@ -427,9 +455,6 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
             urls << d.VideoInfo()->Url.section(u'=', 1, 1).section(u'&', 0, 0);
         QCOMPARE(urls, QStringList{QString()} + keptUrls);
         QCOMPARE(read.first().VideoInfo()->Url, QStringLiteral("earlier"));
-        VerifyNoLeftovers();
-        QVERIFY(!QFile::exists(FDir.filePath(QStringLiteral("escaped"))));
-        QVERIFY(!QFile::exists(FTemp + QStringLiteral("/escaped")));
         QVERIFY(!QFile::exists(QStringLiteral("/tmp/mvd-escaped")));
     }
 
@@ -470,11 +495,10 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
 
         TEximDataList read;
         QString error;
-        TEximWorker::ReadFromFile(FTemp, 2, file, read, error);
+        Read(file, read, error);
         QVERIFY(!error.isEmpty());
         QVERIFY2(error.startsWith(QStringLiteral("Unable to open the project file: ")), qPrintable(error));
         QCOMPARE(read.size(), 0);
-        VerifyNoLeftovers();
     }
 
     // Damage inside an entry (bad checksum) loses that entry only.
@@ -508,10 +532,9 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
 
         TEximDataList read;
         QString error;
-        TEximWorker::ReadFromFile(FTemp, 2, file, read, error);
+        Read(file, read, error);
         QCOMPARE(read.size(), 2);
         QCOMPARE(error, QStringLiteral("Corrupted file. No preview image."));
-        VerifyNoLeftovers();
     }
 
     void writeFailureLeavesNothing()
@@ -543,7 +566,7 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
         QCOMPARE(Export(1, QStringLiteral("again.mrq")), QString());
         TEximDataList read;
         QString error;
-        TEximWorker::ReadFromFile(FTemp, 2, file, read, error);
+        Read(file, read, error);
         QCOMPARE(error, QString());
         QCOMPARE(read.size(), 1);
     }

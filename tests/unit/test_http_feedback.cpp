@@ -75,7 +75,8 @@ private Q_SLOTS:
         const QString outputs = root.filePath(QStringLiteral("appdata/BackendOutputs"));
         const QString temp = root.filePath(QStringLiteral("tmp"));
         QDir().mkpath(temp);
-        WriteFile(appData + QStringLiteral("/b_all.nxlog"), "second log");
+        // Written by an older version: the proxy password goes no further than this disk.
+        WriteFile(appData + QStringLiteral("/b_all.nxlog"), "second log --proxy http://alice:S3cretPw@p:3128");
         WriteFile(appData + QStringLiteral("/a_all.nxlog"), QByteArray("first log\r\n").repeated(500));
         WriteFile(appData + QStringLiteral("/settings.ini"), "[x]\r\nPassword=secret");
         WriteFile(appData + QStringLiteral("/notes.txt"), "not an engine output");
@@ -93,7 +94,7 @@ private Q_SLOTS:
         QCOMPARE(entries.size(), 3);
         const int deflated = 8;
         QCOMPARE(entries[0].toArray(), (QJsonArray{"a_all.nxlog", deflated, QString::fromLatin1(QByteArray("first log\r\n").repeated(500))}));
-        QCOMPARE(entries[1].toArray(), (QJsonArray{"b_all.nxlog", deflated, "second log"}));
+        QCOMPARE(entries[1].toArray(), (QJsonArray{"b_all.nxlog", deflated, "second log --proxy http://alice:********@p:3128"}));
         QCOMPARE(entries[2].toArray(), (QJsonArray{"2023_01_01_10_00_00.txt", deflated, QStringLiteral(u"engine output é")}));
 
         // a second package is a new file

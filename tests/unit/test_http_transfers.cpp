@@ -10,8 +10,12 @@
 
 #include <QFile>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <atomic>
+#include <thread>
 
 using mvdtest::HttpResponse;
 using mvdtest::LocalHttpServer;
@@ -84,6 +88,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("requests");
         QTest::newRow("404 always") << QList<int>{404} << QString() << 3;
+        QTest::newRow("500 always") << QList<int>{500} << QString() << 3;
         QTest::newRow("500 then 200") << QList<int>{500, 200} << QStringLiteral("body") << 2;
         QTest::newRow("302 without location, then 503, then 201") << QList<int>{302, 503, 201} << QStringLiteral("body") << 3;
         QTest::newRow("204 is success") << QList<int>{204} << QString() << 1;
@@ -102,6 +107,46 @@ private Q_SLOTS:
         QCOMPARE(result, expected);
         QCOMPARE(FServer.RequestCount(QStringLiteral("/seq")), requests);
         QCOMPARE(d.LastStatus(), static_cast<long>(statuses.last()));
+    }
+
+    // A host that takes the connection and drops it without a word: three attempts, then
+    // the call gives up (for the text and the file download alike).
+    void droppedConnectionsAreTriedThreeTimes()
+    {
+        QTcpServer dropper;
+        QVERIFY(dropper.listen(QHostAddress::LocalHost, 0));
+        int connections = 0;
+        connect(&dropper, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *socket = dropper.nextPendingConnection()) {
+                ++connections;
+                socket->abort();
+                socket->deleteLater();
+            }
+        });
+        const QString url = QStringLiteral("http://127.0.0.1:%1/x").arg(dropper.serverPort());
+        QTemporaryDir dir;
+        for (const bool toFile : {false, true}) {
+            connections = 0;
+            std::atomic_bool done = false;
+            QString result = QStringLiteral("stale"), error;
+            std::thread worker([&] {
+                TDownloader d;
+                if (toFile)
+                    d.DownloadToFile(url, QStringLiteral("UA"), dir.filePath(QStringLiteral("f")), error);
+                else
+                    result = d.DownloadString(url, QStringLiteral("UA"));
+                done = true;
+            });
+            WaitWhile([&] { return !done; }, 5);
+            worker.join();
+            QCOMPARE(connections, 3);
+            if (toFile) {
+                QVERIFY(!error.isEmpty());
+                QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("f"))));
+            } else {
+                QCOMPARE(result, QString());
+            }
+        }
     }
 
     void sendsUserAgentAndHeadersInOrder()

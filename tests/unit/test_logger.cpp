@@ -241,6 +241,13 @@ private Q_SLOTS:
         QTest::newRow("other options untouched") << "ffmpeg -preset fast -pix_fmt yuv420p" << ""
                                                  << "ffmpeg -preset fast -pix_fmt yuv420p";
         QTest::newRow("nothing to hide") << "yt-dlp -j -- URL" << "" << "yt-dlp -j -- URL";
+        QTest::newRow("proxy address") << "yt-dlp --proxy http://alice:S3cretPw@host:3128 -- URL" << ""
+                                       << "yt-dlp --proxy http://alice:********@host:3128 -- URL";
+        QTest::newRow("password with @") << "--proxy socks5://al:p@ss@10.0.0.1:1080/ x" << ""
+                                         << "--proxy socks5://al:********@10.0.0.1:1080/ x";
+        QTest::newRow("quoted link") << "\"https://u:pw@site/v?x=1\" and http://h/a@b" << ""
+                                     << "\"https://u:********@site/v?x=1\" and http://h/a@b";
+        QTest::newRow("user only") << "http://alice@host/" << "" << "http://alice@host/";
     }
     void maskPassword()
     {
@@ -248,6 +255,19 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(QString, masked);
         QCOMPARE(MaskPassword(command, password), masked);
+    }
+
+    // Whoever writes a line, an address's password never reaches the daily file.
+    void fileNeverHoldsAddressPasswords()
+    {
+        const QString path = Reconfigure();
+        Log(QStringLiteral("Start --proxy http://alice:S3cretPw@proxy:3128 -- URL"), QStringLiteral("Info"));
+        LogException(QStringLiteral("TDownloader.DownloadString"),
+                     QStringLiteral("failed (http://bob:Hunter2@127.0.0.1:9/x)"));
+        const QByteArray text = ReadAll(path);
+        QVERIFY(!text.contains("S3cretPw"));
+        QVERIFY(!text.contains("Hunter2"));
+        QVERIFY(text.contains("http://alice:********@proxy:3128"));
     }
 };
 

@@ -122,20 +122,81 @@ private Q_SLOTS:
         QCOMPARE(StripUrlQuery(text), result);
     }
 
-    void sanitize_data()
+    void fileName_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("result");
-        QTest::newRow("title") << "A/B: C?" << "A_B_ C_";
-        QTest::newRow("all nine") << "\"*/:<>?\\|" << "_________";
-        QTest::newRow("control and unicode kept") << QStringLiteral("a\tb\u00e9\u65e5.") << QStringLiteral("a\tb\u00e9\u65e5.");
-        QTest::newRow("dots kept") << "../x" << ".._x";
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<QString>("suffix");
+        // Empty when only the rules are checked (long names).
+        QTest::addColumn<QString>("expected");
+        const QString mp4 = QStringLiteral(".mp4");
+        const QString none;
+        const QString idx = QStringLiteral("_12");
+        QTest::newRow("plain") << "Title" << mp4 << none << "Title.mp4";
+        QTest::newRow("reserved nine") << "A/B: C?\"*<>\\|" << mp4 << none << "A_B_ C_______.mp4";
+        QTest::newRow("NUL hides nothing") << QStringLiteral(".bashrc") + QChar(0) + QStringLiteral("x") << mp4 << none
+                                           << "_bashrc_x.mp4";
+        QTest::newRow("NUL victim") << QStringLiteral("victim.txt") + QChar(0) + QStringLiteral("junk") << mp4 << idx
+                                    << "victim.txt_junk_12.mp4";
+        QTest::newRow("tab newline DEL") << QStringLiteral("a\tb\nc\x7f" "d") << mp4 << none << "a_b_c_d.mp4";
+        QTest::newRow("dot dot slash") << "../../etc/passwd" << mp4 << none << "_._.._etc_passwd.mp4";
+        QTest::newRow("dot") << "." << mp4 << none << "video.mp4";
+        QTest::newRow("dot dot") << ".." << none << none << "video";
+        QTest::newRow("leading dash") << "-rf" << mp4 << idx << "_rf_12.mp4";
+        QTest::newRow("leading dot") << ".hidden" << mp4 << none << "_hidden.mp4";
+        QTest::newRow("bidi dropped") << QStringLiteral("evil\u202Egpj.exe\u2066x\u2069") << mp4 << none
+                                      << "evilgpj.exex.mp4";
+        QTest::newRow("only bidi") << QStringLiteral("\u202A\u202B\u2067") << mp4 << none << "video.mp4";
+        QTest::newRow("only forbidden") << "/\\:*?" << mp4 << none << "_____.mp4";
+        QTest::newRow("blank") << "   " << mp4 << none << "video.mp4";
+        QTest::newRow("unicode kept") << QStringLiteral("Caf\u00e9 \u65e5\u672c \U0001F600") << mp4 << none
+                                      << QStringLiteral("Caf\u00e9 \u65e5\u672c \U0001F600.mp4");
+        QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + QStringLiteral("a") << mp4 << none << "_a.mp4";
+        QTest::newRow("300 ascii") << QString(300, QLatin1Char('a')) << mp4 << none << QString(251, QLatin1Char('a')) + mp4;
+        QTest::newRow("300 ascii indexed") << QString(300, QLatin1Char('a')) << mp4 << idx
+                                           << QString(248, QLatin1Char('a')) + idx + mp4;
+        QTest::newRow("200 e-acute") << QString(200, QChar(0xE9)) << mp4 << idx << QString(124, QChar(0xE9)) + idx + mp4;
+        QTest::newRow("90 CJK") << QString(90, QChar(0x65E5)) << QStringLiteral(".webm") << idx
+                                << QString(82, QChar(0x65E5)) + idx + QStringLiteral(".webm");
+        QString emoji;
+        for (int i = 0; i < 100; ++i)
+            emoji += QStringLiteral("\U0001F600");
+        QTest::newRow("100 emoji") << emoji << mp4 << idx << emoji.left(2 * 62) + idx + mp4;
+        QString accents;
+        for (int i = 0; i < 200; ++i)
+            accents += QStringLiteral("e\u0301");
+        // An accent is never parted from its letter at the cut.
+        QTest::newRow("combining accents") << accents << mp4 << none << accents.left(2 * 83) + mp4;
+        QTest::newRow("subtitle code") << QStringLiteral("{GUID}.../x\u0000") << QStringLiteral(".vtt") << none
+                                       << "{GUID}..._x_.vtt";
     }
-    void sanitize()
+    void fileName()
     {
         QFETCH(QString, text);
-        QFETCH(QString, result);
-        QCOMPARE(SanitizeFileName(text), result);
+        QFETCH(QString, ext);
+        QFETCH(QString, suffix);
+        QFETCH(QString, expected);
+        const QString name = BuildFileName(text, ext, suffix);
+        QCOMPARE(name, expected);
+
+        QVERIFY(name.toUtf8().size() <= MaxFileNameBytes);
+        QVERIFY(name.endsWith(suffix + ext));
+        QVERIFY(name != QLatin1String(".") && name != QLatin1String("..") && !name.isEmpty());
+        QVERIFY(!name.startsWith(QLatin1Char('.')) && !name.startsWith(QLatin1Char('-')));
+        for (const QChar c : name) {
+            QVERIFY(c.unicode() >= 0x20 && c.unicode() != 0x7F && c != QLatin1Char('/'));
+            QVERIFY(!(c.unicode() >= 0x202A && c.unicode() <= 0x202E) && !(c.unicode() >= 0x2066 && c.unicode() <= 0x2069));
+        }
+        QCOMPARE(name.toUtf8().toStdString().find('\0'), std::string::npos);
+        QCOMPARE(QString::fromUtf8(name.toUtf8()), name); // valid UTF-8 through and through
+
+        // The file system takes it as one name inside the folder.
+        QTemporaryDir dir;
+        QFile f(dir.path() + QLatin1Char('/') + name);
+        QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(f.errorString()));
+        f.close();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{name});
+        QCOMPARE(SanitizeFileName(text), BuildFileName(text));
     }
 
     void base64()
@@ -273,9 +334,12 @@ private Q_SLOTS:
         // A second registration rewrites, does not duplicate.
         QVERIFY(RegisterFileAssociation(QStringLiteral("mrq"), QStringLiteral("MRQFile"), QStringLiteral("/usr/bin/x"),
                                         QStringLiteral("D")));
-        QVERIFY(apps.open(QIODevice::ReadOnly) || apps.isOpen());
-        apps.seek(0);
-        QCOMPARE(QString::fromUtf8(apps.readAll()).count(QStringLiteral("application/x-morvane-project=")), 1);
+        // Read the file anew: the registration replaces it, so an old handle sees the old text.
+        QFile again(configHome + QStringLiteral("/mimeapps.list"));
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        const QString second = QString::fromUtf8(again.readAll());
+        QCOMPARE(second.count(QStringLiteral("application/x-morvane-project=")), 1);
+        QVERIFY(second.contains(QStringLiteral("application/x-morvane-project=morvane-video-downloader.desktop")));
 
         // An extension that is not a plain name writes nothing and still answers true.
         QVERIFY(RegisterFileAssociation(QStringLiteral("../x"), QStringLiteral("P"), exe, QStringLiteral("D")));

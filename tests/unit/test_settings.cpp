@@ -121,6 +121,17 @@ private Q_SLOTS:
         QTest::newRow("empty text stays empty") << QByteArray("[General]\nPreferedSubLang=\n") << "PreferedSubLang" << "";
         QTest::newRow("empty proxy") << QByteArray("[General]\nProxy=\n") << "Proxy" << "";
         QTest::newRow("proxy") << QByteArray("[General]\nProxy=http://u:p@host:8080\n") << "Proxy" << "http://u:p@host:8080";
+        QTest::newRow("proxy trimmed") << QByteArray("[General]\nProxy= http://p:8080 \t\n") << "Proxy" << "http://p:8080";
+        QTest::newRow("output folder") << QByteArray("[General]\nOutputFolderPath=/media/x\n") << "OutputFolderPath"
+                                       << "/media/x";
+        QTest::newRow("empty output folder") << QByteArray("[General]\nOutputFolderPath=\n") << "OutputFolderPath"
+                                             << "/out";
+        QTest::newRow("blank output folder") << QByteArray("[General]\nOutputFolderPath=   \n") << "OutputFolderPath"
+                                             << "/out";
+        QTest::newRow("relative output folder") << QByteArray("[General]\nOutputFolderPath=videos\n")
+                                                << "OutputFolderPath" << "/out";
+        QTest::newRow("dot output folder") << QByteArray("[General]\nOutputFolderPath=.\n") << "OutputFolderPath"
+                                           << "/out";
         QTest::newRow("user section") << QByteArray("[User]\nUseUserName=1\nUserName=bob\n") << "UseUserName" << "true";
         QTest::newRow("user key in wrong section")
             << QByteArray("[General]\nUseUserName=1\nPassword=x\n") << "UseUserName" << "false";
@@ -145,10 +156,10 @@ private Q_SLOTS:
 
     void longValuesAreCut()
     {
-        WriteText(Path(), "[General]\nOutputFolderPath=" + QByteArray(3000, 'a') + "\n");
+        WriteText(Path(), "[General]\nOutputFolderPath=/" + QByteArray(3000, 'a') + "\n");
         TSettingsManager m(Path(), QStringLiteral("/out"));
         m.Load();
-        QCOMPARE(m.Settings().OutputFolderPath, QString(2047, QLatin1Char('a')));
+        QCOMPARE(m.Settings().OutputFolderPath, QLatin1Char('/') + QString(2046, QLatin1Char('a')));
     }
 
     void loadReplacesUnsavedChanges()

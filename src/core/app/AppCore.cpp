@@ -5,6 +5,7 @@
 #include "manager/PreferedFormat.h"
 #include "manager/Settings.h"
 #include "utils/Logger.h"
+#include "platform/FileOps.h"
 #include "utils/Methods.h"
 #include "utils/Wait.h"
 
@@ -78,9 +79,9 @@ void TAppCore::SetView(IAppView *view)
 
 void TAppCore::AddToLog(const QString &msg, TLogType logType)
 {
-    TLogItem item{QDateTime::currentDateTime(), msg, logType};
+    TLogItem item{QDateTime::currentDateTime(), MaskUrlCredentials(msg), logType};
     FLogs.append(item);
-    Log(msg, QStringLiteral("Info"));
+    Log(item.Msg, QStringLiteral("Info"));
     Q_EMIT LogAdded(item);
 }
 
@@ -110,39 +111,56 @@ bool TAppCore::Initialize(QString &errorMsg)
     return foldersOk;
 }
 
-bool TAppCore::MakeOwnFolder(const QString &path, bool privateFolder)
+QString TAppCore::MakeOwnFolder(const QString &path, bool privateFolder, bool allowLink)
 {
     const QFileInfo fi(path);
     // A folder we empty or write into must be our own, not a link to elsewhere.
-    if (fi.isSymLink())
-        return false;
-    if (fi.exists())
-        return fi.isDir();
-    if (!QDir().mkpath(path))
-        return false;
-    if (privateFolder)
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return true;
+    if (fi.isSymLink() && !allowLink)
+        return QStringLiteral("it is a symbolic link");
+    if (fi.exists() && !fi.isDir())
+        return QStringLiteral("a file of that name is in the way");
+    if (!fi.exists()) {
+        if (!QDir().mkpath(path)) {
+            // The nearest folder that exists says why (no permission, read-only disk).
+            QString parent = fi.absolutePath();
+            while (!parent.isEmpty() && !QFileInfo(parent).isDir() && parent != QLatin1String("/"))
+                parent = QFileInfo(parent).absolutePath();
+            const int error = FileOps::ProbeWritable(parent);
+            return error ? FileOps::ErrorText(error) : QStringLiteral("it cannot be created");
+        }
+        if (privateFolder)
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    if (const int error = FileOps::ProbeWritable(path))
+        return FileOps::ErrorText(error);
+    return QString();
 }
 
 bool TAppCore::InitAppFolders(QString &errorMsg)
 {
+    // The first problem is the one the user is told: a later folder below a broken one
+    // fails only because of it.
+    auto report = [&errorMsg](const QString &what, const QString &path, const QString &reason) {
+        if (errorMsg.isEmpty())
+            errorMsg = QStringLiteral("Unable to use the %1 \"%2\": %3.").arg(what, path, reason);
+    };
     bool ok = true;
     // Per-user and on disk: it holds whole downloads and is emptied at every start.
     TempFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1Char('/') + FolderName;
-    if (!MakeOwnFolder(TempFolder, true)) {
-        errorMsg = QStringLiteral("Unable to access temp folder.");
+    if (const QString reason = MakeOwnFolder(TempFolder, true); !reason.isEmpty()) {
+        report(QStringLiteral("temporary folder"), TempFolder, reason);
         ok = false;
     }
     AppDataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') + FolderName;
-    const QFileInfo appData(AppDataFolder);
-    if (!(appData.isDir() || QDir().mkpath(AppDataFolder))) {
-        errorMsg = QStringLiteral("Unable to access appdata folder.");
+    // Nothing here is emptied wholesale, so a folder linked elsewhere by the user is fine.
+    if (const QString reason = MakeOwnFolder(AppDataFolder, false, true); !reason.isEmpty()) {
+        report(QStringLiteral("application data folder"), AppDataFolder, reason);
         ok = false;
     }
     BackendOutputFolder = AppDataFolder + QStringLiteral("/BackendOutputs/");
-    if (!MakeOwnFolder(BackendOutputFolder.left(BackendOutputFolder.size() - 1), false)) {
-        errorMsg = QStringLiteral("Unable to access appdata folder2.");
+    const QString outputs = BackendOutputFolder.left(BackendOutputFolder.size() - 1);
+    if (const QString reason = MakeOwnFolder(outputs, false); !reason.isEmpty()) {
+        report(QStringLiteral("engine output folder"), outputs, reason);
         ok = false;
     }
     return ok;

@@ -115,7 +115,9 @@ Q_SIGNALS:
     void LogAdded(const TLogItem &item);
 
 private:
-    bool MakeOwnFolder(const QString &path, bool privateFolder);
+    // Creates the folder when missing and checks that it is a real folder the program can
+    // write in; the reason in plain words when not.
+    QString MakeOwnFolder(const QString &path, bool privateFolder, bool allowLink = false);
     void DeleteOldFiles(const QString &folder, const QString &nameFilter, const QString &context);
 
     QString FExeFolder;

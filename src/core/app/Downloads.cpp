@@ -109,6 +109,7 @@ void TDownloadsController::DownloadAll()
     FLauncher->SetProcessCount(FDownloadThreadCount);
 
     int counted = 0;
+    int failed = 0;
     for (int i = 0; i < FCore.Items.size(); ++i) {
         ProcessPendingEvents();
         if (i >= FCore.Items.size())
@@ -119,11 +120,21 @@ void TDownloadsController::DownloadAll()
         if (item->View())
             item->View()->QueuedState();
         QString error;
-        PrepareCommandline(i, error, true);
         ++counted;
-        if (!error.isEmpty())
+        if (!PrepareCommandline(i, error, true)) {
+            // Nothing will run for this row: it failed, and says why.
+            ++failed;
+            if (error.isEmpty())
+                error = QStringLiteral("The download could not be prepared.");
             FCore.AddToLog(error, ltError);
+            if (item->View()) {
+                item->View()->NormalState();
+                item->View()->UpdateStateImg(siFailed);
+                item->View()->UpdateState(QStringLiteral("Download failed: ") + error);
+            }
+        }
     }
+    FLauncher->SetFailedBeforeLaunch(failed);
 
     if (counted == 0) {
         FCore.View()->ShowError(QStringLiteral("Unable to start batch download. Perhaps all items are already active."));

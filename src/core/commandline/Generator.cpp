@@ -58,9 +58,10 @@ QString TCommandLineGenerator::OwnFileExt() const
     return StreamFormats::IsOwnFileExt(ext) ? QLatin1Char('.') + ext : QString();
 }
 
-QString TCommandLineGenerator::OutputBase() const
+QString TCommandLineGenerator::OutputFilePath(const QString &ext) const
 {
-    return WithTrailingSeparator(FSettings.OutputFolderPath) + SanitizeFileName(FParams.Title);
+    // The title is outside text: it names one file in the output folder, nothing else.
+    return WithTrailingSeparator(FSettings.OutputFolderPath) + BuildFileName(FParams.Title, ext);
 }
 
 void TCommandLineGenerator::LogCmd(const QString &prefix, const QString &cmd) const
@@ -150,7 +151,9 @@ void TCommandLineGenerator::PrepareSubtitles()
         return;
     }
     FSubtitleCmd = QStringLiteral(" --write-sub --sub-lang ") + FParams.SubtitleCode;
-    FSubFilePath = TempBase() + QLatin1Char('.') + FParams.SubtitleCode + QStringLiteral(".vtt");
+    // The code comes from the site (or a project file) and ends up in a file name.
+    FSubFilePath = FTempFolder + BuildFileName(FFileNameStub + QLatin1Char('.') + FParams.SubtitleCode,
+                                               QStringLiteral(".vtt"));
 }
 
 bool TCommandLineGenerator::FindFormat()
@@ -230,7 +233,7 @@ void TCommandLineGenerator::CreateSingleDownloadCmd(TCommandLine &commandLine, c
     item.InfoStr = captionPrefix + QString::number(total) + QStringLiteral("]");
     commandLine.Append(item);
     LogCmd(name + QStringLiteral(" cmd: "), item.Cmd);
-    commandLine.SetFinalOutputFilePath(OutputBase() + ext);
+    commandLine.SetFinalOutputFilePath(OutputFilePath(ext));
     commandLine.SetFinalTempFilePath(TempBase() + ext);
 }
 
@@ -329,7 +332,7 @@ void TCommandLineGenerator::CreateVideoAudioDownloadCmd(TCommandLine &commandLin
     LogCmd(name + QStringLiteral(" cmd 3: "), mux.Cmd);
 
     commandLine.TempFilesToDelete() << TempBase() + audioExt << TempBase() + videoExt;
-    commandLine.SetFinalOutputFilePath(OutputBase() + videoExt);
+    commandLine.SetFinalOutputFilePath(OutputFilePath(videoExt));
     commandLine.SetFinalTempFilePath(FMuxedFilePath);
 }
 
@@ -364,7 +367,7 @@ void TCommandLineGenerator::CreateVideoDownloadCmd(TCommandLine &commandLine, bo
     if (!FCanMuxSub) {
         commandLine.Append(download);
         LogCmd(name + QStringLiteral(" cmd 3: "), download.Cmd);
-        commandLine.SetFinalOutputFilePath(OutputBase() + ext);
+        commandLine.SetFinalOutputFilePath(OutputFilePath(ext));
         commandLine.SetFinalTempFilePath(TempBase() + ext);
         return;
     }
@@ -391,7 +394,7 @@ void TCommandLineGenerator::CreateVideoDownloadCmd(TCommandLine &commandLine, bo
     LogCmd(name + QStringLiteral(" cmd 2: "), mux.Cmd);
 
     commandLine.TempFilesToDelete() << TempBase() + ext;
-    commandLine.SetFinalOutputFilePath(OutputBase() + ext);
+    commandLine.SetFinalOutputFilePath(OutputFilePath(ext));
     commandLine.SetFinalTempFilePath(FMuxedFilePath);
 }
 
@@ -459,6 +462,6 @@ void TCommandLineGenerator::CreateEncodingCmd(TCommandLine &commandLine, int tot
     item.InfoStr = QStringLiteral("Converting [") + n + QStringLiteral("/") + n + QStringLiteral("]");
     commandLine.Append(item);
     commandLine.TempFilesToDelete() << input;
-    commandLine.SetFinalOutputFilePath(OutputBase() + FEncodingTemplate.OutputExtension);
+    commandLine.SetFinalOutputFilePath(OutputFilePath(FEncodingTemplate.OutputExtension));
     commandLine.SetFinalTempFilePath(output);
 }

@@ -15,6 +15,8 @@ void TBatchModeLaunchManager::ResetCounters()
 void TBatchModeLaunchManager::Launch()
 {
     ResetCounters();
+    FErrorCount = FFailedBeforeLaunch;
+    FFailedBeforeLaunch = 0;
     // A hand-edited count of 0 or less would start nothing and leave the batch hanging.
     if (FProcessCount < 1)
         FProcessCount = 1;

@@ -23,6 +23,10 @@ public:
     void SetSkippedCount(int Count) { FSkippedCount = Count; }
     bool IsFinished() const { return FIsFinished; }
 
+    // Rows of the coming batch that could not even be prepared; Launch counts them as
+    // failed.
+    int FailedBeforeLaunch() const { return FFailedBeforeLaunch; }
+    void SetFailedBeforeLaunch(int Count) { FFailedBeforeLaunch = Count; }
     // Starts the first downloads of a batch. An empty queue ends the batch at once.
     void Launch();
     // Starts the next queued row, or ends the batch when nothing is left to start and
@@ -46,4 +50,5 @@ private:
     int FSuccessCount = 0;
     int FErrorCount = 0;
     int FSkippedCount = 0;
+    int FFailedBeforeLaunch = 0;
 };

@@ -1,6 +1,9 @@
 #include "manager/Settings.h"
 
 #include "utils/IniFile.h"
+#include "utils/Logger.h"
+
+#include <QDir>
 
 #include <QFile>
 #include <QSaveFile>
@@ -79,6 +82,18 @@ void TSettingsManager::Load()
     const TSettings &d = FDefaultSettings;
     TSettings &s = FSettings;
     s.OutputFolderPath = ReadString(ini, General, QStringLiteral("OutputFolderPath"), d.OutputFolderPath);
+    // An empty or relative folder would put downloads wherever the program happens to
+    // run (the root folder, the current folder): use the default, as for no value.
+    if (s.OutputFolderPath.trimmed().isEmpty() || QDir::isRelativePath(s.OutputFolderPath)) {
+        if (!FOutputFolderReported || FReportedOutputFolder != s.OutputFolderPath)
+            Log(QStringLiteral("Output folder \"%1\" is not a full path; using \"%2\"")
+                .arg(s.OutputFolderPath, d.OutputFolderPath),
+                QStringLiteral("Warning"));
+        // Settings are read again before every row and download: say it once.
+        FOutputFolderReported = true;
+        FReportedOutputFolder = s.OutputFolderPath;
+        s.OutputFolderPath = d.OutputFolderPath;
+    }
     s.ProcessCount = ReadInteger(ini, General, QStringLiteral("ProcessCount"), d.ProcessCount);
     s.CheckUpdateAtStart = ReadBool(ini, General, QStringLiteral("CheckUpdateAtStart"), d.CheckUpdateAtStart);
     s.CheckBackendAtStart = ReadBool(ini, General, QStringLiteral("CheckBackendAtStart"), d.CheckBackendAtStart);
@@ -90,7 +105,8 @@ void TSettingsManager::Load()
     s.UseUserName = ReadBool(ini, User, QStringLiteral("UseUserName"), d.UseUserName);
     s.UserName = ReadString(ini, User, QStringLiteral("UserName"), d.UserName);
     s.Password = ReadString(ini, User, QStringLiteral("Password"), d.Password);
-    s.Proxy = ReadString(ini, General, QStringLiteral("Proxy"), d.Proxy);
+    // " http://p:8080 " is no address the engines understand.
+    s.Proxy = ReadString(ini, General, QStringLiteral("Proxy"), d.Proxy).trimmed();
     // The engine choice lives under a second-generation key; the old key is ignored.
     s.UseYoutubeDl = ReadBool(ini, General, QStringLiteral("UseYoutubeDl2"), d.UseYoutubeDl);
     s.SkinIndex = ReadInteger(ini, General, QStringLiteral("SkinIndex"), d.SkinIndex);

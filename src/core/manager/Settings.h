@@ -32,4 +32,6 @@ private:
     QString FSettingsFilePath;
     TSettings FSettings;
     TSettings FDefaultSettings;
+    bool FOutputFolderReported = false;
+    QString FReportedOutputFolder;
 };

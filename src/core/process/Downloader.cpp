@@ -4,8 +4,10 @@
 #include "app/Downloads.h"
 #include "utils/Logger.h"
 #include "utils/Methods.h"
+#include "utils/OutputFile.h"
 #include "utils/VttToStr.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -81,6 +83,21 @@ void TDownloadProcess::Start(int Overwrite)
     FOverwrite = Overwrite;
     FSubProcessFailed = false;
     FSubtitleDropped = false;
+    FFailReason.clear();
+    // A folder that cannot take the result is reported now, not after the download.
+    if (FCommandLine->Count() > 0) {
+        const QString folder = QFileInfo(FCommandLine->FinalOutputFilePath()).path();
+        const QString problem = PrepareOutputFolder(folder);
+        if (!problem.isEmpty()) {
+            Log(problem, QStringLiteral("Error"));
+            FCore.AddToLog(problem, ltError);
+            FFailReason = problem;
+            FState = tdsDownloading;
+            FStoppedByUser = false;
+            FailChain();
+            return;
+        }
+    }
     if (FOverwrite == 2 && QFileInfo::exists(FCommandLine->FinalOutputFilePath())) {
         FState = tdsSkipped;
         FinishDownload(true);
@@ -257,7 +274,13 @@ void TDownloadProcess::SaveBackendOutput()
     QString folder = FCore.BackendOutputFolder;
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    const QString path = folder + kind + QLatin1Char('_') + TimestampName() + QStringLiteral(".txt");
+    // Parallel downloads finish steps within the same second; the process id and a
+    // running number keep every step's file apart (the window and the headless program
+    // may write here at the same time).
+    static int sequence = 0;
+    const QString path = folder + kind + QLatin1Char('_') + TimestampName() + QLatin1Char('_')
+                         + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('_')
+                         + QString::number(++sequence) + QStringLiteral(".txt");
 
     QStringList lines = output;
     output.clear();
@@ -265,9 +288,11 @@ void TDownloadProcess::SaveBackendOutput()
         lines.prepend(item.Cmd);
     // Engines echo their arguments in verbose mode; the password must not reach the file.
     const QString password = PasswordOf(item);
-    if (!password.isEmpty()) {
-        for (QString &l : lines)
+    for (QString &l : lines) {
+        if (!password.isEmpty())
             l.replace(password, QStringLiteral("********"));
+        // A proxy or link with credentials shows up in the engine's own debug lines.
+        l = MaskUrlCredentials(l);
     }
 
     QByteArray data("\xEF\xBB\xBF");
@@ -316,34 +341,16 @@ TDownloadProcess::TMoveResult TDownloadProcess::CopyTempFileToFinalFilePath()
     if (source.isEmpty() || !QFileInfo::exists(source))
         return mrNothing;
 
-    QString target = FCommandLine->FinalOutputFilePath();
-    if (QFileInfo::exists(target)) {
-        if (FOverwrite == 0) {
-            QString error;
-            if (!RemoveFile(target, error))
-                LogException(QStringLiteral("TDownloadProcess.CopyTempFileToFinalFilePath"), error);
-        } else if (FOverwrite == 1) {
-            // The index goes on the name without index: Title_1, Title_2, ...
-            const QFileInfo fi(target);
-            const QString folder = fi.path();
-            const QString base = fi.completeBaseName();
-            const QString ext = fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix();
-            for (int i = 1;; ++i) {
-                target = folder + QLatin1Char('/') + base + QLatin1Char('_') + QString::number(i) + ext;
-                if (!QFileInfo::exists(target))
-                    break;
-            }
-            FCommandLine->SetFinalOutputFilePath(target);
-        }
-    }
-
-    // A rename within one file system; QFile falls back to copy and delete across them.
-    QFile f(source);
-    if (f.rename(target))
+    const QString target = FCommandLine->FinalOutputFilePath();
+    const TPublishResult r = PublishFile(source, target, FOverwrite);
+    if (r.Ok) {
+        FCommandLine->SetFinalOutputFilePath(r.FilePath);
         return mrMoved;
+    }
+    FFailReason = r.Kept ? QStringLiteral("\"%1\" appeared during the download and was kept").arg(target) : r.Reason;
     LogException(QStringLiteral("TDownloadProcess.CopyTempFileToFinalFilePath File Move"),
-                 QStringLiteral("Unable to move \"%1\" to \"%2\": %3").arg(source, target, f.errorString()));
-    FCore.AddToLog(QStringLiteral("Unable to move the download to \"%1\": %2").arg(target, f.errorString()), ltError);
+                 QStringLiteral("Unable to move \"%1\" to \"%2\": %3").arg(source, target, FFailReason));
+    FCore.AddToLog(QStringLiteral("Unable to save \"%1\": %2").arg(target, FFailReason), ltError);
     return mrFailed;
 }
 
@@ -385,7 +392,8 @@ void TDownloadProcess::FinishDownload(bool Skipped)
         FState = tdsFinished;
         if (DownloadDone) {
             if (FSubProcessFailed)
-                DownloadDone(false, kDownloadFailed);
+                DownloadDone(false, FFailReason.isEmpty() ? kDownloadFailed
+                                                          : kDownloadFailed + QStringLiteral(": ") + FFailReason);
             else if (FSubtitleDropped)
                 DownloadDone(true, QStringLiteral("Done without subtitle"));
             else

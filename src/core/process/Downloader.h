@@ -92,6 +92,8 @@ private:
     bool FSubProcessFailed = false;
     // The chosen subtitle could not be used; the chain went on without it.
     bool FSubtitleDropped = false;
+    // Why the chain failed, in plain words, when the program itself knows it.
+    QString FFailReason;
     // Program of the step that runs or ran last, for the exit-code log line.
     QString FProgramPath;
 };

@@ -81,7 +81,13 @@ void TLogPackageThread::Execute()
                 Log(QStringLiteral("TLogPackageThread.Execute ") + FErrorMsg, QStringLiteral("Error"));
                 break;
             }
-            contents.push_back(file.readAll());
+            QByteArray bytes = file.readAll();
+            // Files written by an older version may still hold a proxy password.
+            const QString text = QString::fromUtf8(bytes);
+            const QString masked = MaskUrlCredentials(text);
+            if (masked != text)
+                bytes = masked.toUtf8();
+            contents.push_back(bytes);
             const QByteArray &data = contents.back();
             zip_source_t *source = zip_source_buffer(archive, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
             if (!source)

@@ -126,8 +126,10 @@ QString TFileLogger::FormatLine(const QString &appId, const QDateTime &time, Lev
            + Field(message) + QLatin1Char('|') + thread;
 }
 
-void TFileLogger::Write(Level level, const QString &message)
+void TFileLogger::Write(Level level, const QString &rawMessage)
 {
+    // Whatever a caller passes, a proxy or link password never reaches the file.
+    const QString message = MaskUrlCredentials(rawMessage);
     LoggerState &s = State();
     std::lock_guard guard(s.lock);
     if (!s.configured) {
@@ -159,10 +161,23 @@ void LogException(const QString &context, const std::exception &e)
     LogException(context, QString::fromUtf8(e.what()));
 }
 
+QString MaskUrlCredentials(const QString &text)
+{
+    // Cheap test first: nearly no log line holds an address with credentials.
+    if (!text.contains(QLatin1String("://")) || !text.contains(QLatin1Char('@')))
+        return text;
+    // scheme://user:password@host -> scheme://user:********@host
+    static const QRegularExpression re(
+        QStringLiteral(R"(([A-Za-z][A-Za-z0-9+.\-]*://[^\s/?#@:'"]*):([^\s/?#'"]*)@)"));
+    QString out = text;
+    out.replace(re, QStringLiteral("\\1:********@"));
+    return out;
+}
+
 QString MaskPassword(const QString &commandText, const QString &password)
 {
     static const QString mask = QStringLiteral("********");
-    QString out = commandText;
+    QString out = MaskUrlCredentials(commandText);
     if (!password.isEmpty())
         out.replace(password, mask);
     // The value after --password / -p, quoted or not.

@@ -40,3 +40,7 @@ void LogException(const QString &context, const QString &message);
 // Hides the value that follows a "--password"/"-p" argument or an "-password" style
 // option in a command text, so a secret never reaches a log.
 QString MaskPassword(const QString &commandText, const QString &password = QString());
+
+// Hides the password of every "scheme://user:password@host" address in Text (a proxy, a
+// link), keeping the user name. Every file log line goes through it.
+QString MaskUrlCredentials(const QString &text);

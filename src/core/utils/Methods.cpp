@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTextBoundaryFinder>
 #include <QUuid>
 
 #include <stdexcept>
@@ -68,15 +69,70 @@ QString StripUrlQuery(const QString &text)
     return pos < 0 ? text : text.left(pos);
 }
 
-QString SanitizeFileName(const QString &text)
+namespace {
+
+bool IsBidiControl(char32_t c)
+{
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// Stands in for a name that holds nothing usable.
+const QString kFallbackName = QStringLiteral("video");
+
+} // namespace
+
+QString BuildFileName(const QString &text, const QString &ext, const QString &suffix)
 {
     static const QString bad = QStringLiteral("\"*/:<>?\\|");
-    QString out = text;
-    for (QChar &c : out) {
-        if (bad.contains(c))
-            c = QLatin1Char('_');
+    QString name;
+    name.reserve(text.size());
+    for (auto it = text.cbegin(); it != text.cend(); ++it) {
+        const QChar c = *it;
+        // A whole surrogate pair (an emoji, a rare CJK character) is kept; a lone half is
+        // no character at all.
+        if (c.isHighSurrogate() && it + 1 != text.cend() && (it + 1)->isLowSurrogate()) {
+            name += c;
+            name += *(++it);
+            continue;
+        }
+        const char16_t u = c.unicode();
+        if (c.isSurrogate() || u < 0x20 || u == 0x7F || bad.contains(c))
+            name += QLatin1Char('_');
+        else if (!IsBidiControl(u))
+            name += c;
     }
-    return out;
+    name = name.trimmed();
+
+    // Cut at a character boundary (a whole grapheme, so no accent is parted from its
+    // letter) until the name with suffix and extension fits.
+    const qsizetype room = MaxFileNameBytes - (suffix + ext).toUtf8().size();
+    if (name.toUtf8().size() > room) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
+        qsizetype bytes = 0;
+        qsizetype end = 0;
+        finder.toStart();
+        for (qsizetype next = finder.toNextBoundary(); next > 0; next = finder.toNextBoundary()) {
+            const qsizetype add = QStringView(name).mid(end, next - end).toUtf8().size();
+            if (bytes + add > room)
+                break;
+            bytes += add;
+            end = next;
+        }
+        name.truncate(end);
+        name = name.trimmed();
+    }
+
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = kFallbackName;
+    // A leading "." hides the file, a leading "-" makes it read as an option.
+    if (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char('-')))
+        name[0] = QLatin1Char('_');
+    return name + suffix + ext;
+}
+
+QString SanitizeFileName(const QString &text)
+{
+    return BuildFileName(text);
 }
 
 QString Base64Encode(const QString &text)

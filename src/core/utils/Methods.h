@@ -26,7 +26,17 @@ bool IsValidLink(const QString &text);
 // The part before the first "?".
 QString StripUrlQuery(const QString &text);
 
-// Replaces each of  " * / : < > ? \ |  by "_".
+// Builds one file name from outside text (a title, an uploader, a subtitle code). The
+// result is a single path component that is never "", "." or "..", never starts with "."
+// or "-", holds no NUL or other control character (U+0000..U+001F, U+007F) and none of
+//  " * / : < > ? \ |  (each becomes "_"), and no bidirectional control (dropped). The
+// text is cut at a character boundary so that name, Suffix and Ext together stay within
+// MaxFileNameBytes of UTF-8. Ext (".mp4") and Suffix ("_2") are the program's own and
+// are kept whole.
+constexpr int MaxFileNameBytes = 255;
+QString BuildFileName(const QString &text, const QString &ext = QString(), const QString &suffix = QString());
+
+// BuildFileName without extension or suffix.
 QString SanitizeFileName(const QString &text);
 
 // Standard Base64 of the UTF-8 bytes, no line breaks.

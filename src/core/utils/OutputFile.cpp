@@ -1,0 +1,114 @@
+#include "utils/OutputFile.h"
+
+#include "platform/FileOps.h"
+#include "utils/Methods.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cerrno>
+
+namespace {
+
+// Short and fixed in length, whatever the final name: a long title must not make the
+// temporary name too long for the folder.
+QString HiddenTempPath(const QString &Folder)
+{
+    return Folder + QStringLiteral("/.mvd-") + QUuid::createUuid().toString(QUuid::Id128).left(16)
+           + QStringLiteral(".part");
+}
+
+} // namespace
+
+QString PlainFileError(int Error)
+{
+    if (FileOps::IsNoSpace(Error))
+        return QStringLiteral("No space left on the output disk");
+    if (Error == EACCES || Error == EPERM)
+        return QStringLiteral("No permission to write in the output folder");
+    if (Error == EROFS)
+        return QStringLiteral("The output disk is read-only");
+    if (Error == ENOENT || Error == ENOTDIR)
+        return QStringLiteral("The output folder does not exist");
+    return FileOps::ErrorText(Error);
+}
+
+QString PrepareOutputFolder(const QString &Folder)
+{
+    if (Folder.isEmpty())
+        return QStringLiteral("No output folder is set");
+    if (!QFileInfo(Folder).isDir() && !QDir().mkpath(Folder)) {
+        const int error = FileOps::ProbeWritable(Folder);
+        return QStringLiteral("Unable to create the output folder \"%1\": %2")
+            .arg(Folder, error ? PlainFileError(error) : QStringLiteral("it is not a folder"));
+    }
+    if (const int error = FileOps::ProbeWritable(Folder))
+        return QStringLiteral("Unable to write in the output folder \"%1\": %2").arg(Folder, PlainFileError(error));
+    return QString();
+}
+
+TPublishResult PublishFile(const QString &Source, const QString &Target, int Overwrite)
+{
+    TPublishResult r;
+    const QFileInfo target(Target);
+    const QString folder = target.path();
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+        r.Reason = QStringLiteral("Unable to create the output folder \"%1\"").arg(folder);
+        return r;
+    }
+    if (Overwrite == 2 && target.exists()) {
+        r.Kept = true;
+        r.FilePath = Target;
+        QFile::remove(Source);
+        return r;
+    }
+
+    // Into the output folder under a hidden name: a rename on one disk, a checked copy
+    // across disks.
+    const QString hidden = HiddenTempPath(folder);
+    int error = FileOps::Rename(Source, hidden, false);
+    if (FileOps::IsCrossDevice(error)) {
+        error = FileOps::CopyNew(Source, hidden);
+        if (!error)
+            QFile::remove(Source);
+    }
+    if (error) {
+        QFile::remove(hidden);
+        r.Reason = PlainFileError(error);
+        return r;
+    }
+
+    // Then over the final name in one step.
+    QString final = Target;
+    if (Overwrite == 0) {
+        error = FileOps::Rename(hidden, final, true);
+    } else {
+        error = FileOps::Rename(hidden, final, false);
+        if (error == EEXIST && Overwrite == 1) {
+            // Title_1, Title_2, ... on the name without index, each still within the
+            // file name limit.
+            const QString ext = target.suffix().isEmpty() ? QString() : QLatin1Char('.') + target.suffix();
+            const QString stem = target.completeBaseName();
+            for (int i = 1; error == EEXIST; ++i) {
+                final = folder + QLatin1Char('/')
+                        + BuildFileName(stem, ext, QLatin1Char('_') + QString::number(i));
+                error = FileOps::Rename(hidden, final, false);
+            }
+        } else if (error == EEXIST) {
+            QFile::remove(hidden);
+            r.Kept = true;
+            r.FilePath = Target;
+            return r;
+        }
+    }
+    if (error) {
+        QFile::remove(hidden);
+        r.Reason = PlainFileError(error);
+        return r;
+    }
+    r.Ok = true;
+    r.FilePath = final;
+    return r;
+}

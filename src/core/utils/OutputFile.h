@@ -1,0 +1,31 @@
+#pragma once
+#include <QString>
+
+// Puts finished downloads into the output folder so that a file there is either complete
+// or not there at all, and an existing file is only ever replaced whole.
+
+// Creates Folder when it is missing and checks that files can be written in it. Returns
+// the reason in plain words when not, or an empty text.
+QString PrepareOutputFolder(const QString &Folder);
+
+// The user-facing reason for a failed file-system step (an errno value).
+QString PlainFileError(int Error);
+
+// Overwrite rule for PublishFile: 0 replace an existing file, 1 add "_N" to the name,
+// 2 keep the existing file (the result is dropped).
+struct TPublishResult
+{
+    bool Ok = false;
+    // Overwrite rule 2 met an existing file.
+    bool Kept = false;
+    // Where the result landed.
+    QString FilePath;
+    // Plain words when not Ok.
+    QString Reason;
+};
+
+// Moves Source to Target. The data first go to a hidden temporary name in Target's
+// folder (created again when it went away) and are renamed over the final name only
+// when complete; on any failure the fragment is removed and an existing file stays as
+// it was. Source is gone after a success.
+TPublishResult PublishFile(const QString &Source, const QString &Target, int Overwrite);

@@ -1,0 +1,153 @@
+#include "TestEnv.h"
+#include "utils/OutputFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+
+bool Write(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QByteArray Read(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Every entry of the folder, hidden ones included.
+QStringList Entries(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class TestOutputFile : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void overwriteRules_data()
+    {
+        QTest::addColumn<int>("overwrite");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QByteArray>("clip");
+        QTest::newRow("replace") << 0 << true << QStringList{"clip.mp4", "clip_1.mp4"} << QByteArray("new");
+        QTest::newRow("index") << 1 << true << QStringList{"clip.mp4", "clip_1.mp4", "clip_2.mp4"} << QByteArray("old");
+        QTest::newRow("skip") << 2 << false << QStringList{"clip.mp4", "clip_1.mp4"} << QByteArray("old");
+    }
+    void overwriteRules()
+    {
+        QFETCH(int, overwrite);
+        QFETCH(bool, ok);
+        QFETCH(QStringList, entries);
+        QFETCH(QByteArray, clip);
+        QTemporaryDir temp, out;
+        const QString source = temp.filePath(QStringLiteral("result.mp4"));
+        QVERIFY(Write(source, "new"));
+        QVERIFY(Write(out.filePath(QStringLiteral("clip.mp4")), "old"));
+        QVERIFY(Write(out.filePath(QStringLiteral("clip_1.mp4")), "old1"));
+
+        const TPublishResult r = PublishFile(source, out.filePath(QStringLiteral("clip.mp4")), overwrite);
+        QCOMPARE(r.Ok, ok);
+        QCOMPARE(r.Kept, !ok);
+        QCOMPARE(Entries(out.path()), entries); // no hidden fragment either way
+        QCOMPARE(Read(out.filePath(QStringLiteral("clip.mp4"))), clip);
+        QCOMPARE(Read(out.filePath(QStringLiteral("clip_1.mp4"))), QByteArray("old1"));
+        if (overwrite == 1) {
+            QCOMPARE(r.FilePath, out.filePath(QStringLiteral("clip_2.mp4")));
+            QCOMPARE(Read(r.FilePath), QByteArray("new"));
+        }
+        QVERIFY(!QFile::exists(source));
+    }
+
+    void indexKeepsLongNamesWithinLimit()
+    {
+        QTemporaryDir temp, out;
+        const QString stem(251, QLatin1Char('a'));
+        const QString target = out.filePath(stem + QStringLiteral(".mp4"));
+        QVERIFY(Write(target, "old"));
+        const QString source = temp.filePath(QStringLiteral("r.mp4"));
+        QVERIFY(Write(source, "new"));
+        const TPublishResult r = PublishFile(source, target, 1);
+        QVERIFY2(r.Ok, qPrintable(r.Reason));
+        QCOMPARE(QFileInfo(r.FilePath).fileName(), QString(249, QLatin1Char('a')) + QStringLiteral("_1.mp4"));
+        QCOMPARE(Read(target), QByteArray("old"));
+    }
+
+    void folderRemovedMeanwhileIsCreatedAgain()
+    {
+        QTemporaryDir temp, base;
+        const QString folder = base.filePath(QStringLiteral("gone/deeper"));
+        const QString source = temp.filePath(QStringLiteral("r.mp4"));
+        QVERIFY(Write(source, "data"));
+        const TPublishResult r = PublishFile(source, folder + QStringLiteral("/clip.mp4"), 0);
+        QVERIFY2(r.Ok, qPrintable(r.Reason));
+        QCOMPARE(Read(folder + QStringLiteral("/clip.mp4")), QByteArray("data"));
+    }
+
+    void prepareFolder()
+    {
+        QTemporaryDir base;
+        const QString missing = base.filePath(QStringLiteral("new/folder"));
+        QVERIFY(PrepareOutputFolder(missing).isEmpty());
+        QVERIFY(QFileInfo(missing).isDir());
+        QCOMPARE(Entries(missing), QStringList()); // the probe leaves nothing
+
+        QVERIFY(Write(base.filePath(QStringLiteral("file")), "x"));
+        QVERIFY(PrepareOutputFolder(base.filePath(QStringLiteral("file"))).startsWith(
+            QStringLiteral("Unable to create the output folder")));
+        QCOMPARE(PrepareOutputFolder(QString()), QStringLiteral("No output folder is set"));
+
+        if (::geteuid() == 0)
+            QSKIP("root writes in read-only folders");
+        const QString locked = base.filePath(QStringLiteral("locked"));
+        QVERIFY(QDir().mkpath(locked));
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const QString reason = PrepareOutputFolder(locked);
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(reason, QStringLiteral("Unable to write in the output folder \"%1\": No permission to write in the "
+                                        "output folder").arg(locked));
+    }
+
+    void fullDiskKeepsTheOldFile()
+    {
+        // A real full disk: a small memory file system, which only root may mount.
+        if (::geteuid() != 0)
+            QSKIP("mounting a small file system needs root");
+        QTemporaryDir temp, mountPoint;
+        if (::mount("tmpfs", QFile::encodeName(mountPoint.path()).constData(), "tmpfs", 0, "size=512k") != 0)
+            QSKIP("tmpfs cannot be mounted here");
+        struct Unmount
+        {
+            QString path;
+            ~Unmount() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
+        } unmount{mountPoint.path()};
+
+        const QString target = mountPoint.filePath(QStringLiteral("clip.mp4"));
+        QVERIFY(Write(target, "the user's old clip"));
+        const QString source = temp.filePath(QStringLiteral("r.mp4"));
+        QVERIFY(Write(source, QByteArray(2 * 1024 * 1024, 'v')));
+        for (int overwrite : {0, 1}) {
+            const TPublishResult r = PublishFile(source, target, overwrite);
+            QVERIFY(!r.Ok);
+            QCOMPARE(r.Reason, QStringLiteral("No space left on the output disk"));
+            QCOMPARE(Read(target), QByteArray("the user's old clip"));
+            QCOMPARE(Entries(mountPoint.path()), QStringList{QStringLiteral("clip.mp4")});
+        }
+    }
+};
+
+MVD_TEST_MAIN(TestOutputFile)
+#include "test_output_file.moc"
