@@ -115,8 +115,10 @@ void TVideoItem::OnDownloadDone(bool success, const QString &errorMsg)
             FView->UpdateStateImg(siSuccess);
         if (FCore)
             TDownloadsController::IncBatchSuccessCount(*FCore);
+        // A step whose length nobody knew still ends with a full bar.
+        const int total = FProgressTotal > 0 ? FProgressTotal : 1000;
         if (FView)
-            FView->UpdateProgress(FProgressTotal, FProgressTotal);
+            FView->UpdateProgress(total, total);
     } else {
         if (FView)
             FView->UpdateStateImg(siFailed);
