@@ -291,8 +291,35 @@ int TCliApp::AddLinks(const QStringList &links)
     return failures;
 }
 
+int TCliApp::AddPlaylists(const QStringList &links)
+{
+    int failures = 0;
+    for (const QString &link : links) {
+        if (FInterrupted)
+            break;
+        const QString trimmed = link.trimmed();
+        if (!IsValidLink(trimmed)) {
+            PrintErr(QStringLiteral("error: not a link: ") + link);
+            ++failures;
+            continue;
+        }
+        // The same expansion as the window's "Paste Playlist"; each problem is logged
+        // (and so printed) by the adder.
+        failures += FOps->Adder->AddPlaylistOrUser(trimmed);
+    }
+    return failures;
+}
+
+bool TCliApp::RequireEngine()
+{
+    // Start-up has already printed which engine is missing.
+    return FCore->IsEngineInstalled();
+}
+
 int TCliApp::RunInfo(const TCliOptions &options)
 {
+    if (!RequireEngine())
+        return ExitFailed;
     const int before = FCore->VideoInfos.size();
     if (AddLinks(options.positional) > 0 || FCore->VideoInfos.size() == before)
         return FInterrupted ? InterruptedExit() : ExitFailed;
@@ -405,7 +432,10 @@ int TCliApp::DownloadAllRows(int addFailures)
 
 int TCliApp::RunDownload(const TCliOptions &options)
 {
+    if (!RequireEngine())
+        return ExitFailed;
     int failures = AddLinks(options.positional);
+    failures += AddPlaylists(options.playlists);
     failures += ApplyChoices(options);
     return DownloadAllRows(failures);
 }
@@ -441,7 +471,7 @@ int TCliApp::RunBatch(const TCliOptions &options)
 int TCliApp::RunExport(const TCliOptions &options)
 {
     const QString file = options.positional.first();
-    int failures = AddLinks(options.positional.mid(1));
+    int failures = AddLinks(options.positional.mid(1)) + AddPlaylists(options.playlists);
     failures += ApplyChoices(options);
     if (FCore->Items.isEmpty()) {
         PrintErr(QStringLiteral("error: no video could be added; nothing written"));

@@ -46,7 +46,8 @@ public:
     void SetProgressBarStyle(bool) override {}
     bool IsProgressWindowVisible() const override { return FProgressVisible; }
     void ShowError(const QString &text) override;
-    bool Confirm(const QString &, const QString &) override { return true; }
+    // Yes to every question, except after Ctrl+C: then nothing more is started.
+    bool Confirm(const QString &, const QString &) override { return !FInterrupted; }
     void ShowInfo(const QString &caption, const QString &text) override;
     void ShowLogWindow() override {}
     void ShowNote(const QString &text) override { PrintErr(text); }
@@ -71,6 +72,11 @@ private:
 
     // Adds every link; returns the number that could not be added.
     void PrintAddError(const QString &errorMsg, const QString &link);
+    // Expands each playlist, channel or feed link and adds its entries; returns the
+    // number of problems.
+    int AddPlaylists(const QStringList &links);
+    // False (after saying which engine is missing) when no engine can run.
+    bool RequireEngine();
     int AddLinks(const QStringList &links);
     // Applies --format/--subtitle/--convert to every row; rows that lack a choice are
     // reported and removed. Returns the number removed.

@@ -20,14 +20,17 @@ const QList<CommandInfo> &Commands()
         {TCliOptions::Info, "info", "morvane info LINK", 1, 1, {}},
         {TCliOptions::Formats, "formats", "morvane formats", 0, 0, {}},
         {TCliOptions::Download, "download",
-         "morvane download LINK... [--format F] [--subtitle CODE] [--convert TITLE] [--output DIR] [--parallel N]",
+         "morvane download LINK... [--playlist LINK] [--format F] [--subtitle CODE] [--convert TITLE] [--output DIR] "
+         "[--parallel N]",
          1, -1,
          {QStringLiteral("--format"), QStringLiteral("--subtitle"), QStringLiteral("--convert"),
-          QStringLiteral("--output"), QStringLiteral("--parallel")}},
+          QStringLiteral("--output"), QStringLiteral("--parallel"), QStringLiteral("--playlist")}},
         {TCliOptions::Batch, "batch", "morvane batch FILE [--parallel N] [--output DIR]", 1, 1,
          {QStringLiteral("--output"), QStringLiteral("--parallel")}},
-        {TCliOptions::Export, "export", "morvane export FILE.mrq LINK... [--format F] [--subtitle CODE] [--convert TITLE]",
-         2, -1, {QStringLiteral("--format"), QStringLiteral("--subtitle"), QStringLiteral("--convert")}},
+        {TCliOptions::Export, "export",
+         "morvane export FILE.mrq LINK... [--playlist LINK] [--format F] [--subtitle CODE] [--convert TITLE]", 2, -1,
+         {QStringLiteral("--format"), QStringLiteral("--subtitle"), QStringLiteral("--convert"),
+          QStringLiteral("--playlist")}},
         {TCliOptions::List, "list", "morvane list FILE.mrq", 1, 1, {}},
         {TCliOptions::UpdateEngines, "update-engines", "morvane update-engines", 0, 0, {}},
         {TCliOptions::Doctor, "doctor", "morvane doctor", 0, 0, {}},
@@ -122,6 +125,8 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
                 options.convert = value;
             else if (name == QLatin1String("--output"))
                 options.output = value;
+            else if (name == QLatin1String("--playlist"))
+                options.playlists.append(value);
             else if (name == QLatin1String("--parallel")) {
                 bool ok = false;
                 options.parallel = value.toInt(&ok);
@@ -134,7 +139,8 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
         }
         options.positional.append(a);
     }
-    const int n = options.positional.size();
+    // A playlist stands in for the links.
+    const int n = options.positional.size() + (options.playlists.isEmpty() ? 0 : 1);
     if (n < info->minPositional || (info->maxPositional >= 0 && n > info->maxPositional)) {
         errorMsg = QStringLiteral("wrong number of arguments for ") + QString::fromLatin1(info->name);
         return false;

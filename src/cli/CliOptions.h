@@ -13,6 +13,7 @@ struct TCliOptions
     QString subtitle;         // --subtitle: language code
     QString convert;          // --convert: conversion template title
     QString output;           // --output: output folder
+    QStringList playlists;    // --playlist: playlist, channel or feed links, in order
     int parallel = 0;         // --parallel: 0 = the setting
     bool help = false;        // --help after a command
 };

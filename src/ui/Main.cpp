@@ -396,6 +396,9 @@ void TMainForm::showEvent(QShowEvent *event)
     FStatusPanel0->setText(FCore->VersionText());
     // Engine runs need yt-dlp's version (which options it takes); ask it in the background.
     FCore->StartEngineProbe();
+    // A chosen engine that is not installed is told at once (the core has logged it).
+    if (!FCore->MissingEngineMessage().isEmpty())
+        ShowLogWindow();
     const TSettings &s = FCore->SettingsManager->Settings();
     if (s.RestoreSession && QFileInfo::exists(SessionFile()))
         QTimer::singleShot(0, this, &TMainForm::RestoreLastSession);
@@ -602,7 +605,7 @@ void TMainForm::VideoItemAdded(TVideoItem *item)
     auto *row = new TVideoUIItem(*this, ptr, FListContainer);
     const TVideoInfoPtr &video = ptr->Video();
     if (video) {
-        row->SetTitle(QStringLiteral("[") + FormatDuration(video->Duration) + QStringLiteral("] ") + video->Title);
+        row->SetTitle(QStringLiteral("[") + DurationText(video->Duration) + QStringLiteral("] ") + video->Title);
         const bool showImage = FCore->SettingsManager && FCore->SettingsManager->Settings().ShowImage;
         if (showImage && !video->ImagePath.isEmpty() && QFileInfo::exists(video->ImagePath)) {
             QFile file(video->ImagePath);

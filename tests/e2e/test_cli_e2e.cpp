@@ -1,5 +1,6 @@
 // The headless program against the real engine and FFmpeg, on a DASH "site" on 127.0.0.1.
 #include "DashFixture.h"
+#include "SiteFixture.h"
 #include "TestEnv.h"
 #include "platform/FileLock.h"
 
@@ -236,6 +237,79 @@ private Q_SLOTS:
         // The saved conversion ran, and English was the saved subtitle, so the result carries it.
         QVERIFY2(files.first().endsWith(QStringLiteral(".mkv")), qPrintable(files.first()));
         QVERIFY(StreamTypes(out + QLatin1Char('/') + files.first()).contains(QStringLiteral("subtitle")));
+    }
+
+    void otherSitesShowAndAcceptTheWindowsLabels()
+    {
+        DashFixtureOptions options;
+        options.SiteStyle = true;
+        DashFixture site(options);
+        if (!site.IsReady())
+            QSKIP(qPrintable(site.ErrorMsg()));
+        CliResult r = RunCli({QStringLiteral("info"), site.ManifestUrl()});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QJsonObject vi = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QStringList texts;
+        for (const QJsonValue &f : vi.value(QStringLiteral("InterfaceFormats")).toArray())
+            texts << f.toObject().value(QStringLiteral("Text")).toString();
+        QCOMPARE(texts, (QStringList{QStringLiteral("Best quality"), QStringLiteral("240p MP4"), QStringLiteral("180p MP4"),
+                                     QStringLiteral("240p WebM"), QStringLiteral("Best audio M4A"),
+                                     QStringLiteral("Opus audio")}));
+
+        QTemporaryDir out;
+        r = RunCli({QStringLiteral("download"), site.ManifestUrl(), QStringLiteral("--format"),
+                    QStringLiteral("240p WebM"), QStringLiteral("--output"), out.path()});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err + r.out));
+        QCOMPARE(FilesIn(out.path()), QStringList{QStringLiteral("video.webm")});
+        // English is the preferred subtitle language of a first start.
+        QCOMPARE(StreamTypes(out.path() + QStringLiteral("/video.webm")),
+                 (QStringList{QStringLiteral("video"), QStringLiteral("audio"), QStringLiteral("subtitle")}));
+    }
+
+    void chosenEngineNotInstalled()
+    {
+        if (QFile::exists(AppDir() + QStringLiteral("/Tools/youtube-dl")))
+            QSKIP("youtube-dl is installed here");
+        WriteSettings(QStringLiteral("[General]\nOverwrite=1\nUseOnlineCache=0\nUseYoutubeDl2=1\n"));
+        const CliResult r = RunCli({QStringLiteral("info"), FDash->ManifestUrl()});
+        WriteSettings(QStringLiteral("[General]\nOverwrite=1\nUseOnlineCache=0\n"));
+        // The other engine does the work, and the program says which one is missing.
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("youtube-dl chosen in the settings is not installed; yt-dlp is used instead")),
+                 qPrintable(r.err));
+    }
+
+    void playlistOption()
+    {
+        SiteFixture site;
+        if (!site.IsReady())
+            QSKIP(qPrintable(site.ErrorMsg()));
+        QTemporaryDir work;
+        const QString project = work.path() + QStringLiteral("/feed.mrq");
+        CliResult r = RunCli({QStringLiteral("export"), project, QStringLiteral("--playlist"),
+                              site.Url(QStringLiteral("/feed.xml"))});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QStringLiteral("error")), qPrintable(r.err));
+        r = RunCli({QStringLiteral("list"), project});
+        QCOMPARE(r.exitCode, 0);
+        QStringList titles;
+        for (const QString &line : r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            titles << line.section(QLatin1Char('\t'), 0, 0);
+        QCOMPARE(titles, (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
+
+        // A broken enclosure: the other two are downloaded, one clear error, a failed exit.
+        const QString out = work.path() + QStringLiteral("/out");
+        r = RunCli({QStringLiteral("download"), QStringLiteral("--playlist"), site.Url(QStringLiteral("/broken-feed.xml")),
+                    QStringLiteral("--output"), out});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(FilesIn(out), (QStringList{QStringLiteral("first.mp4"), QStringLiteral("third.mp3")}));
+        QStringList errors;
+        for (const QString &line : r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (line.startsWith(QStringLiteral("error:")))
+                errors << line;
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(QStringLiteral("Second episode")), qPrintable(errors.first()));
+        QVERIFY(r.out.contains(QStringLiteral("Successful downloads 2.")));
     }
 
     // Starts a download of the audio stream, which trickles in, and returns once the

@@ -6,6 +6,7 @@
 #include "AppWindows.h"
 #include "EncodingSelection.h"
 #include "DashFixture.h"
+#include "SiteFixture.h"
 #include "GuiTestUtil.h"
 #include "Main.h"
 #include "Progress.h"
@@ -175,6 +176,59 @@ private Q_SLOTS:
         // The engine read the manifest from the local server.
         QVERIFY(FDash->Server().RequestCount(QStringLiteral("/video.mpd")) >= 1);
     }
+
+    // A feed of another site pasted as a playlist: one row per enclosure, in the feed's
+    // order, and never a row or an error made of the engine's warnings.
+    void pastedFeedGivesOneRowPerEpisode()
+    {
+        if (!W)
+            QSKIP("needs the window of the previous test");
+        mvdtest::SiteFixture site;
+        if (!site.IsReady())
+            QSKIP(qPrintable(site.ErrorMsg()));
+        QAction *pastePlaylist = Main().findChild<QAction *>(QStringLiteral("PastePlaylistAction"));
+        QVERIFY(pastePlaylist);
+        const int before = Main().VideoUIItems().size();
+        Core().ClearLogs();
+
+        QGuiApplication::clipboard()->setText(site.Url(QStringLiteral("/feed.xml")));
+        pastePlaylist->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!W->Progress->isVisible(), 60000);
+        QCOMPARE(Main().VideoUIItems().size(), before + 3);
+        const QStringList names{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")};
+        for (int i = 0; i < 3; ++i) {
+            TVideoUIItem *row = Main().VideoUIItems().at(before + i);
+            // A file of unknown length says so instead of a zero duration.
+            QCOMPARE(row->Title(), QStringLiteral("[--:--] ") + names.at(i));
+        }
+        QCOMPARE(Main().VideoUIItems().at(before)->FormatBtn->text(), QStringLiteral("Best quality"));
+        QCOMPARE(Main().VideoUIItems().at(before + 2)->FormatBtn->text(), QStringLiteral("Best audio"));
+        for (const TLogItem &item : Core().Logs())
+            QVERIFY2(item.LogType != ltError, qPrintable(item.Msg));
+
+        // The first episode downloads; its bar is full at the end although nobody knew its length.
+        TVideoUIItem *first = Main().VideoUIItems().at(before);
+        first->DownloadBtn->click();
+        QTRY_COMPARE_WITH_TIMEOUT(first->StateText(), QStringLiteral("Done"), 60000);
+        QVERIFY(first->ProgressMax() > 0);
+        QCOMPARE(first->ProgressPosition(), first->ProgressMax());
+        QVERIFY(QFile::exists(FOut.filePath(QStringLiteral("first.mp4"))));
+
+        // A feed with a broken enclosure gives the other two rows and one clear error.
+        QGuiApplication::clipboard()->setText(site.Url(QStringLiteral("/broken-feed.xml")));
+        pastePlaylist->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!W->Progress->isVisible(), 60000);
+        QCOMPARE(Main().VideoUIItems().size(), before + 5);
+        QCOMPARE(Main().VideoUIItems().at(before + 3)->Title(), QStringLiteral("[--:--] first"));
+        QCOMPARE(Main().VideoUIItems().at(before + 4)->Title(), QStringLiteral("[--:--] third"));
+        QStringList errors;
+        for (const TLogItem &item : Core().Logs())
+            if (item.LogType == ltError)
+                errors << item.Msg;
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(QStringLiteral("Second episode")) && errors.first().contains(QStringLiteral("missing.mp4")),
+                 qPrintable(errors.first()));
+        QVERIFY(!errors.first().contains(QStringLiteral("WARNING")));
 
     void batchTakesChangesAndQuitLeavesNothingBehind()
     {

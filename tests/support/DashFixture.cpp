@@ -18,32 +18,64 @@ struct TMediaSpec
     const char *Mime;
     const char *Codecs;
     bool Video;
+    int Width = 320;
+    int Height = 180;
+    const char *Encoder = ""; // "h264", "vp9", "aac", "opus", "h264+aac"
 };
 
+// Streams named by the catalogue's codes.
 const TMediaSpec kMedia[] = {
-    {"137", "137.mp4", "video/mp4", "avc1.4d400d", true},
-    {"248", "248.webm", "video/webm", "vp9", true},
-    {"140", "140.m4a", "audio/mp4", "mp4a.40.2", false},
-    {"251", "251.webm", "audio/webm", "opus", false},
+    {"137", "137.mp4", "video/mp4", "avc1.4d400d", true, 320, 180, "h264"},
+    {"248", "248.webm", "video/webm", "vp9", true, 320, 180, "vp9"},
+    {"140", "140.m4a", "audio/mp4", "mp4a.40.2", false, 0, 0, "aac"},
+    {"251", "251.webm", "audio/webm", "opus", false, 0, 0, "opus"},
 };
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 180;
+// Streams named as most sites name them.
+const TMediaSpec kSiteMedia[] = {
+    {"video-240p", "video-240p.mp4", "video/mp4", "avc1.4d400d", true, 426, 240, "h264"},
+    {"video-240p-vp9", "video-240p-vp9.webm", "video/webm", "vp9", true, 426, 240, "vp9"},
+    {"audio-en", "audio-en.m4a", "audio/mp4", "mp4a.40.2", false, 0, 0, "aac"},
+    {"audio-opus", "audio-opus.webm", "audio/webm", "opus", false, 0, 0, "opus"},
+    {"av-180p", "av-180p.mp4", "video/mp4", "avc1.4d400d,mp4a.40.2", true, 320, 180, "h264+aac"},
+};
 
-QStringList EncoderArgs(const QString &id, int seconds)
+QList<TMediaSpec> MediaOf(bool siteStyle)
+{
+    QList<TMediaSpec> list;
+    if (siteStyle)
+        for (const TMediaSpec &m : kSiteMedia)
+            list.append(m);
+    else
+        for (const TMediaSpec &m : kMedia)
+            list.append(m);
+    return list;
+}
+
+QStringList EncoderArgs(const TMediaSpec &m, int seconds)
 {
     const QString dur = QString::number(seconds);
-    const QString video = QStringLiteral("testsrc=size=%1x%2:rate=25:duration=%3").arg(kWidth).arg(kHeight).arg(dur);
-    if (id == QLatin1String("137"))
-        return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), video, QStringLiteral("-an"),
-                QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-                QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-movflags"),
-                QStringLiteral("+faststart")};
-    if (id == QLatin1String("248"))
+    const QString video =
+        QStringLiteral("testsrc=size=%1x%2:rate=25:duration=%3").arg(m.Width).arg(m.Height).arg(dur);
+    const QString enc = QLatin1String(m.Encoder);
+    const QStringList h264{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                           QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                           QStringLiteral("-movflags"), QStringLiteral("+faststart")};
+    if (enc == QLatin1String("h264"))
+        return QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), video,
+                           QStringLiteral("-an")}
+            + h264;
+    if (enc == QLatin1String("h264+aac"))
+        return QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), video,
+                           QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("sine=frequency=550:sample_rate=44100:duration=") + dur}
+            + h264 + QStringList{QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"),
+                                 QStringLiteral("64k"), QStringLiteral("-shortest")};
+    if (enc == QLatin1String("vp9"))
         return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), video, QStringLiteral("-an"),
                 QStringLiteral("-c:v"), QStringLiteral("libvpx-vp9"), QStringLiteral("-deadline"), QStringLiteral("realtime"),
                 QStringLiteral("-cpu-used"), QStringLiteral("8"), QStringLiteral("-b:v"), QStringLiteral("150k")};
-    if (id == QLatin1String("140"))
+    if (enc == QLatin1String("aac"))
         return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                 QStringLiteral("sine=frequency=440:sample_rate=44100:duration=") + dur, QStringLiteral("-vn"),
                 QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("64k")};
@@ -52,11 +84,12 @@ QStringList EncoderArgs(const QString &id, int seconds)
             QStringLiteral("-c:a"), QStringLiteral("libopus"), QStringLiteral("-b:a"), QStringLiteral("48k")};
 }
 
-QString SubtitleText(const QString &lang, int seconds)
+QString SubtitleText(const QString &lang, int seconds, bool languageHeader)
 {
-    // Real sites' tracks carry "Kind" and "Language" header lines; the SubRip conversion
-    // relies on the latter.
-    QString text = QStringLiteral("WEBVTT\nKind: captions\nLanguage: ") + lang + QStringLiteral("\n\n");
+    // Some sites' tracks carry "Kind" and "Language" header lines; most carry none.
+    QString text = languageHeader
+        ? QStringLiteral("WEBVTT\nKind: captions\nLanguage: ") + lang + QStringLiteral("\n\n")
+        : QStringLiteral("WEBVTT\n\n");
     for (int s = 0; s < seconds; ++s) {
         text += QStringLiteral("00:00:%1.000 --> 00:00:%2.000\n")
                     .arg(s, 2, 10, QLatin1Char('0'))
@@ -68,13 +101,16 @@ QString SubtitleText(const QString &lang, int seconds)
 
 QByteArray ContentTypeOf(const QString &fileName)
 {
-    for (const TMediaSpec &m : kMedia)
-        if (fileName == QLatin1String(m.File))
-            return QByteArray(m.Mime);
+    for (const bool site : {false, true})
+        for (const TMediaSpec &m : MediaOf(site))
+            if (fileName == QLatin1String(m.File))
+                return QByteArray(m.Mime);
     if (fileName.endsWith(QLatin1String(".vtt")))
         return "text/vtt";
     return "application/octet-stream";
 }
+
+} // namespace
 
 // Answers a file with byte-range support.
 HttpResponse FileResponse(const QString &filePath, const QByteArray &contentType, const RecordedRequest &request)
@@ -117,12 +153,11 @@ HttpResponse FileResponse(const QString &filePath, const QByteArray &contentType
     return r;
 }
 
-} // namespace
-
 DashFixture::DashFixture(const DashFixtureOptions &options)
     : FDir(std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/mvd-dash-XXXXXX")))
     , FServer(std::make_unique<LocalHttpServer>())
     , FManifestName(options.ManifestName)
+    , FSiteStyle(options.SiteStyle)
 {
     if (!FDir->isValid()) {
         FErrorMsg = QStringLiteral("cannot create a temporary folder");
@@ -140,10 +175,10 @@ DashFixture::DashFixture(const DashFixtureOptions &options)
 
 DashFixture::~DashFixture() = default;
 
-QStringList DashFixture::FormatIds()
+QStringList DashFixture::FormatIds(bool siteStyle)
 {
     QStringList ids;
-    for (const TMediaSpec &m : kMedia)
+    for (const TMediaSpec &m : MediaOf(siteStyle))
         ids << QString::fromLatin1(m.Id);
     return ids;
 }
@@ -165,7 +200,7 @@ QString DashFixture::MediaDir() const
 
 QString DashFixture::MediaFile(const QString &formatId) const
 {
-    for (const TMediaSpec &m : kMedia)
+    for (const TMediaSpec &m : MediaOf(FSiteStyle))
         if (formatId == QLatin1String(m.Id))
             return FDir->filePath(QString::fromLatin1(m.File));
     return QString();
@@ -179,10 +214,11 @@ bool DashFixture::MakeMedia(const DashFixtureOptions &options)
         return false;
     }
     const int seconds = qMax(1, options.Seconds);
-    for (const TMediaSpec &m : kMedia) {
+    const QList<TMediaSpec> media = MediaOf(options.SiteStyle);
+    for (const TMediaSpec &m : media) {
         QStringList args{QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                          QStringLiteral("-y")};
-        args << EncoderArgs(QString::fromLatin1(m.Id), seconds) << FDir->filePath(QString::fromLatin1(m.File));
+        args << EncoderArgs(m, seconds) << FDir->filePath(QString::fromLatin1(m.File));
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(ffmpeg, args);
@@ -198,7 +234,7 @@ bool DashFixture::MakeMedia(const DashFixtureOptions &options)
             FErrorMsg = QStringLiteral("cannot write ") + f.fileName();
             return false;
         }
-        f.write(SubtitleText(lang, seconds).toUtf8());
+        f.write(SubtitleText(lang, seconds, !options.SubtitlesWithoutLanguage.contains(lang)).toUtf8());
     }
 
     QString mpd = QStringLiteral(
@@ -208,7 +244,7 @@ bool DashFixture::MakeMedia(const DashFixtureOptions &options)
                       "profiles=\"urn:mpeg:dash:profile:isoff-on-demand:2011\">\n"
                       "  <Period id=\"0\" start=\"PT0S\" duration=\"PT%1S\">\n")
                       .arg(seconds);
-    for (const TMediaSpec &m : kMedia) {
+    for (const TMediaSpec &m : media) {
         const QString id = QString::fromLatin1(m.Id);
         const qint64 size = QFileInfo(FDir->filePath(QString::fromLatin1(m.File))).size();
         const qint64 bandwidth = qMax<qint64>(1000, size * 8 / seconds);
@@ -218,8 +254,8 @@ bool DashFixture::MakeMedia(const DashFixtureOptions &options)
                                   "frameRate=\"25\" bandwidth=\"%6\"><BaseURL>%7</BaseURL></Representation>\n"
                                   "    </AdaptationSet>\n")
                        .arg(QString::fromLatin1(m.Mime), id, QString::fromLatin1(m.Codecs))
-                       .arg(kWidth)
-                       .arg(kHeight)
+                       .arg(m.Width)
+                       .arg(m.Height)
                        .arg(bandwidth)
                        .arg(QString::fromLatin1(m.File));
         } else {
@@ -228,7 +264,7 @@ bool DashFixture::MakeMedia(const DashFixtureOptions &options)
                                   "bandwidth=\"%5\"><BaseURL>%6</BaseURL></Representation>\n"
                                   "    </AdaptationSet>\n")
                        .arg(QString::fromLatin1(m.Mime), id, QString::fromLatin1(m.Codecs))
-                       .arg(id == QLatin1String("140") ? 44100 : 48000)
+                       .arg(QLatin1String(m.Encoder) == QLatin1String("aac") ? 44100 : 48000)
                        .arg(bandwidth)
                        .arg(QString::fromLatin1(m.File));
         }
@@ -253,7 +289,7 @@ void DashFixture::Serve(const DashFixtureOptions &options)
     FServer->SetRoute(QLatin1Char('/') + FManifestName, manifest);
 
     QStringList files;
-    for (const TMediaSpec &m : kMedia)
+    for (const TMediaSpec &m : MediaOf(options.SiteStyle))
         files << QString::fromLatin1(m.File);
     for (const QString &lang : options.SubtitleLangs)
         files << lang + QStringLiteral(".vtt");

@@ -39,7 +39,19 @@ struct DashFixtureOptions
     int Seconds = 2;                                      // length of every stream
     QStringList SubtitleLangs = {QStringLiteral("en")};   // one text/vtt AdaptationSet each
     QString ManifestName = QStringLiteral("video.mpd");   // the manifest's path on the server
+    // Streams named as most sites name them instead of the catalogue's codes:
+    //   video-240p      H.264 video only, 426x240        video/mp4
+    //   video-240p-vp9  VP9 video only, 426x240          video/webm
+    //   audio-en        AAC audio                        audio/mp4
+    //   audio-opus      Opus audio                       audio/webm
+    //   av-180p         H.264 and AAC together, 320x180  video/mp4
+    bool SiteStyle = false;
+    // Languages whose track has no "Kind"/"Language" header lines (as most sites write).
+    QStringList SubtitlesWithoutLanguage;
 };
+
+// Answers a file with byte-range support ("Range: bytes=a-b" -> 206), as media servers do.
+HttpResponse FileResponse(const QString &filePath, const QByteArray &contentType, const RecordedRequest &request);
 
 class DashFixture
 {
@@ -66,7 +78,7 @@ public:
     // The manifest text as served.
     QString Manifest() const { return FManifest; }
     // The format ids the manifest lists, in manifest order.
-    static QStringList FormatIds();
+    static QStringList FormatIds(bool siteStyle = false);
 
     LocalHttpServer &Server() { return *FServer; }
     // Serves a generated file under its own name again (after a test replaced its route).
@@ -79,6 +91,7 @@ private:
     std::unique_ptr<QTemporaryDir> FDir;
     std::unique_ptr<LocalHttpServer> FServer;
     QString FManifestName;
+    bool FSiteStyle = false;
     QString FManifest;
     QString FErrorMsg;
     bool FReady = false;

@@ -36,7 +36,7 @@ seen=; listing=
 for a in "$@"; do
   if [ -n "$seen" ]; then break
   elif [ "$a" = "--" ]; then seen=1
-  elif [ "$a" = "--get-id" ]; then listing=1
+  elif [ "$a" = "--flat-playlist" ]; then listing=1
   fi
 done
 if [ -n "$listing" ]; then play "$here/t/ids"; exit $?; fi
@@ -149,9 +149,9 @@ void FakeEngine::SetVersion(const QByteArray &version)
         WriteFile(FDir.filePath(QStringLiteral("version")), version + '\n');
 }
 
-void FakeEngine::SetIds(const QByteArray &out, int sleepMs, int exitCode)
+void FakeEngine::SetIds(const QByteArray &out, int sleepMs, int exitCode, const QByteArray &err)
 {
-    FIds = FakeRun{out, QByteArray(), exitCode, sleepMs};
+    FIds = FakeRun{out, err, exitCode, sleepMs};
     WriteTable();
 }
 

@@ -6,7 +6,7 @@
 //   mvdtest::FakeEngine engine;                       // writes the program, sets its folder
 //   engine.SetRuns("https://v/1", {{.Out = json + "\n"}});
 //   engine.SetRuns("https://v/2", {{.Err = "ERROR: gone\n", .Exit = 1}});
-//   engine.SetIds("id1\nid2\n");                      // answer of an id listing (--get-id)
+//   engine.SetIds(entries);                          // answer of a playlist listing (--flat-playlist)
 //   core.YTDlpPath = engine.Path();
 //   ... run the code under test ...
 //   engine.SetVersion("2025.11.12");                  // answer of "--version" (not a recorded call)
@@ -42,8 +42,9 @@ public:
 
     QString Path() const;
     void SetRuns(const QString &link, const QList<FakeRun> &runs);
-    // Output of an id listing; it may sleep afterwards (to be stopped by the test).
-    void SetIds(const QByteArray &out, int sleepMs = 0, int exitCode = 0);
+    // Output of a playlist listing (one JSON document per entry on standard output, err
+    // on standard error); it may sleep afterwards (to be stopped by the test).
+    void SetIds(const QByteArray &out, int sleepMs = 0, int exitCode = 0, const QByteArray &err = QByteArray());
     // What "--version" answers (not recorded as a call); empty: it fails, as by default.
     void SetVersion(const QByteArray &version);
     // The arguments of every call so far, in call order.

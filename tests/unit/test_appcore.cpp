@@ -139,10 +139,42 @@ private Q_SLOTS:
         QCOMPARE(core.GetBackendPath(bkffmpeg), core.FFMpegPath);
         QCOMPARE(core.GetBackendPath(bkmp4box), core.FFMpegPath);
         QCOMPARE(core.GetBackendPath(TBackend(9), QStringLiteral("unchanged")), QStringLiteral("unchanged"));
-        core.SettingsManager->Settings().UseYoutubeDl = true;
-        QCOMPARE(core.GetEnginePath(), core.YoutubeDlPath);
-        QCOMPARE(core.GetBackendPath(bkyoutubedl), core.YoutubeDlPath);
+        QCOMPARE(core.MissingEngineMessage(), QString());
         QCOMPARE(core.VersionText(), QStringLiteral("Morvane Video Downloader 1.1.3." MVD_BUILD_NUMBER));
+    }
+
+    void missingEngine()
+    {
+        // youtube-dl is chosen but not installed: yt-dlp is used and the log says so.
+        TAppCore core(FExe->path());
+        QString error;
+        QVERIFY(core.Initialize(error));
+        core.SettingsManager->Settings().UseYoutubeDl = true;
+        core.SettingsManager->Save();
+        QVERIFY(core.Initialize(error));
+        QCOMPARE(core.GetEnginePath(), core.YTDlpPath);
+        QCOMPARE(core.GetBackendPath(bkyoutubedl), core.YTDlpPath);
+        QVERIFY(core.IsEngineInstalled());
+        const QString message = core.MissingEngineMessage();
+        QCOMPARE(message, QStringLiteral("The download engine youtube-dl chosen in the settings is not installed; "
+                                         "yt-dlp is used instead."));
+        QCOMPARE(core.Logs().size(), 1);
+        QCOMPARE(core.Logs().first().Msg, message);
+        QCOMPARE(core.Logs().first().LogType, ltWarning);
+
+        // youtube-dl is there as well: it is used as chosen.
+        const QString other = FOther->filePath(QStringLiteral("youtube-dl"));
+        QVERIFY(WriteFile(other, "#!/bin/sh\n"));
+        QFile::setPermissions(other, QFile::permissions(other) | QFileDevice::ExeOwner);
+        core.YoutubeDlPath = other;
+        QCOMPARE(core.GetEnginePath(), other);
+        QCOMPARE(core.MissingEngineMessage(), QString());
+
+        // Neither engine: the chosen one is named, and nothing can run.
+        core.YoutubeDlPath = FOther->filePath(QStringLiteral("none"));
+        core.YTDlpPath = FOther->filePath(QStringLiteral("none-either"));
+        QVERIFY(!core.IsEngineInstalled());
+        QVERIFY(core.MissingEngineMessage().startsWith(QStringLiteral("The download engine youtube-dl is not installed")));
     }
 
     void realCatalogueLoads()

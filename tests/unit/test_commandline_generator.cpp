@@ -140,10 +140,10 @@ private Q_SLOTS:
         QTest::newRow("mp4 with audio, subtitle, converted") << "18" << "en" << true << 0 << false << "" << "" << ""
             << QStringList{"0|0|Downloading [1/3]", "1|0|Muxing [2/3]", "1|1|Converting [3/3]"}
             << QStringList{R"( -o "$T.mp4" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 18  -v -c -w  --write-sub --sub-lang en "$U")",
-                           R"( -y -i "$T.mp4" -i "$T.srt" -c:v copy -c:a copy -c:s mov_text -f mp4 "$T_muxed.mp4")",
+                           R"( -y -i "$T.mp4" -i "$T.srt" -c:v copy -c:a copy -c:s mov_text -metadata:s:s:0 language=eng -f mp4 "$T_muxed.mp4")",
                            R"( -y -i "$T_muxed.mp4"  -b:a 192k "$C")"}
             << QStringList{"-o|$T.mp4|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|18|-v|-c|-w|--write-sub|--sub-lang|en|--|$U",
-                           "-y|-i|$T.mp4|-i|$T.srt|-c:v|copy|-c:a|copy|-c:s|mov_text|-f|mp4|$T_muxed.mp4",
+                           "-y|-i|$T.mp4|-i|$T.srt|-c:v|copy|-c:a|copy|-c:s|mov_text|-metadata:s:s:0|language=eng|-f|mp4|$T_muxed.mp4",
                            "-y|-i|$T_muxed.mp4|-b:a|192k|$C"}
             << QStringList{"$T.en.vtt|$T.srt", "", ""}
             << QStringList{"$T.en.vtt", "$T.srt", "$T.mp4", "$T_muxed.mp4"} << "$C" << "$O/A_B_ C_.mp3";
@@ -151,9 +151,9 @@ private Q_SLOTS:
         QTest::newRow("webm with audio, subtitle") << "43" << "en" << false << 0 << false << "" << "" << ""
             << QStringList{"0|1|Downloading [1/2]", "1|1|Muxing [2/2]"}
             << QStringList{R"( -o "$T.webm" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 43  -v -c -w  --write-sub --sub-lang en "$U")",
-                           R"( -y -i "$T.webm" -i "$T.en.vtt" -c:v copy -c:a copy -c:s webvtt -f webm "$T_muxed.webm")"}
+                           R"( -y -i "$T.webm" -i "$T.en.vtt" -c:v copy -c:a copy -c:s webvtt -metadata:s:s:0 language=eng -f webm "$T_muxed.webm")"}
             << QStringList{"-o|$T.webm|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|43|-v|-c|-w|--write-sub|--sub-lang|en|--|$U",
-                           "-y|-i|$T.webm|-i|$T.en.vtt|-c:v|copy|-c:a|copy|-c:s|webvtt|-f|webm|$T_muxed.webm"}
+                           "-y|-i|$T.webm|-i|$T.en.vtt|-c:v|copy|-c:a|copy|-c:s|webvtt|-metadata:s:s:0|language=eng|-f|webm|$T_muxed.webm"}
             << QStringList{"$T.en.vtt|$T.srt", ""}
             << QStringList{"$T.en.vtt", "$T.srt", "$T.webm"} << "$T_muxed.webm" << "$O/A_B_ C_.webm";
 
@@ -161,10 +161,10 @@ private Q_SLOTS:
             << QStringList{"0|2|Downloading audio [1/3]", "0|0|Downloading video [2/3]", "1|0|Muxing [3/3]"}
             << QStringList{R"( -o "$T.m4a" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 140  -v -c -w  "$U")",
                            R"( -o "$T.mp4" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 137  -v -c -w  --write-sub --sub-lang en "$U")",
-                           R"( -y -i "$T.mp4" -i "$T.m4a" -i "$T.srt" -c:v copy -c:a copy -c:s mov_text -f mp4 "$T_muxed.mp4")"}
+                           R"( -y -i "$T.mp4" -i "$T.m4a" -i "$T.srt" -c:v copy -c:a copy -c:s mov_text -metadata:s:s:0 language=eng -f mp4 "$T_muxed.mp4")"}
             << QStringList{"-o|$T.m4a|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|140|-v|-c|-w|--|$U",
                            "-o|$T.mp4|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|137|-v|-c|-w|--write-sub|--sub-lang|en|--|$U",
-                           "-y|-i|$T.mp4|-i|$T.m4a|-i|$T.srt|-c:v|copy|-c:a|copy|-c:s|mov_text|-f|mp4|$T_muxed.mp4"}
+                           "-y|-i|$T.mp4|-i|$T.m4a|-i|$T.srt|-c:v|copy|-c:a|copy|-c:s|mov_text|-metadata:s:s:0|language=eng|-f|mp4|$T_muxed.mp4"}
             << QStringList{"", "$T.en.vtt|$T.srt", ""}
             << QStringList{"$T.en.vtt", "$T.srt", "$T.m4a", "$T.mp4"} << "$T_muxed.mp4" << "$O/A_B_ C_.mp4";
 
@@ -183,10 +183,10 @@ private Q_SLOTS:
             << QStringList{"0|3|Downloading audio [1/3]", "0|1|Downloading video [2/3]", "1|1|Muxing [3/3]"}
             << QStringList{R"( -o "$T.opus" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 251  -v -c -w  "$U")",
                            R"( -o "$T.webm" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 248  -v -c -w  --write-sub --sub-lang en "$U")",
-                           R"( -y -i "$T.webm" -i "$T.opus" -i "$T.en.vtt" -c:v copy -c:a copy -c:s webvtt -f webm "$T_muxed.webm")"}
+                           R"( -y -i "$T.webm" -i "$T.opus" -i "$T.en.vtt" -c:v copy -c:a copy -c:s webvtt -metadata:s:s:0 language=eng -f webm "$T_muxed.webm")"}
             << QStringList{"-o|$T.opus|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|251|-v|-c|-w|--|$U",
                            "-o|$T.webm|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|248|-v|-c|-w|--write-sub|--sub-lang|en|--|$U",
-                           "-y|-i|$T.webm|-i|$T.opus|-i|$T.en.vtt|-c:v|copy|-c:a|copy|-c:s|webvtt|-f|webm|$T_muxed.webm"}
+                           "-y|-i|$T.webm|-i|$T.opus|-i|$T.en.vtt|-c:v|copy|-c:a|copy|-c:s|webvtt|-metadata:s:s:0|language=eng|-f|webm|$T_muxed.webm"}
             << QStringList{"", "$T.en.vtt|$T.srt", ""}
             << QStringList{"$T.en.vtt", "$T.srt", "$T.opus", "$T.webm"} << "$T_muxed.webm" << "$O/A_B_ C_.webm";
 
@@ -244,10 +244,10 @@ private Q_SLOTS:
             << QStringList{"0|2|Downloading audio [1/3]", "0|0|Downloading video [2/3]", "1|0|Muxing [3/3]"}
             << QStringList{R"( -o "$T.m4a" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 140 -r 64k  -u bob -p "pw"  --proxy http://127.0.0.1:3128  -v -c -w  "$U")",
                            R"( -o "$T.mp4" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 137 -r 64k  -u bob -p "pw"  --proxy http://127.0.0.1:3128  -v -c -w  --write-sub --sub-lang de "$U")",
-                           R"( -y -i "$T.mp4" -i "$T.m4a" -i "$T.srt" -c:v copy -c:a copy -c:s mov_text -f mp4 "$T_muxed.mp4")"}
+                           R"( -y -i "$T.mp4" -i "$T.m4a" -i "$T.srt" -c:v copy -c:a copy -c:s mov_text -metadata:s:s:0 language=deu -f mp4 "$T_muxed.mp4")"}
             << QStringList{"-o|$T.m4a|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|140|-r|64k|-u|bob|-p|pw|--proxy|http://127.0.0.1:3128|-v|-c|-w|--|$U",
                            "-o|$T.mp4|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|137|-r|64k|-u|bob|-p|pw|--proxy|http://127.0.0.1:3128|-v|-c|-w|--write-sub|--sub-lang|de|--|$U",
-                           "-y|-i|$T.mp4|-i|$T.m4a|-i|$T.srt|-c:v|copy|-c:a|copy|-c:s|mov_text|-f|mp4|$T_muxed.mp4"}
+                           "-y|-i|$T.mp4|-i|$T.m4a|-i|$T.srt|-c:v|copy|-c:a|copy|-c:s|mov_text|-metadata:s:s:0|language=deu|-f|mp4|$T_muxed.mp4"}
             << QStringList{"", "$T.de.vtt|$T.srt", ""}
             << QStringList{"$T.de.vtt", "$T.srt", "$T.m4a", "$T.mp4"} << "$T_muxed.mp4" << "$O/A_B_ C_.mp4";
     }
@@ -363,7 +363,7 @@ private Q_SLOTS:
         QCOMPARE(video.StartMarker, QStringLiteral("Destination: ") + t + QStringLiteral(".f137"));
         QCOMPARE(video.TempSubtitleFilePath, t + QStringLiteral(".en.vtt"));
         QCOMPARE(cl.Item(2).Args, Expand(QStringLiteral("-y|-i|$T.f137|-i|$T.f140|-i|$T.srt|-c:v|copy|-c:a|copy|-c:s|"
-                                                         "mov_text|-f|mp4|$T_muxed.mp4"),
+                                                         "mov_text|-metadata:s:s:0|language=eng|-f|mp4|$T_muxed.mp4"),
                                           t, QString())
                                        .split(QLatin1Char('|')));
         QCOMPARE(cl.TempFilesToDelete(), ExpandList({"$T.en.vtt", "$T.srt", "$T.f140", "$T.f137"}, t, QString()));
@@ -414,6 +414,110 @@ private Q_SLOTS:
         QCOMPARE(cl.Item(1).Args.at(cl.Item(1).Args.indexOf(QStringLiteral("-i")) + 1), t + ext);
         QCOMPARE(cl.TempFilesToDelete(), QStringList{t + ext});
         QCOMPARE(cl.FinalOutputFilePath(), kOut + QStringLiteral("/A_B_ C_.mp3"));
+    }
+
+    void formatsFromStreamProperties_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("fileType");
+        QTest::addColumn<int>("tof");
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<QString>("audio");
+        QTest::addColumn<QString>("sub");
+        // Per step: caption, then the engine's -f value, "ffmpeg", or "shared" (a step done by
+        // the run of the step before it), then the file it writes.
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("finalOut");
+        QTest::newRow("video stream joined with the site's own audio")
+            << "video-720p" << int(ftVideoOnly) << int(tofMp4) << "mp4" << "audio-en" << "de"
+            << QStringList{"Downloading audio [1/3]|audio-en,video-720p|$T.f%(format_id)s",
+                           "Downloading video [2/3]|shared|$T.fvideo-720p",
+                           "Muxing [3/3]|ffmpeg|$T_muxed.mp4"}
+            << "$O/A_B_ C_.mp4";
+        QTest::newRow("webm video stream with opus audio")
+            << "dash-v" << int(ftVideoOnly) << int(tofWebm) << "webm" << "dash-a" << ""
+            << QStringList{"Downloading audio [1/3]|dash-a,dash-v|$T.f%(format_id)s",
+                           "Downloading video [2/3]|shared|$T.fdash-v",
+                           "Muxing [3/3]|ffmpeg|$T_muxed.webm"}
+            << "$O/A_B_ C_.webm";
+        QTest::newRow("plain file with both") << "mp4" << int(ftVideoWithAudio) << int(tofMp4) << "mp4" << "" << ""
+            << QStringList{"Downloading [1/1]|mp4|$T.mp4"} << "$O/A_B_ C_.mp4";
+        QTest::newRow("hls stream") << "0" << int(ftVideoWithAudio) << int(tofMp4) << "mp4" << "" << "en"
+            << QStringList{"Downloading [1/2]|0|$T.mp4", "Muxing [2/2]|ffmpeg|$T_muxed.mp4"} << "$O/A_B_ C_.mp4";
+        QTest::newRow("audio in a container without a recipe")
+            << "mpeg" << int(ftAudio) << int(tofNone) << "mp3" << "" << "" << QStringList{"Downloading audio [1/1]|mpeg|$T.mp3"}
+            << "$O/A_B_ C_.mp3";
+        QTest::newRow("video in a container without a recipe, no subtitle")
+            << "flv-1" << int(ftVideoWithAudio) << int(tofNone) << "FLV" << "" << "en"
+            << QStringList{"Downloading [1/1]|flv-1|$T.flv"} << "$O/A_B_ C_.flv";
+    }
+
+    void formatsFromStreamProperties()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, fileType);
+        QFETCH(int, tof);
+        QFETCH(QString, ext);
+        QFETCH(QString, audio);
+        QFETCH(QString, sub);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, finalOut);
+        auto format = Fmt(code.toUtf8().constData(), TFormatFileType(fileType), TTempOutputFormat(tof));
+        format->Format = ext;
+        format->AudioFormatCode = audio;
+        TSettings settings;
+        settings.OutputFolderPath = kOut;
+        TCommandLineGenerator gen(settings, kTemp, DoNotConvertTemplate(), Catalogue());
+        TCommandLine cl;
+        QString error;
+        QVERIFY2(gen.GenerateCommandLine({kUrl, code, sub, kTitle, format}, cl, error), qPrintable(error));
+        const QString t = kTemp + QLatin1Char('/') + gen.FileNameStub();
+        QCOMPARE(cl.Count(), steps.size());
+        for (int i = 0; i < steps.size(); ++i) {
+            const QStringList e = steps.at(i).split(QLatin1Char('|'));
+            const TCommandLineItem item = cl.Item(i);
+            QCOMPARE(item.InfoStr, e.at(0));
+            if (e.at(1) == QLatin1String("ffmpeg")) {
+                QCOMPARE(item.Backend, bkffmpeg);
+                QCOMPARE(item.Args.last(), Expand(e.at(2), t, QString()));
+                // The subtitle stream carries the chosen language.
+                if (!sub.isEmpty())
+                    QVERIFY(item.Args.contains(QStringLiteral("language=")
+                                               + QLatin1String(sub == QLatin1String("de") ? "deu" : "eng")));
+            } else if (e.at(1) == QLatin1String("shared")) {
+                QVERIFY(item.SharedRun);
+                QVERIFY(item.Args.isEmpty());
+                QCOMPARE(item.StartMarker, QStringLiteral("Destination: ") + Expand(e.at(2), t, QString()));
+            } else {
+                QCOMPARE(item.Backend, bkyoutubedl);
+                QCOMPARE(item.Args.at(item.Args.indexOf(QStringLiteral("-f")) + 1), e.at(1));
+                QCOMPARE(item.Args.at(item.Args.indexOf(QStringLiteral("-o")) + 1), Expand(e.at(2), t, QString()));
+            }
+        }
+        QCOMPARE(cl.FinalOutputFilePath(), Expand(finalOut, t, QString()));
+    }
+
+    void formatsFromStreamPropertiesNeverTakeOutsideExtensions()
+    {
+        // A catalogue code wins over the video's own description; an extension that is not
+        // one of the program's own gives no chain.
+        TSettings settings;
+        settings.OutputFolderPath = kOut;
+        auto own = Fmt("140", ftVideoWithAudio, tofNone);
+        own->Format = QStringLiteral("mp4");
+        TCommandLineGenerator gen(settings, kTemp, DoNotConvertTemplate(), Catalogue());
+        TCommandLine cl;
+        QString error;
+        QVERIFY(gen.GenerateCommandLine({kUrl, QStringLiteral("140"), {}, kTitle, own}, cl, error));
+        QCOMPARE(cl.Item(0).InfoStr, QStringLiteral("Downloading audio [1/1]"));
+        for (const char *bad : {"exe", "sh", "../x", ""}) {
+            auto f = Fmt("odd", ftAudio, tofNone);
+            f->Format = QLatin1String(bad);
+            TCommandLineGenerator g(settings, kTemp, DoNotConvertTemplate(), Catalogue());
+            TCommandLine c;
+            QVERIFY(!g.GenerateCommandLine({kUrl, QStringLiteral("odd"), {}, kTitle, f}, c, error));
+            QCOMPARE(c.Count(), 0);
+        }
     }
 
     void linkBeginningWithDashStaysTheLink()

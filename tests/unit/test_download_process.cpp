@@ -378,8 +378,6 @@ private Q_SLOTS:
         QTest::newRow("second step fails") << QByteArray("MVD_FAKE_FAIL_FORMAT") << QByteArray("137") << false << 1
                                            << QString();
         QTest::newRow("mux fails") << QByteArray("MVD_FAKE_FFMPEG_FAIL") << QByteArray("1") << false << 2 << QString();
-        QTest::newRow("subtitle missing") << QByteArray("MVD_FAKE_NO_SUBTITLE") << QByteArray("1") << false << 1
-                                          << QStringLiteral("Subtitle conversion failed");
         QTest::newRow("engine cannot be started") << QByteArray() << QByteArray() << true << 0
                                                   << QStringLiteral("Unable to start");
     }
@@ -414,6 +412,41 @@ private Q_SLOTS:
         QCOMPARE(FilesIn(Temp()), QStringList());
         if (!logged.isEmpty())
             QVERIFY2(LogsContain(logged), qPrintable(logged));
+    }
+
+    void subtitleThatCannotBeUsedIsLeftOut_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("calls");
+        QTest::addColumn<QString>("finalName");
+        // Audio and video come from one engine run, then FFmpeg joins them.
+        QTest::newRow("video joined with audio") << "137" << 2 << "Title.mp4";
+        QTest::newRow("video with audio") << "18" << 2 << "Title.mp4";
+    }
+
+    void subtitleThatCannotBeUsedIsLeftOut()
+    {
+        // The engine writes no subtitle: the user still gets the video, without it.
+        QFETCH(QString, code);
+        QFETCH(int, calls);
+        QFETCH(QString, finalName);
+        qputenv("MVD_FAKE_NO_SUBTITLE", "1");
+        TDownloadProcess p(*FCore, 0, 0);
+        TRecorder rec;
+        rec.Bind(p);
+        p.SetCommandLine(Chain(code, QStringLiteral("en")));
+        QVERIFY(Run(p, rec));
+        QCOMPARE(rec.Done, (QList<QPair<bool, QString>>{{true, QStringLiteral("Done without subtitle")}}));
+        QCOMPARE(FFake.Calls().size(), calls);
+        const QStringList mux = FFake.Calls().last();
+        QCOMPARE(mux.first(), QStringLiteral("ffmpeg"));
+        for (const QString &a : mux)
+            QVERIFY2(!a.endsWith(QLatin1String(".srt")) && a != QLatin1String("-c:s") && !a.startsWith(QLatin1String("language=")),
+                     qPrintable(mux.join(QLatin1Char(' '))));
+        QCOMPARE(FilesIn(Out()), QStringList{finalName});
+        QCOMPARE(FilesIn(Temp()), QStringList());
+        QVERIFY(LogsContain(QStringLiteral("The video is kept without this subtitle.")));
+        QVERIFY(rec.States.contains(QStringLiteral("Subtitle could not be converted; going on without it")));
     }
 
     void batchModeLooks()

@@ -64,6 +64,8 @@ TVideoInfoPtr SampleVideo(int i)
     b->SetText(QStringLiteral("1080p MP4"));
     b->InterfaceFormatType = 1;
     b->AvailableFormats()->append(MakeFormat(30, QStringLiteral("137"), ftVideoOnly, tofMp4, 20 + i));
+    // A stream of another site keeps the audio stream it is joined with.
+    b->AvailableFormats()->last()->AudioFormatCode = QStringLiteral("audio-en-%1").arg(i);
     b->AvailableFormats()->append(MakeFormat(31, QStringLiteral("248"), ftVideoWithAudio, tofWebm, 20 + i));
     // All bits set in the one-byte fields: written as -1, read back as 255.
     b->AvailableFormats()->append(MakeFormat(32, QStringLiteral("x"), ftUnknown, tofNone, 20 + i));
@@ -128,6 +130,7 @@ void CompareVideos(const TVideoInfo &got, const TVideoInfo &want)
             QCOMPARE(gf.TempOutputFormat, wf.TempOutputFormat);
             QCOMPARE(gf.InterfaceFormatId, wf.InterfaceFormatId);
             QCOMPARE(gf.Format, wf.Format);
+            QCOMPARE(gf.AudioFormatCode, wf.AudioFormatCode);
         }
     }
 }

@@ -115,7 +115,7 @@ private Q_SLOTS:
                                          << QStringList() << none;
         QTest::newRow("formats not an array") << J("{'fulltitle': 'T', 'formats': {'format_id': '140'}}")
                                               << qint64(0) << "T" << QStringList() << none;
-        QTest::newRow("subtitles follow the language list and keep only vtt")
+        QTest::newRow("subtitles follow the language list, then other codes by name, only vtt")
             << J("{'fulltitle': 'T', 'subtitles': {"
                 " 'fr': [{'ext': 'vtt'}],"
                 " 'es': [{'ext': 'vtt'}],"
@@ -123,7 +123,8 @@ private Q_SLOTS:
                 " 'en': [{'ext': 'srv3'}, {'ext': 'vtt'}, {'ext': 'VTT'}, 'vtt', {'ext': null}],"
                 " 'de': {'ext': 'vtt'}}}")
             << qint64(0) << "T" << QStringList()
-            << QStringList{QStringLiteral("-"), QStringLiteral("en:English:vtt"), QStringLiteral("fr:French:vtt")};
+            << QStringList{QStringLiteral("-"), QStringLiteral("en:English:vtt"), QStringLiteral("fr:French:vtt"),
+                           QStringLiteral("es:es:vtt")};
         QTest::newRow("two vtt tracks of one language give two entries")
             << J("{'fulltitle': 'T', 'subtitles': {'de': [{'ext': 'vtt'}, {'ext': 'vtt'}]}}") << qint64(0) << "T"
             << QStringList() << QStringList{QStringLiteral("-"), QStringLiteral("de:German:vtt"), QStringLiteral("de:German:vtt")};

@@ -501,26 +501,46 @@ private Q_SLOTS:
         QCOMPARE(FCore->VideoInfos.at(1)->SelectedSubtitleIndex, 1);
     }
 
-    void playlistAddsEachId()
+    void playlistAddsEachEntry()
     {
         NewCore(YoutubeLikeCatalogue(), QStringLiteral("en"), false, QStringLiteral("WatchHost=video.example"));
-        FEngine->SetIds("aaa\nWARNING: skipping one entry\nbbb\naaa\n");
+        // An entry with its own address, one with only an id, the same id again and an
+        // entry whose address fails; the engine's warning is on its error output.
+        FEngine->SetIds("{\"url\": \"https://cdn.example/one.mp4\", \"title\": \"One\"}\n"
+                        "{\"id\": \"aaa\", \"url\": \"aaa\", \"title\": \"A\"}\n"
+                        "{\"url\": \"https://cdn.example/gone.mp4\", \"title\": \"Gone\"}\n"
+                        "{\"id\": \"aaa\"}\n",
+                        0, 0, "WARNING: skipping one entry\n");
+        FEngine->SetRuns(QStringLiteral("https://cdn.example/one.mp4"),
+                         {{Doc(QStringLiteral("One"), {QStringLiteral("140")}) + "\n"}});
         FEngine->SetRuns(QStringLiteral("https://video.example/watch?v=aaa"),
                          {{Doc(QStringLiteral("A"), {QStringLiteral("140")}) + "\n"}});
-        FEngine->SetRuns(QStringLiteral("https://video.example/watch?v=bbb"),
-                         {{Doc(QStringLiteral("B"), {QStringLiteral("140")}) + "\n"}});
         TVideoAdder adder(*FCore);
-        adder.AddPlaylistOrUser(QStringLiteral("https://video.example/playlist?list=L"));
+        QCOMPARE(adder.AddPlaylistOrUser(QStringLiteral("https://video.example/playlist?list=L")), 1);
         QCOMPARE(FCore->VideoInfos.size(), 3); // the same video twice gives two rows
+        QCOMPARE(FCore->VideoInfos.at(0)->Url, QStringLiteral("https://cdn.example/one.mp4"));
+        QCOMPARE(FCore->VideoInfos.at(1)->Url, QStringLiteral("https://video.example/watch?v=aaa"));
         QCOMPARE(FCore->VideoInfos.at(2)->Url, QStringLiteral("https://video.example/watch?v=aaa"));
         QCOMPARE(ErrorCount(), 1);
         QCOMPARE(FCore->Logs().last().Msg,
-                 QStringLiteral("ERROR: Unsupported URL: https://video.example/watch?v=WARNING%3A%20skipping%20one%20entry"));
+                 QStringLiteral("ERROR: Unsupported URL: https://cdn.example/gone.mp4 Gone (https://cdn.example/gone.mp4)"));
         QCOMPARE(FView.LogWindowShown, 1);
         QVERIFY(FView.Texts.contains(QStringLiteral("Adding 4 of 4")));
         QVERIFY(!FView.IsProgressWindowVisible());
         QCOMPARE(TVideoAdder::WatchPageLink(QString(), QStringLiteral("x_Y-1")),
                  QStringLiteral("https://www.youtube.com/watch?v=x_Y-1"));
+    }
+
+    void playlistThatFailsWhole()
+    {
+        NewCore(YoutubeLikeCatalogue());
+        FEngine->SetIds(QByteArray(), 0, 1, "ERROR: [generic] list: HTTP Error 404\n");
+        TVideoAdder adder(*FCore);
+        const QString link = QStringLiteral("https://video.example/private");
+        QCOMPARE(adder.AddPlaylistOrUser(link), 1);
+        QCOMPARE(FCore->VideoInfos.size(), 0);
+        QCOMPARE(FCore->Logs().last().Msg, QStringLiteral("ERROR: [generic] list: HTTP Error 404 ") + link);
+        QCOMPARE(FView.LogWindowShown, 1);
     }
 
     void playlistAbortKeepsFoundIdsOnYes_data()
@@ -536,15 +556,15 @@ private Q_SLOTS:
         QFETCH(bool, answer);
         QFETCH(int, rows);
         NewCore(YoutubeLikeCatalogue());
-        // The listing prints two ids and then hangs until it is stopped.
-        FEngine->SetIds("aaa\nbbb\n", 60000);
+        // The listing prints two entries and then hangs until it is stopped.
+        FEngine->SetIds("{\"id\": \"aaa\"}\n{\"id\": \"bbb\"}\n", 60000);
         FEngine->SetRuns(QStringLiteral("https://www.youtube.com/watch?v=aaa"),
                          {{Doc(QStringLiteral("A"), {QStringLiteral("140")}) + "\n"}});
         FEngine->SetRuns(QStringLiteral("https://www.youtube.com/watch?v=bbb"),
                          {{Doc(QStringLiteral("B"), {QStringLiteral("140")}) + "\n"}});
         FView.Answer = answer;
         FView.OnText = [this](const QString &text) {
-            if (text == QLatin1String("Found 3 videos")) // two lines and the empty line after them
+            if (text == QLatin1String("Found 2 videos"))
                 FCore->AbortCurrentProgress = true;
         };
         TVideoAdder adder(*FCore);

@@ -101,15 +101,15 @@ private Q_SLOTS:
         QCOMPARE(args, expected);
         QCOMPARE(text, cmd);
 
-        // The id listing takes the same credentials and never the proxy.
+        // The playlist listing takes the same credentials and never the proxy.
         TPlaylistExtractProcess::BuildArguments(QStringLiteral("L"), s, args, text);
         QStringList listing{QStringLiteral("-i"), QStringLiteral("-s"), QStringLiteral("--skip-download")};
         if (!options.isEmpty() && options.first() == QLatin1String("-u"))
             listing << options;
-        listing << QStringLiteral("--get-id") << QStringLiteral("--") << QStringLiteral("L");
+        listing << QStringLiteral("--flat-playlist") << QStringLiteral("-j") << QStringLiteral("--") << QStringLiteral("L");
         QCOMPARE(args, listing);
         QVERIFY(!text.contains(QStringLiteral("--proxy")));
-        QVERIFY(text.endsWith(QStringLiteral(" --get-id \"L\"")));
+        QVERIFY(text.endsWith(QStringLiteral(" --flat-playlist -j \"L\"")));
     }
 
     void judging_data()
@@ -252,18 +252,31 @@ private Q_SLOTS:
         QCOMPARE(QByteArray::fromBase64(body.value(QStringLiteral("payload")).toString().toLatin1()), kDoc);
     }
 
-    void playlistIds()
+    void playlistEntries()
     {
-        // Blank lines are no ids; warnings count as ids (they fail later, when added).
-        FEngine.SetIds("abc\nWARNING: one entry failed\n\nxyz\n");
+        // Standard output holds one document per entry; the engine's warnings and errors
+        // on standard error are never entries. Each entry's own address is used as given,
+        // a bare id only where the engine gives no address.
+        FEngine.SetIds("{\"_type\": \"url\", \"url\": \"https://site.example/a.mp4#frag\", \"title\": \"A\"}\n"
+                       "not json\n"
+                       "\n"
+                       "{\"url\": \"relative/b\", \"webpage_url\": \"https://site.example/b\", \"title\": \"B\"}\n"
+                       "{\"id\": \"xyz\", \"url\": \"xyz\"}\n"
+                       "{\"title\": \"no address\"}\n",
+                       0, 1, "WARNING: Falling back on generic information extractor\nERROR: [site] one: gone\n");
         TSettings s;
         TPlaylistExtractProcess p(QStringLiteral("https://v.example/list"), FEngine.Path(), s);
         p.Start();
         WaitWhile([&p] { return p.IsRunning(); }, 10);
-        QCOMPARE(p.Ids(), (QStringList{QStringLiteral("abc"), QStringLiteral("WARNING: one entry failed"),
-                                       QStringLiteral("xyz")}));
-        QCOMPARE(p.ErrorMsg(), QString());
-        QVERIFY(p.IdCount() >= 4);
+        QCOMPARE(p.Ids(), (QStringList{QStringLiteral("https://site.example/a.mp4#frag"),
+                                       QStringLiteral("https://site.example/b"), QStringLiteral("xyz")}));
+        QCOMPARE(p.Titles(), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QString()}));
+        QCOMPARE(p.ErrorLines(), QStringList{QStringLiteral("ERROR: [site] one: gone")});
+        QCOMPARE(p.ErrorMsg(), QStringLiteral("ERROR: [site] one: gone"));
+        QCOMPARE(p.IdCount(), 4); // lines that begin an entry document
+        const QStringList args = FEngine.Calls().last();
+        QCOMPARE(args.mid(args.size() - 4), (QStringList{QStringLiteral("--flat-playlist"), QStringLiteral("-j"),
+                                                         QStringLiteral("--"), QStringLiteral("https://v.example/list")}));
     }
 };
 

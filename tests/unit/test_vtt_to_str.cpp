@@ -80,16 +80,45 @@ private Q_SLOTS:
         QCOMPARE(ReadAll(dest), srt);
     }
 
-    void noLanguageLineWritesNothing()
+    void withoutLanguageLine_data()
     {
-        const QString src = FDir.filePath(QStringLiteral("nolang.vtt"));
-        const QString dest = FDir.filePath(QStringLiteral("nolang.srt"));
-        const QString older = FDir.filePath(QStringLiteral("older.srt"));
-        QVERIFY(WriteAll(src, "WEBVTT\n\n00:00:00.000 --> 00:00:01.000\nlanguage: en\n"));
+        QTest::addColumn<QByteArray>("vtt");
+        QTest::addColumn<QByteArray>("srt");
+        QTest::newRow("header block only")
+            << QByteArray("WEBVTT\n\n00:00:00.000 --> 00:00:01.000\nlanguage: en\n\n00:00:01.000 --> 00:00:02.000\nB\n")
+            << Srt({"1", "00:00:00.000 --> 00:00:01.000", "language: en", "2", "00:00:01.000 --> 00:00:02.000", "B"});
+        QTest::newRow("a cue beginning with Language is text")
+            << QByteArray("WEBVTT\n\n00:00:00.000 --> 00:00:01.000\nA\n\n00:00:01.000 --> 00:00:02.000\nLanguage lesson\n")
+            << Srt({"1", "00:00:00.000 --> 00:00:01.000", "A", "2", "00:00:01.000 --> 00:00:02.000", "Language lesson"});
+        QTest::newRow("metadata, notes, styles, identifiers, short times")
+            << QByteArray("\xEF\xBB\xBFWEBVTT - a site\r\nX-TIMESTAMP-MAP=MPEGTS:0,LOCAL:00:00:00.000\r\n\r\n"
+                          "NOTE made by hand\r\nover two lines\r\n\r\nSTYLE\r\n::cue { color: red }\r\n\r\n"
+                          "intro\r\n00:01.500 --> 00:03.000 align:start\r\n  Hello  \r\nthere\r\n\r\n\r\n"
+                          "2\r\n01:00:03.000 --> 01:00:04.000\r\nBye\r\n")
+            << Srt({"1", "00:00:01.500 --> 00:00:03.000 align:start", "Hello", "there", "2",
+                    "01:00:03.000 --> 01:00:04.000", "Bye"});
+    }
+
+    void withoutLanguageLine()
+    {
+        // Most sites write no "Language" line; the track still converts.
+        QFETCH(QByteArray, vtt);
+        QFETCH(QByteArray, srt);
+        const QString src = FDir.filePath(QStringLiteral("nolang%1.vtt").arg(++FCase));
+        const QString dest = FDir.filePath(QStringLiteral("nolang%1.srt").arg(FCase));
+        QVERIFY(WriteAll(src, vtt));
         TVttToStr(src, dest).Convert();
-        QVERIFY(!QFile::exists(dest));
+        QCOMPARE(ReadAll(dest), srt);
+    }
+
+    void notWebVttIsAnError()
+    {
+        // An error page in place of the track: nothing is written, an older file stays.
+        const QString src = FDir.filePath(QStringLiteral("page.vtt"));
+        const QString older = FDir.filePath(QStringLiteral("older.srt"));
+        QVERIFY(WriteAll(src, "<html>404</html>\n"));
         QVERIFY(WriteAll(older, "keep"));
-        TVttToStr(src, older).Convert();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, TVttToStr(src, older).Convert());
         QCOMPARE(ReadAll(older), QByteArray("keep"));
     }
 
@@ -137,10 +166,13 @@ private Q_SLOTS:
         QCOMPARE(lines.first(), QByteArray("Style:\r"));
         QVERIFY(out.contains("this<00:05:04.199><c> will</c>"));
 
-        // The hand-made subtitle has no language line: nothing is written.
-        const QString none = FDir.filePath(QStringLiteral("manual.srt"));
-        TVttToStr(manual, none).Convert();
-        QVERIFY(!QFile::exists(none));
+        // The hand-made subtitle has no language line and converts cue by cue.
+        const QString plain = FDir.filePath(QStringLiteral("manual.srt"));
+        TVttToStr(manual, plain).Convert();
+        const QList<QByteArray> manualLines = ReadAll(plain).mid(3).split('\n');
+        QCOMPARE(manualLines.at(0), QByteArray("1\r"));
+        QCOMPARE(manualLines.at(1), QByteArray("00:00:00.160 --> 00:00:03.540\r"));
+        QCOMPARE(manualLines.at(4), QByteArray("2\r"));
     }
 };
 

@@ -110,6 +110,11 @@ bool TAppCore::Initialize(QString &errorMsg)
     LoadSettings();
     ResolveJsRuntime();
     LoadCatalogue();
+    const QString missing = MissingEngineMessage();
+    if (!missing.isEmpty()) {
+        Log(QStringLiteral("TMainForm.Initialize ") + missing, QStringLiteral("Warning"));
+        AddToLog(missing, IsEngineInstalled() ? ltWarning : ltError);
+    }
     return foldersOk;
 }
 
@@ -452,9 +457,44 @@ bool TAppCore::AcceptSecondStartParams(const QStringList &args)
     return !ParamProjectFilePath.isEmpty();
 }
 
+namespace {
+
+bool IsRunnable(const QString &path)
+{
+    const QFileInfo fi(path);
+    return fi.isFile() && fi.isExecutable();
+}
+
+} // namespace
+
 QString TAppCore::GetEnginePath() const
 {
-    return SettingsManager && SettingsManager->Settings().UseYoutubeDl ? YoutubeDlPath : YTDlpPath;
+    const bool youtubeDl = SettingsManager && SettingsManager->Settings().UseYoutubeDl;
+    const QString chosen = youtubeDl ? YoutubeDlPath : YTDlpPath;
+    const QString other = youtubeDl ? YTDlpPath : YoutubeDlPath;
+    return !IsRunnable(chosen) && IsRunnable(other) ? other : chosen;
+}
+
+bool TAppCore::IsEngineInstalled() const
+{
+    return IsRunnable(GetEnginePath());
+}
+
+QString TAppCore::MissingEngineMessage() const
+{
+    const bool youtubeDl = SettingsManager && SettingsManager->Settings().UseYoutubeDl;
+    const QString chosenName = youtubeDl ? QStringLiteral("youtube-dl") : QStringLiteral("yt-dlp");
+    const QString otherName = youtubeDl ? QStringLiteral("yt-dlp") : QStringLiteral("youtube-dl");
+    const QString chosen = youtubeDl ? YoutubeDlPath : YTDlpPath;
+    const QString other = youtubeDl ? YTDlpPath : YoutubeDlPath;
+    if (IsRunnable(chosen))
+        return QString();
+    if (IsRunnable(other))
+        return QStringLiteral("The download engine %1 chosen in the settings is not installed; %2 is used instead.")
+            .arg(chosenName, otherName);
+    return QStringLiteral("The download engine %1 is not installed (nor is %2), so no video can be added or "
+                          "downloaded. Install %1 and start the program again.")
+        .arg(chosenName, otherName);
 }
 
 QString TAppCore::GetBackendPath(TBackend backend, const QString &current) const

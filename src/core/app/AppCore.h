@@ -87,7 +87,14 @@ public:
     // Parameters handed over by a second start: true when a project should be imported
     // now (ParamProjectFilePath holds it).
     bool AcceptSecondStartParams(const QStringList &args);
+    // The engine the settings choose; when it is not installed and the other one is,
+    // the other one.
     QString GetEnginePath() const;
+    // Plain words about a chosen engine that is not installed (and what is used
+    // instead); empty when the chosen engine is there.
+    QString MissingEngineMessage() const;
+    // Whether GetEnginePath names a program that can run.
+    bool IsEngineInstalled() const;
     QString GetBackendPath(TBackend backend, const QString &current = QString()) const;
     // What the program knows about its engines this run (TEngineFacts in the live
     // settings): the version yt-dlp answered and the JavaScript runtime engine runs get.

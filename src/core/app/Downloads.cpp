@@ -54,6 +54,7 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
             ErrorMsg = QStringLiteral("No format to download for this video.");
         } else {
             params.FormatCode = format->FormatCode;
+            params.SourceFormat = format;
             params.SubtitleCode = video->SelectedSubtite().Code;
             params.Title = video->Title;
             params.InfoJsonPath = item->InfoJsonPath();

@@ -7,6 +7,7 @@
 #include "parse/FailureReason.h"
 #include "manager/Settings.h"
 #include "parse/Json.h"
+#include "parse/StreamFormats.h"
 #include "process/PlaylistExtractor.h"
 #include "process/VideoInfoBatchExtractor.h"
 #include "process/VideoInfoExtractor.h"
@@ -534,14 +535,8 @@ void TVideoAdder::ChooseDefaults(TVideoInfo &Video) const
     }
     if (!FCore.FormatDataAccess)
         return;
-    for (const TInterfaceFormatPtr &entry : FCore.FormatDataAccess->InterfaceFormats()) {
-        for (int i = 0; i < Video.InterfaceFormats.size(); ++i) {
-            if (entry && Video.InterfaceFormats.at(i)->Index() == entry->Index()) {
-                Video.SelectedFormatIndex = i;
-                return;
-            }
-        }
-    }
+    Video.SelectedFormatIndex =
+        StreamFormats::PreferredPosition(FCore.FormatDataAccess->InterfaceFormats(), Video.InterfaceFormats);
 }
 
 TVideoItem *TVideoAdder::CreateVideoRow(const TVideoInfoPtr &Video, const QByteArray &ImageData,
@@ -631,7 +626,7 @@ void TVideoAdder::AddImportedVideo(const TEximData &Record)
     CreateVideoRow(Record.VideoInfo(), Record.ImageData(), QString(), TRowRestore{Record.SelectedEncodingId, Record.Done});
 }
 
-void TVideoAdder::AddPlaylistOrUser(const QString &Link)
+int TVideoAdder::AddPlaylistOrUser(const QString &Link)
 {
     IAppView *view = FCore.View();
     FCore.AbortCurrentProgress = false;
@@ -643,7 +638,7 @@ void TVideoAdder::AddPlaylistOrUser(const QString &Link)
         FCore.AddToLog(problem, ltError);
         view->ShowLogWindow();
         view->ShowProgressWindow(false);
-        return;
+        return 1;
     }
     FCore.WaitForEngineProbe();
     auto process = std::make_unique<TPlaylistExtractProcess>(Link, FCore.GetEnginePath(), Settings());
@@ -657,18 +652,25 @@ void TVideoAdder::AddPlaylistOrUser(const QString &Link)
             },
             PlaylistPollMs, &FCore.AbortCurrentProgress);
         if (done) {
-            const QString why = ExplainEngineError(process->ErrorMsg());
-            if (!why.isEmpty()) {
-                FCore.AddToLog(why + QStringLiteral(" (") + process->ErrorMsg() + QLatin1Char(')'), ltError);
+            AddVideoIds(process->Ids(), failures, process->Titles());
+            // The engine's own errors about the listing (a private playlist, a bad link),
+            // with the plain-words reason where the program knows one.
+            QStringList problems = process->ErrorLines();
+            if (problems.isEmpty() && process->Ids().isEmpty() && !process->ErrorMsg().isEmpty())
+                problems.append(process->ErrorMsg());
+            for (const QString &problem : std::as_const(problems)) {
+                const QString why = ExplainEngineError(problem);
+                FCore.AddToLog((why.isEmpty() ? problem : why + QStringLiteral(" (") + problem + QLatin1Char(')'))
+                                   + QLatin1Char(' ') + Link,
+                               ltError);
                 ++failures;
             }
-            AddVideoIds(process->Ids(), failures);
         } else {
             process->Stop();
             const QStringList found = process->Ids();
             if (!found.isEmpty() && view->Confirm(QStringLiteral("Program found some links. Would you like to add them?"), QStringLiteral("Add Links"))) {
                 FCore.AbortCurrentProgress = false;
-                AddVideoIds(found, failures);
+                AddVideoIds(found, failures, process->Titles());
             }
         }
         if (failures > 0)
@@ -680,24 +682,30 @@ void TVideoAdder::AddPlaylistOrUser(const QString &Link)
     WaitWhile([&process] { return process->IsRunning(); }, PlaylistPollMs);
     process.reset();
     view->ShowProgressWindow(false);
+    return failures;
 }
 
-void TVideoAdder::AddVideoIds(const QStringList &Ids, int &Failures)
+void TVideoAdder::AddVideoIds(const QStringList &Ids, int &Failures, const QStringList &Titles)
 {
     Failures = 0;
     const QString host = Settings().Services.WatchHost;
+    // An entry's own address is added as given; a bare id becomes a watch page.
     QStringList links;
     for (const QString &id : Ids)
-        links.append(WatchPageLink(host, id));
+        links.append(IsValidLink(id) ? id : WatchPageLink(host, id));
     ProcessPendingEvents();
     if (FCore.AbortCurrentProgress)
         return;
     try {
-        ExtractVideoInfos(links, [&](int, const QString &ErrorMsg) {
+        ExtractVideoInfos(links, [&](int Index, const QString &ErrorMsg) {
             if (FCore.AbortCurrentProgress)
                 return;
             ++Failures;
-            FCore.AddToLog(ErrorMsg, ltError);
+            const QString &link = links.at(Index);
+            const QString title = Index < Titles.size() ? Titles.at(Index).trimmed() : QString();
+            FCore.AddToLog(ErrorMsg + QLatin1Char(' ')
+                               + (title.isEmpty() ? link : title + QStringLiteral(" (") + link + QLatin1Char(')')),
+                           ltError);
         });
     } catch (const std::exception &e) {
         LogException(QStringLiteral("TVideoAdder.AddVideoIds"), e);

@@ -62,10 +62,13 @@ public:
     void AddVideosInBatch(const QStringList &Lines);
     // Adds a video that arrives complete from a project file; its choices stay as they are.
     void AddImportedVideo(const TEximData &Record);
-    // Lists the ids behind a playlist or channel link and adds each of them.
-    void AddPlaylistOrUser(const QString &Link);
-    // Adds the watch page of each id; Failures counts the ids that could not be added.
-    void AddVideoIds(const QStringList &Ids, int &Failures);
+    // Lists the entries behind a playlist, channel or feed link and adds each of them.
+    // Returns the number of problems logged.
+    int AddPlaylistOrUser(const QString &Link);
+    // Adds each entry of a listing: an address as it is, a bare id as its watch page.
+    // Failures counts the entries that could not be added; each is reported with its
+    // title (Titles, parallel to Ids, may be shorter) or its address.
+    void AddVideoIds(const QStringList &Ids, int &Failures, const QStringList &Titles = QStringList());
 
     // Appends the video and a row for it to the core's lists and tells the view.
     // ImageData: a picture handed over with the video (project import), else empty.

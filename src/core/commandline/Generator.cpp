@@ -2,6 +2,8 @@
 #include "commandline/EngineOptions.h"
 
 #include "commandline/Encoding.h"
+#include "parse/StreamFormats.h"
+#include "utils/LanguageTags.h"
 #include "utils/Logger.h"
 #include "utils/Methods.h"
 
@@ -49,6 +51,23 @@ TCommandLineGenerator::TCommandLineGenerator(const TSettings &settings, const QS
       FEncodingTemplate(encodingTemplate),
       FCatalogue(catalogue)
 {
+}
+
+QString TCommandLineGenerator::SubtitleLanguageCmd() const
+{
+    return QStringLiteral(" -metadata:s:s:0 language=") + Iso639_2Tag(FParams.SubtitleCode);
+}
+
+QStringList TCommandLineGenerator::SubtitleLanguageArgs() const
+{
+    return {QStringLiteral("-metadata:s:s:0"), QStringLiteral("language=") + Iso639_2Tag(FParams.SubtitleCode)};
+}
+
+QString TCommandLineGenerator::OwnFileExt() const
+{
+    // The extension always comes from the program's own list, never from outside text.
+    const QString ext = FSelectedFormat ? FSelectedFormat->Format.toLower() : QString();
+    return StreamFormats::IsOwnFileExt(ext) ? QLatin1Char('.') + ext : QString();
 }
 
 QString TCommandLineGenerator::OutputFilePath(const QString &ext) const
@@ -103,6 +122,9 @@ bool TCommandLineGenerator::GenerateCommandLine(const TCommandLineParameters &pa
             CreateM4aAudioDownloadCmd(commandLine);
         else if (tof == tofOpus)
             CreateOpusAudioDownloadCmd(commandLine);
+        else if (tof == tofNone && !OwnFileExt().isEmpty())
+            CreateSingleDownloadCmd(commandLine, QStringLiteral("CreateAudioDownloadCmd"), OwnFileExt(), tofNone,
+                                    QStringLiteral("Downloading audio [1/"));
         else
             ran = false;
         break;
@@ -121,6 +143,9 @@ bool TCommandLineGenerator::GenerateCommandLine(const TCommandLineParameters &pa
             CreateWebmVideoDownloadCmd(commandLine);
         else if (tof == tof3gp)
             Create3gpVideoDownloadCmd(commandLine);
+        else if (tof == tofNone && !OwnFileExt().isEmpty())
+            CreateSingleDownloadCmd(commandLine, QStringLiteral("CreateVideoDownloadCmd"), OwnFileExt(), tofNone,
+                                    QStringLiteral("Downloading [1/"));
         else
             ran = false;
         break;
@@ -162,6 +187,12 @@ bool TCommandLineGenerator::FindFormat()
                 return true;
             }
         }
+    }
+    // A format matched from the stream's own properties describes itself.
+    if (FParams.SourceFormat && FParams.SourceFormat->FormatCode == FParams.FormatCode
+        && FParams.SourceFormat->FileType != ftUnknown) {
+        FSelectedFormat = FParams.SourceFormat;
+        return true;
     }
     return false;
 }
@@ -323,7 +354,11 @@ void TCommandLineGenerator::CreateVideoAudioDownloadCmd(TCommandLine &commandLin
         mp4 ? QStringLiteral("CreateMp4VideoAudioDownloadCmd") : QStringLiteral("CreateWebmVideoAudioDownloadCmd");
     Log(name + QStringLiteral(" invoked."), QStringLiteral("Info"));
     const QString total = QString::number(3 + (FCanEncode ? 1 : 0));
-    const QString audioCode = mp4 ? QStringLiteral("140") : QStringLiteral("251");
+    // Catalogue formats are joined with the catalogue's audio; a stream matched from its
+    // properties names the audio stream of its own video.
+    const QString audioCode = !FSelectedFormat->AudioFormatCode.isEmpty() ? FSelectedFormat->AudioFormatCode
+        : mp4                                                            ? QStringLiteral("140")
+                                                                         : QStringLiteral("251");
     // One engine run fetches both streams (and the subtitle) where it can; it names each
     // stream's file after its format code.
     const bool oneRun = CanFetchInOneRun(audioCode);
@@ -470,11 +505,11 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateMuxCmd(const QString &
     r.Args << QStringLiteral("-y") << QStringLiteral("-i") << videoPath << QStringLiteral("-i") << audioPath;
     if (withSubtitle) {
         r.Cmd += QStringLiteral(" -i \"") + subtitleInput + QStringLiteral("\"") +
-                 QStringLiteral(" -c:v copy -c:a copy -c:s ") + subtitleCodec + QStringLiteral(" -f ") + container +
-                 QStringLiteral(" ") + Quoted(outputPath);
+                 QStringLiteral(" -c:v copy -c:a copy -c:s ") + subtitleCodec + SubtitleLanguageCmd() +
+                 QStringLiteral(" -f ") + container + QStringLiteral(" ") + Quoted(outputPath);
         r.Args << QStringLiteral("-i") << subtitleInput << QStringLiteral("-c:v") << QStringLiteral("copy")
                << QStringLiteral("-c:a") << QStringLiteral("copy") << QStringLiteral("-c:s") << subtitleCodec
-               << QStringLiteral("-f") << container << outputPath;
+               << SubtitleLanguageArgs() << QStringLiteral("-f") << container << outputPath;
     } else {
         r.Cmd += QStringLiteral(" -c:v copy -c:a copy -f ") + container + QStringLiteral(" ") + Quoted(outputPath);
         r.Args << QStringLiteral("-c:v") << QStringLiteral("copy") << QStringLiteral("-c:a") << QStringLiteral("copy")
@@ -494,11 +529,12 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateMuxCmd2(const QString 
     TArgs r;
     r.Cmd = QStringLiteral(" -y") + QStringLiteral(" -i \"") + videoPath + QStringLiteral("\"") +
             QStringLiteral(" -i \"") + subtitleInput + QStringLiteral("\"") +
-            QStringLiteral(" -c:v copy -c:a copy -c:s ") + subtitleCodec + QStringLiteral(" -f ") + container +
-            QStringLiteral(" ") + Quoted(outputPath);
+            QStringLiteral(" -c:v copy -c:a copy -c:s ") + subtitleCodec + SubtitleLanguageCmd() +
+            QStringLiteral(" -f ") + container + QStringLiteral(" ") + Quoted(outputPath);
     r.Args << QStringLiteral("-y") << QStringLiteral("-i") << videoPath << QStringLiteral("-i") << subtitleInput
            << QStringLiteral("-c:v") << QStringLiteral("copy") << QStringLiteral("-c:a") << QStringLiteral("copy")
-           << QStringLiteral("-c:s") << subtitleCodec << QStringLiteral("-f") << container << outputPath;
+           << QStringLiteral("-c:s") << subtitleCodec << SubtitleLanguageArgs() << QStringLiteral("-f") << container
+           << outputPath;
     LogCmd(QStringLiteral("CreateMuxCmd2 cmd: "), r.Cmd);
     return r;
 }

@@ -70,6 +70,11 @@ private:
     void CreateEncodingCmd(TCommandLine &commandLine, int total);
 
     QString TempBase() const { return FTempFolder + FFileNameStub; }
+    // The mux's language tag of the chosen subtitle (ISO 639-2).
+    QString SubtitleLanguageCmd() const;
+    QStringList SubtitleLanguageArgs() const;
+    // ".<ext>" of a format without a recipe container, when the extension is one of ours.
+    QString OwnFileExt() const;
     QString OutputFilePath(const QString &ext) const;
     void LogCmd(const QString &prefix, const QString &cmd) const;
 

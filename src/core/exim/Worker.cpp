@@ -197,6 +197,9 @@ QJsonObject FormatToJson(const TFormat &f)
     o.insert(QLatin1StringView("Info"), f.Info);
     o.insert(QLatin1StringView("TempOutputFormat"), SignedByte(f.TempOutputFormat));
     o.insert(QLatin1StringView("InterfaceFormatId"), f.InterfaceFormatId);
+    // Only formats matched from stream properties carry it; catalogue rows stay as they were.
+    if (!f.AudioFormatCode.isEmpty())
+        o.insert(QLatin1StringView("AudioFormatCode"), f.AudioFormatCode);
     return o;
 }
 
@@ -307,6 +310,7 @@ bool VideoFromJson(const QJsonObject &o, TVideoInfo &v, QString &errorMsg)
             f->Info = TextOf(ao, QLatin1StringView("Info"));
             f->TempOutputFormat = static_cast<TTempOutputFormat>(ByteOf(ao, QLatin1StringView("TempOutputFormat")));
             f->InterfaceFormatId = Int32Of(ao, QLatin1StringView("InterfaceFormatId"));
+            f->AudioFormatCode = TextOf(ao, QLatin1StringView("AudioFormatCode"));
             available->append(f);
         }
         itf->SetAvailableFormats(available);

@@ -124,8 +124,10 @@ void TFFmpegOutputParser::Parse(QStringView Line)
             std::memcpy(d, p + from, static_cast<std::size_t>(n - from) * 2);
     }
 
-    if (a < 0 || b < 0 || c < 0)
+    if (a < 0 || b < 0 || c < 0) {
+        ReadInputDuration(Line);
         return;
+    }
     // FFmpeg writes hh:mm:ss.cc and a blank before "bitrate="; dropping the last four
     // characters leaves the whole seconds.
     const qsizetype from = a + 5;
@@ -136,4 +138,27 @@ void TFFmpegOutputParser::Parse(QStringView Line)
     if (time.isEmpty())
         return;
     FProgressData.Progress = ReadTimeOfDay(time);
+}
+
+void TFFmpegOutputParser::ReadInputDuration(QStringView Line)
+{
+    const QStringView l = Line.trimmed();
+    if (!l.startsWith(u"Duration: "))
+        return;
+    // "Duration: hh:mm:ss.cc, start: ..." (or "N/A")
+    const QStringView value = l.mid(10);
+    const qsizetype dot = value.indexOf(QLatin1Char('.'));
+    const qsizetype comma = value.indexOf(QLatin1Char(','));
+    const qsizetype end = dot >= 0 && (comma < 0 || dot < comma) ? dot : comma;
+    if (end <= 0)
+        return;
+    const int seconds = ReadTimeOfDay(value.left(end));
+    if (seconds < 0)
+        return;
+    bool fraction = false;
+    if (dot >= 0 && dot == end) {
+        for (qsizetype i = dot + 1; i < value.size() && value.at(i).isDigit(); ++i)
+            fraction = fraction || value.at(i) != QLatin1Char('0');
+    }
+    FInputDuration = qMax(FInputDuration, seconds + (fraction ? 1 : 0));
 }

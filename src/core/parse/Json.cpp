@@ -1,6 +1,8 @@
 #include "parse/Json.h"
 
+#include "parse/StreamFormats.h"
 #include "utils/ImageResizer.h"
+#include "utils/LanguageTags.h"
 #include "utils/Logger.h"
 #include "utils/Methods.h"
 #include "utils/Downloader.h"
@@ -12,6 +14,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QProcess>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -140,27 +143,59 @@ void TJsonParser::ParseJson(const QString &jsonStr, TVideoInfo &videoInfo, const
             if (!duplicate)
                 videoInfo.InterfaceFormats.append(found);
         }
+        // A document whose codes the catalogue does not know (any site but the one the
+        // catalogue was made for) gets its formats from the streams' own properties. One
+        // the catalogue knows keeps the catalogue's formats alone: their recipes bring
+        // the audio streams that go with them.
+        if (videoInfo.InterfaceFormats.isEmpty()) {
+            const TInterfaceFormatList built = StreamFormats::Build(arr, FCatalogue);
+            for (const TInterfaceFormatPtr &f : built) {
+                const bool duplicate =
+                    std::any_of(videoInfo.InterfaceFormats.cbegin(), videoInfo.InterfaceFormats.cend(),
+                                [&](const TInterfaceFormatPtr &g) { return g->Text() == f->Text(); });
+                if (!duplicate)
+                    videoInfo.InterfaceFormats.append(f);
+            }
+        }
     }
+    // Catalogue entries sort by their Index; built ones take their place among them.
     std::stable_sort(videoInfo.InterfaceFormats.begin(), videoInfo.InterfaceFormats.end(),
-                     [](const TInterfaceFormatPtr &a, const TInterfaceFormatPtr &b) { return a->Index() < b->Index(); });
+                     [this](const TInterfaceFormatPtr &a, const TInterfaceFormatPtr &b) {
+                         return StreamFormats::SortKey(*a, FCatalogue) < StreamFormats::SortKey(*b, FCatalogue);
+                     });
 
     if (root.contains(QLatin1String("subtitles"))) {
         const QJsonObject subs = root.value(QLatin1String("subtitles")).toObject();
-        for (const TLangCode &lang : std::as_const(FKnownLangCodes)) {
-            const QJsonValue tracks = subs.value(lang.Code);
+        auto vttTracks = [&subs](const QString &code) {
+            int count = 0;
+            const QJsonValue tracks = subs.value(code);
             if (!tracks.isArray())
-                continue;
+                return 0;
             const QJsonArray trackArr = tracks.toArray();
             for (const QJsonValue &track : trackArr) {
                 if (!track.isObject())
                     continue;
                 const QJsonValue ext = track.toObject().value(QLatin1String("ext"));
-                if (!track.toObject().contains(QLatin1String("ext")) || JsonText(ext) != QLatin1String("vtt"))
-                    continue;
+                if (track.toObject().contains(QLatin1String("ext")) && JsonText(ext) == QLatin1String("vtt"))
+                    ++count;
+            }
+            return count;
+        };
+        QSet<QString> listed;
+        for (const TLangCode &lang : std::as_const(FKnownLangCodes)) {
+            listed.insert(lang.Code);
+            for (int n = vttTracks(lang.Code); n > 0; --n) {
                 TSubtitleItem item;
                 if (GetSubtitle(lang.Code, item))
                     videoInfo.Subtitles.append(item);
             }
+        }
+        // Languages the list does not know are still offered, named by their code.
+        for (auto it = subs.constBegin(); it != subs.constEnd(); ++it) {
+            const QString code = it.key();
+            if (listed.contains(code) || !IsUsableSubtitleCode(code) || vttTracks(code) == 0)
+                continue;
+            videoInfo.Subtitles.append(TSubtitleItem{code, code, QStringLiteral("vtt")});
         }
     }
 }

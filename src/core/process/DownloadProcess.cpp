@@ -103,6 +103,7 @@ void TDownloadProcess::Start(int Overwrite)
     FOverwrite = Overwrite;
     FSubProcessFailed = false;
     FFailure.Clear();
+    FSubtitleDropped = false;
     FFailReason.clear();
     // A folder that cannot take the result is reported now, not after the download.
     if (FCommandLine->Count() > 0) {
@@ -228,6 +229,9 @@ void TDownloadProcess::OnProcessRead(const QString &Text, bool /*StartsNewLine*/
         if (pd.Progress != FPreviousProgress) {
             if (DownloadProgress) {
                 pd.Total = VideoDuration ? int(VideoDuration(FItemIndex)) : 0;
+                // A video of unknown length is measured by what FFmpeg says of its input.
+                if (pd.Total <= 0)
+                    pd.Total = FFFmpegOutputParser.InputDuration();
                 DownloadProgress(pd, item.InfoStr + QLatin1Char(' ') + pd.ConsoleOutput);
             }
             FPreviousProgress = pd.Progress;
@@ -309,12 +313,16 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
         EnterSharedStep(FCommandLine->CommandLineItemIndex() + 1);
     const int first = std::max(0, std::min(FRunFirstItem, FCommandLine->CommandLineItemIndex()));
     for (int i = first; i <= FCommandLine->CommandLineItemIndex(); ++i) {
+        const TCommandLineItem item = FCommandLine->Item(i);
         QString error;
-        if (!HandleSubtitle(FCommandLine->Item(i), error)) {
+        if (!HandleSubtitle(item, error)) {
+            // The user still gets the video, only without this subtitle.
             Log(error, QStringLiteral("Error"));
-            Report(error, ltError);
-            FailChain();
-            return;
+            Report(error + QStringLiteral(" The video is kept without this subtitle."), ltError);
+            FCommandLine->DropSubtitle(item.SubtitleFilePath, item.TempSubtitleFilePath);
+            FSubtitleDropped = true;
+            if (DownloadState)
+                DownloadState(QStringLiteral("Subtitle could not be converted; going on without it"));
         }
     }
     RunNextCommandLineItem();
@@ -489,6 +497,8 @@ void TDownloadProcess::FinishDownload(bool Skipped)
             if (FSubProcessFailed)
                 DownloadDone(false, FFailReason.isEmpty() ? kDownloadFailed
                                                           : kDownloadFailed + QStringLiteral(": ") + FFailReason);
+            else if (FSubtitleDropped)
+                DownloadDone(true, QStringLiteral("Done without subtitle"));
             else
                 DownloadDone(true, QStringLiteral("Done"));
         }

@@ -18,9 +18,10 @@
 //
 // A chain ends in exactly one of these ways, each reported once:
 //  - every step succeeded: the result is moved, DownloadDone(true, "Done");
-//  - a step failed, could not be started, or its subtitle could not be converted: the
-//    rest of the chain is abandoned, temporary files are removed, nothing is moved,
-//    DownloadDone(false, "Download failed");
+//  - a step failed or could not be started: the rest of the chain is abandoned,
+//    temporary files are removed, nothing is moved, DownloadDone(false, "Download failed");
+//  - every step succeeded but the subtitle could not be converted: the later steps leave
+//    the subtitle out, the result is moved, DownloadDone(true, "Done without subtitle");
 //  - the user stopped it: temporary files are removed, DownloadDone(false, "Stopped by user");
 //  - the final file exists and the overwrite rule says skip: DownloadSkipped.
 // Every end except a user stop raises ChainEnded (the batch launcher's cue).
@@ -120,6 +121,8 @@ private:
     int FItemIndex = 0;
     qint64 FDownloadSpeed = 0;
     bool FSubProcessFailed = false;
+    // The chosen subtitle could not be used; the chain went on without it.
+    bool FSubtitleDropped = false;
     // Why the chain failed, in plain words, when the program itself knows it.
     QString FFailReason;
     // Program of the step that runs or ran last, for the exit-code log line.

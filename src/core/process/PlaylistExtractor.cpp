@@ -3,12 +3,25 @@
 
 #include "utils/Logger.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+bool IsWebAddress(const QString &text)
+{
+    return text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)
+        || text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 TPlaylistExtractProcess::TPlaylistExtractProcess(const QString &VideoLink, const QString &BackendPath,
                                                  const TSettings &Settings, QObject *Parent)
     : TBaseProcess(Parent), FVideoLink(VideoLink), FBackendPath(BackendPath), FSettings(Settings)
 {
     FProcess->SetProgram(BackendPath);
-    FProcess->OnRead = [this](const QString &Text, bool StartsNewLine) { OnProcessRead(Text, StartsNewLine); };
+    FProcess->OnErrorLine = [this](const QString &Line) { OnErrorLine(Line); };
     FProcess->OnTerminate = [this](quint32 ExitCode) { OnProcessTerminate(ExitCode); };
     FIsRunning = false;
     FStoppedByUser = false;
@@ -19,19 +32,82 @@ TPlaylistExtractProcess::~TPlaylistExtractProcess()
     FFreed = true;
 }
 
-int TPlaylistExtractProcess::IdCount() const
-{
-    return static_cast<int>(FProcess->ConsoleOutput().size());
-}
-
 void TPlaylistExtractProcess::BuildArguments(const QString &Link, const TSettings &Settings, QStringList &Arguments,
                                              QString &Cmd)
 {
     Arguments = QStringList{QStringLiteral("-i"), QStringLiteral("-s"), QStringLiteral("--skip-download")};
     const QString cred = AppendEngineOptions(Settings, Arguments);
     // The link is never read as an option, whatever it starts with.
-    Arguments << QStringLiteral("--get-id") << QStringLiteral("--") << Link;
-    Cmd = QStringLiteral(" -i -s --skip-download ") + cred + QStringLiteral(" --get-id \"") + Link + QLatin1Char('"');
+    Arguments << QStringLiteral("--flat-playlist") << QStringLiteral("-j") << QStringLiteral("--") << Link;
+    Cmd = QStringLiteral(" -i -s --skip-download ") + cred + QStringLiteral(" --flat-playlist -j \"") + Link
+        + QLatin1Char('"');
+}
+
+bool TPlaylistExtractProcess::ReadEntry(const QString &Line, QString &LinkOrId, QString &Title)
+{
+    const QString t = Line.trimmed();
+    if (!t.startsWith(QLatin1Char('{')))
+        return false;
+    const QJsonDocument doc = QJsonDocument::fromJson(t.toUtf8());
+    if (!doc.isObject())
+        return false;
+    const QJsonObject o = doc.object();
+    const QString url = o.value(QLatin1String("url")).toString().trimmed();
+    const QString page = o.value(QLatin1String("webpage_url")).toString().trimmed();
+    const QString id = o.value(QLatin1String("id")).toString().trimmed();
+    // The entry's own address is added as the engine gives it; only without one does
+    // the id stand for the entry.
+    if (IsWebAddress(url))
+        LinkOrId = url;
+    else if (IsWebAddress(page))
+        LinkOrId = page;
+    else if (!id.isEmpty())
+        LinkOrId = id;
+    else if (!url.isEmpty())
+        LinkOrId = url;
+    else
+        return false;
+    Title = o.value(QLatin1String("title")).toString();
+    return true;
+}
+
+void TPlaylistExtractProcess::ReadEntries(QStringList *Links, QStringList *Titles) const
+{
+    const QStringList &lines = FProcess->ConsoleOutput();
+    for (const QString &line : lines) {
+        QString link;
+        QString title;
+        if (!ReadEntry(line, link, title))
+            continue;
+        if (Links)
+            Links->append(link);
+        if (Titles)
+            Titles->append(title);
+    }
+}
+
+QStringList TPlaylistExtractProcess::Ids() const
+{
+    QStringList links;
+    ReadEntries(&links, nullptr);
+    return links;
+}
+
+QStringList TPlaylistExtractProcess::Titles() const
+{
+    QStringList titles;
+    ReadEntries(nullptr, &titles);
+    return titles;
+}
+
+int TPlaylistExtractProcess::IdCount() const
+{
+    // Each entry is one line beginning with "{"; the last may still be arriving.
+    int n = 0;
+    for (const QString &line : FProcess->ConsoleOutput())
+        if (line.startsWith(QLatin1Char('{')))
+            ++n;
+    return n;
 }
 
 void TPlaylistExtractProcess::Start()
@@ -39,7 +115,7 @@ void TPlaylistExtractProcess::Start()
     BuildArguments(FVideoLink, FSettings, FArguments, FCmd);
     FStoppedByUser = false;
     FIsRunning = true;
-    FLastReadAdded = false;
+    FErrorLines.clear();
     Log(QStringLiteral("TPlaylistExtractProcess.Start ") + MaskPassword(FCmd, FSettings.Password.trimmed()),
         QStringLiteral("Info"));
     FProcess->SetProgram(FBackendPath);
@@ -48,22 +124,14 @@ void TPlaylistExtractProcess::Start()
     FProcess->Run();
 }
 
-void TPlaylistExtractProcess::OnProcessRead(const QString &Text, bool StartsNewLine)
+void TPlaylistExtractProcess::OnErrorLine(const QString &Line)
 {
-    const QString id = Text.trimmed();
-    if (!StartsNewLine && FLastReadAdded && !FIds.isEmpty()) {
-        // The rest of a line whose beginning came in the previous piece.
-        if (id.isEmpty()) {
-            FIds.removeLast();
-            FLastReadAdded = false;
-        } else {
-            FIds.last() = id;
-        }
+    const QString line = Line.trimmed();
+    if (line.isEmpty())
         return;
-    }
-    FLastReadAdded = !id.isEmpty();
-    if (FLastReadAdded)
-        FIds.append(id);
+    Log(QStringLiteral("TPlaylistExtractProcess engine: ") + line, QStringLiteral("Warning"));
+    if (line.startsWith(QLatin1String("ERROR:")))
+        FErrorLines.append(line);
 }
 
 void TPlaylistExtractProcess::OnProcessTerminate(quint32 ExitCode)
@@ -71,17 +139,14 @@ void TPlaylistExtractProcess::OnProcessTerminate(quint32 ExitCode)
     if (FFreed)
         return;
     if (!FStoppedByUser) {
-        const QStringList &lines = FProcess->ConsoleOutput();
-        if (ExitCode != 0) {
-            for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
-                if (!it->trimmed().isEmpty()) {
-                    FErrorMsg = *it;
-                    break;
-                }
-            }
-        } else {
+        if (ExitCode == 0)
             FErrorMsg.clear();
-        }
+        else if (!FErrorLines.isEmpty())
+            FErrorMsg = FErrorLines.last();
+        else if (!FProcess->ErrorMsg().isEmpty())
+            FErrorMsg = FProcess->ErrorMsg();
+        else
+            FErrorMsg = QStringLiteral("The engine ended with exit code ") + QString::number(ExitCode);
     }
     FIsRunning = false;
 }

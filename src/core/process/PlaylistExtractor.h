@@ -4,8 +4,10 @@
 
 #include <QStringList>
 
-// Asks the engine for the ids of the videos behind a playlist or channel link, one per
-// output line. Use: create, Start, poll IsRunning / IdCount, read Ids.
+// Asks the engine for the entries of a playlist, channel or feed of any site, one JSON
+// document per entry on its standard output (its flat listing). Warnings and errors on
+// its error output go to the log and never count as entries.
+// Use: create, Start, poll IsRunning / IdCount, read Ids and Titles.
 class TPlaylistExtractProcess : public TBaseProcess
 {
     Q_OBJECT
@@ -19,31 +21,39 @@ public:
     void Start();
 
     bool IsRunning() const { return FIsRunning; }
-    // Last output line of a failed run; informational only.
+    // Last error line of a failed run; informational only.
     QString ErrorMsg() const { return FErrorMsg; }
-    const QStringList &Ids() const { return FIds; }
-    // Number of console lines collected so far (the "Found" counter).
+    // One element per entry listed so far, in the playlist's order: the entry's own
+    // address ("url", else "webpage_url") when the engine gives one, else its id.
+    QStringList Ids() const;
+    // The entries' titles, parallel to Ids (empty where the engine gives none).
+    QStringList Titles() const;
+    // Number of entries listed so far (the "Found" counter).
     int IdCount() const;
+    // The engine's error lines ("ERROR: ...") of the run.
+    const QStringList &ErrorLines() const { return FErrorLines; }
 
     QString Cmd() const { return FCmd; }
     QStringList Arguments() const { return FArguments; }
 
-    // Argument list and argument text for a link; no proxy is passed for id listings.
+    // Argument list and argument text for a link; no proxy is passed for listings.
     static void BuildArguments(const QString &Link, const TSettings &Settings, QStringList &Arguments, QString &Cmd);
 
+    // Reads one line of the flat listing: the entry's address or id, and its title.
+    // False for a line that is not an entry.
+    static bool ReadEntry(const QString &Line, QString &LinkOrId, QString &Title);
+
 private:
-    void OnProcessRead(const QString &Text, bool StartsNewLine);
+    void OnErrorLine(const QString &Line);
     void OnProcessTerminate(quint32 ExitCode);
+    void ReadEntries(QStringList *Links, QStringList *Titles) const;
 
     QString FVideoLink;
     QString FBackendPath;
     bool FIsRunning = false;
     QString FErrorMsg;
-    QStringList FIds;
+    QStringList FErrorLines;
     const TSettings &FSettings;
     QString FCmd;
     QStringList FArguments;
-    // Whether the last read event added an id, so that the rest of a line that arrived in
-    // two pieces replaces its beginning instead of becoming a second id.
-    bool FLastReadAdded = false;
 };

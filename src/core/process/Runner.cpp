@@ -14,6 +14,7 @@ TProcessRunner::~TProcessRunner()
 {
     OnRead = nullptr;
     OnTerminate = nullptr;
+    OnErrorLine = nullptr;
     if (FChild) {
         QObject::disconnect(FChild.get(), nullptr, this, nullptr);
         if (FChild->state() != QProcess::NotRunning) {
@@ -81,7 +82,9 @@ void TProcessRunner::Run()
 
     FChild = std::make_unique<QProcess>();
     QProcess *child = FChild.get();
-    child->setProcessChannelMode(QProcess::MergedChannels);
+    FErrorBuffer.clear();
+    FSeparateErrors = static_cast<bool>(OnErrorLine);
+    child->setProcessChannelMode(FSeparateErrors ? QProcess::SeparateChannels : QProcess::MergedChannels);
     // Engines never get input from us; a closed input also keeps FFmpeg from waiting
     // for keystrokes.
     child->setStandardInputFile(QProcess::nullDevice());
@@ -89,6 +92,8 @@ void TProcessRunner::Run()
     child->setArguments(FArguments);
     ProcessTree::ConfigureChild(*child, FLowestPriority);
     connect(child, &QProcess::readyReadStandardOutput, this, &TProcessRunner::HandleReadyRead);
+    if (FSeparateErrors)
+        connect(child, &QProcess::readyReadStandardError, this, &TProcessRunner::HandleReadyReadError);
     connect(child, &QProcess::finished, this, &TProcessRunner::HandleFinished);
     connect(child, &QProcess::errorOccurred, this, &TProcessRunner::HandleError);
     child->start(QIODevice::ReadOnly);
@@ -167,6 +172,39 @@ bool TProcessRunner::WithinOutputLimit(qsizetype Size)
     return false;
 }
 
+void TProcessRunner::HandleReadyReadError()
+{
+    if (!FChild)
+        return;
+    const QByteArray piece = FChild->readAllStandardError();
+    // Both channels count against the one limit; what is past it is dropped.
+    if (piece.isEmpty() || !WithinOutputLimit(piece.size()))
+        return;
+    FErrorBuffer += piece;
+    DeliverErrorLines(false);
+}
+
+void TProcessRunner::DeliverErrorLines(bool Flush)
+{
+    QStringList lines;
+    qsizetype end;
+    while ((end = FErrorBuffer.indexOf('\n')) >= 0) {
+        lines.append(QString::fromUtf8(FErrorBuffer.left(end)).remove(QLatin1Char('\r')));
+        FErrorBuffer.remove(0, end + 1);
+    }
+    if (Flush && !FErrorBuffer.isEmpty()) {
+        lines.append(QString::fromUtf8(FErrorBuffer).remove(QLatin1Char('\r')));
+        FErrorBuffer.clear();
+    }
+    const QPointer<TProcessRunner> alive(this);
+    for (const QString &line : std::as_const(lines)) {
+        if (!OnErrorLine || !alive)
+            return;
+        const TErrorLineEvent handler = OnErrorLine;
+        handler(line);
+    }
+}
+
 bool TProcessRunner::FeedPiece(const QByteArray &Piece)
 {
     // Output past the limit is read and dropped, so the pipe never blocks the child.
@@ -206,6 +244,15 @@ void TProcessRunner::HandleFinished(int ExitCode, QProcess::ExitStatus Status)
     const QByteArray rest = child->readAllStandardOutput();
     if (!rest.isEmpty() && !FeedPiece(rest))
         return;
+    if (FSeparateErrors) {
+        const QPointer<TProcessRunner> alive(this);
+        const QByteArray errors = child->readAllStandardError();
+        if (!errors.isEmpty() && WithinOutputLimit(errors.size()))
+            FErrorBuffer += errors;
+        DeliverErrorLines(true);
+        if (!alive)
+            return;
+    }
     // A child ended by a signal reports 128 + the signal, as shells do, so it never
     // looks like a success.
     const quint32 code = Status == QProcess::CrashExit ? 128u + static_cast<quint32>(ExitCode)

@@ -79,11 +79,20 @@ public:
     TReadEvent OnRead;
     TTerminateEvent OnTerminate;
 
+    // When set before Run, standard error is kept apart from the console stream: each of
+    // its lines goes here whole (without its line end), and OnRead and ConsoleOutput see
+    // standard output alone. Unset: both channels form one console stream.
+    using TErrorLineEvent = std::function<void(const QString &Line)>;
+    TErrorLineEvent OnErrorLine;
+
     // Grace period between the polite signal and the kill of TerminateTree.
     static constexpr int TerminateGraceMs = 3000;
 
 private:
     void HandleReadyRead();
+    void HandleReadyReadError();
+    // Delivers the complete lines of the error buffer; with Flush also the rest.
+    void DeliverErrorLines(bool Flush);
     void HandleFinished(int ExitCode, QProcess::ExitStatus Status);
     void HandleError(QProcess::ProcessError Error);
     // False when a read handler let the runner go.
@@ -109,4 +118,7 @@ private:
     bool FOutputLimitExceeded = false;
     // Groups that were asked to end and get the kill when their grace period is over.
     QList<qint64> FPendingKills;
+    // Standard error not yet delivered, while it is kept apart.
+    QByteArray FErrorBuffer;
+    bool FSeparateErrors = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include "types/Enums.h"
+#include "types/Format.h"
 
 #include <QList>
 #include <QString>
@@ -60,6 +61,9 @@ struct TCommandLineParameters
     QString FormatCode;
     QString SubtitleCode;
     QString Title;
+    // The video's own description of the chosen format. Used for the chain's shape when
+    // the catalogue does not list FormatCode (formats matched from stream properties).
+    TFormatPtr SourceFormat;
     // The engine's document saved when the video was added; empty when there is none.
     QString InfoJsonPath;
 };

@@ -18,6 +18,10 @@ public:
     TTempOutputFormat TempOutputFormat = tofNone;
     int32_t InterfaceFormatId = 0;
     QString Format;
+    // For a video stream without audio that was matched from the stream's own
+    // properties: the engine code of the audio stream joined with it. Empty for catalogue
+    // rows, whose recipes bring their own audio.
+    QString AudioFormatCode;
 };
 
 using TFormatPtr = std::shared_ptr<TFormat>;

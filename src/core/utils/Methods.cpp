@@ -36,6 +36,11 @@ QString FormatByteSize(qint64 bytes)
     return text + QLatin1Char(' ') + QLatin1String(units[unit]);
 }
 
+QString DurationText(qint64 seconds)
+{
+    return seconds > 0 ? FormatDuration(seconds) : QStringLiteral("--:--");
+}
+
 QString FormatDuration(qint64 seconds)
 {
     if (seconds <= 0)

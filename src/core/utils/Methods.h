@@ -13,6 +13,9 @@ QString FormatByteSize(qint64 bytes);
 
 // "HH:MM:SS", hours unlimited ("100:00:00"); zero or negative gives "00:00:00".
 QString FormatDuration(qint64 seconds);
+// The duration shown in a row's title line: FormatDuration, or "--:--" when the length
+// is unknown (0).
+QString DurationText(qint64 seconds);
 
 // Current local time as "yyyy_MM_dd_HH_mm_ss".
 QString TimestampName();

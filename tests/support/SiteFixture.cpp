@@ -1,0 +1,129 @@
+#include "SiteFixture.h"
+
+#include "DashFixture.h"
+#include "LocalMedia.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace mvdtest {
+
+namespace {
+
+QByteArray ContentType(const QString &name)
+{
+    if (name.endsWith(QLatin1String(".mp4")))
+        return "video/mp4";
+    if (name.endsWith(QLatin1String(".mp3")))
+        return "audio/mpeg";
+    if (name.endsWith(QLatin1String(".m3u8")))
+        return "application/vnd.apple.mpegurl";
+    if (name.endsWith(QLatin1String(".ts")))
+        return "video/mp2t";
+    if (name.endsWith(QLatin1String(".xml")))
+        return "application/rss+xml";
+    return "application/octet-stream";
+}
+
+QString Feed(const LocalHttpServer &server, const QStringList &enclosures)
+{
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>"
+                                 "<title>Local feed</title><link>%1/</link><description>Episodes</description>\n")
+                      .arg(server.BaseUrl());
+    const QStringList titles{QStringLiteral("First episode"), QStringLiteral("Second episode"),
+                             QStringLiteral("Third episode")};
+    for (int i = 0; i < enclosures.size(); ++i) {
+        const QString type = QString::fromLatin1(ContentType(enclosures.at(i)));
+        xml += QStringLiteral("<item><title>%1</title><guid>ep%2</guid>"
+                              "<enclosure url=\"%3\" type=\"%4\" length=\"1000\"/></item>\n")
+                   .arg(titles.value(i), QString::number(i + 1), server.Url(QLatin1Char('/') + enclosures.at(i)), type);
+    }
+    xml += QStringLiteral("</channel></rss>\n");
+    return xml;
+}
+
+} // namespace
+
+SiteFixture::SiteFixture(int Seconds)
+    : FDir(std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/mvd-site-XXXXXX")))
+    , FServer(std::make_unique<LocalHttpServer>())
+{
+    if (!FDir->isValid()) {
+        FErrorMsg = QStringLiteral("cannot create a temporary folder");
+        return;
+    }
+    if (!FServer->IsListening()) {
+        FErrorMsg = QStringLiteral("the local HTTP server does not listen");
+        return;
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()) {
+        FErrorMsg = QStringLiteral("ffmpeg is not installed");
+        return;
+    }
+    FReady = Make(qMax(1, Seconds));
+}
+
+SiteFixture::~SiteFixture() = default;
+
+bool SiteFixture::Make(int Seconds)
+{
+    const QString clip = FDir->filePath(QStringLiteral("clip.mp4"));
+    if (!MakeTestClip(clip, Seconds)) {
+        FErrorMsg = QStringLiteral("ffmpeg could not make the clip");
+        return false;
+    }
+    QFile::copy(clip, FDir->filePath(QStringLiteral("first.mp4")));
+    QFile::copy(clip, FDir->filePath(QStringLiteral("second.mp4")));
+    int code = -1;
+    const QByteArray mp3Out = RunCaptured(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-f"),
+         QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=%1").arg(Seconds),
+         QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), FDir->filePath(QStringLiteral("third.mp3"))},
+        &code);
+    if (code != 0) {
+        FErrorMsg = QStringLiteral("ffmpeg could not make the MP3: ") + QString::fromLocal8Bit(mp3Out);
+        return false;
+    }
+    QDir(FDir->path()).mkdir(QStringLiteral("hls"));
+    const QByteArray hlsOut = RunCaptured(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-i"), clip,
+         QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("hls"),
+         QStringLiteral("-hls_time"), QStringLiteral("1"), QStringLiteral("-hls_playlist_type"), QStringLiteral("vod"),
+         FDir->filePath(QStringLiteral("hls/index.m3u8"))},
+        &code);
+    if (code != 0) {
+        FErrorMsg = QStringLiteral("ffmpeg could not make the HLS playlist: ") + QString::fromLocal8Bit(hlsOut);
+        return false;
+    }
+
+    const QStringList files = QDir(FDir->path()).entryList(QDir::Files);
+    for (const QString &file : files) {
+        const QString path = FDir->filePath(file);
+        const QByteArray type = ContentType(file);
+        FServer->SetHandler(QLatin1Char('/') + file,
+                            [path, type](const RecordedRequest &r) { return FileResponse(path, type, r); });
+    }
+    const QStringList segments = QDir(FDir->filePath(QStringLiteral("hls"))).entryList(QDir::Files);
+    for (const QString &file : segments) {
+        const QString path = FDir->filePath(QStringLiteral("hls/") + file);
+        const QByteArray type = ContentType(file);
+        FServer->SetHandler(QStringLiteral("/hls/") + file,
+                            [path, type](const RecordedRequest &r) { return FileResponse(path, type, r); });
+    }
+    HttpResponse feed;
+    feed.Headers.append(qMakePair(QByteArray("Content-Type"), ContentType(QStringLiteral("feed.xml"))));
+    feed.Body = Feed(*FServer, {QStringLiteral("first.mp4"), QStringLiteral("second.mp4"), QStringLiteral("third.mp3")})
+                    .toUtf8();
+    FServer->SetRoute(QStringLiteral("/feed.xml"), feed);
+    HttpResponse broken = feed;
+    broken.Body =
+        Feed(*FServer, {QStringLiteral("first.mp4"), QStringLiteral("missing.mp4"), QStringLiteral("third.mp3")}).toUtf8();
+    FServer->SetRoute(QStringLiteral("/broken-feed.xml"), broken);
+    return true;
+}
+
+} // namespace mvdtest

@@ -1,0 +1,48 @@
+#pragma once
+// Media of a site that is not a DASH manifest, made with FFmpeg and served from
+// 127.0.0.1 for end-to-end tests with the real engine, whose generic extractor reads
+// each of these:
+//
+//   /clip.mp4            a plain MP4 file (H.264 and AAC), engine format id "mp4"
+//   /hls/index.m3u8      an HLS playlist of MPEG-TS segments, format id "0", protocol m3u8_native
+//   /first.mp4, /second.mp4, /third.mp3   three episodes (the third audio only)
+//   /feed.xml            an RSS feed with the three episodes as enclosures, in that order
+//   /broken-feed.xml     the same feed whose second enclosure answers 404
+//
+// Usage:
+//   mvdtest::SiteFixture site;
+//   if (!site.IsReady()) QSKIP(qPrintable(site.ErrorMsg()));
+//   site.Url("/feed.xml");
+#include "LocalHttpServer.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace mvdtest {
+
+class SiteFixture
+{
+public:
+    explicit SiteFixture(int Seconds = 2);
+    ~SiteFixture();
+    SiteFixture(const SiteFixture &) = delete;
+    SiteFixture &operator=(const SiteFixture &) = delete;
+
+    bool IsReady() const { return FReady; }
+    QString ErrorMsg() const { return FErrorMsg; }
+    // "http://127.0.0.1:<port>" + path
+    QString Url(const QString &path) const { return FServer->Url(path); }
+    LocalHttpServer &Server() { return *FServer; }
+
+private:
+    bool Make(int Seconds);
+
+    std::unique_ptr<QTemporaryDir> FDir;
+    std::unique_ptr<LocalHttpServer> FServer;
+    QString FErrorMsg;
+    bool FReady = false;
+};
+
+} // namespace mvdtest
