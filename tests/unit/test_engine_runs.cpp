@@ -33,7 +33,7 @@ const QSet<QString> &OptionsOfTheOldEngine()
         QStringLiteral("-v"),          QStringLiteral("-c"),          QStringLiteral("-w"),
         QStringLiteral("--write-sub"), QStringLiteral("--sub-lang"),  QStringLiteral("--cookies-from-browser"),
         QStringLiteral("--cookies"),   QStringLiteral("-s"),          QStringLiteral("--skip-download"),
-        QStringLiteral("--get-id"),    QStringLiteral("--flat-playlist")};
+        QStringLiteral("--get-id"),    QStringLiteral("--flat-playlist"), QStringLiteral("--load-info-json")};
     return known;
 }
 
