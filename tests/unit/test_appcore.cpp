@@ -377,8 +377,12 @@ private Q_SLOTS:
         QVERIFY(WriteFile(temp + QStringLiteral("/cli-x/keep"), "x"));
 
         QCOMPARE(core.RemoveEndedRunFolders(), 2);
-        const QStringList left = QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
-        QCOMPARE(left, (QStringList{QStringLiteral("cli-") + self, QStringLiteral("cli-4194303"), QStringLiteral("cli-x")}));
+        QStringList left = QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
+        QStringList expected{QStringLiteral("cli-") + self, QStringLiteral("cli-4194303"), QStringLiteral("cli-x")};
+        // Our own id may sort either side of the others.
+        left.sort();
+        expected.sort();
+        QCOMPARE(left, expected);
         QVERIFY(QFile::exists(liveFolder + QStringLiteral("/busy.part")));
         QVERIFY(QFile::exists(FOther->filePath(QStringLiteral("yt-dlp-real"))));
 
