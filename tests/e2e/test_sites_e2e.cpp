@@ -9,7 +9,7 @@
 #include "app/Downloads.h"
 #include "app/VideoAdder.h"
 #include "manager/Settings.h"
-#include "process/Downloader.h"
+#include "utils/Downloader.h"
 
 #include <QDir>
 #include <QFile>

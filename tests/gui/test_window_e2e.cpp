@@ -233,6 +233,7 @@ private Q_SLOTS:
         QVERIFY2(errors.first().contains(QStringLiteral("Second episode")) && errors.first().contains(QStringLiteral("missing.mp4")),
                  qPrintable(errors.first()));
         QVERIFY(!errors.first().contains(QStringLiteral("WARNING")));
+    }
 
     void batchTakesChangesAndQuitLeavesNothingBehind()
     {

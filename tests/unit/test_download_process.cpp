@@ -431,7 +431,8 @@ private Q_SLOTS:
         QFETCH(int, calls);
         QFETCH(QString, finalName);
         qputenv("MVD_FAKE_NO_SUBTITLE", "1");
-        TDownloadProcess p(*FCore, 0, 0);
+        TDownloadProcess p(0, 0);
+        TDownloadsController::ConnectProcess(*FCore, p);
         TRecorder rec;
         rec.Bind(p);
         p.SetCommandLine(Chain(code, QStringLiteral("en")));
