@@ -261,7 +261,7 @@ private Q_SLOTS:
         } unmount{mountPoint.path()};
 
         // Whatever format the row picks, a file of its name is there already.
-        const QStringList names{QStringLiteral("video.mp4"), QStringLiteral("video.m4a"), QStringLiteral("video.webm")};
+        const QStringList names{QStringLiteral("video.m4a"), QStringLiteral("video.mp4"), QStringLiteral("video.webm")};
         for (const QString &name : names)
             QVERIFY(Write(mountPoint.filePath(name), "the user's old " + name.toUtf8()));
         auto core = NewCore(mountPoint.path(), 0);
@@ -271,7 +271,7 @@ private Q_SLOTS:
         QCOMPARE(Entries(mountPoint.path()), names);
         for (const QString &name : names)
             QCOMPARE(Read(mountPoint.filePath(name)), "the user's old " + name.toUtf8());
-        QCOMPARE(Entries(core->TempFolder), QStringList());
+        QCOMPARE(Entries(core->TempFolder).join(u','), QString());
         bool logged = false;
         for (const TLogItem &item : core->Logs())
             logged |= item.LogType == ltError && item.Msg.contains(QStringLiteral("No space left on the output disk"));

@@ -378,10 +378,14 @@ private Q_SLOTS:
         QCOMPARE(log.count(QStringLiteral("Prepare command failed with error (2) Unkown format selected nope")), 2);
         QCOMPARE(log.count(QStringLiteral("(2) Unkown format selected nope")), 2);
         QVERIFY(log.contains(QStringLiteral("Launcing batch mode with 0 download threads.")));
-        QCOMPARE(log.mid(log.size() - 4), Summary(0, 0, 0));
+        // Rows that could not even be prepared failed, and say why.
+        QCOMPARE(log.mid(log.size() - 4), Summary(0, 2, 0));
         QVERIFY(FFake.Calls().isEmpty());
-        for (const auto &row : FRowViews)
+        for (const auto &row : FRowViews) {
             QCOMPARE(row->Looks.last(), QStringLiteral("normal"));
+            QCOMPARE(row->Images.last(), siFailed);
+            QCOMPARE(row->States.last(), QStringLiteral("Download failed: (2) Unkown format selected nope"));
+        }
     }
 
     void downloadAllRefusals()

@@ -376,6 +376,9 @@ void TDownloadProcess::FinishDownload(bool Skipped)
         // Steps that all succeeded but left no result, or a result that could not be
         // moved, are no success. (A chain without steps has nothing to move.)
         if (moved == mrFailed) {
+            // The reason is on the row and in the log; the result itself goes with the
+            // temporary files rather than filling the disk until the next start.
+            ClearAllTempFiles();
             FSubProcessFailed = true;
         } else if (moved == mrNothing && FCommandLine->Count() > 0) {
             FCore.AddToLog(QStringLiteral("The download left no file to move: ") + FCommandLine->FinalTempFilePath(),
