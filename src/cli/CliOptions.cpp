@@ -31,6 +31,7 @@ const QList<CommandInfo> &Commands()
          {QStringLiteral("--playlist")}},
         {TCliOptions::List, "list", "morvane list FILE.mrq", 1, 1, {}},
         {TCliOptions::UpdateEngines, "update-engines", "morvane update-engines", 0, 0, {}},
+        {TCliOptions::Doctor, "doctor", "morvane doctor", 0, 0, {}},
     };
     return commands;
 }

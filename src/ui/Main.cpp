@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include "About.h"
+#include "EngineCheck.h"
 #include "BatchAdd.h"
 #include "EncodingSelection.h"
 #include "FormatSelection.h"
@@ -284,6 +285,8 @@ void TMainForm::CreateMenus()
     HelpMenu->setObjectName(QStringLiteral("HelpMenu"));
     HelpMenu->addAction(QStringLiteral("Donate"), this, &TMainForm::DonateClick);
     HelpMenu->addAction(QStringLiteral("Update download engine"), this, &TMainForm::UpdateEngineClick);
+    HelpMenu->addAction(QStringLiteral("Roll back download engine"), this, &TMainForm::RollBackEngineClick);
+    HelpMenu->addAction(QStringLiteral("Check engines"), this, &TMainForm::CheckEnginesClick);
     HelpMenu->addAction(QStringLiteral("Send feedback"), this, &TMainForm::SendFeedbackClick);
     HelpMenu->addAction(QStringLiteral("Change log"), this, &TMainForm::ChangeLogClick);
     HelpMenu->addAction(QStringLiteral("About"), this, &TMainForm::AboutClick);
@@ -347,6 +350,8 @@ void TMainForm::showEvent(QShowEvent *event)
     // A chosen engine that is not installed is told at once (the core has logged it).
     if (!FCore->MissingEngineMessage().isEmpty())
         ShowLogWindow();
+    // Engine runs need yt-dlp's version (which options it takes); ask it in the background.
+    FCore->StartEngineProbe();
     const TSettings &s = FCore->SettingsManager->Settings();
     if (s.CheckUpdateAtStart)
         UpdateProgramCheckDelayTimer->start();
@@ -649,11 +654,10 @@ void TMainForm::StartProgramUpdateCheck()
 
 void TMainForm::StartEngineUpdate(bool abortEnabled)
 {
-    const TServiceSettings services = FCore->SettingsManager ? FCore->SettingsManager->Settings().Services : TServiceSettings();
-    TEngineUpdate update(*FCore,
-                         TEngineUpdateSource{services.YoutubeDlLatestUrl, services.YoutubeDlDownloadUrl,
-                                             services.YoutubeDlChecksumUrl},
-                         TEngineUpdateSource{services.YtDlpLatestUrl, services.YtDlpDownloadUrl, services.YtDlpChecksumUrl});
+    TEngineUpdate update(*FCore);
+    // Only the check at start-up respects "keep this version" and a roll back.
+    update.Automatic = !FEngineUpdateByUser;
+    FEngineUpdateByUser = false;
     update.OnBringToFront = [this] {
         raise();
         activateWindow();
@@ -862,7 +866,32 @@ void TMainForm::DonateClick()
 
 void TMainForm::UpdateEngineClick()
 {
+    FEngineUpdateByUser = true;
     UpdateBackendCheckDelayTimer->start();
+}
+
+void TMainForm::RollBackEngineClick()
+{
+    if (ProgressOrWaitBusy())
+        return;
+    const bool youtubeDl = FCore->SettingsManager && FCore->SettingsManager->Settings().UseYoutubeDl;
+    const QString name = youtubeDl ? QStringLiteral("youtube-dl") : QStringLiteral("yt-dlp");
+    if (!Confirm(QStringLiteral("Put the previous version of %1 back in place?").arg(name)))
+        return;
+    TEngineUpdate update(*FCore);
+    if (!update.RollBack(youtubeDl ? TManagedEngine::YoutubeDl : TManagedEngine::YTDlp))
+        ShowLogWindow();
+    else
+        ShowInfo(QStringLiteral("Roll back download engine"), FCore->Logs().constLast().Msg);
+}
+
+void TMainForm::CheckEnginesClick()
+{
+    if (ProgressOrWaitBusy())
+        return;
+    // A new window per use, modal, gone when closed (like the settings).
+    TEngineCheckForm dialog(*FCore, this);
+    dialog.exec();
 }
 
 void TMainForm::SendFeedbackClick()

@@ -109,6 +109,8 @@ public:
     void OutputFolderClick();
     void DonateClick();
     void UpdateEngineClick();
+    void RollBackEngineClick();
+    void CheckEnginesClick();
     void SendFeedbackClick();
     void ChangeLogClick();
     void AboutClick();
@@ -182,4 +184,6 @@ private:
     QString FDroppedUrl;
     int FDropDelayCounter = 0;
     bool FDropAsSingleVideo = true;
+    // The next engine check was asked for by the user (not the one at start-up).
+    bool FEngineUpdateByUser = false;
 };

@@ -81,6 +81,8 @@ public:
     static QStringList FormatIds(bool siteStyle = false);
 
     LocalHttpServer &Server() { return *FServer; }
+    // Serves a generated file under its own name again (after a test replaced its route).
+    void ServeMediaFile(const QString &fileName);
 
 private:
     bool MakeMedia(const DashFixtureOptions &options);

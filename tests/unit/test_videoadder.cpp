@@ -1,6 +1,7 @@
 // Adding videos without a window: defaults, batches, hostile lines, abort, the cache path,
 // playlists and imported videos, with a scripted stand-in engine and a recording view.
 #include "FakeEngine.h"
+#include "FakeEngines.h"
 #include "LocalHttpServer.h"
 #include "TestCatalogue.h"
 #include "TestEnv.h"
@@ -10,6 +11,7 @@
 #include "manager/Settings.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,9 +31,13 @@ QByteArray J(const char *text)
 }
 
 // A document for the stand-in engine: formats by code, subtitles by language.
-QByteArray Doc(const QString &title, const QStringList &codes, const QStringList &subs = {})
+QByteArray Doc(const QString &title, const QStringList &codes, const QStringList &subs = {},
+               const QString &originalUrl = QString())
 {
-    QByteArray d = "{\"fulltitle\": \"" + title.toUtf8() + "\", \"formats\": [";
+    QByteArray d = "{\"fulltitle\": \"" + title.toUtf8() + "\", ";
+    if (!originalUrl.isEmpty())
+        d += "\"original_url\": \"" + originalUrl.toUtf8() + "\", ";
+    d += "\"formats\": [";
     for (int i = 0; i < codes.size(); ++i)
         d += (i ? ", " : "") + QByteArray("{\"format_id\": \"") + codes.at(i).toUtf8() + "\"}";
     d += "], \"subtitles\": {";
@@ -96,6 +102,7 @@ class TestVideoAdder : public QObject
         s.PreferedSubLang = preferedSubLang;
         s.UseOnlineCache = useCache;
         s.UseYoutubeDl = false;
+        s.ProcessCount = 1;
         QFile::remove(FCore->SettingsManager->SettingsFilePath()); // no section left from an earlier test
         FCore->SettingsManager->Save();
         if (!services.isEmpty()) {
@@ -104,6 +111,19 @@ class TestVideoAdder : public QObject
             f.write("\n[Services]\n" + services.toUtf8() + "\n");
         }
         FCore->SettingsManager->Load();
+    }
+
+    void SetProcessCount(int n)
+    {
+        FCore->SettingsManager->Settings().ProcessCount = n;
+        FCore->SettingsManager->Save();
+    }
+
+    // The links of one engine call (the arguments after "--").
+    static QStringList LinksOf(const QStringList &args)
+    {
+        const qsizetype dash = args.indexOf(QStringLiteral("--"));
+        return dash < 0 ? QStringList() : args.mid(dash + 1);
     }
 
     int ErrorCount() const
@@ -217,12 +237,11 @@ private Q_SLOTS:
         QCOMPARE(FView.LogWindowShown, 1);
         QVERIFY(FView.Texts.contains(QStringLiteral("Adding 3 of 3")));
         QVERIFY(!FView.IsProgressWindowVisible());
-        // The failing line went to the engine once per attempt, as the link after "--".
-        int emptyCalls = 0;
-        for (const QStringList &args : FEngine->Calls())
-            if (args.last().isEmpty() && args.at(args.size() - 2) == QLatin1String("--"))
-                ++emptyCalls;
-        QCOMPARE(emptyCalls, 2);
+        // One engine run learned all three lines, each one link after "--"; an unknown
+        // link is not tried again.
+        const QList<QStringList> calls = FEngine->Calls();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(LinksOf(calls.first()), (QStringList{one, QString(), three}));
     }
 
     void hostileLinesReachTheEngineAsOneLink()
@@ -238,12 +257,8 @@ private Q_SLOTS:
         QVERIFY(FCore->VideoInfos.isEmpty());
         QCOMPARE(ErrorCount(), 2);
         const QList<QStringList> calls = FEngine->Calls();
-        QCOMPARE(calls.size(), 4); // each line, tried twice
-        for (int i = 0; i < calls.size(); ++i) {
-            const QStringList &args = calls.at(i);
-            QCOMPARE(args.indexOf(QStringLiteral("--")), args.size() - 2);
-            QCOMPARE(args.last(), lines.at(i / 2));
-        }
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(LinksOf(calls.first()), lines);
         // Pasted and typed links pass through the same path.
         FEngine->Reset();
         adder.PasteLink(QStringLiteral("  https://v.example/y\" --exec \"touch PWNED  "));
@@ -272,24 +287,121 @@ private Q_SLOTS:
         QVERIFY(!FView.IsProgressWindowVisible());
     }
 
-    void abortStopsTheBatchBeforeTheNextLine()
+    void chunkKeepsOrderAndNamesTheBrokenLink_data()
     {
+        QTest::addColumn<int>("processCount");
+        QTest::addColumn<bool>("withUrls");
+        QTest::addColumn<int>("engineRuns");
+        QTest::newRow("one run, matched by order") << 1 << false << 1;
+        QTest::newRow("one run, matched by original_url") << 1 << true << 1;
+        QTest::newRow("two runs side by side") << 2 << true << 2;
+        QTest::newRow("more runs allowed than links") << 9 << false << 5;
+    }
+
+    void chunkKeepsOrderAndNamesTheBrokenLink()
+    {
+        QFETCH(int, processCount);
+        QFETCH(bool, withUrls);
+        QFETCH(int, engineRuns);
         NewCore(YoutubeLikeCatalogue());
-        const QStringList links{QStringLiteral("https://v.example/1"), QStringLiteral("https://v.example/2"),
-                                QStringLiteral("https://v.example/3")};
-        for (const QString &l : links)
-            FEngine->SetRuns(l, {{Doc(l, {QStringLiteral("140")}) + "\n"}});
-        FView.OnText = [this](const QString &text) {
-            if (text == QLatin1String("Adding 2 of 3"))
-                FCore->AbortCurrentProgress = true;
-        };
+        SetProcessCount(processCount);
+        QStringList links;
+        for (int i = 1; i <= 5; ++i)
+            links << QStringLiteral("https://v.example/%1").arg(i);
+        const QString broken = links.at(2);
+        for (const QString &l : std::as_const(links)) {
+            if (l == broken)
+                FEngine->SetRuns(l, {{{}, "WARNING: falling back\nERROR: [generic] Unable to download webpage: "
+                                          "HTTP Error 404: Not Found\n", 1, 0}});
+            else
+                FEngine->SetRuns(l, {{Doc(l.right(1), {QStringLiteral("140")}, {}, withUrls ? l : QString()) + "\n"}});
+        }
         TVideoAdder adder(*FCore);
         adder.AddVideosInBatch(links);
-        QCOMPARE(FCore->VideoInfos.size(), 1);
-        QCOMPARE(FCore->VideoInfos.first()->Url, links.first());
-        for (const QStringList &args : FEngine->Calls())
-            QVERIFY(args.last() != links.at(2));
-        QVERIFY(!FView.Texts.contains(QStringLiteral("Adding 3 of 3")));
+
+        QCOMPARE(FEngine->Calls().size(), engineRuns);
+        QStringList titles;
+        for (const TVideoInfoPtr &v : std::as_const(FCore->VideoInfos))
+            titles << v->Title;
+        QCOMPARE(titles, (QStringList{"1", "2", "4", "5"}));
+        for (int i = 0; i < FCore->Items.size(); ++i) {
+            QCOMPARE(FCore->Items.at(i)->ItemIndex(), i);
+            QCOMPARE(FCore->VideoInfos.at(i)->Url, links.at(i < 2 ? i : i + 1));
+        }
+        QCOMPARE(ErrorCount(), 1);
+        QCOMPARE(FCore->Logs().last().Msg,
+                 QStringLiteral("ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found ") + broken);
+        QCOMPARE(FView.LogWindowShown, 1);
+        QVERIFY(FView.Texts.contains(QStringLiteral("Adding 5 of 5")));
+
+        // Each row keeps the engine's document for its downloads, and takes it along.
+        const QString saved = FCore->Items.at(1)->InfoJsonPath();
+        QVERIFY(saved.startsWith(FCore->TempFolder + QLatin1Char('/')));
+        QFile f(saved);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("\"fulltitle\": \"2\""));
+        QCOMPARE(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        f.close();
+        FCore->Items.removeAt(1);
+        FCore->VideoInfos.removeAt(1);
+        QVERIFY(!QFile::exists(saved));
+    }
+
+    void chunkTriesAgainOnlyWhatAnotherRunCanMend()
+    {
+        NewCore(YoutubeLikeCatalogue());
+        const QString flaky = QStringLiteral("https://v.example/flaky");
+        const QString gone = QStringLiteral("https://v.example/gone");
+        const QString fine = QStringLiteral("https://v.example/fine");
+        FEngine->SetRuns(flaky, {{{}, "ERROR: Unable to download webpage: <urlopen error timed out>\n", 1, 0},
+                                 {Doc(QStringLiteral("Flaky"), {QStringLiteral("140")}) + "\n"}});
+        FEngine->SetRuns(gone, {{{}, "ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found\n", 1, 0}});
+        FEngine->SetRuns(fine, {{Doc(QStringLiteral("Fine"), {QStringLiteral("140")}) + "\n"}});
+        TVideoAdder adder(*FCore);
+        QStringList failed;
+        QVERIFY(adder.ExtractVideoInfos({flaky, gone, fine},
+                                        [&](int i, const QString &e) { failed << QString::number(i) + QLatin1Char(' ') + e; }));
+        QCOMPARE(failed, QStringList{QStringLiteral("1 ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found")});
+        QCOMPARE(FCore->VideoInfos.size(), 2);
+        QCOMPARE(FCore->VideoInfos.at(0)->Title, QStringLiteral("Flaky"));
+        QCOMPARE(FCore->VideoInfos.at(1)->Title, QStringLiteral("Fine"));
+        const QList<QStringList> calls = FEngine->Calls();
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(LinksOf(calls.at(1)), QStringList{flaky});
+    }
+
+    void abortDuringAChunkLeavesNoEngine()
+    {
+        NewCore(YoutubeLikeCatalogue());
+        SetProcessCount(2);
+        const QStringList links{QStringLiteral("https://v.example/1"), QStringLiteral("https://v.example/2"),
+                                QStringLiteral("https://v.example/3"), QStringLiteral("https://v.example/4")};
+        // Each run delivers its first document and then hangs on its second link.
+        FEngine->SetRuns(links.at(0), {{Doc(QStringLiteral("1"), {QStringLiteral("140")}) + "\n"}});
+        FEngine->SetRuns(links.at(1), {{Doc(QStringLiteral("2"), {QStringLiteral("140")}) + "\n"}});
+        FEngine->SetRuns(links.at(2), {{{}, {}, 0, 600000}});
+        FEngine->SetRuns(links.at(3), {{{}, {}, 0, 600000}});
+        FView.OnText = [&](const QString &text) {
+            if (text == QLatin1String("Adding 3 of 4"))
+                FCore->AbortCurrentProgress = true;
+        };
+        QElapsedTimer t;
+        t.start();
+        TVideoAdder adder(*FCore);
+        adder.AddVideosInBatch(links);
+        QVERIFY2(t.elapsed() < 20000, "Abort must not wait for the engines");
+
+        const QList<qint64> pids = FEngine->Pids();
+        QCOMPARE(pids.size(), 2);
+        // Every group was killed before Abort returned; its orphans are reaped a moment later.
+        for (qint64 pid : pids)
+            QVERIFY2(QTest::qWaitFor([pid] { return !ProcessGroupAlive(pid); }, 5000),
+                     "an engine (or a child of it) outlived Abort");
+        // What was learned in order stays; nothing after the abort is added.
+        QCOMPARE(FCore->VideoInfos.size(), 2);
+        QCOMPARE(FCore->VideoInfos.at(1)->Url, links.at(1));
+        QVERIFY(!FView.IsProgressWindowVisible());
+        QCOMPARE(ErrorCount(), 0);
     }
 
     void abortEndsTheWaitForTheCache()

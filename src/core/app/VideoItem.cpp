@@ -3,7 +3,9 @@
 #include "app/AppCore.h"
 #include "app/Downloads.h"
 #include "manager/Settings.h"
-#include "process/Downloader.h"
+#include "process/DownloadProcess.h"
+
+#include <QFile>
 
 TVideoItem::TVideoItem(TVideoInfoPtr video, QObject *parent)
     : QObject(parent), FVideo(std::move(video))
@@ -16,7 +18,13 @@ TVideoItem::TVideoItem(TVideoInfoPtr video, QObject *parent)
     }
 }
 
-TVideoItem::~TVideoItem() = default;
+TVideoItem::~TVideoItem()
+{
+    // The download process (and a child it may still run) goes first.
+    FDownloadProcess.reset();
+    if (!FInfoJsonPath.isEmpty())
+        QFile::remove(FInfoJsonPath);
+}
 
 void TVideoItem::SetItemIndex(int index)
 {
@@ -35,7 +43,8 @@ void TVideoItem::CreateDownloader(TAppCore &core)
         core.SettingsManager->Load();
         overwrite = core.SettingsManager->Settings().Overwrite;
     }
-    FDownloadProcess = std::make_unique<TDownloadProcess>(core, FItemIndex, overwrite);
+    FDownloadProcess = std::make_unique<TDownloadProcess>(FItemIndex, overwrite);
+    TDownloadsController::ConnectProcess(core, *FDownloadProcess);
     FDownloadProcess->DownloadProgress = [this](const TProgressData &pd, const QString &msg) {
         OnDownloadProgress(pd, msg);
     };
@@ -65,6 +74,7 @@ void TVideoItem::Download()
         FCore->SettingsManager->Load();
         overwrite = FCore->SettingsManager->Settings().Overwrite;
     }
+    FDownloadProcess->SetBackendOutputFolder(FCore->BackendOutputFolder);
     if (FView)
         FView->DownloadingState();
     FDownloadProcess->Start(overwrite);

@@ -58,6 +58,11 @@ public:
     // the video's ImagePath. Empty for videos added from a link.
     QByteArray ImageData;
 
+    // The engine's document saved when the video was added (a file in the temporary
+    // folder that goes with the row); empty when the video came another way.
+    const QString &InfoJsonPath() const { return FInfoJsonPath; }
+    void SetInfoJsonPath(const QString &path) { FInfoJsonPath = path; }
+
     TEncodingTemplate SelectedEncodingTemplate() const
     {
         if (SelectedEncodingIndex >= 0 && SelectedEncodingIndex < EncodingTemplates.size())
@@ -96,6 +101,7 @@ private:
     IVideoRowView *FView = nullptr;
     TAppCore *FCore = nullptr;
     std::unique_ptr<TDownloadProcess> FDownloadProcess;
+    QString FInfoJsonPath;
     // Scale of the row's bar as last shown.
     int FProgressTotal = 1000;
 };

@@ -76,6 +76,8 @@ void TProcessRunner::Run()
     FAssembler.Reset();
     FActive = true;
     FPid = 0;
+    FOutputBytes = 0;
+    FOutputLimitExceeded = false;
 
     FChild = std::make_unique<QProcess>();
     QProcess *child = FChild.get();
@@ -138,6 +140,16 @@ QString TProcessRunner::ErrorMsg() const
     return FErrorMsg;
 }
 
+void TProcessRunner::SetOutputLimit(qint64 Bytes)
+{
+    FOutputLimit = Bytes;
+}
+
+bool TProcessRunner::OutputLimitExceeded() const
+{
+    return FOutputLimitExceeded;
+}
+
 void TProcessRunner::HandleReadyRead()
 {
     if (!FChild)
@@ -151,7 +163,11 @@ void TProcessRunner::HandleReadyReadError()
 {
     if (!FChild)
         return;
-    FErrorBuffer += FChild->readAllStandardError();
+    const QByteArray piece = FChild->readAllStandardError();
+    // The error output counts against the same cap as the console.
+    if (piece.isEmpty() || !WithinOutputLimit(piece.size()))
+        return;
+    FErrorBuffer += piece;
     DeliverErrorLines(false);
 }
 
@@ -176,8 +192,29 @@ void TProcessRunner::DeliverErrorLines(bool Flush)
     }
 }
 
+bool TProcessRunner::WithinOutputLimit(qsizetype Size)
+{
+    if (FOutputLimitExceeded)
+        return false;
+    FOutputBytes += Size;
+    if (FOutputLimit <= 0 || FOutputBytes <= FOutputLimit)
+        return true;
+    FOutputLimitExceeded = true;
+    TerminateTree();
+    return false;
+}
+
 bool TProcessRunner::FeedPiece(const QByteArray &Piece)
 {
+    // Output past the limit is read and dropped, so the pipe never blocks the child.
+    if (!WithinOutputLimit(Piece.size()))
+        return true;
+    // The last entry of the console output shares the text of a line still being
+    // assembled. Let go of it while the assembler appends, so that a long line grows in
+    // place instead of being copied whole at every piece; the events below set it again.
+    if (!FConsoleOutput.isEmpty() && !FAssembler.CurrentLine().isEmpty()
+        && FConsoleOutput.last().constData() == FAssembler.CurrentLine().constData())
+        FConsoleOutput.last() = QString();
     // A local list: a handler may wait with the event loop running, which can bring the
     // next piece in before this one is fully delivered.
     std::vector<TConsoleLineEvent> events;
@@ -208,7 +245,9 @@ void TProcessRunner::HandleFinished(int ExitCode, QProcess::ExitStatus Status)
         return;
     if (FSeparateErrors) {
         const QPointer<TProcessRunner> alive(this);
-        FErrorBuffer += child->readAllStandardError();
+        const QByteArray piece = child->readAllStandardError();
+        if (WithinOutputLimit(piece.size()))
+            FErrorBuffer += piece;
         DeliverErrorLines(true);
         if (!alive)
             return;
