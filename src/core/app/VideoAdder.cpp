@@ -689,9 +689,9 @@ void TVideoAdder::AddVideoIds(const QStringList &Ids, int &Failures, const QStri
 {
     Failures = 0;
     const QString host = Settings().Services.WatchHost;
-    // An entry's own address is added as given; a bare id becomes a watch page.
     QStringList links;
     for (const QString &id : Ids)
+        // An entry's own address is added as given; a bare id becomes a watch page.
         links.append(IsValidLink(id) ? id : WatchPageLink(host, id));
     ProcessPendingEvents();
     if (FCore.AbortCurrentProgress)
@@ -701,8 +701,8 @@ void TVideoAdder::AddVideoIds(const QStringList &Ids, int &Failures, const QStri
             if (FCore.AbortCurrentProgress)
                 return;
             ++Failures;
-            const QString &link = links.at(Index);
-            const QString title = Index < Titles.size() ? Titles.at(Index).trimmed() : QString();
+            const QString link = links.value(Index);
+            const QString title = Index >= 0 && Index < Titles.size() ? Titles.at(Index).trimmed() : QString();
             FCore.AddToLog(ErrorMsg + QLatin1Char(' ')
                                + (title.isEmpty() ? link : title + QStringLiteral(" (") + link + QLatin1Char(')')),
                            ltError);
