@@ -9,10 +9,13 @@ configured with -DMVD_BUILD_BENCH=ON (for bench/mvd_bench), ideally Release.
   python3 bench/bench.py --build build-bench --smoke    # tiny sizes, one run each
   python3 bench/bench.py --build build-bench --only info,start --runs 7
   python3 bench/bench.py ... --results out.md           # also write the table as Markdown
+  python3 bench/bench.py ... --before OLD/app/morvane    # add, add100, full, mp3 also run an older
+                                                         # headless program, alternating with this one
 
 Media is made once per build folder (<build>/bench-media) and reused.
 """
 import argparse
+import json
 import os
 import platform
 import shutil
@@ -24,7 +27,8 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-CASES = ["info", "single", "parallel", "project", "window", "start", "parsers"]
+CASES = ["info", "single", "parallel", "project", "window", "start", "parsers", "bigdoc", "add", "add100", "full",
+         "mp3"]
 MiB = 1024 * 1024
 
 
@@ -123,10 +127,14 @@ def critical_path(args, env, engine_prefix):
 
 
 class MediaServer:
-    def __init__(self, root, rate=0):
+    def __init__(self, root, rate=0, log=None):
         args = [sys.executable, os.path.join(HERE, "media_server.py"), root]
         if rate:
             args += ["--rate", str(rate)]
+        self.log = log
+        if log:
+            args += ["--log", log]
+            open(log, "w").close()
         self.proc = subprocess.Popen(args, stdout=subprocess.PIPE, text=True)
         line = self.proc.stdout.readline().split()
         if len(line) != 2 or line[0] != "PORT":
@@ -135,6 +143,23 @@ class MediaServer:
 
     def url(self, name):
         return self.base + name
+
+    def requests(self):
+        """(path, status, bytes) of every request answered since the last clear."""
+        if not self.log:
+            return []
+        with open(self.log) as f:
+            return [(p, int(st), int(n)) for p, st, n in (l.split() for l in f if l.strip())]
+
+    def clear(self):
+        if self.log:
+            open(self.log, "w").close()
+
+    def count(self, suffix):
+        return sum(1 for p, _, _ in self.requests() if p.endswith(suffix))
+
+    def bytes_of(self, name):
+        return sum(n for p, _, n in self.requests() if p == "/" + name)
 
     def close(self):
         self.proc.send_signal(signal.SIGINT)
@@ -273,6 +298,7 @@ class Bench:
         self.morvane = os.path.join(self.build, "app", "morvane")
         self.window = os.path.join(self.build, "app", "MorvaneVideoDownloader")
         self.tool = os.path.join(self.build, "bench", "mvd_bench")
+        self.before = os.path.abspath(args.before) if args.before else None
         self.ytdlp = shutil.which("yt-dlp") or "/usr/bin/yt-dlp"
         self.runs = 1 if args.smoke else args.runs
         self.tag = "smoke" if args.smoke else "full"
@@ -281,9 +307,26 @@ class Bench:
         self.env = sandbox_env(os.path.join(self.tmp, "sandbox"))
         # The program runs the copies of the engines it keeps in its data folder.
         self.engine_prefix = os.path.join(self.env["XDG_DATA_HOME"], "MorvaneVideoDownloader") + "/"
+        # That copy is a thin wrapper that counts its starts before it becomes the engine
+        # (the program keeps a copy it finds there).
+        self.starts_file = os.path.join(self.tmp, "engine-starts")
+        wrapper = self.engine_prefix + "yt-dlp"
+        with open(wrapper, "w") as f:
+            f.write('#!/bin/sh\necho x >> "%s"\nexec "%s" "$@"\n' % (self.starts_file, self.ytdlp))
+        os.chmod(wrapper, 0o755)
         self.rows = []  # (case, measure, value, target, ok)
         prepare_media(self.media, args.smoke)
-        self.server = MediaServer(self.media)
+        self.server = MediaServer(self.media, log=os.path.join(self.tmp, "requests.log"))
+
+    def engine_starts(self):
+        """Engine starts of the programs since the last call."""
+        try:
+            with open(self.starts_file) as f:
+                n = len(f.read().split())
+        except OSError:
+            n = 0
+        open(self.starts_file, "w").close()
+        return n
 
     def close(self):
         self.server.close()
@@ -386,6 +429,138 @@ class Bench:
             self.row("single", "critical-path ratio (1 + added / engines)", "%.3f" % (1 + share), "<= 1.03",
                      1 + share <= 1.03)
 
+    # -- adding many links
+    def links(self, count):
+        # One manifest under many addresses: the query makes every link its own video.
+        return [self.server.url("info.mpd?v=%d" % i) for i in range(count)]
+
+    def set_process_count(self, n):
+        path = os.path.join(self.env["XDG_DATA_HOME"], "MorvaneVideoDownloader", "settings.ini")
+        with open(path) as f:
+            lines = [l for l in f.read().splitlines() if not l.startswith("ProcessCount=")]
+        i = lines.index("[General]") + 1
+        lines.insert(i, "ProcessCount=%d" % n)
+        with open(path, "w") as f:
+            f.write("\n".join(lines) + "\n")
+
+    def case_add(self):
+        """morvane export of 10 links against one bare yt-dlp -j over the same links."""
+        links = self.links(3 if self.args.smoke else 10)
+        self.set_process_count(1)
+        ours, engine, starts, old, old_starts = [], [], [], [], []
+        run([self.ytdlp, "-j"] + links[:1], self.env)
+        out = os.path.join(self.tmp, "add.mrq")
+        for _ in range(self.runs):
+            engine.append(run([self.ytdlp, "-j", "--"] + links, self.env).wall)
+            self.server.clear()
+            self.engine_starts()
+            r = run([self.morvane, "export", out] + links, self.env)
+            ours.append(r.wall)
+            starts.append(self.engine_starts())
+            os.remove(out)
+            if self.before:
+                old.append(run([self.before, "export", out] + links, self.env).wall)
+                old_starts.append(self.engine_starts())
+                os.remove(out)
+        m, e = median(ours), median(engine)
+        n = len(links)
+        if old:
+            self.row("add", "before: export of %d links (s)" % n, "%.3f" % median(old), "", None)
+            self.row("add", "before: ratio", "%.3f" % (median(old) / e), "", None)
+            self.row("add", "before: engine starts", "%d" % max(old_starts), "", None)
+        self.row("add", "morvane export of %d links (s)" % n, "%.3f" % m, "", None)
+        self.row("add", "yt-dlp -j over the %d links (s)" % n, "%.3f" % e, "", None)
+        self.row("add", "ratio", "%.3f" % (m / e), "<= 1.3", m / e <= 1.3)
+        self.row("add", "engine starts", "%d" % max(starts), "1", max(starts) == 1)
+
+    def case_add100(self):
+        """100 links with ProcessCount 4 against four bare chunked yt-dlp -j runs side by side."""
+        links = self.links(8 if self.args.smoke else 100)
+        self.set_process_count(4)
+        ours, engine, old, starts = [], [], [], []
+        out = os.path.join(self.tmp, "add100.mrq")
+        try:
+            for i in range(self.runs):
+                start = time.monotonic()
+                procs = [subprocess.Popen([self.ytdlp, "-j", "--"] + links[k::4], env=self.env,
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) for k in range(4)]
+                for p in procs:
+                    p.wait()
+                engine.append(time.monotonic() - start)
+                self.engine_starts()
+                ours.append(run([self.morvane, "export", out] + links, self.env).wall)
+                starts.append(self.engine_starts())
+                os.remove(out)
+                if self.before and i == 0:  # one engine start per link: one run is plenty
+                    old.append(run([self.before, "export", out] + links, self.env).wall)
+                    os.remove(out)
+        finally:
+            self.set_process_count(1)
+        m, e = median(ours), median(engine)
+        if old:
+            self.row("add100", "before: export of %d links (s)" % len(links), "%.2f" % median(old), "", None)
+            self.row("add100", "before: ratio", "%.3f" % (median(old) / e), "", None)
+        self.row("add100", "morvane export of %d links, ProcessCount 4 (s)" % len(links), "%.2f" % m, "", None)
+        self.row("add100", "4 bare yt-dlp -j runs side by side (s)", "%.2f" % e, "", None)
+        self.row("add100", "ratio", "%.3f" % (m / e), "<= 1.2", m / e <= 1.2)
+        self.row("add100", "engine starts", "%d" % max(starts), "4", max(starts) == 4)
+
+    def case_full(self):
+        """One download of video, audio and subtitle against the bare engine doing the same job."""
+        link = self.server.url("info.mpd")
+        ours, engine, manifests, old, old_manifests = [], [], [], [], []
+        for _ in range(self.runs):
+            if self.before:
+                d = self.out_dir("full-before")
+                self.server.clear()
+                self.engine_starts()
+                old.append(run([self.before, "download", link, "--format", "1080p MP4", "--subtitle", "en",
+                                "--output", d], self.env).wall)
+                old_manifests.append((self.server.count(".mpd"), self.engine_starts()))
+            d = self.out_dir("full-engine")
+            engine.append(run([self.ytdlp, "-f", "137+140", "--write-subs", "--sub-langs", "en", "--embed-subs",
+                               "-o", os.path.join(d, "%(title)s.%(ext)s"), "--", link], self.env).wall)
+            d = self.out_dir("full-ours")
+            self.server.clear()
+            self.engine_starts()
+            r = run([self.morvane, "download", link, "--format", "1080p MP4", "--subtitle", "en", "--output", d],
+                    self.env)
+            ours.append(r.wall)
+            manifests.append((self.server.count(".mpd"), self.engine_starts()))
+            if not os.listdir(d):
+                raise SystemExit("morvane download produced no file:\n" + r.err[-2000:])
+        m, e = median(ours), median(engine)
+        if old:
+            self.row("full", "before: download (s)", "%.3f" % median(old), "", None)
+            self.row("full", "before: ratio", "%.3f" % (median(old) / e), "", None)
+            self.row("full", "before: manifest requests / engine starts per download",
+                     "%d / %d" % max(old_manifests), "", None)
+        self.row("full", "morvane download 1080p MP4 + en subtitle (s)", "%.3f" % m, "", None)
+        self.row("full", "yt-dlp -f 137+140 --write-subs --embed-subs (s)", "%.3f" % e, "", None)
+        self.row("full", "ratio", "%.3f" % (m / e), "<= 1.2", m / e <= 1.2)
+        self.row("full", "manifest requests / engine starts per download", "%d / %d" % max(manifests), "1 / 2",
+                 max(manifests)[0] == 1)
+
+    def case_mp3(self):
+        """MP3 from a video row: which streams the server had to send."""
+        link = self.server.url("info.mpd")
+        if self.before:
+            self.server.clear()
+            run([self.before, "download", link, "--format", "1080p MP4", "--convert", "Audio only: MP3",
+                 "--output", self.out_dir("mp3-before")], self.env)
+            self.row("mp3", "before: video stream bytes served",
+                     "%d" % (self.server.bytes_of("137.mp4") + self.server.bytes_of("248.webm")), "", None)
+        d = self.out_dir("mp3")
+        self.server.clear()
+        r = run([self.morvane, "download", link, "--format", "1080p MP4", "--convert", "Audio only: MP3",
+                 "--output", d], self.env)
+        if not [f for f in os.listdir(d) if f.endswith(".mp3")]:
+            raise SystemExit("no MP3 was made:\n" + r.err[-2000:])
+        video = self.server.bytes_of("137.mp4") + self.server.bytes_of("248.webm")
+        audio = self.server.bytes_of("140.m4a") + self.server.bytes_of("251.webm")
+        self.row("mp3", "video stream bytes served", "%d" % video, "0", video == 0)
+        self.row("mp3", "audio stream bytes served", "%d" % audio, "", None)
+
     # -- parallel
     def case_parallel(self):
         rate = 2 * MiB
@@ -472,6 +647,37 @@ class Bench:
                  median(shown) < 400)
         self.row("start", "min / max (ms)", "%.0f / %.0f" % (min(shown), max(shown)), "", None)
 
+    # -- one huge engine document
+    def bigdoc_run(self, mib):
+        """morvane info with a stand-in engine that prints a one-line document of `mib` MiB."""
+        root = self.out_dir("bigdoc-%d" % mib)
+        env = sandbox_env(os.path.join(root, "sandbox"))
+        doc_path = os.path.join(root, "doc.json")
+        with open(doc_path, "w") as f:
+            f.write(big_document(mib * MiB) + "\n")
+        # The program runs the engine copy in its data folder; the stand-in takes its place.
+        engine = os.path.join(env["XDG_DATA_HOME"], "MorvaneVideoDownloader", "yt-dlp")
+        with open(engine, "w") as f:
+            f.write("#!/bin/sh\nexec cat '%s'\n" % doc_path)
+        os.chmod(engine, 0o755)
+        return os.path.getsize(doc_path), run([self.morvane, "info", "http://127.0.0.1:9/bigdoc"], env, check=False)
+
+    def case_bigdoc(self):
+        for mib in ([1] if self.args.smoke else [10, 20]):
+            size, r = self.bigdoc_run(mib)
+            if r.status != 0 or "Big document" not in r.out:
+                raise SystemExit("morvane info of the %d MiB document failed (%d):\n%s" % (mib, r.status, r.err[-2000:]))
+            peak = r.peak_kb / 1024
+            target = "<= 200 MB" if mib == 20 else ""
+            self.row("bigdoc", "morvane info, %.1f MB document on one line: peak memory (MB)" % (size / 1e6),
+                     "%.0f" % peak, target, (peak <= 200) if mib == 20 else None)
+            self.row("bigdoc", "  wall time (s)", "%.2f" % r.wall, "", None)
+        if not self.args.smoke:
+            size, r = self.bigdoc_run(70)
+            refused = r.status == 1 and "larger than 64 MB" in r.err
+            self.row("bigdoc", "%.1f MB document: refused, peak memory (MB)" % (size / 1e6),
+                     "%s, %.0f" % ("yes" if refused else "NO", r.peak_kb / 1024), "refused", refused)
+
     # -- parsers
     def case_parsers(self):
         r = run([self.tool, "parsers", "0.2" if self.args.smoke else "1.5"], self.env)
@@ -480,6 +686,27 @@ class Bench:
             rate = float(value)
             self.row("parsers", "%s output parser (million lines/s)" % name, "%.2f" % (rate / 1e6), ">= 5",
                      rate >= 5e6)
+
+
+def big_document(size):
+    """A video information document of about `size` bytes on one line, shaped like the big
+    ones engines print: a few formats and a long tail of automatic captions with long links."""
+    formats = [{"format_id": fid, "ext": ext, "url": "http://127.0.0.1:9/%s.%s" % (fid, ext), "protocol": "https",
+                "vcodec": "avc1.4d401f", "acodec": "none", "filesize": 1000000 + i, "width": 640, "height": 360}
+               for i, (fid, ext) in enumerate([("18", "mp4"), ("137", "mp4"), ("140", "m4a"), ("248", "webm"),
+                                               ("251", "webm"), ("22", "mp4")])]
+    doc = {"id": "bigdoc", "title": "Big document", "fulltitle": "Big document", "uploader": "Bench",
+           "duration": 60, "webpage_url": "http://127.0.0.1:9/bigdoc", "formats": formats,
+           "subtitles": {"en": [{"ext": "vtt", "url": "http://127.0.0.1:9/en.vtt"}]}, "automatic_captions": {}}
+    base = len(json.dumps(doc))
+    caption = {"ext": "json3", "url": "http://127.0.0.1:9/api/timedtext?v=bigdoc&ei=" + "x" * 600 + "&lang=",
+               "name": "Automatic"}
+    one = len(json.dumps(caption)) + 8
+    per_lang = 5
+    langs = max(1, (size - base) // (one * per_lang))
+    for n in range(langs):
+        doc["automatic_captions"]["a%05d" % n] = [dict(caption, ext=e) for e in ("json3", "srv1", "srv2", "srv3", "vtt")]
+    return json.dumps(doc, separators=(",", ":"))
 
 
 def machine():
@@ -507,6 +734,7 @@ def main():
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--only", default=",".join(CASES))
     ap.add_argument("--results", help="also write the table as Markdown to this file")
+    ap.add_argument("--before", help="an older headless program to run beside this one (add, full, mp3)")
     args = ap.parse_args()
     wanted = [c for c in args.only.split(",") if c]
     unknown = [c for c in wanted if c not in CASES]

@@ -3,7 +3,9 @@
 
 Answers GET and HEAD with byte ranges (206/Content-Range), as a media server does, and can
 limit every connection to a fixed rate (--rate bytes per second) to stand in for a site that
-throttles each stream. Prints "PORT <n>" on standard output once it listens.
+throttles each stream. With --log FILE every answered request adds a line "<path> <status>
+<body bytes sent>" to FILE, so a benchmark can count manifest fetches and bytes per stream.
+Prints "PORT <n>" on standard output once it listens.
 """
 import argparse
 import http.server
@@ -11,6 +13,7 @@ import os
 import re
 import socketserver
 import sys
+import threading
 import time
 
 TYPES = {
@@ -27,6 +30,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     root = "."
     rate = 0  # bytes per second per connection; 0 = unlimited
+    log_path = None
+    log_lock = threading.Lock()
+
+    def record(self, name, status, sent):
+        if not self.log_path:
+            return
+        with self.log_lock, open(self.log_path, "a") as f:
+            f.write("/%s %d %d\n" % (name, status, sent))
 
     def log_message(self, *args):
         pass
@@ -44,6 +55,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_response(404)
             self.send_header("Content-Length", "0")
             self.end_headers()
+            self.record(name, 404, 0)
             return
         size = os.path.getsize(path)
         first, last = 0, size - 1
@@ -71,8 +83,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Range", "bytes %d-%d/%d" % (first, last, size))
         self.end_headers()
         if head:
+            self.record(name, status, 0)
             return
-        self.send_body(path, first, last - first + 1)
+        self.record(name, status, self.send_body(path, first, last - first + 1))
 
     def send_body(self, path, offset, length):
         chunk = 256 * 1024
@@ -89,12 +102,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 try:
                     self.wfile.write(piece)
                 except (BrokenPipeError, ConnectionResetError):
-                    return
+                    return sent
                 sent += len(piece)
                 if self.rate:
                     ahead = sent / self.rate - (time.monotonic() - start)
                     if ahead > 0:
                         time.sleep(ahead)
+        return sent
 
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
@@ -107,9 +121,11 @@ def main():
     ap.add_argument("root")
     ap.add_argument("--rate", type=int, default=0, help="bytes per second per connection")
     ap.add_argument("--port", type=int, default=0)
+    ap.add_argument("--log", help="append one line per answered request to this file")
     args = ap.parse_args()
     Handler.root = os.path.abspath(args.root)
     Handler.rate = args.rate
+    Handler.log_path = args.log
     server = Server(("127.0.0.1", args.port), Handler)
     print("PORT %d" % server.server_address[1], flush=True)
     try:

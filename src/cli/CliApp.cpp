@@ -2,6 +2,7 @@
 
 #include "app/AppCore.h"
 #include "app/AppOperations.h"
+#include "app/EngineCheck.h"
 #include "app/EngineUpdate.h"
 #include "dataaccess/EncodingTemplates.h"
 #include "dataaccess/Formats.h"
@@ -9,6 +10,7 @@
 #include "manager/BatchModeLaunch.h"
 #include "manager/Settings.h"
 #include "parse/FailureReason.h"
+#include "platform/FileLock.h"
 #include "utils/Methods.h"
 #include "utils/Wait.h"
 
@@ -51,7 +53,8 @@ public:
 
 TCliApp::TCliApp(FILE *out, FILE *err, bool terminal, QObject *parent)
     : QObject(parent), FOut(out), FErr(err), FTerminal(terminal),
-      FProgress(std::make_unique<TCliProgress>(out, terminal))
+      FProgress(std::make_unique<TCliProgress>(out, terminal)),
+      FRunLock(std::make_unique<ProcessLocks::TFileLock>())
 {
 }
 
@@ -70,6 +73,7 @@ TCliApp::~TCliApp()
         if (info.isDir() && !info.isSymLink())
             QDir(FPrivateTemp).removeRecursively();
     }
+    FRunLock->Release();
 }
 
 namespace {
@@ -124,14 +128,10 @@ bool TCliApp::InitCore(const TCliOptions &options, QString &errorMsg)
         return false;
     errorMsg.clear();
 
-    // A folder of our own below the shared temporary folder.
-    FPrivateTemp = FCore->TempFolder + QStringLiteral("/cli-") + QString::number(::getpid());
-    if (!QDir().mkpath(FPrivateTemp)) {
-        errorMsg = QStringLiteral("Unable to create the working folder ") + FPrivateTemp;
-        FPrivateTemp.clear();
+    // A folder of our own below the shared temporary folder, locked while this run lives
+    // so that no other start takes it for the leftovers of an ended run.
+    if (!TAppCore::CreateRunFolder(FCore->TempFolder, ::getpid(), *FRunLock, FPrivateTemp, errorMsg))
         return false;
-    }
-    QFile::setPermissions(FPrivateTemp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     FCore->TempFolder = FPrivateTemp;
 
     // Options hold for this run only: they survive every reload and never reach the file.
@@ -167,7 +167,12 @@ int TCliApp::Run(const TCliOptions &options)
         PrintErr(QStringLiteral("error: ") + errorMsg);
         return ExitFailed;
     }
+    // Runs that reach the site need yt-dlp's version (which options it takes).
+    if (options.command == TCliOptions::Info || options.command == TCliOptions::Download
+        || options.command == TCliOptions::Batch)
+        FCore->StartEngineProbe();
     switch (options.command) {
+    case TCliOptions::Doctor: return RunDoctor();
     case TCliOptions::Info: return RunInfo(options);
     case TCliOptions::Formats: return RunFormats();
     case TCliOptions::Download: return RunDownload(options);
@@ -181,11 +186,12 @@ int TCliApp::Run(const TCliOptions &options)
     return ExitUsage;
 }
 
-void TCliApp::Interrupt()
+void TCliApp::Interrupt(int signal)
 {
     if (FInterrupted)
         return;
     FInterrupted = true;
+    FSignal = signal;
     if (FCore) {
         FCore->AbortCurrentProgress = true;
         if (FOps)
@@ -242,30 +248,46 @@ void TCliApp::VideoItemRemoving(TVideoItem *item)
 
 // ---------------------------------------------------------------- commands
 
+void TCliApp::PrintAddFailure(const QString &errorMsg, const QString &link)
+{
+    // The same plain words as the window; the engine's own line follows for details.
+    const QString plain = FailureReason::PlainWords(errorMsg);
+    PrintErr(QStringLiteral("error: ") + plain + QLatin1Char(' ') + link);
+    if (plain != errorMsg.trimmed())
+        PrintErr(QStringLiteral("  ") + errorMsg.trimmed());
+}
+
 int TCliApp::AddLinks(const QStringList &links)
 {
     int failures = 0;
+    QStringList valid;
     for (const QString &link : links) {
-        if (FInterrupted)
-            break;
         const QString trimmed = link.trimmed();
         if (!IsValidLink(trimmed)) {
             PrintErr(QStringLiteral("error: ") + TVideoAdder::NotALinkMessage(link));
             ++failures;
             continue;
         }
-        FCore->AbortCurrentProgress = false;
+        valid.append(trimmed);
+    }
+    if (FInterrupted || valid.isEmpty())
+        return failures;
+    FCore->AbortCurrentProgress = false;
+    if (valid.size() == 1) {
+        // A single add keeps its second attempt.
         QString errorMsg;
-        FOps->Adder->ExtractVideoInfo(trimmed, errorMsg);
+        FOps->Adder->ExtractVideoInfo(valid.first(), errorMsg);
         if (!errorMsg.isEmpty()) {
-            // The same plain words as the window; the engine's own line follows for details.
-            const QString plain = FailureReason::PlainWords(errorMsg);
-            PrintErr(QStringLiteral("error: ") + plain + QLatin1Char(' ') + trimmed);
-            if (plain != errorMsg.trimmed())
-                PrintErr(QStringLiteral("  ") + errorMsg.trimmed());
+            PrintAddFailure(errorMsg, valid.first());
             ++failures;
         }
+        return failures;
     }
+    // Many links: few engine runs, side by side.
+    FOps->Adder->ExtractVideoInfos(valid, [&](int index, const QString &errorMsg) {
+        PrintAddFailure(errorMsg, valid.at(index));
+        ++failures;
+    });
     return failures;
 }
 
@@ -273,7 +295,7 @@ int TCliApp::RunInfo(const TCliOptions &options)
 {
     const int before = FCore->VideoInfos.size();
     if (AddLinks(options.positional) > 0 || FCore->VideoInfos.size() == before)
-        return FInterrupted ? ExitInterrupted : ExitFailed;
+        return FInterrupted ? InterruptedExit() : ExitFailed;
     PrintOut(QString::fromUtf8(TEximWorker::VideoInfoJson(*FCore->VideoInfos.last())));
     return ExitOk;
 }
@@ -353,7 +375,8 @@ int TCliApp::ApplyChoices(const TCliOptions &options)
 int TCliApp::DownloadAllRows(int addFailures)
 {
     if (FInterrupted)
-        return ExitInterrupted;
+        return InterruptedExit();
+    FCore->WaitForEngineProbe();
     if (FCore->Items.isEmpty()) {
         PrintErr(QStringLiteral("error: nothing to download"));
         return ExitFailed;
@@ -376,7 +399,7 @@ int TCliApp::DownloadAllRows(int addFailures)
     PrintOut(QStringLiteral("Failed downloads %1.").arg(launcher.ErrorCount() + addFailures));
     PrintOut(QStringLiteral("Skipped downloads %1.").arg(launcher.SkippedCount()));
     if (FInterrupted)
-        return ExitInterrupted;
+        return InterruptedExit();
     return (launcher.ErrorCount() + addFailures) > 0 ? ExitFailed : ExitOk;
 }
 
@@ -464,14 +487,21 @@ int TCliApp::RunList(const TCliOptions &options)
     return ExitOk;
 }
 
+int TCliApp::RunDoctor()
+{
+    const QList<TEngineStatus> statuses = TEngineCheck(*FCore).Run();
+    PrintOut(TEngineCheck::Report(statuses));
+    return TEngineCheck::AllNeededWork(statuses) ? ExitOk : ExitFailed;
+}
+
 int TCliApp::RunUpdateEngines()
 {
-    const TServiceSettings &services = FCore->SettingsManager->Settings().Services;
-    TEngineUpdate update(*FCore, TEngineUpdateSource::YoutubeDl(services), TEngineUpdateSource::YTDlp(services));
+    // The engines, then the JavaScript runtime, from the sources and channel of the settings.
+    TEngineUpdate update(*FCore);
     FCore->ParamProjectFilePath.clear();
     update.CheckYoutubeDlUpdate(true);
     bool anyError = false;
     for (const TLogItem &item : FCore->Logs())
         anyError = anyError || item.LogType == ltError;
-    return FInterrupted ? ExitInterrupted : (anyError ? ExitFailed : ExitOk);
+    return FInterrupted ? InterruptedExit() : (anyError ? ExitFailed : ExitOk);
 }

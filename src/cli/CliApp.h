@@ -7,9 +7,14 @@
 
 #include <QObject>
 
+#include <csignal>
+
 #include <memory>
 
 class TAppCore;
+namespace ProcessLocks {
+class TFileLock;
+}
 class TAppOperations;
 
 // The headless program: the same core as the window, with the screen replaced by plain
@@ -23,14 +28,16 @@ public:
     static constexpr int ExitOk = 0;
     static constexpr int ExitFailed = 1;
     static constexpr int ExitUsage = 2;
+    // After a signal the status is 128 + its number: Ctrl+C 130, SIGTERM 143, SIGHUP 129.
     static constexpr int ExitInterrupted = 130;
 
     TCliApp(FILE *out, FILE *err, bool terminal, QObject *parent = nullptr);
     ~TCliApp() override;
 
     int Run(const TCliOptions &options);
-    // Ctrl+C: stops every download cleanly; Run then returns ExitInterrupted.
-    void Interrupt();
+    // A signal (Ctrl+C, SIGTERM, SIGHUP): stops every download cleanly; Run then returns
+    // 128 + the number of the first signal that came.
+    void Interrupt(int signal = SIGINT);
 
     // IAppView
     void ShowProgressWindow(bool show, const QString &text, bool abortEnabled, bool marquee) override;
@@ -60,7 +67,10 @@ private:
     int RunExport(const TCliOptions &options);
     int RunList(const TCliOptions &options);
     int RunUpdateEngines();
+    int RunDoctor();
 
+    // A link that could not be added, in plain words (the engine's line below).
+    void PrintAddFailure(const QString &errorMsg, const QString &link);
     // Adds every link; returns the number that could not be added.
     int AddLinks(const QStringList &links);
     // Applies --format/--subtitle/--convert to every row; rows that lack a choice are
@@ -75,11 +85,16 @@ private:
     FILE *FOut;
     FILE *FErr;
     bool FTerminal;
+    // Exit status of an interrupted run.
+    int InterruptedExit() const { return 128 + FSignal; }
+
     bool FInterrupted = false;
+    int FSignal = SIGINT;
     bool FProgressVisible = false;
     QString FPrivateTemp;
     std::unique_ptr<TAppCore> FCore;
     std::unique_ptr<TAppOperations> FOps;
     std::unique_ptr<TCliProgress> FProgress;
     std::vector<std::unique_ptr<TRowView>> FRowViews;
+    std::unique_ptr<ProcessLocks::TFileLock> FRunLock;
 };

@@ -30,6 +30,7 @@ const QList<CommandInfo> &Commands()
          2, -1, {QStringLiteral("--format"), QStringLiteral("--subtitle"), QStringLiteral("--convert")}},
         {TCliOptions::List, "list", "morvane list FILE.mrq", 1, 1, {}},
         {TCliOptions::UpdateEngines, "update-engines", "morvane update-engines", 0, 0, {}},
+        {TCliOptions::Doctor, "doctor", "morvane doctor", 0, 0, {}},
     };
     return commands;
 }

@@ -5,7 +5,7 @@
 // The parsed command line of the headless program.
 struct TCliOptions
 {
-    enum Command { None, Info, Formats, Download, Batch, Export, List, UpdateEngines, Help, Version };
+    enum Command { None, Info, Formats, Download, Batch, Export, List, UpdateEngines, Doctor, Help, Version };
 
     Command command = None;
     QStringList positional;   // links or file names, in order

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -28,9 +30,23 @@ int main(int argc, char *argv[])
         const QFileInfo file(arg);
         handedOver << (file.isRelative() && file.isFile() ? file.absoluteFilePath() : arg);
     }
+    // One window per user, decided before anything else is built: a start that is not
+    // the window hands over and ends without touching any folder.
     TSingleInstance instance;
-    if (instance.SendToRunning(handedOver))
-        return 0;
+    switch (instance.Claim(TAppCore::DefaultTempFolder())) {
+    case TSingleInstance::clFirst:
+        break;
+    case TSingleInstance::clOther:
+        if (instance.SendToRunning(handedOver, 15000))
+            return 0;
+        std::fprintf(stderr, "Morvane Video Downloader is already running, but it does not answer.\n");
+        return 1;
+    case TSingleInstance::clNoLock:
+        if (instance.SendToRunning(handedOver, 200))
+            return 0;
+        break;
+    }
+    instance.Listen();
 
     TAppWindows windows;
     TMainForm &main = *windows.Main;
@@ -39,7 +55,6 @@ int main(int argc, char *argv[])
     if (main.Core().ProcessCommandLine(args))
         return 0;
 
-    instance.Listen();
     QObject::connect(&instance, &TSingleInstance::ParamsReceived, &main, [&main](const QStringList &received) {
         if (main.isMinimized())
             main.showNormal();
@@ -47,6 +62,7 @@ int main(int argc, char *argv[])
         main.activateWindow();
         main.SecondStartParams(received);
     });
+    instance.StartDelivering();
 
     TBenchProbe::AttachIfRequested(main);
     main.show();

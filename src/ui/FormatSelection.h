@@ -1,6 +1,6 @@
 #pragma once
 #include "ChoiceForm.h"
-#include "types/IntefaceFormat.h"
+#include "types/InterfaceFormat.h"
 
 #include <functional>
 

@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include "About.h"
+#include "EngineCheck.h"
 #include "BatchAdd.h"
 #include "EncodingSelection.h"
 #include "FormatSelection.h"
@@ -322,6 +323,10 @@ void TMainForm::CreateMenus()
     DonateAction->setObjectName(QStringLiteral("DonateAction"));
     UpdateEngineAction = HelpMenu->addAction(QStringLiteral("Update download engine"), this, &TMainForm::UpdateEngineClick);
     UpdateEngineAction->setObjectName(QStringLiteral("UpdateEngineAction"));
+    RollBackEngineAction =
+        HelpMenu->addAction(QStringLiteral("Roll back download engine"), this, &TMainForm::RollBackEngineClick);
+    RollBackEngineAction->setObjectName(QStringLiteral("RollBackEngineAction"));
+    HelpMenu->addAction(QStringLiteral("Check engines"), this, &TMainForm::CheckEnginesClick);
     FeedbackAction = HelpMenu->addAction(QStringLiteral("Send feedback"), this, &TMainForm::SendFeedbackClick);
     FeedbackAction->setObjectName(QStringLiteral("FeedbackAction"));
     HelpMenu->addAction(QStringLiteral("Change log"), this, &TMainForm::ChangeLogClick);
@@ -391,6 +396,8 @@ void TMainForm::showEvent(QShowEvent *event)
     FCore->ClearOldLogs();
     FCore->ClearOldBackendOutputs();
     FStatusPanel0->setText(FCore->VersionText());
+    // Engine runs need yt-dlp's version (which options it takes); ask it in the background.
+    FCore->StartEngineProbe();
     const TSettings &s = FCore->SettingsManager->Settings();
     if (s.RestoreSession && QFileInfo::exists(SessionFile()))
         QTimer::singleShot(0, this, &TMainForm::RestoreLastSession);
@@ -654,6 +661,7 @@ void TMainForm::LockUIForBatch()
     DownloadAllBtn->hide();
     ClearListAction->setEnabled(false);
     UpdateEngineAction->setEnabled(false);
+    RollBackEngineAction->setEnabled(false);
     FLastNotice.clear();
     UpdateTray();
 }
@@ -664,6 +672,7 @@ void TMainForm::UnlockUIAfterBatch()
     StopAllBtn->hide();
     ClearListAction->setEnabled(true);
     UpdateEngineAction->setEnabled(true);
+    RollBackEngineAction->setEnabled(true);
     const TBatchModeLaunchManager &launcher = FOps->Downloads->BatchModeLaunchManager();
     // A batch that ended by itself is announced; Stop All was the user's own doing.
     if (launcher.IsFinished()) {
@@ -772,11 +781,10 @@ void TMainForm::StartProgramUpdateCheck()
 void TMainForm::StartEngineUpdate(bool abortEnabled, bool userAsked)
 {
     const qsizetype logBefore = FCore->Logs().size();
-    const TServiceSettings services = FCore->SettingsManager ? FCore->SettingsManager->Settings().Services : TServiceSettings();
-    TEngineUpdate update(*FCore,
-                         TEngineUpdateSource{services.YoutubeDlLatestUrl, services.YoutubeDlDownloadUrl,
-                                             services.YoutubeDlChecksumUrl},
-                         TEngineUpdateSource{services.YtDlpLatestUrl, services.YtDlpDownloadUrl, services.YtDlpChecksumUrl});
+    TEngineUpdate update(*FCore);
+    // Only the check at start-up respects "keep this version" and a roll back.
+    update.Automatic = !FEngineUpdateByUser;
+    FEngineUpdateByUser = false;
     update.OnBringToFront = [this] {
         raise();
         activateWindow();
@@ -808,9 +816,7 @@ void TMainForm::UpdateBackendCheckTick()
     if (FUpdateDelayCounter <= 4)
         return;
     UpdateBackendCheckDelayTimer->stop();
-    const bool asked = FEngineUpdateAsked;
-    FEngineUpdateAsked = false;
-    StartEngineUpdate(false, asked);
+    StartEngineUpdate(false, FEngineUpdateByUser);
 }
 
 void TMainForm::DragAndDropTick()
@@ -1082,8 +1088,32 @@ void TMainForm::DonateClick()
 
 void TMainForm::UpdateEngineClick()
 {
-    FEngineUpdateAsked = true;
+    FEngineUpdateByUser = true;
     UpdateBackendCheckDelayTimer->start();
+}
+
+void TMainForm::RollBackEngineClick()
+{
+    if (ProgressOrWaitBusy())
+        return;
+    const bool youtubeDl = FCore->SettingsManager && FCore->SettingsManager->Settings().UseYoutubeDl;
+    const QString name = youtubeDl ? QStringLiteral("youtube-dl") : QStringLiteral("yt-dlp");
+    if (!Confirm(QStringLiteral("Put the previous version of %1 back in place?").arg(name)))
+        return;
+    TEngineUpdate update(*FCore);
+    if (!update.RollBack(youtubeDl ? TManagedEngine::YoutubeDl : TManagedEngine::YTDlp))
+        ShowLogWindow();
+    else
+        ShowInfo(QStringLiteral("Roll back download engine"), FCore->Logs().constLast().Msg);
+}
+
+void TMainForm::CheckEnginesClick()
+{
+    if (ProgressOrWaitBusy())
+        return;
+    // A new window per use, modal, gone when closed (like the settings).
+    TEngineCheckForm dialog(*FCore, this);
+    dialog.exec();
 }
 
 void TMainForm::SendFeedbackClick()

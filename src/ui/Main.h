@@ -113,6 +113,8 @@ public:
     void OutputFolderClick();
     void DonateClick();
     void UpdateEngineClick();
+    void RollBackEngineClick();
+    void CheckEnginesClick();
     void SendFeedbackClick();
     void ChangeLogClick();
     void AboutClick();
@@ -170,6 +172,7 @@ public:
     QAction *ClearListAction = nullptr;
     QAction *DonateAction = nullptr;
     QAction *UpdateEngineAction = nullptr;
+    QAction *RollBackEngineAction = nullptr;
     QAction *FeedbackAction = nullptr;
     QSystemTrayIcon *TrayIcon = nullptr;
     QTimer *ActiveDownloadsUITimer = nullptr;
@@ -212,7 +215,8 @@ private:
     QString FDroppedUrl;
     int FDropDelayCounter = 0;
     bool FDropAsSingleVideo = true;
-    bool FEngineUpdateAsked = false;
+    // The next engine check was asked for by the user (not the one at start-up).
+    bool FEngineUpdateByUser = false;
     bool FShutDown = false;
     QString FLastNotice;
     QString FTrayText;

@@ -3,6 +3,7 @@
 #include "Skin.h"
 #include "app/AppCore.h"
 #include "app/SettingsActions.h"
+#include "commandline/EngineOptions.h"
 #include "manager/Settings.h"
 
 #include <QCheckBox>
@@ -97,6 +98,8 @@ TSettingsForm::TSettingsForm(TAppCore &Core, QWidget *parent)
     connect(MoveSelectedFormatUpBtn, &QPushButton::clicked, this, &TSettingsForm::MoveSelectedFormatUpBtnClick);
     connect(MoveSelectedFormatDownBtn, &QPushButton::clicked, this, &TSettingsForm::MoveSelectedFormatDownBtnClick);
     connect(OutputFolderBrowseBtn, &QToolButton::clicked, this, &TSettingsForm::BrowseOutputFolder);
+    connect(CookiesFileBrowseBtn, &QToolButton::clicked, this, &TSettingsForm::BrowseCookiesFile);
+    connect(CookiesSourceList, &QComboBox::currentIndexChanged, this, &TSettingsForm::CookiesSourceChange);
 
     // FormCreate: ranges and the known languages.
     CpuEdit->setRange(1, TSettingsActions::MaxProcessCount());
@@ -131,10 +134,33 @@ QWidget *TSettingsForm::CreateGeneralPage()
     SkinList->addItems({QStringLiteral("Light"), QStringLiteral("Dark")});
     SkinList->setMinimumWidth(160);
 
+    EngineChannelList = new QComboBox(page);
+    EngineChannelList->setObjectName(QStringLiteral("EngineChannelList"));
+    EngineChannelList->addItems({QStringLiteral("Stable"), QStringLiteral("Nightly")});
+    EngineChannelList->setMinimumWidth(160);
+    EngineChannelList->setToolTip(QStringLiteral("Nightly builds follow site changes within a day."));
+    KeepEngineVersionBtn = new QCheckBox(QStringLiteral("Keep this engine version (no automatic update)"), page);
+    KeepEngineVersionBtn->setObjectName(QStringLiteral("KeepEngineVersionBtn"));
+    ExtraEngineArgsEdit = new QLineEdit(page);
+    ExtraEngineArgsEdit->setObjectName(QStringLiteral("ExtraEngineArgsEdit"));
+    ExtraEngineArgsEdit->setPlaceholderText(QStringLiteral("--extractor-args \"youtube:player_client=default\""));
+    ExtraEngineArgsEdit->setToolTip(
+        QStringLiteral("Added to every run of the download engine, for site workarounds. Double quotes group words."));
+
+    auto *form = new QFormLayout;
+    form->setHorizontalSpacing(12);
+    form->setVerticalSpacing(10);
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     auto *skinRow = new QHBoxLayout;
-    skinRow->addWidget(FieldLabel(QStringLiteral("Skin:"), page));
     skinRow->addWidget(SkinList);
     skinRow->addStretch(1);
+    auto *channelRow = new QHBoxLayout;
+    channelRow->addWidget(EngineChannelList);
+    channelRow->addStretch(1);
+    form->addRow(FieldLabel(QStringLiteral("Skin:"), page), skinRow);
+    form->addRow(FieldLabel(QStringLiteral("yt-dlp channel:"), page), channelRow);
+    form->addRow(FieldLabel(QStringLiteral("Extra engine arguments:"), page), ExtraEngineArgsEdit);
     auto *assocRow = new QHBoxLayout;
     assocRow->addWidget(AsscBtn);
     assocRow->addStretch(1);
@@ -144,9 +170,10 @@ QWidget *TSettingsForm::CreateGeneralPage()
     layout->setSpacing(12);
     layout->addWidget(CheckUpdateBtn);
     layout->addWidget(CheckBackendBtn);
+    layout->addWidget(KeepEngineVersionBtn);
     layout->addWidget(RestoreSessionBtn);
     layout->addLayout(assocRow);
-    layout->addLayout(skinRow);
+    layout->addLayout(form);
     layout->addStretch(1);
     return page;
 }
@@ -275,11 +302,55 @@ QWidget *TSettingsForm::CreateAccountPage()
     form->addRow(FieldLabel(QStringLiteral("User name:"), page), UserEdit);
     form->addRow(FieldLabel(QStringLiteral("Password:"), page), PasswordEdit);
 
+    // Cookies: for sites that want a sign-in or a check that the user is not a bot.
+    CookiesSourceList = new QComboBox(page);
+    CookiesSourceList->setObjectName(QStringLiteral("CookiesSourceList"));
+    CookiesSourceList->addItems({QStringLiteral("No cookies"), QStringLiteral("Cookies from a browser"),
+                                 QStringLiteral("Cookies file")});
+    CookiesSourceList->setMinimumWidth(200);
+    CookiesBrowserList = new QComboBox(page);
+    CookiesBrowserList->setObjectName(QStringLiteral("CookiesBrowserList"));
+    CookiesBrowserList->addItems({QStringLiteral("Firefox"), QStringLiteral("Chromium"), QStringLiteral("Chrome"),
+                                  QStringLiteral("Brave"), QStringLiteral("Edge"), QStringLiteral("Opera"),
+                                  QStringLiteral("Vivaldi")});
+    CookiesBrowserList->setMinimumWidth(140);
+    CookiesProfileEdit = new QLineEdit(page);
+    CookiesProfileEdit->setObjectName(QStringLiteral("CookiesProfileEdit"));
+    CookiesProfileEdit->setPlaceholderText(QStringLiteral("profile (optional)"));
+    CookiesFileEdit = new QLineEdit(page);
+    CookiesFileEdit->setObjectName(QStringLiteral("CookiesFileEdit"));
+    CookiesFileEdit->setPlaceholderText(QStringLiteral("cookies.txt in Netscape format"));
+    CookiesFileBrowseBtn = new QToolButton(page);
+    CookiesFileBrowseBtn->setObjectName(QStringLiteral("CookiesFileBrowseBtn"));
+    CookiesFileBrowseBtn->setText(QStringLiteral("..."));
+    CookiesFileBrowseBtn->setToolTip(QStringLiteral("Choose a cookies file"));
+    auto *cookiesHint = new QLabel(
+        QStringLiteral("For sites that ask you to sign in or to confirm that you are not a bot."), page);
+    cookiesHint->setObjectName(QStringLiteral("CookiesHintLabel"));
+    cookiesHint->setWordWrap(true);
+    cookiesHint->setForegroundRole(QPalette::PlaceholderText);
+
+    auto *sourceRow = new QHBoxLayout;
+    sourceRow->addWidget(CookiesSourceList);
+    sourceRow->addStretch(1);
+    auto *browserRow = new QHBoxLayout;
+    browserRow->setSpacing(8);
+    browserRow->addWidget(CookiesBrowserList);
+    browserRow->addWidget(CookiesProfileEdit, 1);
+    auto *fileRow = new QHBoxLayout;
+    fileRow->setSpacing(4);
+    fileRow->addWidget(CookiesFileEdit, 1);
+    fileRow->addWidget(CookiesFileBrowseBtn);
+    form->addRow(FieldLabel(QStringLiteral("Cookies:"), page), sourceRow);
+    form->addRow(FieldLabel(QStringLiteral("Browser:"), page), browserRow);
+    form->addRow(FieldLabel(QStringLiteral("Cookies file:"), page), fileRow);
+
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
     layout->addWidget(UserPassBtn);
     layout->addLayout(form);
+    layout->addWidget(cookiesHint);
     layout->addStretch(1);
     layout->addWidget(Label10);
     return page;
@@ -324,6 +395,15 @@ void TSettingsForm::ShowSettings()
     CheckUpdateBtn->setToolTip(siteConfigured ? QString()
                                               : QStringLiteral("No web site address is configured to check for updates"));
     DownloadEngineList->setCurrentIndex(s.UseYoutubeDl ? 0 : 1);
+    EngineChannelList->setCurrentIndex(s.EngineChannel == 1 ? 1 : 0);
+    KeepEngineVersionBtn->setChecked(s.KeepEngineVersion);
+    ExtraEngineArgsEdit->setText(s.ExtraEngineArgs);
+    CookiesSourceList->setCurrentIndex(s.CookiesSource >= csNone && s.CookiesSource <= csFile ? s.CookiesSource : 0);
+    const qsizetype browser = CookieBrowsers().indexOf(s.CookiesBrowser);
+    CookiesBrowserList->setCurrentIndex(browser >= 0 ? int(browser) : 0);
+    CookiesProfileEdit->setText(s.CookiesBrowserProfile);
+    CookiesFileEdit->setText(s.CookiesFile);
+    CookiesSourceChange();
     for (int i = 0; i < FCore.KnownLangCodes.size(); ++i) {
         if (FCore.KnownLangCodes.at(i).Code == s.PreferedSubLang) {
             PreferedLangList->setCurrentIndex(i);
@@ -377,6 +457,13 @@ void TSettingsForm::SaveBtnClick()
     s.SkinIndex = SkinList->currentIndex();
     s.UseOnlineCache = UseOnlineCacheBtn->isChecked();
     s.RestoreSession = RestoreSessionBtn->isChecked();
+    s.EngineChannel = EngineChannelList->currentIndex() == 1 ? 1 : 0;
+    s.KeepEngineVersion = KeepEngineVersionBtn->isChecked();
+    s.ExtraEngineArgs = ExtraEngineArgsEdit->text().trimmed();
+    s.CookiesSource = qMax(0, CookiesSourceList->currentIndex());
+    s.CookiesBrowser = CookieBrowsers().value(CookiesBrowserList->currentIndex());
+    s.CookiesBrowserProfile = CookiesProfileEdit->text().trimmed();
+    s.CookiesFile = CookiesFileEdit->text().trimmed();
     if (TrySave([&] { FActions->Save(s); }))
         accept();
 }
@@ -409,6 +496,23 @@ void TSettingsForm::UserPassBtnClick()
     const bool on = UserPassBtn->isChecked();
     UserEdit->setEnabled(on);
     PasswordEdit->setEnabled(on);
+}
+
+void TSettingsForm::CookiesSourceChange()
+{
+    const int source = CookiesSourceList->currentIndex();
+    CookiesBrowserList->setEnabled(source == csBrowser);
+    CookiesProfileEdit->setEnabled(source == csBrowser);
+    CookiesFileEdit->setEnabled(source == csFile);
+    CookiesFileBrowseBtn->setEnabled(source == csFile);
+}
+
+void TSettingsForm::BrowseCookiesFile()
+{
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Cookies file"), CookiesFileEdit->text(),
+                                                      QStringLiteral("Cookies files (*.txt);;All files (*)"));
+    if (!file.isEmpty())
+        CookiesFileEdit->setText(file);
 }
 
 void TSettingsForm::MoveSelectedFormatUpBtnClick()

@@ -41,6 +41,8 @@ public:
     void AsscBtnClick();
     void SkinListChange(int index);
     void UserPassBtnClick();
+    // Enables the cookie controls that belong to the chosen source.
+    void CookiesSourceChange();
     void MoveSelectedFormatUpBtnClick();
     void MoveSelectedFormatDownBtnClick();
 
@@ -51,6 +53,9 @@ public:
     QCheckBox *RestoreSessionBtn = nullptr;
     QPushButton *AsscBtn = nullptr;
     QComboBox *SkinList = nullptr;
+    QComboBox *EngineChannelList = nullptr;
+    QCheckBox *KeepEngineVersionBtn = nullptr;
+    QLineEdit *ExtraEngineArgsEdit = nullptr;
     // Format Preferences
     QCheckBox *ShowImageBtn = nullptr;
     QComboBox *PreferedLangList = nullptr;
@@ -71,6 +76,11 @@ public:
     QLineEdit *UserEdit = nullptr;
     QLineEdit *PasswordEdit = nullptr;
     QLabel *Label10 = nullptr;
+    QComboBox *CookiesSourceList = nullptr;
+    QComboBox *CookiesBrowserList = nullptr;
+    QLineEdit *CookiesProfileEdit = nullptr;
+    QLineEdit *CookiesFileEdit = nullptr;
+    QToolButton *CookiesFileBrowseBtn = nullptr;
     // Bottom row
     QPushButton *ResetBtn = nullptr;
     QPushButton *SaveBtn = nullptr;
@@ -85,6 +95,7 @@ private:
     QWidget *CreateDownloadsPage();
     QWidget *CreateAccountPage();
     void BrowseOutputFolder();
+    void BrowseCookiesFile();
     // Writes the settings file; a failure is shown and reported as false.
     bool TrySave(const std::function<void()> &save);
 

@@ -1,20 +1,31 @@
 #include "SingleInstance.h"
 
+#include "app/AppCore.h"
+#include "platform/FileLock.h"
+
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
 
+#include <algorithm>
+#include <utility>
 
 namespace {
 // A hand-over is one short JSON array; anything bigger is not ours.
 constexpr qint64 kMaxMessage = 64 * 1024;
 }
 
-TSingleInstance::TSingleInstance(QObject *parent) : QObject(parent) {}
+TSingleInstance::TSingleInstance(QObject *parent)
+    : QObject(parent), FLock(std::make_unique<ProcessLocks::TFileLock>())
+{
+}
 
 TSingleInstance::~TSingleInstance() = default;
 
@@ -30,12 +41,38 @@ QString TSingleInstance::ServerName()
     return name;
 }
 
+TSingleInstance::TClaim TSingleInstance::Claim(const QString &tempFolder)
+{
+    const QFileInfo folder(tempFolder);
+    // Never a folder that is a link to somewhere else.
+    if (tempFolder.isEmpty() || folder.isSymLink())
+        return clNoLock;
+    if (!folder.exists()) {
+        if (!QDir().mkpath(tempFolder))
+            return clNoLock;
+        QFile::setPermissions(tempFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    const QString lockPath = tempFolder + QLatin1Char('/') + TAppCore::WindowLockName();
+    if (FLock->TryLock(lockPath))
+        return clFirst;
+    // Held: another window has it. Anything else (the file cannot be opened) says
+    // nothing about other windows.
+    return FLock->HeldElsewhere() ? clOther : clNoLock;
+}
+
 bool TSingleInstance::SendToRunning(const QStringList &args, int timeoutMs) const
 {
     QLocalSocket socket;
-    socket.connectToServer(ServerName());
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        socket.connectToServer(ServerName());
+        if (socket.waitForConnected(static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 1, 1000))))
+            break;
+        if (deadline.hasExpired())
+            return false;
+        socket.abort();
+        QThread::msleep(50);
+    }
     QByteArray message = QJsonDocument(QJsonArray::fromStringList(args)).toJson(QJsonDocument::Compact);
     message.append('\n');
     socket.write(message);
@@ -86,7 +123,27 @@ void TSingleInstance::ReadConnection()
             // Handled from the event loop, never inside the socket's own signal: the
             // handler may wait for long work while this socket goes away.
             QMetaObject::invokeMethod(
-                this, [this, args] { Q_EMIT ParamsReceived(args); }, Qt::QueuedConnection);
+                this, [this, args] { Deliver(args); }, Qt::QueuedConnection);
         });
     }
+}
+
+void TSingleInstance::Deliver(const QStringList &args)
+{
+    if (!FDelivering) {
+        FPending.append(args);
+        return;
+    }
+    Q_EMIT ParamsReceived(args);
+}
+
+void TSingleInstance::StartDelivering()
+{
+    if (FDelivering)
+        return;
+    FDelivering = true;
+    const QList<QStringList> pending = std::exchange(FPending, {});
+    for (const QStringList &args : pending)
+        QMetaObject::invokeMethod(
+            this, [this, args] { Q_EMIT ParamsReceived(args); }, Qt::QueuedConnection);
 }

@@ -1,9 +1,13 @@
 // The headless program against the real engine and FFmpeg, on a DASH "site" on 127.0.0.1.
 #include "DashFixture.h"
 #include "TestEnv.h"
+#include "platform/FileLock.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -234,31 +238,106 @@ private Q_SLOTS:
         QVERIFY(StreamTypes(out + QLatin1Char('/') + files.first()).contains(QStringLiteral("subtitle")));
     }
 
-    void interruptStopsCleanly()
+    // Starts a download of the audio stream, which trickles in, and returns once the
+    // engine is fetching it.
+    bool StartSlowDownload(QProcess &p, const QString &out)
     {
-        // The audio stream trickles in, so the download is still running when Ctrl+C comes.
         QFile media(FDash->MediaFile(QStringLiteral("140")));
-        QVERIFY(media.open(QIODevice::ReadOnly));
+        if (!media.open(QIODevice::ReadOnly))
+            return false;
         HttpResponse slow;
         slow.Body = media.readAll();
         slow.ChunkSize = 512;
         slow.ChunkDelayMs = 100;
         slow.Headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("audio/mp4")));
         FDash->Server().SetRoute(QStringLiteral("/140.m4a"), slow);
+        FDash->Server().ClearRequests();
+        p.start(CliPath(), {QStringLiteral("download"), FDash->ManifestUrl(), QStringLiteral("--format"),
+                            QStringLiteral("Best audio M4A"), QStringLiteral("--output"), out});
+        if (!p.waitForStarted())
+            return false;
+        // Wait until the engine asks for the slow file.
+        QDeadlineTimer deadline(60000);
+        while (FDash->Server().RequestCount(QStringLiteral("/140.m4a")) == 0 && !deadline.hasExpired())
+            QTest::qWait(50);
+        QTest::qWait(500);
+        return FDash->Server().RequestCount(QStringLiteral("/140.m4a")) > 0;
+    }
 
+    static QString TempFolder()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+               + QStringLiteral("/MorvaneVideoDownloader");
+    }
+
+    // Ctrl+C, a polite kill and a closed terminal all stop the download cleanly: nothing
+    // in the output folder, no engine left, the working folder gone, 128 + the signal.
+    void interruptStopsCleanly_data()
+    {
+        QTest::addColumn<int>("sig");
+        QTest::addColumn<int>("status");
+        QTest::newRow("SIGINT") << int(SIGINT) << 130;
+        QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
+        QTest::newRow("SIGHUP") << int(SIGHUP) << 129;
+    }
+    void interruptStopsCleanly()
+    {
+        QFETCH(int, sig);
+        QFETCH(int, status);
         QTemporaryDir out;
         QProcess p;
-        p.start(CliPath(), {QStringLiteral("download"), FDash->ManifestUrl(), QStringLiteral("--format"),
-                            QStringLiteral("Best audio M4A"), QStringLiteral("--output"), out.path()});
-        QVERIFY(p.waitForStarted());
-        // Wait until the engine asks for the slow file.
-        QTRY_VERIFY_WITH_TIMEOUT(FDash->Server().RequestCount(QStringLiteral("/140.m4a")) > 0, 60000);
-        QTest::qWait(500);
-        ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+        QVERIFY(StartSlowDownload(p, out.path()));
+        const QString own = TempFolder() + QStringLiteral("/cli-") + QString::number(p.processId());
+        QVERIFY(QFileInfo(own).isDir());
+        ::kill(static_cast<pid_t>(p.processId()), sig);
         QVERIFY(p.waitForFinished(30000));
-        QCOMPARE(p.exitCode(), 130);
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), status);
         QVERIFY(FilesIn(out.path()).isEmpty());
+        QVERIFY(!QFileInfo::exists(own));
         QTRY_COMPARE_WITH_TIMEOUT(ChildrenFor(FDash->ManifestUrl()), 0, 10000);
+        FDash->Server().ServeFile(QStringLiteral("/140.m4a"), FDash->MediaFile(QStringLiteral("140")));
+    }
+
+    // A killed run can clean up nothing itself: its engine goes with it at once, and the
+    // next start of the program removes the working folder it left. Folders of live runs
+    // stay.
+    void killedRunLeavesNoEngineAndTheNextStartRemovesItsFolder()
+    {
+        QTemporaryDir out;
+        QProcess p;
+        QVERIFY(StartSlowDownload(p, out.path()));
+        const qint64 pid = p.processId();
+        const QString own = TempFolder() + QStringLiteral("/cli-") + QString::number(pid);
+        QVERIFY(QFileInfo(own).isDir());
+        QVERIFY(ChildrenFor(own) > 0); // the engine writes into the run's folder
+        QElapsedTimer killed;
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+        killed.start();
+        QVERIFY(p.waitForFinished(5000));
+        // Every engine or FFmpeg process of the run names its folder or the link.
+        while ((ChildrenFor(own) > 0 || ChildrenFor(FDash->ManifestUrl()) > 0) && killed.elapsed() < 5000)
+            QTest::qWait(50);
+        QCOMPARE(ChildrenFor(own), 0);
+        QCOMPARE(ChildrenFor(FDash->ManifestUrl()), 0);
+        QVERIFY(QFileInfo(own).isDir());
+        QVERIFY(FilesIn(out.path()).isEmpty());
+
+        // A run that is alive (this test holds its lock) and one whose id cannot exist.
+        const QString live = TempFolder() + QStringLiteral("/cli-") + QString::number(QCoreApplication::applicationPid());
+        QVERIFY(QDir().mkpath(live));
+        ProcessLocks::TFileLock liveLock;
+        QVERIFY(liveLock.TryLock(live + QStringLiteral("/.lock")));
+        const QString gone = TempFolder() + QStringLiteral("/cli-4194304");
+        QVERIFY(QDir().mkpath(gone + QStringLiteral("/sub")));
+
+        const CliResult r = RunCli({QStringLiteral("formats")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(!QFileInfo::exists(own));
+        QVERIFY(!QFileInfo::exists(gone));
+        QVERIFY(QFileInfo(live).isDir());
+        liveLock.Release();
+        QDir(live).removeRecursively();
         FDash->Server().ServeFile(QStringLiteral("/140.m4a"), FDash->MediaFile(QStringLiteral("140")));
     }
 };

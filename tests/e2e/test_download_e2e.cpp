@@ -5,9 +5,11 @@
 #include "TestEnv.h"
 #include "app/AppCore.h"
 #include "app/Downloads.h"
+#include "app/Project.h"
+#include "app/VideoAdder.h"
 #include "dataaccess/EncodingTemplates.h"
 #include "manager/Settings.h"
-#include "process/Downloader.h"
+#include "process/DownloadProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <atomic>
 
 using namespace mvdtest;
 
@@ -118,6 +122,10 @@ private Q_SLOTS:
         QTest::newRow("audio converted by a template")
             << "140" << "" << "WAV" << QStringList{"Downloading audio [1/2]", "Converting [2/2]"} << "Clip_ one.wav"
             << QStringList{"audio:pcm_s16le"};
+        // Only the sound is kept, so only an audio stream is fetched.
+        QTest::newRow("video row converted to MP3")
+            << "137" << "" << "Audio only: MP3" << QStringList{"Downloading audio [1/2]", "Converting [2/2]"}
+            << "Clip_ one.mp3" << QStringList{"audio:mp3"};
     }
 
     void download()
@@ -154,6 +162,7 @@ private Q_SLOTS:
         FCore->VideoInfos << video;
         FCore->Items << item;
 
+        FDash->Server().ClearRequests();
         FDownloads->DownloadItem(0);
         QVERIFY(item->DownloadProcess());
         QVERIFY(QTest::qWaitFor([&] { return item->State() == tdsFinished; }, 120000));
@@ -168,6 +177,129 @@ private Q_SLOTS:
         QCOMPARE(QDir(FOut->path()).entryList(QDir::Files), QStringList{fileName});
         QCOMPARE(Streams(FOut->filePath(fileName)), streams);
         QCOMPARE(QDir(FCore->TempFolder).entryList(QDir::Files | QDir::Hidden), QStringList());
+        if (fileName.endsWith(QLatin1String(".mp3"))) {
+            QCOMPARE(FDash->Server().RequestCount(QStringLiteral("/137.mp4")), 0);
+            QCOMPARE(FDash->Server().RequestCount(QStringLiteral("/140.m4a"))
+                         + FDash->Server().RequestCount(QStringLiteral("/251.webm")),
+                     1);
+        }
+    }
+
+    // A video added through the adder: the row keeps the engine's document.
+    TVideoItem *AddFromSite()
+    {
+        TVideoAdder adder(*FCore);
+        QString err;
+        adder.ExtractVideoInfo(FDash->ManifestUrl(), err);
+        if (!err.isEmpty() || FCore->Items.isEmpty())
+            return nullptr;
+        TVideoItem *item = FCore->Items.last().get();
+        item->SetView(&FRow);
+        const TVideoInfoPtr video = FCore->VideoInfos.last();
+        for (int i = 0; i < video->InterfaceFormats.size(); ++i)
+            if (video->InterfaceFormats.at(i)->Format()->FormatCode == QLatin1String("137"))
+                FDownloads->UpdateSelectedFormat(int(FCore->Items.size()) - 1, i);
+        for (int i = 0; i < video->Subtitles.size(); ++i)
+            if (video->Subtitles.at(i).Code == QLatin1String("en"))
+                FDownloads->UpdateSelectedSubtitle(int(FCore->Items.size()) - 1, i);
+        return item;
+    }
+
+    int Warnings(const QString &part) const
+    {
+        int n = 0;
+        for (const TLogItem &l : FCore->Logs())
+            n += l.LogType == ltWarning && l.Msg.contains(part) ? 1 : 0;
+        return n;
+    }
+
+    void savedDocumentFeedsTheDownload_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<int>("manifestRequests");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("document as saved") << "saved" << 0 << "";
+        QTest::newRow("stream address expired") << "403" << 1 << "no longer answers (HTTP Error 403";
+        QTest::newRow("document gone") << "gone" << 1 << "is gone";
+    }
+
+    void savedDocumentFeedsTheDownload()
+    {
+        QFETCH(QString, situation);
+        QFETCH(int, manifestRequests);
+        QFETCH(QString, warning);
+        TVideoItem *item = AddFromSite();
+        QVERIFY(item);
+        QVERIFY(QFile::exists(item->InfoJsonPath()));
+        if (situation == QLatin1String("gone"))
+            QVERIFY(QFile::remove(item->InfoJsonPath()));
+        if (situation == QLatin1String("403")) {
+            // The saved address of the video stream is refused once, as an expired one is.
+            const QString path = FDash->MediaFile(QStringLiteral("137"));
+            auto refused = std::make_shared<std::atomic<int>>(0);
+            FDash->Server().SetHandler(QStringLiteral("/137.mp4"), [path, refused](const RecordedRequest &) {
+                if (refused->fetch_add(1) == 0)
+                    return HttpResponse{403, {}, "Forbidden"};
+                HttpResponse r;
+                r.Headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("video/mp4")));
+                r.FilePath = path;
+                return r;
+            });
+        }
+        FDash->Server().ClearRequests();
+        FDownloads->DownloadItem(0);
+        QVERIFY(QTest::qWaitFor([&] { return item->State() == tdsFinished; }, 120000));
+        if (situation == QLatin1String("403"))
+            FDash->ServeMediaFile(QStringLiteral("137.mp4"));
+
+        QCOMPARE(FRow.States.last(), QStringLiteral("Done"));
+        QCOMPARE(FDash->Server().RequestCount(QStringLiteral("/video.mpd")), manifestRequests);
+        QCOMPARE(Warnings(QStringLiteral("learning")), warning.isEmpty() ? 0 : 1);
+        if (!warning.isEmpty())
+            QCOMPARE(Warnings(warning), 1);
+        QCOMPARE(QDir(FOut->path()).entryList(QDir::Files).size(), 1);
+        QCOMPARE(Streams(FOut->filePath(QDir(FOut->path()).entryList(QDir::Files).first())),
+                 (QStringList{"audio:aac", "subtitle:mov_text", "video:h264"}));
+        // One engine run fetched both streams and the subtitle; each step still showed.
+        for (const char *caption : {"Downloading audio [1/3]", "Downloading video [2/3]", "Muxing [3/3]"}) {
+            bool seen = false;
+            for (const QString &s : std::as_const(FRow.States))
+                seen |= s.startsWith(QLatin1String(caption));
+            QVERIFY2(seen, caption);
+        }
+    }
+
+    void importedProjectDownloadsThroughItsLinks()
+    {
+        QVERIFY(AddFromSite());
+        QTemporaryDir projectDir;
+        const QString project = projectDir.filePath(QStringLiteral("saved.mrq"));
+        {
+            TProjectController projects(*FCore);
+            QCOMPARE(projects.ExportProject(project), QString());
+        }
+        // A new start: the saved documents went with the old rows.
+        const QString oldDocument = FCore->Items.first()->InfoJsonPath();
+        FCore->Items.clear();
+        FCore->VideoInfos.clear();
+        QVERIFY(!QFile::exists(oldDocument));
+        FDownloads.reset();
+        FCore.reset();
+        init();
+        TProjectController projects(*FCore);
+        QCOMPARE(projects.ImportProject(project), QString());
+        QCOMPARE(FCore->Items.size(), 1);
+        TVideoItem *item = FCore->Items.first().get();
+        QVERIFY(item->InfoJsonPath().isEmpty());
+        item->SetView(&FRow);
+
+        FDash->Server().ClearRequests();
+        FDownloads->DownloadItem(0);
+        QVERIFY(QTest::qWaitFor([&] { return item->State() == tdsFinished; }, 120000));
+        QCOMPARE(FRow.States.last(), QStringLiteral("Done"));
+        QVERIFY(FDash->Server().RequestCount(QStringLiteral("/video.mpd")) >= 1);
+        QCOMPARE(Warnings(QStringLiteral("learning")), 0);
+        QCOMPARE(QDir(FOut->path()).entryList(QDir::Files).size(), 1);
     }
 };
 

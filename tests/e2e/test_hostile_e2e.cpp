@@ -13,6 +13,7 @@
 #include "utils/IniFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -55,6 +56,16 @@ QStringList Entries(const QString &folder)
 {
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     names.sort();
+    return names;
+}
+
+// What a download left in the temporary folder: everything but the engine documents that
+// the rows keep for their downloads (they go with the rows).
+QStringList LeftBehind(const TAppCore &core)
+{
+    QStringList names = Entries(core.TempFolder);
+    for (const TVideoItemPtr &item : core.Items)
+        names.removeAll(QFileInfo(item->InfoJsonPath()).fileName());
     return names;
 }
 
@@ -143,7 +154,7 @@ private Q_SLOTS:
         QCOMPARE(entries.size(), 2);
         QCOMPARE(entries.first(), QStringLiteral(".bashrc"));
         QVERIFY2(entries.last().startsWith(QStringLiteral("_bashrc_x.")), qPrintable(entries.last()));
-        QCOMPARE(Entries(core->TempFolder), QStringList());
+        QCOMPARE(LeftBehind(*core), QStringList());
     }
 
     // 90 CJK characters are 270 bytes: more than a file name may hold. The name is cut at
@@ -271,7 +282,7 @@ private Q_SLOTS:
         QCOMPARE(Entries(mountPoint.path()), names);
         for (const QString &name : names)
             QCOMPARE(Read(mountPoint.filePath(name)), "the user's old " + name.toUtf8());
-        QCOMPARE(Entries(core->TempFolder).join(u','), QString());
+        QCOMPARE(LeftBehind(*core).join(u','), QString());
         bool logged = false;
         for (const TLogItem &item : core->Logs())
             logged |= item.LogType == ltError && item.Msg.contains(QStringLiteral("No space left on the output disk"));

@@ -127,6 +127,12 @@ inline TServiceSettings NoWebServices()
     services.YoutubeDlLatestUrl.clear();
     services.YoutubeDlDownloadUrl.clear();
     services.YoutubeDlChecksumUrl.clear();
+    services.YtDlpNightlyLatestUrl.clear();
+    services.YtDlpNightlyDownloadUrl.clear();
+    services.YtDlpNightlyChecksumUrl.clear();
+    services.JsRuntimeLatestUrl.clear();
+    services.JsRuntimeDownloadUrl.clear();
+    services.JsRuntimeChecksumUrl.clear();
     return services;
 }
 

@@ -1,6 +1,7 @@
-// Layout of the settings, new-version and feedback dialogs in the light and the dark look:
+// Layout of the settings, new-version, feedback and engine check dialogs in the light and the dark look:
 // every control is inside its dialog, no two controls overlap and no text is cut.
 // With MVD_SCREENSHOT_DIR set, each page is also saved there as a PNG.
+#include "EngineCheck.h"
 #include "Feedback.h"
 #include "Settings.h"
 #include "Skin.h"
@@ -137,6 +138,8 @@ private Q_SLOTS:
         QCOMPARE(form.size(), QSize(615, 417));
         form.OutputFolderEdit->setText(QStringLiteral("/home/jane/Documents/MorvaneVideoDownloader"));
         form.OutputFolderEdit->setCursorPosition(0);
+        form.CookiesSourceList->setCurrentIndex(1);
+        form.CookiesProfileEdit->setText(QStringLiteral("default-release"));
         const QStringList names{QStringLiteral("general"), QStringLiteral("formats"), QStringLiteral("downloads"),
                                 QStringLiteral("account")};
         for (int page = 0; page < form.PageControl->count(); ++page) {
@@ -146,6 +149,53 @@ private Q_SLOTS:
             QVERIFY2(problems.isEmpty(), qPrintable(names.at(page) + QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
             MaybeSave(&form, QStringLiteral("settings-%1-%2").arg(names.at(page), skin ? QStringLiteral("dark") : QStringLiteral("light")));
         }
+    }
+
+    // An engine check with one thing to fix, as a user without the runtime sees it.
+    void engineCheck_data() { settingsPages_data(); }
+    void engineCheck()
+    {
+        QFETCH(int, skin);
+        TSkin::Apply(skin);
+        TEngineStatus engine;
+        engine.Name = QStringLiteral("yt-dlp");
+        engine.Path = QStringLiteral("/home/jane/.local/share/MorvaneVideoDownloader/yt-dlp");
+        engine.Version = QStringLiteral("2025.11.12");
+        engine.Detail = QStringLiteral("stable channel");
+        engine.State = TEngineStatus::esWorks;
+        engine.Fixes = {TEngineStatus::fxUpdate, TEngineStatus::fxRollBack};
+        TEngineStatus runtime;
+        runtime.Name = QStringLiteral("JavaScript runtime");
+        runtime.Engine = TManagedEngine::JsRuntime;
+        runtime.Problem = QStringLiteral("No JavaScript runtime (deno) was found. yt-dlp needs it to solve YouTube's "
+                                         "challenges; without it formats go missing. Install it: the program downloads "
+                                         "the official deno build into its own folder.");
+        runtime.Fixes = {TEngineStatus::fxInstall};
+        TEngineStatus ffmpeg;
+        ffmpeg.Name = QStringLiteral("FFmpeg");
+        ffmpeg.Path = QStringLiteral("/usr/bin/ffmpeg");
+        ffmpeg.Version = QStringLiteral("5.1.6-0+deb12u1");
+        ffmpeg.State = TEngineStatus::esWorks;
+        TEngineStatus ffprobe = ffmpeg;
+        ffprobe.Name = QStringLiteral("ffprobe");
+        ffprobe.Path = QStringLiteral("/usr/bin/ffprobe");
+
+        // As the window works: on the screen first ("Checking..."), the result after.
+        TEngineCheckForm form(*FCore);
+        form.ShowStatuses({});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.ShowStatuses({engine, runtime, ffmpeg, ffprobe});
+        QApplication::processEvents();
+        QStringList problems = LayoutProblems(&form);
+        // A wrapped text gets every line it needs.
+        for (const QLabel *label : form.findChildren<QLabel *>())
+            if (label->isVisible() && label->wordWrap() && label->height() < label->heightForWidth(label->width()))
+                problems << QStringLiteral("wrapped text cut: ") + label->text();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+        QVERIFY(form.findChild<QAbstractButton *>(QStringLiteral("JavaScript runtime Install")));
+        QVERIFY(form.findChild<QAbstractButton *>(QStringLiteral("yt-dlp Roll back")));
+        MaybeSave(&form, QStringLiteral("check-engines-") + (skin ? QStringLiteral("dark") : QStringLiteral("light")));
     }
 
     void updateAndFeedback_data() { settingsPages_data(); }

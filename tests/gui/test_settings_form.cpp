@@ -335,6 +335,48 @@ private Q_SLOTS:
         QCOMPARE(s.Password, QStringLiteral("secret"));
     }
 
+    // Cookies, channel, "keep this version" and extra arguments go to the file and come back.
+    void engineChoicesRoundTrip()
+    {
+        TSettingsForm &form = OpenForm();
+        form.PageControl->setCurrentIndex(3);
+        QCOMPARE(form.CookiesSourceList->currentIndex(), 0);
+        QVERIFY(!form.CookiesBrowserList->isEnabled());
+        QVERIFY(!form.CookiesFileEdit->isEnabled());
+        form.CookiesSourceList->setCurrentIndex(1);
+        QVERIFY(form.CookiesBrowserList->isEnabled());
+        QVERIFY(form.CookiesProfileEdit->isEnabled());
+        QVERIFY(!form.CookiesFileEdit->isEnabled());
+        form.CookiesBrowserList->setCurrentIndex(form.CookiesBrowserList->findText(QStringLiteral("Vivaldi")));
+        form.CookiesProfileEdit->setText(QStringLiteral(" Default "));
+        form.CookiesFileEdit->setText(QStringLiteral("/home/jane/cookies.txt"));
+        form.EngineChannelList->setCurrentIndex(1);
+        form.KeepEngineVersionBtn->setChecked(true);
+        form.ExtraEngineArgsEdit->setText(QStringLiteral("--extractor-args \"youtube:player_client=web\""));
+        form.SaveBtnClick();
+        TSettings s = StoredSettings();
+        QCOMPARE(s.CookiesSource, int(csBrowser));
+        QCOMPARE(s.CookiesBrowser, QStringLiteral("vivaldi"));
+        QCOMPARE(s.CookiesBrowserProfile, QStringLiteral("Default"));
+        QCOMPARE(s.CookiesFile, QStringLiteral("/home/jane/cookies.txt"));
+        QCOMPARE(s.EngineChannel, 1);
+        QVERIFY(s.KeepEngineVersion);
+        QCOMPARE(s.ExtraEngineArgs, QStringLiteral("--extractor-args \"youtube:player_client=web\""));
+
+        TSettingsForm &again = OpenForm();
+        QCOMPARE(again.CookiesSourceList->currentIndex(), 1);
+        QCOMPARE(again.CookiesBrowserList->currentText(), QStringLiteral("Vivaldi"));
+        QCOMPARE(again.EngineChannelList->currentText(), QStringLiteral("Nightly"));
+        QVERIFY(again.KeepEngineVersionBtn->isChecked());
+        again.CookiesSourceList->setCurrentIndex(2);
+        QVERIFY(again.CookiesFileEdit->isEnabled());
+        QVERIFY(!again.CookiesBrowserList->isEnabled());
+        again.SaveBtnClick();
+        s = StoredSettings();
+        QCOMPARE(s.CookiesSource, int(csFile));
+        QCOMPARE(s.CookiesBrowser, QStringLiteral("vivaldi")); // kept for when the user switches back
+    }
+
     void unwritableFileIsReportedAndDialogStays()
     {
         TSettingsForm &form = OpenForm();

@@ -170,8 +170,12 @@ private Q_SLOTS:
         QCOMPARE(probeResult.Streams,
                  (QStringList{QStringLiteral("audio:aac"), QStringLiteral("subtitle:mov_text"), QStringLiteral("video:h264")}));
         QVERIFY2(probeResult.Duration > 1.5 && probeResult.Duration < 3.5, qPrintable(QString::number(probeResult.Duration)));
-        // Nothing left behind in the temporary folder.
-        QCOMPARE(QDir(Core().TempFolder).entryList(QDir::Files | QDir::Hidden), QStringList());
+        // Nothing left behind in the temporary folder but the engine's document the row keeps
+        // for its downloads; the download read it instead of asking the site again.
+        QStringList left = QDir(Core().TempFolder).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(Core().Items.size(), 1);
+        left.removeAll(QFileInfo(Core().Items.first()->InfoJsonPath()).fileName());
+        QCOMPARE(left, QStringList());
         // The engine read the manifest from the local server.
         QVERIFY(FDash->Server().RequestCount(QStringLiteral("/video.mpd")) >= 1);
     }

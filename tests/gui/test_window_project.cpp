@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -171,6 +172,44 @@ private Q_SLOTS:
         QVERIFY(Main().isEnabled());
     }
 
+    // Two starts of the real program 20 ms apart: one becomes the window, the other hands
+    // over and ends, whichever is faster. The window's lock file survives its clean-up.
+    void twoStartsCloseTogetherGiveOneWindow()
+    {
+        const QString program = mvdtest::AppDir() + QStringLiteral("/MorvaneVideoDownloader");
+        if (!QFileInfo(program).isExecutable())
+            QSKIP("the window program was not built");
+        NewWindow(); // writes settings without start-up checks or web services
+        W.reset();
+        QProcess a;
+        QProcess b;
+        a.start(program, {});
+        QTest::qWait(20);
+        b.start(program, {});
+        QVERIFY(a.waitForStarted() && b.waitForStarted());
+        QDeadlineTimer deadline(30000);
+        while (a.state() == QProcess::Running && b.state() == QProcess::Running && !deadline.hasExpired())
+            QTest::qWait(50);
+        QProcess &ended = a.state() == QProcess::Running ? b : a;
+        QProcess &window = a.state() == QProcess::Running ? a : b;
+        QVERIFY(ended.state() == QProcess::NotRunning || ended.waitForFinished(1000));
+        QCOMPARE(ended.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(ended.exitCode(), 0);
+        // The window stays, also after its start-up clean-up ran.
+        QTest::qWait(1500);
+        QCOMPARE(window.state(), QProcess::Running);
+        const QString lock = TAppCore::DefaultTempFolder() + QLatin1Char('/') + TAppCore::WindowLockName();
+        QVERIFY(QFileInfo::exists(lock));
+        // A third start hands over too.
+        QProcess c;
+        c.start(program, {});
+        QVERIFY(c.waitForFinished(20000));
+        QCOMPARE(c.exitCode(), 0);
+        QCOMPARE(window.state(), QProcess::Running);
+        window.terminate();
+        QVERIFY(window.waitForFinished(10000));
+    }
+
     void secondStartHandsItsProjectOver()
     {
         const QString program = mvdtest::AppDir() + QStringLiteral("/MorvaneVideoDownloader");
@@ -179,9 +218,11 @@ private Q_SLOTS:
         NewWindow();
         // Wired as the program does it.
         TSingleInstance instance;
+        QCOMPARE(instance.Claim(TAppCore::DefaultTempFolder()), TSingleInstance::clFirst);
         QVERIFY(instance.Listen());
         connect(&instance, &TSingleInstance::ParamsReceived, &Main(),
                 [this](const QStringList &args) { Main().SecondStartParams(args); });
+        instance.StartDelivering();
         Show();
         TBoxAnswerer boxes(QMessageBox::Ok);
 

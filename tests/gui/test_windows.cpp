@@ -244,6 +244,7 @@ private Q_SLOTS:
     {
         TSingleInstance first;
         QVERIFY(first.Listen());
+        first.StartDelivering();
         // Per user: the name lives in the user's own runtime folder.
         QVERIFY(TSingleInstance::ServerName().startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR")));
         QSignalSpy spy(&first, &TSingleInstance::ParamsReceived);

@@ -257,12 +257,16 @@ void DashFixture::Serve(const DashFixtureOptions &options)
         files << QString::fromLatin1(m.File);
     for (const QString &lang : options.SubtitleLangs)
         files << lang + QStringLiteral(".vtt");
-    for (const QString &file : files) {
-        const QString path = FDir->filePath(file);
-        const QByteArray type = ContentTypeOf(file);
-        FServer->SetHandler(QLatin1Char('/') + file,
-                            [path, type](const RecordedRequest &r) { return FileResponse(path, type, r); });
-    }
+    for (const QString &file : files)
+        ServeMediaFile(file);
+}
+
+void DashFixture::ServeMediaFile(const QString &fileName)
+{
+    const QString path = FDir->filePath(fileName);
+    const QByteArray type = ContentTypeOf(fileName);
+    FServer->SetHandler(QLatin1Char('/') + fileName,
+                        [path, type](const RecordedRequest &r) { return FileResponse(path, type, r); });
 }
 
 } // namespace mvdtest

@@ -69,6 +69,8 @@ public:
     static QStringList FormatIds();
 
     LocalHttpServer &Server() { return *FServer; }
+    // Serves a generated file under its own name again (after a test replaced its route).
+    void ServeMediaFile(const QString &fileName);
 
 private:
     bool MakeMedia(const DashFixtureOptions &options);

@@ -11,10 +11,18 @@ namespace {
 // A POSIX shell program: it starts in milliseconds, so many calls stay cheap.
 const char kScript[] = R"SH(#!/bin/sh
 here=$(dirname "$0")
+# A version question is answered (when the test set a version) and not recorded as a call.
+if [ "$#" = 1 ] && [ "$1" = "--version" ]; then
+  if [ -f "$here/version" ]; then cat "$here/version"; exit 0; fi
+  echo "ERROR: no version set" >&2
+  exit 2
+fi
 i=0
-while [ -e "$here/calls/$i" ]; do i=$((i+1)); done
+# Calls may run side by side: each claims its number atomically.
+while ! mkdir "$here/calls/$i.claim" 2>/dev/null; do i=$((i+1)); done
 : > "$here/calls/$i.tmp"
 for a in "$@"; do printf '%s\0' "$a" >> "$here/calls/$i.tmp"; done
+echo $$ > "$here/calls/$i.pid"
 mv "$here/calls/$i.tmp" "$here/calls/$i"
 play() {
   if [ -f "$1.err" ]; then cat "$1.err" >&2; fi
@@ -22,29 +30,43 @@ play() {
   if [ -f "$1.sleep" ]; then sleep "$(cat "$1.sleep")"; fi
   code=0
   if [ -f "$1.exit" ]; then code=$(cat "$1.exit"); fi
-  exit "$code"
+  return "$code"
 }
-seen=; havelink=; link=; listing=
+seen=; listing=
 for a in "$@"; do
-  if [ -n "$seen" ]; then
-    if [ -z "$havelink" ]; then link=$a; havelink=1; fi
+  if [ -n "$seen" ]; then break
   elif [ "$a" = "--" ]; then seen=1
   elif [ "$a" = "--get-id" ]; then listing=1
   fi
 done
-if [ -n "$listing" ]; then play "$here/t/ids"; fi
-key=$(printf '%s' "$link" | md5sum | cut -c1-32)
-d="$here/t/$key"
-if [ -z "$havelink" ] || [ ! -f "$d/count" ]; then
-  printf 'ERROR: Unsupported URL: %s\n' "$link" >&2
+if [ -n "$listing" ]; then play "$here/t/ids"; exit $?; fi
+if [ -z "$seen" ]; then
+  printf 'ERROR: Unsupported URL: \n' >&2
   exit 1
 fi
-n=0
-if [ -f "$d/calls" ]; then n=$(cat "$d/calls"); fi
-echo $((n+1)) > "$d/calls"
-count=$(cat "$d/count")
-if [ "$n" -ge "$count" ]; then n=$((count-1)); fi
-play "$d/$n"
+# Every link after "--" in turn, as the engine works through a list; the run fails
+# when one of them did.
+status=0; seen=
+for link in "$@"; do
+  if [ -z "$seen" ]; then
+    if [ "$link" = "--" ]; then seen=1; fi
+    continue
+  fi
+  key=$(printf '%s' "$link" | md5sum | cut -c1-32)
+  d="$here/t/$key"
+  if [ ! -f "$d/count" ]; then
+    printf 'ERROR: Unsupported URL: %s\n' "$link" >&2
+    status=1
+    continue
+  fi
+  n=0
+  if [ -f "$d/calls" ]; then n=$(cat "$d/calls"); fi
+  echo $((n+1)) > "$d/calls"
+  count=$(cat "$d/count")
+  if [ "$n" -ge "$count" ]; then n=$((count-1)); fi
+  play "$d/$n" || status=$?
+done
+exit $status
 )SH";
 
 void WriteFile(const QString &path, const QByteArray &data)
@@ -119,10 +141,30 @@ void FakeEngine::SetRuns(const QString &link, const QList<FakeRun> &runs)
     WriteTable();
 }
 
+void FakeEngine::SetVersion(const QByteArray &version)
+{
+    if (version.isEmpty())
+        QFile::remove(FDir.filePath(QStringLiteral("version")));
+    else
+        WriteFile(FDir.filePath(QStringLiteral("version")), version + '\n');
+}
+
 void FakeEngine::SetIds(const QByteArray &out, int sleepMs, int exitCode)
 {
     FIds = FakeRun{out, QByteArray(), exitCode, sleepMs};
     WriteTable();
+}
+
+QList<qint64> FakeEngine::Pids() const
+{
+    QList<qint64> pids;
+    for (int i = 0;; ++i) {
+        QFile f(FDir.filePath(QStringLiteral("calls/") + QString::number(i) + QStringLiteral(".pid")));
+        if (!f.open(QIODevice::ReadOnly))
+            break;
+        pids << f.readAll().trimmed().toLongLong();
+    }
+    return pids;
 }
 
 QList<QStringList> FakeEngine::Calls() const

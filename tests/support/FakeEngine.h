@@ -9,12 +9,15 @@
 //   engine.SetIds("id1\nid2\n");                      // answer of an id listing (--get-id)
 //   core.YTDlpPath = engine.Path();
 //   ... run the code under test ...
+//   engine.SetVersion("2025.11.12");                  // answer of "--version" (not a recorded call)
 //   engine.Calls();                                   // argv of every call, in order
 //
-// The link is the argument after "--". A link without runs fails like an unknown site
-// ("ERROR: Unsupported URL: <link>" on stderr, exit 1). With several runs for one link the
-// n-th call gets the n-th run and the last one repeats. A run may sleep after writing its
-// output (SleepMs), so a test can stop it half-way.
+// The links are the arguments after "--"; a call with several links plays each link's run
+// in turn and fails when one of them failed, as the engine does with a list. A link
+// without runs fails like an unknown site ("ERROR: Unsupported URL: <link>" on stderr,
+// exit 1). With several runs for one link the n-th use gets the n-th run and the last one
+// repeats. A run may sleep after writing its output (SleepMs), so a test can stop it
+// half-way.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -41,8 +44,12 @@ public:
     void SetRuns(const QString &link, const QList<FakeRun> &runs);
     // Output of an id listing; it may sleep afterwards (to be stopped by the test).
     void SetIds(const QByteArray &out, int sleepMs = 0, int exitCode = 0);
+    // What "--version" answers (not recorded as a call); empty: it fails, as by default.
+    void SetVersion(const QByteArray &version);
     // The arguments of every call so far, in call order.
     QList<QStringList> Calls() const;
+    // Process id of every call so far, in call order (each call leads its process group).
+    QList<qint64> Pids() const;
     // Forgets calls, runs and ids.
     void Reset();
 

@@ -13,34 +13,45 @@ namespace {
 
 const char *kEngine = R"SH(#!/bin/sh
 d=$(dirname "$0")
+# The program asks for the version in the background; that is not a call worth recording.
+if [ "$#" = 1 ] && [ "$1" = "--version" ]; then echo 2023.03.04; exit 0; fi
 { echo engine; for a in "$@"; do printf '%s\n' "$a"; done; echo '----'; } >> "$d/calls.txt"
 echo $$ > "$d/pid"
-out=""; fmt=""; lang=""; prev=""
+out=""; subout=""; fmt=""; lang=""; prev=""
 for a in "$@"; do
   case "$prev" in
-    -o) out="$a" ;;
+    -o) case "$a" in subtitle:*) subout="${a#subtitle:}" ;; *) out="$a" ;; esac ;;
     -f) fmt="$a" ;;
     --sub-lang) lang="$a" ;;
   esac
   prev="$a"
 done
 echo "[debug] Command-line config: $*"
-if [ -n "$MVD_FAKE_FAIL_FORMAT" ] && [ "$fmt" = "$MVD_FAKE_FAIL_FORMAT" ]; then
-  echo "ERROR: requested format not available"
-  exit 1
-fi
-printf '[download] Destination: %s\n' "$out"
-printf 'partial' > "$out.part"
-printf '[download]  50.0%% of 1.00KiB at  2.00KiB/s ETA 00:01\r'
-if [ -n "$MVD_FAKE_HANG_FORMAT" ] && [ "$fmt" = "$MVD_FAKE_HANG_FORMAT" ]; then
-  sleep 30
-fi
-printf '[download] 100.0%% of 1.00KiB at  2.00KiB/s ETA 00:00\n'
-rm -f "$out.part"
-printf 'format %s\n' "$fmt" > "$out"
+# Output templates: the format code fills "%(format_id)s", "%%" is a percent sign.
+name() { printf '%s' "$1" | sed "s|%(format_id)s|$2|g; s|%%|%|g"; }
 if [ -n "$lang" ] && [ -z "$MVD_FAKE_NO_SUBTITLE" ]; then
-  printf 'WEBVTT\nKind: captions\nLanguage: %s\n\n00:00:00.000 --> 00:00:01.000\nHello\n' "$lang" > "${out%.*}.$lang.vtt"
+  if [ -n "$subout" ]; then sub="$(name "$subout" x).$lang.vtt"; else first=$(name "$out" "${fmt%%,*}"); sub="${first%.*}.$lang.vtt"; fi
+  printf 'WEBVTT\nKind: captions\nLanguage: %s\n\n00:00:00.000 --> 00:00:01.000\nHello\n' "$lang" > "$sub"
 fi
+# Several codes joined by "," are fetched one after the other, each into its own file.
+rest="$fmt,"
+while [ -n "$rest" ]; do
+  f="${rest%%,*}"; rest="${rest#*,}"
+  file=$(name "$out" "$f")
+  if [ -n "$MVD_FAKE_FAIL_FORMAT" ] && [ "$f" = "$MVD_FAKE_FAIL_FORMAT" ]; then
+    echo "ERROR: requested format not available"
+    exit 1
+  fi
+  printf '[download] Destination: %s\n' "$file"
+  printf 'partial' > "$file.part"
+  printf '[download]  50.0%% of 1.00KiB at  2.00KiB/s ETA 00:01\r'
+  if [ -n "$MVD_FAKE_HANG_FORMAT" ] && [ "$f" = "$MVD_FAKE_HANG_FORMAT" ]; then
+    sleep 30
+  fi
+  printf '[download] 100.0%% of 1.00KiB at  2.00KiB/s ETA 00:00\n'
+  rm -f "$file.part"
+  printf 'format %s\n' "$f" > "$file"
+done
 exit 0
 )SH";
 

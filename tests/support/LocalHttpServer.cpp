@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <mutex>
 
 namespace mvdtest {
@@ -88,6 +89,8 @@ struct LocalHttpServer::Impl
     HttpResponse Choose(const RecordedRequest &request);
     void Answer(QPointer<QTcpSocket> socket, const HttpResponse &response, bool headOnly);
     void SendChunks(QPointer<QTcpSocket> socket, QByteArray rest, int chunkSize, int delayMs);
+    void SendEndless(QPointer<QTcpSocket> socket, QByteArray piece);
+    std::atomic<qint64> EndlessBytes{0};
 };
 
 void LocalHttpServer::Impl::OnNewConnection()
@@ -184,12 +187,16 @@ void LocalHttpServer::Impl::Answer(QPointer<QTcpSocket> socket, const HttpRespon
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.Status) + ' ' + ReasonPhrase(response.Status) + "\r\n";
     for (const auto &h : response.Headers)
         head += h.first + ": " + h.second + "\r\n";
-    if (!response.OmitContentLength && response.Status != 204 && response.Status != 304)
+    if (!response.OmitContentLength && !response.Endless && response.Status != 204 && response.Status != 304)
         head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);
     if (headOnly || response.Status == 204 || response.Status == 304)
         body.clear();
+    if (response.Endless && !body.isEmpty()) {
+        SendEndless(socket, body);
+        return;
+    }
     if (response.ChunkSize > 0 && body.size() > response.ChunkSize)
         SendChunks(socket, body, response.ChunkSize, response.ChunkDelayMs);
     else
@@ -212,6 +219,23 @@ void LocalHttpServer::Impl::SendChunks(QPointer<QTcpSocket> socket, QByteArray r
     }
     socket->flush();
     QTimer::singleShot(delayMs, Context, [this, socket, rest, chunkSize, delayMs] { SendChunks(socket, rest, chunkSize, delayMs); });
+}
+
+void LocalHttpServer::Impl::SendEndless(QPointer<QTcpSocket> socket, QByteArray piece)
+{
+    if (!socket)
+        return;
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        socket->deleteLater();
+        return;
+    }
+    // Only as fast as the client takes it: the socket's own buffer stays small.
+    while (socket->bytesToWrite() < 256 * 1024) {
+        socket->write(piece);
+        EndlessBytes += piece.size();
+    }
+    socket->flush();
+    QTimer::singleShot(1, Context, [this, socket, piece] { SendEndless(socket, piece); });
 }
 
 LocalHttpServer::LocalHttpServer() : d(std::make_unique<Impl>())
@@ -311,6 +335,11 @@ int LocalHttpServer::RequestCount() const
 {
     std::lock_guard guard(d->Lock);
     return static_cast<int>(d->Received.size());
+}
+
+qint64 LocalHttpServer::BodyBytesSent() const
+{
+    return d->EndlessBytes.load();
 }
 
 int LocalHttpServer::RequestCount(const QString &path) const

@@ -19,7 +19,8 @@
 // Routes match the path without the query. A path with no route answers 404 "Not Found".
 // Responses may wait before the headers (DelayMs) and may trickle the body in chunks
 // (ChunkSize/ChunkDelayMs); OmitContentLength sends the body with no size announced
-// (the end is the closing of the connection). Handlers run on the server thread.
+// (the end is the closing of the connection); an Endless body never ends. Handlers run on
+// the server thread.
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -42,6 +43,8 @@ struct HttpResponse
     int ChunkDelayMs = 0;     // ... with this pause between pieces
     bool OmitContentLength = false;
     QString FilePath;         // when set, the body is this file's content
+    bool Endless = false;     // the body is sent again and again until the client leaves
+                              // (no size announced); BodyBytesSent() counts what went out
 };
 
 struct RecordedRequest
@@ -82,6 +85,8 @@ public:
 
     QList<RecordedRequest> Requests() const;
     int RequestCount() const;
+    // Body bytes handed to the system for every endless answer so far.
+    qint64 BodyBytesSent() const;
     int RequestCount(const QString &path) const;
     void ClearRequests();
 

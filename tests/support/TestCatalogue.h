@@ -2,7 +2,7 @@
 // Small in-memory format catalogues for tests of the video information code, built like
 // the catalogue reader builds them (shared AvailableFormats lists, preference order =
 // list order).
-#include "types/IntefaceFormat.h"
+#include "types/InterfaceFormat.h"
 #include "types/LangCode.h"
 
 #include <QString>

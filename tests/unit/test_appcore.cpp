@@ -1,5 +1,6 @@
 #include "TestEnv.h"
 #include "app/AppCore.h"
+#include "platform/FileLock.h"
 #include "dataaccess/EncodingTemplates.h"
 #include "dataaccess/Formats.h"
 #include "manager/PreferedFormat.h"
@@ -302,12 +303,14 @@ private Q_SLOTS:
         QVERIFY(WriteFile(core.TempFolder + QStringLiteral("/written-now.part"), "x"));
         QVERIFY(QFile::link(outside, core.TempFolder + QStringLiteral("/link-to-file")));
         QVERIFY(QFile::link(FOther->path(), core.TempFolder + QStringLiteral("/link-to-folder")));
-        // A sub-folder (the headless program's own) is left alone.
+        // A sub-folder (the headless program's own) is left alone, and so is the lock
+        // the running window holds.
         QVERIFY(WriteFile(core.TempFolder + QStringLiteral("/cli-1234/busy.part"), "x"));
+        QVERIFY(WriteFile(core.TempFolder + QLatin1Char('/') + TAppCore::WindowLockName(), ""));
         core.ClearTempFolder();
         const QStringList left =
             QDir(core.TempFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        QCOMPARE(left, QStringList{QStringLiteral("cli-1234")});
+        QCOMPARE(left, (QStringList{TAppCore::WindowLockName(), QStringLiteral("cli-1234")}));
         QVERIFY(QFile::exists(core.TempFolder + QStringLiteral("/cli-1234/busy.part")));
         QCOMPARE(ReadFile(outside), QByteArray("keep"));
         QVERIFY(QFile::exists(FOther->filePath(QStringLiteral("yt-dlp-real"))));
@@ -315,6 +318,44 @@ private Q_SLOTS:
         QCOMPARE(core.Logs()[0].Msg, QStringLiteral("Clearing temp folder..."));
         QCOMPARE(core.Logs()[1].Msg, QStringLiteral("Removed 5, failed 0."));
         QCOMPARE(core.Logs()[1].LogType, ltInfo);
+    }
+
+    // Folders of headless runs that ended (killed, so they could not clean up) go at the
+    // next start; those of live runs stay, however they look.
+    void endedRunFoldersGo()
+    {
+        TAppCore core(FExe->path());
+        QString error;
+        QVERIFY(core.Initialize(error));
+        const QString temp = core.TempFolder;
+        const QString self = QString::number(QCoreApplication::applicationPid());
+        // Alive and locked: a run in progress.
+        ProcessLocks::TFileLock held;
+        QString liveFolder;
+        QVERIFY(TAppCore::CreateRunFolder(temp, QCoreApplication::applicationPid(), held, liveFolder, error));
+        QCOMPARE(liveFolder, temp + QStringLiteral("/cli-") + self);
+        QVERIFY(WriteFile(liveFolder + QStringLiteral("/busy.part"), "x"));
+        // An id no process can have.
+        QVERIFY(WriteFile(temp + QStringLiteral("/cli-4194304/left.part"), "x"));
+        // Alive (id 1 always is), but its lock is free: the id came round to another program.
+        QVERIFY(WriteFile(temp + QStringLiteral("/cli-1/.lock"), ""));
+        QVERIFY(WriteFile(temp + QStringLiteral("/cli-1/left.part"), "x"));
+        // A link is never followed, and names that are not ours are not touched.
+        QVERIFY(QFile::link(FOther->path(), temp + QStringLiteral("/cli-4194303")));
+        QVERIFY(WriteFile(temp + QStringLiteral("/cli-x/keep"), "x"));
+
+        QCOMPARE(core.RemoveEndedRunFolders(), 2);
+        const QStringList left = QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
+        QCOMPARE(left, (QStringList{QStringLiteral("cli-") + self, QStringLiteral("cli-4194303"), QStringLiteral("cli-x")}));
+        QVERIFY(QFile::exists(liveFolder + QStringLiteral("/busy.part")));
+        QVERIFY(QFile::exists(FOther->filePath(QStringLiteral("yt-dlp-real"))));
+
+        // Once its run lets go of the lock, the folder counts as ended, whatever the id.
+        held.Release();
+        QCOMPARE(core.RemoveEndedRunFolders(), 1);
+        QVERIFY(!QFileInfo::exists(liveFolder));
+        QFile::remove(temp + QStringLiteral("/cli-4194303"));
+        QDir(temp + QStringLiteral("/cli-x")).removeRecursively();
     }
 
     void clearTempFolderCountsFailures()

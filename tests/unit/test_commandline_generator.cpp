@@ -15,7 +15,9 @@ const QString kTemp = QStringLiteral("/tmp/mvd temp");
 const QString kOut = QStringLiteral("/home/u/Out Folder");
 const QString kUrl = QStringLiteral("https://www.youtube.com/watch?v=abc-123");
 const QString kTitle = QStringLiteral("A/B: C?");
-const QString kConvPattern = QStringLiteral(" -y -i %INPUT% %SUBTITLE% -vn -b:a 192k %OUTPUT%");
+const QString kConvPattern = QStringLiteral(" -y -i %INPUT% %SUBTITLE% -b:a 192k %OUTPUT%");
+// A conversion that keeps only the sound.
+const QString kAudioOnlyPattern = QStringLiteral("-y -i %INPUT% -vn -c:a libmp3lame %OUTPUT%");
 
 TFormatPtr Fmt(const char *code, TFormatFileType ft, TTempOutputFormat tof)
 {
@@ -106,9 +108,9 @@ private Q_SLOTS:
         QTest::newRow("m4a audio, subtitle ignored, converted") << "140" << "en" << true << 0 << false << "" << "" << ""
             << QStringList{"0|2|Downloading audio [1/2]", "1|1|Converting [2/2]"}
             << QStringList{R"( -o "$T.m4a" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 140  -v -c -w  "$U")",
-                           R"( -y -i "$T.m4a"  -vn -b:a 192k "$C")"}
+                           R"( -y -i "$T.m4a"  -b:a 192k "$C")"}
             << QStringList{"-o|$T.m4a|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|140|-v|-c|-w|--|$U",
-                           "-y|-i|$T.m4a|-vn|-b:a|192k|$C"}
+                           "-y|-i|$T.m4a|-b:a|192k|$C"}
             << QStringList{"", ""} << QStringList{"$T.m4a"} << "$C" << "$O/A_B_ C_.mp3";
 
         QTest::newRow("webm audio") << "171" << noSub << false << 0 << false << "" << "" << ""
@@ -139,10 +141,10 @@ private Q_SLOTS:
             << QStringList{"0|0|Downloading [1/3]", "1|0|Muxing [2/3]", "1|1|Converting [3/3]"}
             << QStringList{R"( -o "$T.mp4" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 18  -v -c -w  --write-sub --sub-lang en "$U")",
                            R"( -y -i "$T.mp4" -i "$T.srt" -c:v copy -c:a copy -c:s mov_text -f mp4 "$T_muxed.mp4")",
-                           R"( -y -i "$T_muxed.mp4"  -vn -b:a 192k "$C")"}
+                           R"( -y -i "$T_muxed.mp4"  -b:a 192k "$C")"}
             << QStringList{"-o|$T.mp4|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|18|-v|-c|-w|--write-sub|--sub-lang|en|--|$U",
                            "-y|-i|$T.mp4|-i|$T.srt|-c:v|copy|-c:a|copy|-c:s|mov_text|-f|mp4|$T_muxed.mp4",
-                           "-y|-i|$T_muxed.mp4|-vn|-b:a|192k|$C"}
+                           "-y|-i|$T_muxed.mp4|-b:a|192k|$C"}
             << QStringList{"$T.en.vtt|$T.srt", "", ""}
             << QStringList{"$T.en.vtt", "$T.srt", "$T.mp4", "$T_muxed.mp4"} << "$C" << "$O/A_B_ C_.mp3";
 
@@ -194,11 +196,11 @@ private Q_SLOTS:
             << QStringList{R"( -o "$T.opus" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 251  -v -c -w  "$U")",
                            R"( -o "$T.webm" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 248  -v -c -w   "$U")",
                            R"( -y -i "$T.webm" -i "$T.opus" -c:v copy -c:a copy -f webm "$T_muxed.webm")",
-                           R"( -y -i "$T_muxed.webm"  -vn -b:a 192k "$C")"}
+                           R"( -y -i "$T_muxed.webm"  -b:a 192k "$C")"}
             << QStringList{"-o|$T.opus|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|251|-v|-c|-w|--|$U",
                            "-o|$T.webm|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|248|-v|-c|-w|--|$U",
                            "-y|-i|$T.webm|-i|$T.opus|-c:v|copy|-c:a|copy|-f|webm|$T_muxed.webm",
-                           "-y|-i|$T_muxed.webm|-vn|-b:a|192k|$C"}
+                           "-y|-i|$T_muxed.webm|-b:a|192k|$C"}
             << QStringList{"", "", "", ""}
             << QStringList{"$T.opus", "$T.webm", "$T_muxed.webm"} << "$C" << "$O/A_B_ C_.mp3";
 
@@ -275,6 +277,9 @@ private Q_SLOTS:
         settings.UserName = user;
         settings.Password = password;
         settings.Proxy = proxy;
+        // Runs of their own for every stream, as youtube-dl needs them; the one-run form of
+        // yt-dlp is checked below.
+        settings.UseYoutubeDl = true;
         TCommandLineGenerator gen(settings, kTemp, convert ? Mp3Template() : DoNotConvertTemplate(), Catalogue());
         TCommandLine cl;
         QString error = QStringLiteral("stale");
@@ -318,6 +323,97 @@ private Q_SLOTS:
         QCOMPARE(cl.TempFilesToDelete(), ExpandList(toDelete, t, c));
         QCOMPARE(cl.FinalTempFilePath(), Expand(finalTemp, t, c));
         QCOMPARE(cl.FinalOutputFilePath(), Expand(finalOut, t, c));
+    }
+
+    void oneRunAndSavedDocument()
+    {
+        TSettings settings;
+        settings.OutputFolderPath = kOut;
+        const QString doc = QStringLiteral("/tmp/mvd temp/{D}.info.json");
+        TCommandLineGenerator gen(settings, kTemp, DoNotConvertTemplate(), Catalogue());
+        TCommandLine cl;
+        QString error;
+        TCommandLineParameters params{kUrl, QStringLiteral("137"), QStringLiteral("en"), kTitle};
+        params.InfoJsonPath = doc;
+        QVERIFY(gen.GenerateCommandLine(params, cl, error));
+        const QString t = kTemp + QLatin1Char('/') + gen.FileNameStub();
+        QCOMPARE(cl.Count(), 3);
+
+        // Step 1 fetches audio, video and subtitle in one run, from the saved document.
+        const TCommandLineItem fetch = cl.Item(0);
+        QCOMPARE(fetch.InfoStr, QStringLiteral("Downloading audio [1/3]"));
+        const QString options = Expand(QStringLiteral("-o|$T.f%(format_id)s|-o|subtitle:$T|-i|--no-playlist|--playlist-start|1|"
+                                                      "--playlist-end|1|-f|140,137|-v|-c|-w|--write-sub|--sub-lang|en"),
+                                       t, QString());
+        QCOMPARE(fetch.Args, options.split(QLatin1Char('|')) << QStringLiteral("--load-info-json") << doc);
+        const QString cmd = QStringLiteral(" -o \"$T.f%(format_id)s\" -o \"subtitle:$T\" -i --no-playlist --playlist-start 1 "
+                                           "--playlist-end 1 -f 140,137  -v -c -w  --write-sub --sub-lang en "
+                                           "--load-info-json \"");
+        QCOMPARE(fetch.Cmd, Expand(cmd, t, QString()) + doc + QLatin1Char('"'));
+        QCOMPARE(fetch.InfoJsonPath, doc);
+        // The same run from the link, for a document that is gone or out of date.
+        QCOMPARE(fetch.LinkArgs, options.split(QLatin1Char('|')) << QStringLiteral("--") << kUrl);
+        QVERIFY(fetch.LinkCmd.endsWith(QStringLiteral(" --write-sub --sub-lang en \"") + kUrl + QLatin1Char('"')));
+
+        // Step 2 has no child of its own; its caption follows the video file's start.
+        const TCommandLineItem video = cl.Item(1);
+        QVERIFY(video.SharedRun);
+        QVERIFY(video.Args.isEmpty());
+        QCOMPARE(video.InfoStr, QStringLiteral("Downloading video [2/3]"));
+        QCOMPARE(video.StartMarker, QStringLiteral("Destination: ") + t + QStringLiteral(".f137"));
+        QCOMPARE(video.TempSubtitleFilePath, t + QStringLiteral(".en.vtt"));
+        QCOMPARE(cl.Item(2).Args, Expand(QStringLiteral("-y|-i|$T.f137|-i|$T.f140|-i|$T.srt|-c:v|copy|-c:a|copy|-c:s|"
+                                                         "mov_text|-f|mp4|$T_muxed.mp4"),
+                                          t, QString())
+                                       .split(QLatin1Char('|')));
+        QCOMPARE(cl.TempFilesToDelete(), ExpandList({"$T.en.vtt", "$T.srt", "$T.f140", "$T.f137"}, t, QString()));
+        QCOMPARE(cl.FinalOutputFilePath(), kOut + QStringLiteral("/A_B_ C_.mp4"));
+
+        // youtube-dl has no output template by type: a run per stream, each from the document.
+        settings.UseYoutubeDl = true;
+        TCommandLineGenerator gen2(settings, kTemp, DoNotConvertTemplate(), Catalogue());
+        TCommandLine cl2;
+        QVERIFY(gen2.GenerateCommandLine(params, cl2, error));
+        QCOMPARE(cl2.Count(), 3);
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(!cl2.Item(i).SharedRun);
+            QCOMPARE(cl2.Item(i).Args.mid(cl2.Item(i).Args.size() - 2),
+                     (QStringList{QStringLiteral("--load-info-json"), doc}));
+            QCOMPARE(cl2.Item(i).LinkArgs.last(), kUrl);
+        }
+    }
+
+    void audioOnlyConversionFetchesOnlyAudio_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("ext");
+        QTest::newRow("mp4 video only") << "137" << ".m4a";
+        QTest::newRow("mp4 with audio") << "18" << ".m4a";
+        QTest::newRow("webm video only") << "248" << ".webm";
+    }
+
+    void audioOnlyConversionFetchesOnlyAudio()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, ext);
+        TSettings settings;
+        settings.OutputFolderPath = kOut;
+        const TEncodingTemplate mp3{8, 1, QStringLiteral("Audio only: MP3"), kAudioOnlyPattern, QStringLiteral(".mp3")};
+        TCommandLineGenerator gen(settings, kTemp, mp3, Catalogue());
+        TCommandLine cl;
+        QString error;
+        QVERIFY(gen.GenerateCommandLine({kUrl, code, QStringLiteral("en"), kTitle}, cl, error));
+        const QString t = kTemp + QLatin1Char('/') + gen.FileNameStub();
+        QCOMPARE(cl.Count(), 2);
+        QCOMPARE(cl.Item(0).InfoStr, QStringLiteral("Downloading audio [1/2]"));
+        QCOMPARE(cl.Item(1).InfoStr, QStringLiteral("Converting [2/2]"));
+        const QStringList a = cl.Item(0).Args;
+        QCOMPARE(a.at(a.indexOf(QStringLiteral("-f")) + 1), QStringLiteral("bestaudio/best"));
+        QVERIFY(!a.contains(QStringLiteral("--write-sub")));
+        QCOMPARE(a.at(a.indexOf(QStringLiteral("-o")) + 1), t + ext);
+        QCOMPARE(cl.Item(1).Args.at(cl.Item(1).Args.indexOf(QStringLiteral("-i")) + 1), t + ext);
+        QCOMPARE(cl.TempFilesToDelete(), QStringList{t + ext});
+        QCOMPARE(cl.FinalOutputFilePath(), kOut + QStringLiteral("/A_B_ C_.mp3"));
     }
 
     void linkBeginningWithDashStaysTheLink()

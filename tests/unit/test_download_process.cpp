@@ -2,8 +2,9 @@
 #include "TestCatalogue.h"
 #include "TestEnv.h"
 #include "app/AppCore.h"
+#include "app/Downloads.h"
 #include "commandline/Generator.h"
-#include "process/Downloader.h"
+#include "process/DownloadProcess.h"
 #include "utils/Logger.h"
 
 #include <QDir>
@@ -132,15 +133,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("finalName");
         QTest::addColumn<QByteArray>("finalStart");
         QTest::newRow("mp4 video only with subtitle")
-            << "137" << "en" << false << QStringList{"engine 140", "engine 137", "ffmpeg"} << "Title.mp4"
+            << "137" << "en" << false << QStringList{"engine 140,137", "ffmpeg"} << "Title.mp4"
             << QByteArray("format 137\nformat 140\n\xEF\xBB\xBF" "1\r\n00:00:00.000 --> 00:00:01.000\r\nHello\r\n");
         QTest::newRow("webm video only with subtitle")
-            << "248" << "en" << false << QStringList{"engine 251", "engine 248", "ffmpeg"} << "Title.webm"
+            << "248" << "en" << false << QStringList{"engine 251,248", "ffmpeg"} << "Title.webm"
             << QByteArray("format 248\nformat 251\nWEBVTT\nKind: captions\n");
         QTest::newRow("single audio download") << "140" << "" << false << QStringList{"engine 140"} << "Title.m4a"
                                                << QByteArray("format 140\n");
-        QTest::newRow("video with audio, converted")
-            << "18" << "" << true << QStringList{"engine 18", "ffmpeg"} << "Title.mp3" << QByteArray("format 18\n");
+        // The conversion keeps only the sound: the best audio stream is all that is fetched.
+        QTest::newRow("video with audio, converted to audio")
+            << "18" << "" << true << QStringList{"engine bestaudio/best", "ffmpeg"} << "Title.mp3"
+            << QByteArray("format bestaudio/best\n");
     }
 
     void chainRunsEveryStep()
@@ -154,7 +157,8 @@ private Q_SLOTS:
 
         const TEncodingTemplate mp3{1, 0, QStringLiteral("MP3"), QStringLiteral("-y -i %INPUT% -vn %OUTPUT%"),
                                     QStringLiteral(".mp3")};
-        TDownloadProcess p(*FCore, 0, 0);
+        TDownloadProcess p(0, 0);
+        TDownloadsController::ConnectProcess(*FCore, p);
         TRecorder rec;
         rec.Bind(p);
         auto chain = Chain(code, sub, convert ? mp3 : DoNotConvertTemplate());
@@ -244,7 +248,8 @@ private Q_SLOTS:
         for (const QString &name : existing)
             WriteFile(Out() + QLatin1Char('/') + name, "old " + name.toUtf8());
 
-        TDownloadProcess p(*FCore, 0, 0);
+        TDownloadProcess p(0, 0);
+        TDownloadsController::ConnectProcess(*FCore, p);
         TRecorder rec;
         rec.Bind(p);
         p.SetCommandLine(Chain(QStringLiteral("18"), QString()));
@@ -273,7 +278,8 @@ private Q_SLOTS:
     void stopInTheMiddleOfAStep()
     {
         qputenv("MVD_FAKE_HANG_FORMAT", "137");
-        TDownloadProcess p(*FCore, 0, 0);
+        TDownloadProcess p(0, 0);
+        TDownloadsController::ConnectProcess(*FCore, p);
         TRecorder rec;
         rec.Bind(p);
         p.SetCommandLine(Chain(QStringLiteral("137"), QStringLiteral("en")));
@@ -292,8 +298,71 @@ private Q_SLOTS:
         QCOMPARE(FilesIn(Out()), QStringList());
         QCOMPARE(FilesIn(Temp()), QStringList());
         QVERIFY(QTest::qWaitFor([&] { return !mvdtest::ProcessGroupAlive(pid); }, 10000));
-        QCOMPARE(FFake.Calls().size(), 2); // no FFmpeg after a stop
+        QCOMPARE(FFake.Calls().size(), 1); // one engine run for both streams, no FFmpeg after a stop
         QVERIFY(!FilesIn(Outputs()).isEmpty()); // the stopped child's output is still logged
+    }
+
+    void savedDocumentOrLink_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::newRow("document present") << true;
+        QTest::newRow("document gone") << false;
+    }
+
+    void savedDocumentOrLink()
+    {
+        QFETCH(bool, present);
+        const QString doc = FRoot->filePath(QStringLiteral("video.info.json"));
+        if (present)
+            WriteFile(doc, "{}");
+        TCommandLineGenerator gen(FSettings, Temp(), DoNotConvertTemplate(), mvdtest::YoutubeLikeCatalogue());
+        auto cl = std::make_unique<TCommandLine>();
+        QString error;
+        TCommandLineParameters params{QStringLiteral("https://127.0.0.1/watch?v=x"), QStringLiteral("137"),
+                                      QStringLiteral("en"), QStringLiteral("Title")};
+        params.InfoJsonPath = doc;
+        QVERIFY(gen.GenerateCommandLine(params, *cl, error));
+        TDownloadProcess p(0, 0);
+        TDownloadsController::ConnectProcess(*FCore, p);
+        TRecorder rec;
+        rec.Bind(p);
+        p.SetCommandLine(std::move(cl));
+        QVERIFY(Run(p, rec));
+        QCOMPARE(rec.Done, (QList<QPair<bool, QString>>{{true, QStringLiteral("Done")}}));
+        // Every step still showed its caption although one run fetched both streams.
+        QCOMPARE(rec.States, (QStringList{"Downloading audio [1/3]", "Downloading video [2/3]", "Muxing [3/3]",
+                                          "Copying temp file, please wait..."}));
+        const QStringList engine = FFake.Calls().first();
+        if (present)
+            QCOMPARE(engine.mid(engine.size() - 2), (QStringList{QStringLiteral("--load-info-json"), doc}));
+        else
+            QCOMPARE(engine.mid(engine.size() - 2), (QStringList{QStringLiteral("--"), params.Url}));
+        int warnings = 0;
+        for (const TLogItem &item : FCore->Logs())
+            warnings += item.LogType == ltWarning ? 1 : 0;
+        QCOMPARE(warnings, present ? 0 : 1);
+        QCOMPARE(LogsContain(QStringLiteral("is gone")), !present);
+    }
+
+    void staleAddressErrors_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("stale");
+        QTest::newRow("403") << "ERROR: unable to download video data: HTTP Error 403: Forbidden" << true;
+        QTest::newRow("410") << "ERROR: unable to download video data: HTTP Error 410: Gone" << true;
+        QTest::newRow("fragment") << "[download] Got error: HTTP Error 404: Not Found. Retrying fragment 1" << true;
+        QTest::newRow("server error") << "ERROR: unable to download video data: HTTP Error 500: Oops" << false;
+        QTest::newRow("format") << "ERROR: requested format not available" << false;
+    }
+
+    void staleAddressErrors()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, stale);
+        QString reason;
+        QCOMPARE(TDownloadProcess::IsStaleAddressError({QStringLiteral("[info] x"), line, QString()}, &reason), stale);
+        if (stale)
+            QVERIFY(reason.startsWith(QLatin1String("HTTP Error 4")));
     }
 
     void chainEndsAtTheFirstFailure_data()
@@ -305,10 +374,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("logged");
         QTest::newRow("first step fails") << QByteArray("MVD_FAKE_FAIL_FORMAT") << QByteArray("140") << false << 1
                                           << QString();
-        QTest::newRow("second step fails") << QByteArray("MVD_FAKE_FAIL_FORMAT") << QByteArray("137") << false << 2
+        // Audio and video come from one engine run.
+        QTest::newRow("second step fails") << QByteArray("MVD_FAKE_FAIL_FORMAT") << QByteArray("137") << false << 1
                                            << QString();
-        QTest::newRow("mux fails") << QByteArray("MVD_FAKE_FFMPEG_FAIL") << QByteArray("1") << false << 3 << QString();
-        QTest::newRow("subtitle missing") << QByteArray("MVD_FAKE_NO_SUBTITLE") << QByteArray("1") << false << 2
+        QTest::newRow("mux fails") << QByteArray("MVD_FAKE_FFMPEG_FAIL") << QByteArray("1") << false << 2 << QString();
+        QTest::newRow("subtitle missing") << QByteArray("MVD_FAKE_NO_SUBTITLE") << QByteArray("1") << false << 1
                                           << QStringLiteral("Subtitle conversion failed");
         QTest::newRow("engine cannot be started") << QByteArray() << QByteArray() << true << 0
                                                   << QStringLiteral("Unable to start");
@@ -326,7 +396,8 @@ private Q_SLOTS:
         if (missingEngine)
             FCore->YTDlpPath = FRoot->filePath(QStringLiteral("no-such-engine"));
 
-        TDownloadProcess p(*FCore, 0, 0);
+        TDownloadProcess p(0, 0);
+        TDownloadsController::ConnectProcess(*FCore, p);
         TRecorder rec;
         rec.Bind(p);
         p.SetCommandLine(Chain(QStringLiteral("137"), QStringLiteral("en")));
@@ -349,7 +420,8 @@ private Q_SLOTS:
     {
         FCore->IsBatchDownloadMode = true; // no launcher: nothing to hand over to
         {
-            TDownloadProcess p(*FCore, 0, 0);
+            TDownloadProcess p(0, 0);
+        TDownloadsController::ConnectProcess(*FCore, p);
             TRecorder rec;
             rec.Bind(p);
             p.SetCommandLine(Chain(QStringLiteral("140"), QString()));
@@ -357,7 +429,8 @@ private Q_SLOTS:
             QCOMPARE(rec.UI, (QList<TVideoUIState>{usDownloading, usQueued}));
         }
         qputenv("MVD_FAKE_FAIL_FORMAT", "140");
-        TDownloadProcess p(*FCore, 0, 0);
+        TDownloadProcess p(0, 0);
+        TDownloadsController::ConnectProcess(*FCore, p);
         TRecorder rec;
         rec.Bind(p);
         p.SetCommandLine(Chain(QStringLiteral("140"), QString()));
@@ -367,7 +440,8 @@ private Q_SLOTS:
 
     void emptyChainFinishesAtOnce()
     {
-        TDownloadProcess p(*FCore, 0, 0);
+        TDownloadProcess p(0, 0);
+        TDownloadsController::ConnectProcess(*FCore, p);
         TRecorder rec;
         rec.Bind(p);
         p.Start(0);
@@ -393,7 +467,8 @@ private Q_SLOTS:
         for (const QString &title : {QStringLiteral("victim.txt") + QChar(0) + QStringLiteral("junk"),
                                      QStringLiteral(".bashrc") + QChar(0) + QStringLiteral("x"),
                                      QStringLiteral("../../victim.txt")}) {
-            TDownloadProcess p(*FCore, 0, 0);
+            TDownloadProcess p(0, 0);
+            TDownloadsController::ConnectProcess(*FCore, p);
             TRecorder rec;
             rec.Bind(p);
             p.SetCommandLine(Chain(QStringLiteral("18"), QString(), DoNotConvertTemplate(), title));
@@ -417,7 +492,8 @@ private Q_SLOTS:
     {
         WriteFile(FRoot->filePath(QStringLiteral("blocked")), "a file where the folder belongs");
         FSettings.OutputFolderPath = FRoot->filePath(QStringLiteral("blocked"));
-        TDownloadProcess p(*FCore, 0, 0);
+        TDownloadProcess p(0, 0);
+        TDownloadsController::ConnectProcess(*FCore, p);
         TRecorder rec;
         rec.Bind(p);
         p.SetCommandLine(Chain(QStringLiteral("137"), QStringLiteral("en")));
@@ -433,7 +509,8 @@ private Q_SLOTS:
 
         // A folder that is missing is simply made.
         FSettings.OutputFolderPath = FRoot->filePath(QStringLiteral("new/out"));
-        TDownloadProcess q(*FCore, 0, 0);
+        TDownloadProcess q(0, 0);
+        TDownloadsController::ConnectProcess(*FCore, q);
         TRecorder rec2;
         rec2.Bind(q);
         q.SetCommandLine(Chain(QStringLiteral("18"), QString()));
@@ -448,7 +525,8 @@ private Q_SLOTS:
         std::vector<std::unique_ptr<TDownloadProcess>> processes;
         std::vector<std::unique_ptr<TRecorder>> recorders;
         for (int i = 0; i < 4; ++i) {
-            processes.push_back(std::make_unique<TDownloadProcess>(*FCore, 0, 0));
+            processes.push_back(std::make_unique<TDownloadProcess>(0, 0));
+            TDownloadsController::ConnectProcess(*FCore, *processes.back());
             recorders.push_back(std::make_unique<TRecorder>());
             recorders.back()->Bind(*processes.back());
             processes.back()->SetCommandLine(Chain(QStringLiteral("18"), QString(), DoNotConvertTemplate(),
@@ -471,7 +549,8 @@ private Q_SLOTS:
         FSettings.UserName = QStringLiteral("bob");
         FSettings.Password = QStringLiteral("s3cr3t pw");
         FSettings.Proxy = QStringLiteral("http://alice:S3cretPw@127.0.0.1:9");
-        TDownloadProcess p(*FCore, 0, 0);
+        TDownloadProcess p(0, 0);
+        TDownloadsController::ConnectProcess(*FCore, p);
         TRecorder rec;
         rec.Bind(p);
         p.SetCommandLine(Chain(QStringLiteral("140"), QString()));

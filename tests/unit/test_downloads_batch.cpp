@@ -5,7 +5,7 @@
 #include "dataaccess/Formats.h"
 #include "manager/BatchModeLaunch.h"
 #include "manager/Settings.h"
-#include "process/Downloader.h"
+#include "process/DownloadProcess.h"
 #include "types/CommandLine.h"
 
 #include <QDir>

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <map>
 
@@ -164,6 +165,109 @@ bool WriteEntries(const QString &path, const EntryMap &entries)
             return false;
     }
     return zip_close(za) == 0;
+}
+
+// One entry of an archive written by hand: Data goes in as it is (raw Deflate when
+// Method is 8), and the sizes and checksum are whatever the entry claims.
+struct RawEntry
+{
+    QByteArray Name;
+    QByteArray Data;
+    quint16 Method = 0;
+    quint32 Crc = 0;
+    quint32 Size = 0;
+};
+
+RawEntry StoredEntry(const QString &name, const QByteArray &data)
+{
+    const auto crc = static_cast<quint32>(
+        crc32(0, reinterpret_cast<const Bytef *>(data.constData()), static_cast<uInt>(data.size())));
+    return {name.toUtf8(), data, 0, crc, static_cast<quint32>(data.size())};
+}
+
+// A Deflate stream of `mebibytes` MiB of zeros, made from one fully flushed block of
+// 16 MiB repeated (each copy stands alone), so a bomb of any size is ready in moments.
+QByteArray ZeroBomb(int mebibytes)
+{
+    z_stream z = {};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    const QByteArray zeros(16 * 1024 * 1024, '\0');
+    QByteArray block(static_cast<qsizetype>(deflateBound(&z, static_cast<uLong>(zeros.size()))) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+    z.avail_in = static_cast<uInt>(zeros.size());
+    z.next_out = reinterpret_cast<Bytef *>(block.data());
+    z.avail_out = static_cast<uInt>(block.size());
+    deflate(&z, Z_FULL_FLUSH);
+    block.truncate(block.size() - z.avail_out);
+    deflateEnd(&z);
+    QByteArray stream;
+    for (int i = 0; i < mebibytes / 16; ++i)
+        stream += block;
+    stream += QByteArray("\x03\x00", 2); // the final, empty block
+    return stream;
+}
+
+void Put16(QByteArray &out, quint16 v)
+{
+    out.append(char(v & 0xFF)).append(char(v >> 8));
+}
+
+void Put32(QByteArray &out, quint32 v)
+{
+    Put16(out, quint16(v & 0xFFFF));
+    Put16(out, quint16(v >> 16));
+}
+
+bool WriteRawZip(const QString &path, const QList<RawEntry> &entries)
+{
+    QByteArray body;
+    QByteArray directory;
+    for (const RawEntry &e : entries) {
+        const auto offset = static_cast<quint32>(body.size());
+        Put32(body, 0x04034b50);
+        Put16(body, 20);
+        Put16(body, 0x0800); // names in UTF-8
+        Put16(body, e.Method);
+        Put16(body, 0);
+        Put16(body, 0x21);
+        Put32(body, e.Crc);
+        Put32(body, static_cast<quint32>(e.Data.size()));
+        Put32(body, e.Size);
+        Put16(body, static_cast<quint16>(e.Name.size()));
+        Put16(body, 0);
+        body += e.Name;
+        body += e.Data;
+
+        Put32(directory, 0x02014b50);
+        Put16(directory, 20);
+        Put16(directory, 20);
+        Put16(directory, 0x0800);
+        Put16(directory, e.Method);
+        Put16(directory, 0);
+        Put16(directory, 0x21);
+        Put32(directory, e.Crc);
+        Put32(directory, static_cast<quint32>(e.Data.size()));
+        Put32(directory, e.Size);
+        Put16(directory, static_cast<quint16>(e.Name.size()));
+        Put16(directory, 0);
+        Put16(directory, 0);
+        Put16(directory, 0);
+        Put16(directory, 0);
+        Put32(directory, 0);
+        Put32(directory, offset);
+        directory += e.Name;
+    }
+    QByteArray end;
+    Put32(end, 0x06054b50);
+    Put16(end, 0);
+    Put16(end, 0);
+    Put16(end, static_cast<quint16>(entries.size()));
+    Put16(end, static_cast<quint16>(entries.size()));
+    Put32(end, static_cast<quint32>(directory.size()));
+    Put32(end, static_cast<quint32>(body.size()));
+    Put16(end, 0);
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(body + directory + end) > 0;
 }
 
 QString RunPython(const QString &script, const QStringList &args, int *exitCode = nullptr)
@@ -532,6 +636,93 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
         Read(file, read, error);
         QCOMPARE(read.size(), 2);
         QCOMPARE(error, QStringLiteral("Corrupted file. No preview image."));
+    }
+
+    // Entries that inflate past their limit: the whole file is refused as damaged and no
+    // video of it is imported, also those of good folders before the bad entry.
+    void oversizedEntriesAreRefused_data()
+    {
+        QTest::addColumn<QString>("bombEntry");   // entry replaced by a Deflate stream of zeros
+        QTest::addColumn<int>("mebibytes");       // how much it inflates to
+        QTest::addColumn<bool>("claimsLittle");   // the archive claims 100 bytes for it
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("1 GiB vi claiming 100 bytes")
+            << QStringLiteral("2/vi") << 1024 << true << QStringLiteral("Corrupted file. The entry \"2/vi\" is larger than 16 MB.");
+        QTest::newRow("1 GiB vi claiming its size")
+            << QStringLiteral("2/vi") << 1024 << false << QStringLiteral("Corrupted file. The entry \"2/vi\" is larger than 16 MB.");
+        QTest::newRow("32 MiB et") << QStringLiteral("2/et") << 32 << true
+                                   << QStringLiteral("Corrupted file. The entry \"2/et\" is larger than 16 MB.");
+        QTest::newRow("16 MiB preview") << QStringLiteral("2/ss.jpg") << 16 << true
+                                        << QStringLiteral("Corrupted file. The entry \"2/ss.jpg\" is larger than 8 MB.");
+        QTest::newRow("16 MiB version") << QStringLiteral("version") << 16 << true
+                                        << QStringLiteral("Corrupted file. The entry \"version\" is larger than 1024 bytes.");
+    }
+    void oversizedEntriesAreRefused()
+    {
+        QFETCH(QString, bombEntry);
+        QFETCH(int, mebibytes);
+        QFETCH(bool, claimsLittle);
+        QFETCH(QString, message);
+
+        QCOMPARE(Export(3, QStringLiteral("good.mrq")), QString());
+        const EntryMap good = ReadEntries(Path(QStringLiteral("good.mrq")));
+        QList<RawEntry> entries;
+        // The good folders come first, so a reader that keeps what it read would show them.
+        for (const auto &[name, data] : good)
+            if (name != bombEntry)
+                entries.append(StoredEntry(name, data));
+        RawEntry bomb{bombEntry.toUtf8(), ZeroBomb(mebibytes), 8, 0, 0};
+        bomb.Size = claimsLittle ? 100u : static_cast<quint32>(qint64(mebibytes) * 1024 * 1024);
+        entries.append(bomb);
+        const QString file = Path(QStringLiteral("bomb.mrq"));
+        QVERIFY(WriteRawZip(file, entries));
+        QVERIFY(QFileInfo(file).size() < 8 * 1024 * 1024);
+
+        TEximDataList read;
+        QString error;
+        TEximWorker::ReadFromFile(FTemp, 2, file, read, error);
+        QCOMPARE(error, message);
+        QCOMPARE(read.size(), 0);
+        VerifyNoLeftovers();
+    }
+
+    // The limit of the whole, and entries exactly at their limit (small limits keep it quick).
+    void projectLimits_data()
+    {
+        QTest::addColumn<int>("entrySize");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("each at the entry limit, the whole within") << 64 * 1024 << 3 << QString();
+        QTest::newRow("each within, the whole over")
+            << 60 * 1024 << 5 << QStringLiteral("Corrupted file. Its contents are larger than 262144 bytes.");
+    }
+    void projectLimits()
+    {
+        QFETCH(int, entrySize);
+        QFETCH(int, entries);
+        QFETCH(QString, message);
+        const TEximWorker::TReadLimits saved = TEximWorker::ReadLimits();
+        TEximWorker::TReadLimits small;
+        small.Document = small.Preview = 64 * 1024;
+        small.Total = 256 * 1024;
+        TEximWorker::SetReadLimits(small);
+
+        QCOMPARE(Export(entries, QStringLiteral("small.mrq")), QString());
+        EntryMap map = ReadEntries(Path(QStringLiteral("small.mrq")));
+        // Pictures of the given size; JPEG bytes are not checked on reading.
+        for (int i = 0; i < entries; ++i)
+            map[QStringLiteral("%1/ss.jpg").arg(i)] = QByteArray(entrySize, char('a' + i));
+        QVERIFY(WriteEntries(Path(QStringLiteral("small.mrq")), map));
+
+        TEximDataList read;
+        QString error;
+        TEximWorker::ReadFromFile(FTemp, 2, Path(QStringLiteral("small.mrq")), read, error);
+        TEximWorker::SetReadLimits(saved);
+        QCOMPARE(error, message);
+        QCOMPARE(read.size(), message.isEmpty() ? entries : 0);
+        if (message.isEmpty())
+            QCOMPARE(read.last().ImageData(), QByteArray(entrySize, char('a' + entries - 1)));
     }
 
     void writeFailureLeavesNothing()

@@ -3,13 +3,17 @@
 
 #include "app/AppCore.h"
 #include "app/EngineUpdate.h"
+#include "manager/Settings.h"
 #include "process/YoutubedlVersionExtractor.h"
 #include "utils/Wait.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <zip.h>
 
 using mvdtest::HttpResponse;
 using mvdtest::LocalHttpServer;
@@ -52,6 +56,31 @@ QString LogText(const TAppCore &core)
 
 const QByteArray OldEngine = Script("echo 2021.12.17");
 const QByteArray NewEngine = Script("echo ''; echo 2023.03.04");
+const QByteArray OldDeno = Script("echo 'deno 2.1.0 (stable, release, x86_64-unknown-linux-gnu)'; echo 'v8 13.0'");
+const QByteArray NewDeno = Script("echo 'deno 2.5.6 (stable, release, x86_64-unknown-linux-gnu)'; echo 'v8 14.0'");
+const QString DenoAsset = QStringLiteral("deno-x86_64-unknown-linux-gnu.zip");
+
+// A zip archive with these entries, made by the same library the program reads it with.
+QByteArray MakeZip(const QList<QPair<QByteArray, QByteArray>> &entries)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.zip"));
+    int code = 0;
+    zip_t *za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!za)
+        return QByteArray();
+    for (const auto &entry : entries) {
+        zip_source_t *src = zip_source_buffer(za, entry.second.constData(), zip_uint64_t(entry.second.size()), 0);
+        zip_file_add(za, entry.first.constData(), src, ZIP_FL_ENC_UTF_8);
+    }
+    zip_close(za);
+    return ReadAll(path);
+}
+
+QStringList FilesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
 
 } // namespace
 
@@ -90,6 +119,29 @@ private:
                          {200, {}, "{\"html_url\":\"https://h/yt-dlp/yt-dlp/releases/tag/2023.03.04\"}"});
         FServer.SetRoute(QStringLiteral("/yt-dlp/yt-dlp/releases/download/2023.03.04/yt-dlp"), {engineStatus, {}, engine});
         FServer.SetRoute(QStringLiteral("/yt-dlp/yt-dlp/releases/download/2023.03.04/SHA2-256SUMS"), {200, {}, sums});
+    }
+
+    TEngineUpdateSource RuntimeSource() const
+    {
+        return {FServer.Url(QStringLiteral("/repos/denoland/deno/releases/latest")),
+                FServer.Url(QStringLiteral("/denoland/deno/releases/download/%VERSION_STR%/") + DenoAsset),
+                FServer.Url(QStringLiteral("/denoland/deno/releases/download/%VERSION_STR%/") + DenoAsset
+                            + QStringLiteral(".sha256sum"))};
+    }
+    void ServeRuntime(const QByteArray &zip, const QByteArray &sums, int status = 200)
+    {
+        FServer.SetRoute(QStringLiteral("/repos/denoland/deno/releases/latest"),
+                         {200, {}, "{\"html_url\":\"https://h/denoland/deno/releases/tag/v2.5.6\"}"});
+        FServer.SetRoute(QStringLiteral("/denoland/deno/releases/download/v2.5.6/") + DenoAsset, {status, {}, zip});
+        FServer.SetRoute(QStringLiteral("/denoland/deno/releases/download/v2.5.6/") + DenoAsset + QStringLiteral(".sha256sum"),
+                         {200, {}, sums});
+    }
+    // The settings the engine check reads (channel, "keep this version", the runtime found).
+    static void AddSettings(Fixture &f)
+    {
+        f.Core.SettingsManager =
+            std::make_shared<TSettingsManager>(f.Dir.filePath(QStringLiteral("settings.ini")), f.Dir.path());
+        f.Core.SettingsManager->Settings().Services = TServiceSettings();
     }
 
 private Q_SLOTS:
@@ -212,8 +264,13 @@ private Q_SLOTS:
         QVERIFY2(log.contains(logNeedle), qPrintable(log));
         QCOMPARE(ReadAll(f->Target), installed ? served : OldEngine);
         QVERIFY(QFileInfo(f->Target).isExecutable());
-        // nothing left beside the engine: no download, no backup
-        QCOMPARE(QDir(f->Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("yt-dlp")});
+        // nothing left beside the engine but, after an update, the one backup: the engine it replaced
+        QStringList kept{QStringLiteral("yt-dlp")};
+        if (installed)
+            kept << QStringLiteral("yt-dlp.bak");
+        QCOMPARE(FilesIn(f->Dir.path()), kept);
+        if (installed)
+            QCOMPARE(ReadAll(f->Target + QStringLiteral(".bak")), OldEngine);
         QCOMPARE(fronts, 1);
         // the engine still answers
         TYoutubedlVersionExtractProcess p(f->Core.YTDlpPath);
@@ -269,6 +326,219 @@ private Q_SLOTS:
         QCOMPARE(log.count(QStringLiteral("E Version info extracted is invalid.")), 2);
         QCOMPARE(FServer.RequestCount(), 0);
         QCOMPARE(ReadAll(f->Target), OldEngine);
+    }
+
+    void runtimeVersionText()
+    {
+        QCOMPARE(TEngineUpdate::JsRuntimeVersion(QStringLiteral("deno 2.5.6 (stable, release, x86_64-unknown-linux-gnu)")),
+                 QStringLiteral("2.5.6"));
+        QCOMPARE(TEngineUpdate::JsRuntimeVersion(QStringLiteral("2.1.0")), QStringLiteral("2.1.0"));
+        QCOMPARE(TEngineUpdate::JsRuntimeVersion(QStringLiteral("Segmentation fault")), QString());
+        const TEngineUpdateSource source = TEngineUpdateSource::JsRuntime(TServiceSettings());
+        QVERIFY(source.DownloadUrl.endsWith(QStringLiteral("/deno-") + TEngineUpdate::MachineArch()
+                                            + QStringLiteral("-unknown-linux-gnu.zip")));
+        QVERIFY(!source.ChecksumUrl.contains(QStringLiteral("%ARCH%")));
+    }
+
+    void runtimeRelease_data()
+    {
+        QTest::addColumn<bool>("previous");
+        QTest::addColumn<QByteArray>("zip");
+        QTest::addColumn<QByteArray>("sums");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QString>("logNeedle");
+        const QByteArray good = MakeZip({{"deno", NewDeno}});
+        const QByteArray goodSums = Sha256Hex(good) + "  " + DenoAsset.toUtf8() + "\n";
+        const QByteArray escaping = MakeZip({{"../deno", NewDeno}, {"deno", NewDeno}});
+        const QByteArray silent = MakeZip({{"deno", Script("exit 1")}});
+        QTest::newRow("good release replaces the old one") << true << good << goodSums << 200 << true
+                                                           << "I deno is updated to latest version.";
+        QTest::newRow("good release, first install") << false << good << goodSums << 200 << true
+                                                     << "I deno is updated to latest version.";
+        QTest::newRow("wrong checksum") << true << good << Sha256Hex("other") + "  " + DenoAsset.toUtf8() << 200 << false
+                                        << "does not match its published SHA-256 checksum";
+        QTest::newRow("zip with a ../ entry") << true << escaping << Sha256Hex(escaping) + "  " + DenoAsset.toUtf8() << 200
+                                              << false << "unsafe entry \"../deno\"";
+        const QByteArray nested = MakeZip({{"bin/deno", NewDeno}});
+        QTest::newRow("zip without the runtime") << false << nested << Sha256Hex(nested) + "  " + DenoAsset.toUtf8()
+                                                 << 200 << false << "holds no \"deno\"";
+        QTest::newRow("runtime does not answer --version") << true << silent << Sha256Hex(silent) + "  " + DenoAsset.toUtf8()
+                                                           << 200 << false << "the previous version was put back";
+        QTest::newRow("first install does not answer") << false << silent << Sha256Hex(silent) + "  " + DenoAsset.toUtf8()
+                                                       << 200 << false << "it was removed";
+        QTest::newRow("404") << true << good << goodSums << 404 << false << "E The server answered with HTTP status 404.";
+    }
+    void runtimeRelease()
+    {
+        QFETCH(bool, previous);
+        QFETCH(QByteArray, zip);
+        QFETCH(QByteArray, sums);
+        QFETCH(int, status);
+        QFETCH(bool, installed);
+        QFETCH(QString, logNeedle);
+        QVERIFY(!zip.isEmpty());
+        // A folder of its own inside the fixture, so an escaping entry would show beside it.
+        auto f = MakeFixture();
+        AddSettings(*f);
+        QFile::remove(f->Target);
+        QFile::remove(f->Dir.filePath(QStringLiteral("settings.ini")));
+        const QString appData = f->Dir.filePath(QStringLiteral("appdata"));
+        QVERIFY(QDir().mkpath(appData));
+        f->Core.AppDataFolder = appData;
+        const QString deno = appData + QStringLiteral("/deno");
+        if (previous)
+            QVERIFY(WriteExecutable(deno, OldDeno));
+        ServeRuntime(zip, sums, status);
+        // No runtime of the system may stand in for the download.
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", "/nonexistent");
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+
+        TEngineUpdate update(f->Core, {}, {});
+        update.SetJsRuntimeSource(RuntimeSource());
+        update.PauseMs = 0;
+        QCOMPARE(update.UpdateOne(TManagedEngine::JsRuntime), installed);
+        const QString log = LogText(f->Core);
+        QVERIFY2(log.contains(QStringLiteral("I Remote deno version: 2.5.6")), qPrintable(log));
+        QVERIFY2(log.contains(logNeedle), qPrintable(log));
+        QStringList expected;
+        if (installed || previous)
+            expected << QStringLiteral("deno");
+        if (installed && previous)
+            expected << QStringLiteral("deno.bak");
+        QCOMPARE(FilesIn(appData), expected);
+        QCOMPARE(FilesIn(f->Dir.path()), QStringList()); // nothing landed beside the folder
+        if (installed || previous)
+            QCOMPARE(ReadAll(deno), installed ? NewDeno : OldDeno);
+        QCOMPARE(f->Core.SettingsManager->Settings().Engine.JsRuntimePath, installed || previous ? deno : QString());
+    }
+
+    // A recent runtime of the system is used as it is; an old one is not.
+    void systemRuntime_data()
+    {
+        QTest::addColumn<QByteArray>("systemVersion");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("recent") << QByteArray("2.5.6") << true;
+        QTest::newRow("too old") << QByteArray("1.46.3") << false;
+    }
+    void systemRuntime()
+    {
+        QFETCH(QByteArray, systemVersion);
+        QFETCH(bool, used);
+        auto f = MakeFixture();
+        AddSettings(*f);
+        QTemporaryDir bin;
+        const QString system = bin.filePath(QStringLiteral("deno"));
+        QVERIFY(WriteExecutable(system, Script("echo 'deno " + systemVersion + " (stable, release, x86_64-unknown-linux-gnu)'")));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        const QByteArray zip = MakeZip({{"deno", NewDeno}});
+        ServeRuntime(zip, Sha256Hex(zip) + "  " + DenoAsset.toUtf8() + "\n");
+        QVERIFY(WriteExecutable(f->Target, Script("echo 2023.03.04")));
+        ServeRelease(NewEngine, QByteArray());
+
+        // The whole chain: yt-dlp is up to date, then the runtime.
+        TEngineUpdate update(f->Core, {}, YtDlpSource());
+        update.SetJsRuntimeSource(RuntimeSource());
+        update.PauseMs = 0;
+        update.CheckYTDlpUpdate(false);
+        const QString log = LogText(f->Core);
+        const QString own = f->Dir.filePath(QStringLiteral("deno"));
+        QCOMPARE(FServer.RequestCount(QStringLiteral("/repos/denoland/deno/releases/latest")), used ? 0 : 1);
+        QCOMPARE(QFileInfo::exists(own), !used);
+        QCOMPARE(f->Core.SettingsManager->Settings().Engine.JsRuntimePath, used ? system : own);
+        if (used)
+            QVERIFY2(log.contains(QStringLiteral("I The JavaScript runtime of the system is used: deno 2.5.6")), qPrintable(log));
+        else
+            QVERIFY2(log.contains(QStringLiteral("I deno is updated to latest version.")), qPrintable(log));
+        QCOMPARE(f->Core.SettingsManager->Settings().Engine.YtDlpVersion, QStringLiteral("2023.03.04"));
+    }
+
+    // The nightly channel asks its own release repository and installs its build.
+    void nightlyChannel()
+    {
+        auto f = MakeFixture();
+        AddSettings(*f);
+        TSettings &s = f->Core.SettingsManager->Settings();
+        s.EngineChannel = 1;
+        s.Services.YoutubeDlLatestUrl.clear();
+        s.Services.JsRuntimeLatestUrl.clear();
+        s.Services.YtDlpLatestUrl = FServer.Url(QStringLiteral("/repos/yt-dlp/yt-dlp/releases/latest"));
+        s.Services.YtDlpNightlyLatestUrl = FServer.Url(QStringLiteral("/repos/yt-dlp/yt-dlp-nightly-builds/releases/latest"));
+        s.Services.YtDlpNightlyDownloadUrl =
+            FServer.Url(QStringLiteral("/yt-dlp/yt-dlp-nightly-builds/releases/download/%VERSION_STR%/yt-dlp"));
+        s.Services.YtDlpNightlyChecksumUrl =
+            FServer.Url(QStringLiteral("/yt-dlp/yt-dlp-nightly-builds/releases/download/%VERSION_STR%/SHA2-256SUMS"));
+        const QByteArray nightly = Script("echo 2025.11.13.232950");
+        FServer.SetRoute(QStringLiteral("/repos/yt-dlp/yt-dlp-nightly-builds/releases/latest"),
+                         {200, {}, "{\"html_url\":\"https://h/yt-dlp/yt-dlp-nightly-builds/releases/tag/2025.11.13.232950\"}"});
+        FServer.SetRoute(QStringLiteral("/yt-dlp/yt-dlp-nightly-builds/releases/download/2025.11.13.232950/yt-dlp"),
+                         {200, {}, nightly});
+        FServer.SetRoute(QStringLiteral("/yt-dlp/yt-dlp-nightly-builds/releases/download/2025.11.13.232950/SHA2-256SUMS"),
+                         {200, {}, Sha256Hex(nightly) + "  yt-dlp\n"});
+        ServeRelease(NewEngine, Sha256Hex(NewEngine) + "  yt-dlp\n");
+
+        TEngineUpdate update(f->Core);
+        update.PauseMs = 0;
+        update.CheckYoutubeDlUpdate(false);
+        QCOMPARE(FServer.RequestCount(QStringLiteral("/repos/yt-dlp/yt-dlp-nightly-builds/releases/latest")), 1);
+        QCOMPARE(FServer.RequestCount(QStringLiteral("/repos/yt-dlp/yt-dlp/releases/latest")), 0);
+        QCOMPARE(ReadAll(f->Target), nightly);
+        QCOMPARE(s.Engine.YtDlpVersion, QStringLiteral("2025.11.13.232950"));
+    }
+
+    // Roll back: the kept engine comes back byte for byte and stays until an update the
+    // user starts; "keep this version" holds the automatic check the same way.
+    void rollBackAndKeep()
+    {
+        auto f = MakeFixture();
+        AddSettings(*f);
+        ServeRelease(NewEngine, Sha256Hex(NewEngine) + "  yt-dlp\n");
+        TEngineUpdate update(f->Core, {}, YtDlpSource());
+        update.PauseMs = 0;
+        update.RollBack(TManagedEngine::YTDlp);
+        QVERIFY(LogText(f->Core).contains(QStringLiteral("E No previous version of yt-dlp is kept")));
+
+        update.CheckYTDlpUpdate(false);
+        QCOMPARE(ReadAll(f->Target), NewEngine);
+        QVERIFY(TEngineUpdate::HasBackup(f->Target));
+
+        f->Core.ClearLogs();
+        QVERIFY(update.RollBack(TManagedEngine::YTDlp));
+        QCOMPARE(ReadAll(f->Target), OldEngine);
+        QVERIFY(QFileInfo(f->Target).isExecutable());
+        QVERIFY(!TEngineUpdate::HasBackup(f->Target));
+        QCOMPARE(f->Core.SettingsManager->Settings().Engine.YtDlpVersion, QStringLiteral("2021.12.17"));
+        QVERIFY2(LogText(f->Core).contains(QStringLiteral("I yt-dlp was rolled back from version 2023.03.04 to version 2021.12.17.")),
+                 qPrintable(LogText(f->Core)));
+
+        // The check at start-up leaves it alone: not even the release document is asked for.
+        FServer.ClearRequests();
+        update.Automatic = true;
+        update.CheckYTDlpUpdate(false);
+        QCOMPARE(FServer.RequestCount(), 0);
+        QCOMPARE(ReadAll(f->Target), OldEngine);
+        QVERIFY(LogText(f->Core).contains(QStringLiteral("yt-dlp was rolled back to version 2021.12.17; it stays until you start an update.")));
+
+        // An update the user starts brings the new one back and ends the roll back.
+        update.Automatic = false;
+        update.CheckYTDlpUpdate(false);
+        QCOMPARE(ReadAll(f->Target), NewEngine);
+        QCOMPARE(ReadAll(f->Target + QStringLiteral(".bak")), OldEngine);
+        QVERIFY(!QFileInfo::exists(f->Target + QStringLiteral(".rolledback")));
+
+        // "Keep this version": the automatic check only asks the engine itself.
+        QVERIFY(update.RollBack(TManagedEngine::YTDlp));
+        QFile::remove(f->Target + QStringLiteral(".rolledback"));
+        f->Core.SettingsManager->Settings().KeepEngineVersion = true;
+        FServer.ClearRequests();
+        update.Automatic = true;
+        update.CheckYTDlpUpdate(false);
+        QCOMPARE(FServer.RequestCount(), 0);
+        QCOMPARE(ReadAll(f->Target), OldEngine);
+        QVERIFY(LogText(f->Core).contains(QStringLiteral("yt-dlp is kept at version 2021.12.17")));
     }
 
 private:

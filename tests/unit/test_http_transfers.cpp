@@ -229,6 +229,40 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("engine")});
     }
 
+    void downloadToFileStopsAtItsLimit_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("endless");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("at the limit") << 1024 * 1024 << false << true;
+        QTest::newRow("one byte over") << 1024 * 1024 + 1 << false << false;
+        QTest::newRow("no end") << 4096 << true << false;
+    }
+    void downloadToFileStopsAtItsLimit()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, endless);
+        QFETCH(bool, ok);
+        HttpResponse response;
+        response.Body = QByteArray(size, 'z');
+        response.Endless = endless;
+        FServer.SetRoute(QStringLiteral("/big"), response);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("picture"));
+        WriteFile(target, "old content");
+        TDownloader d;
+        d.SetMaxBytes(1024 * 1024);
+        QString error;
+        d.DownloadToFile(FServer.Url(QStringLiteral("/big")), QStringLiteral("UA"), target, error);
+        QCOMPARE(error.isEmpty(), ok);
+        QCOMPARE(ReadAll(target), ok ? QByteArray(size, 'z') : QByteArray("old content"));
+        // Too large is final: asking again would only fetch the same.
+        QCOMPARE(FServer.RequestCount(QStringLiteral("/big")), 1);
+        if (!ok)
+            QVERIFY2(error.contains(QStringLiteral("larger than 1 MB")), qPrintable(error));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("picture")});
+    }
+
     void downloadToFileReportsUnwritableTarget()
     {
         FServer.SetRoute(QStringLiteral("/file"), {200, {}, "x"});

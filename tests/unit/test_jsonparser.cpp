@@ -260,6 +260,34 @@ private Q_SLOTS:
         QVERIFY(last.Header("User-Agent").startsWith("Mozilla/5.0 (Windows NT 10.0; Win64; x64)"));
     }
 
+    // An address that streams for ever: the download stops at the limit, counts as a
+    // failed thumbnail (no attempt again, no file left) and the video is still read.
+    void endlessThumbnailStopsAtTheLimit()
+    {
+        LocalHttpServer server;
+        HttpResponse endless;
+        endless.Headers = {{"Content-Type", "image/jpeg"}};
+        endless.Body = QByteArray(64 * 1024, '\xff');
+        endless.Endless = true;
+        server.SetRoute(QStringLiteral("/vi/b/endless.jpg"), endless);
+        QTemporaryDir temp;
+        TJsonParser parser(temp.path(), YoutubeLikeCatalogue(), TestLangCodes());
+        TVideoInfo v = NewVideo();
+        const QString doc = J("{'fulltitle': 'Endless', 'duration': 5, 'formats': [{'format_id': '140'}], "
+                              "'thumbnail': '%1'}")
+                                .arg(server.Url(QStringLiteral("/vi/b/endless.jpg")));
+        parser.ParseJson(doc, v, QString());
+        QCOMPARE(v.Title, QStringLiteral("Endless"));
+        QCOMPARE(Texts(v).size(), 1);
+        QVERIFY(v.ImagePath.isEmpty());
+        // Both candidates are the same address here; each is asked for once.
+        QCOMPARE(server.RequestCount(QStringLiteral("/vi/b/endless.jpg")), 2);
+        // What went out is the limit twice plus what the sockets held, not a disk's worth.
+        QVERIFY2(server.BodyBytesSent() < 2 * TJsonParser::MaxThumbnailBytes + 16 * 1024 * 1024,
+                 qPrintable(QString::number(server.BodyBytesSent())));
+        QCOMPARE(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+
     void webpThumbnailGoesThroughTheConverter()
     {
         const QString converter = AppDir() + QStringLiteral("/Tools/webp2jpeg");

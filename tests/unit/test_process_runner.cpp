@@ -5,9 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -42,6 +44,30 @@ sleep 300 &
 echo "grandchild $!"
 sleep 300
 )";
+
+// Starts a grandchild that ignores the polite signal (as a busy FFmpeg may), writes both
+// ids to the file named by its argument, then waits.
+const char *const RecordingTreeScript = R"(#!/bin/bash
+trap '' TERM
+sleep 300 &
+echo "$$ $!" > "$1.tmp"
+mv "$1.tmp" "$1"
+sleep 300
+)";
+
+// When set, this test program runs as a host that starts the named program through a
+// runner and waits for ever, so a test can kill the host as the system might.
+const char *const HostVariable = "MVD_TEST_RUNNER_HOST";
+
+int RunAsHost(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    TProcessRunner runner;
+    runner.SetProgram(qEnvironmentVariable(HostVariable));
+    runner.SetArguments({qEnvironmentVariable("MVD_TEST_RUNNER_ARG")});
+    runner.Run();
+    return app.exec();
+}
 
 bool ProcessGone(qint64 Pid)
 {
@@ -172,6 +198,7 @@ private Q_SLOTS:
         QVERIFY(!WriteScript(QStringLiteral("pieces.py"), PiecesScript).isEmpty());
         QVERIFY(!WriteScript(QStringLiteral("tree.sh"), TreeScript).isEmpty());
         QVERIFY(!WriteScript(QStringLiteral("stubborn.sh"), StubbornTreeScript).isEmpty());
+        QVERIFY(!WriteScript(QStringLiteral("recording.sh"), RecordingTreeScript).isEmpty());
     }
 
     void assembler_data() { LineCases(); }
@@ -406,6 +433,84 @@ private Q_SLOTS:
         QVERIFY(process.Process().ErrorMsg().isEmpty());
     }
 
+    // The program that started an engine is killed: the engine and everything it started
+    // end with it, also a grandchild that ignores the polite signal.
+    void engineGroupEndsWithItsProgram()
+    {
+        const QString ids = FDir.filePath(QStringLiteral("host-ids"));
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(HostVariable), FDir.filePath(QStringLiteral("recording.sh")));
+        env.insert(QStringLiteral("MVD_TEST_RUNNER_ARG"), ids);
+        host.setProcessEnvironment(env);
+        host.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(host.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ids), 10000);
+        QFile f(ids);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> pids = f.readAll().trimmed().split(' ');
+        QCOMPARE(pids.size(), 2);
+        const qint64 engine = pids.at(0).toLongLong();
+        const qint64 grandchild = pids.at(1).toLongLong();
+        QVERIFY(!ProcessGone(engine));
+        QVERIFY(!ProcessGone(grandchild));
+
+        ::kill(static_cast<pid_t>(host.processId()), SIGKILL);
+        QVERIFY(host.waitForFinished(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(ProcessGone(engine) && ProcessGone(grandchild), 5000);
+    }
+
+    // A run that writes more than its limit is ended; what it wrote past the limit is not kept.
+    void outputLimitEndsTheRun()
+    {
+        TBaseProcess process;
+        TRecorder rec;
+        rec.Bind(process.Process());
+        process.Process().SetOutputLimit(1024 * 1024);
+        process.Process().SetProgram(QStringLiteral("/bin/sh"));
+        process.Process().SetArguments({QStringLiteral("-c"), QStringLiteral("yes 0123456789abcdef")});
+        process.Process().Run();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.Ends, 1, 15000);
+        QVERIFY(process.Process().OutputLimitExceeded());
+        QVERIFY(rec.ExitCode != 0);
+        qsizetype kept = 0;
+        for (const QString &line : process.Process().ConsoleOutput())
+            kept += line.size() + 1;
+        QVERIFY2(kept <= 1024 * 1024 + 1, qPrintable(QString::number(kept)));
+        QVERIFY(kept > 512 * 1024);
+
+        // The next run starts with a clean count.
+        process.Process().SetArguments({QStringLiteral("-c"), QStringLiteral("echo small")});
+        process.Process().Run();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.Ends, 2, 10000);
+        QVERIFY(!process.Process().OutputLimitExceeded());
+        QCOMPARE(rec.ExitCode, 0u);
+    }
+
+    // One line of several megabytes in many pieces arrives whole.
+    void longLineInManyPieces()
+    {
+        TBaseProcess process;
+        int reads = 0;
+        process.Process().OnRead = [&reads](const QString &, bool) { ++reads; };
+        int ends = 0;
+        process.Process().OnTerminate = [&ends](quint32) { ++ends; };
+        process.Process().SetProgram(QStringLiteral("/usr/bin/python3"));
+        process.Process().SetArguments(
+            {QStringLiteral("-c"), QStringLiteral("import sys\n"
+                                                  "for i in range(200):\n"
+                                                  "    sys.stdout.write('%05d' % i + 'x' * 19995); sys.stdout.flush()\n"
+                                                  "sys.stdout.write('\\n')")});
+        process.Process().Run();
+        QTRY_COMPARE_WITH_TIMEOUT(ends, 1, 20000);
+        const QStringList &out = process.Process().ConsoleOutput();
+        QCOMPARE(out.size(), 2);
+        QCOMPARE(out.first().size(), 200 * 20000);
+        QVERIFY(out.first().startsWith(QStringLiteral("00000xxx")));
+        QCOMPARE(out.first().mid(199 * 20000, 5), QStringLiteral("00199"));
+        QVERIFY(reads > 2);
+    }
+
     void threadCollectsChunks()
     {
         TVideoExtractionProcessThread thread(
@@ -446,5 +551,13 @@ private Q_SLOTS:
     }
 };
 
-MVD_TEST_MAIN(TestProcessRunner)
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet(HostVariable))
+        return RunAsHost(argc, argv);
+    mvdtest::IsolateUserFolders();
+    QCoreApplication app(argc, argv);
+    TestProcessRunner tc;
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "test_process_runner.moc"

@@ -195,11 +195,18 @@ private Q_SLOTS:
                                                   "SkinIndex=0\n"
                                                   "UseOnlineCache=1\n"
                                                   "RestoreSession=1\n"
+                                                  "EngineChannel=0\n"
+                                                  "KeepEngineVersion=0\n"
+                                                  "ExtraEngineArgs=\n"
                                                   "\n"
                                                   "[User]\n"
                                                   "UseUserName=0\n"
                                                   "UserName=\n"
-                                                  "Password=secret\n"));
+                                                  "Password=secret\n"
+                                                  "CookiesSource=0\n"
+                                                  "CookiesBrowser=\n"
+                                                  "CookiesBrowserProfile=\n"
+                                                  "CookiesFile=\n"));
         QCOMPARE(Mode(Path()), 0600);
     }
 
@@ -260,11 +267,24 @@ private Q_SLOTS:
         s.UseYoutubeDl = true;
         s.SkinIndex = 1;
         s.UseOnlineCache = false;
+        s.EngineChannel = 1;
+        s.KeepEngineVersion = true;
+        s.ExtraEngineArgs = QStringLiteral("--extractor-args \"youtube:player_client=default,-tv\" ; #x");
+        s.CookiesSource = csFile;
+        s.CookiesBrowser = QStringLiteral("chromium");
+        s.CookiesBrowserProfile = QStringLiteral("Profile 1");
+        s.CookiesFile = QStringLiteral("/home/u/cöokies [1].txt");
         m.SetSettings(s);
         m.Save();
         TSettingsManager other(Path(), QStringLiteral("/elsewhere"));
         other.Load();
         QCOMPARE(other.Settings(), s);
+        // What the program found out about its engines is never stored.
+        m.Settings().Engine.YtDlpVersion = QStringLiteral("2025.11.12");
+        m.Save();
+        QVERIFY(!ReadText(Path()).contains(QStringLiteral("2025.11.12")));
+        m.Load();
+        QCOMPARE(m.Settings().Engine.YtDlpVersion, QStringLiteral("2025.11.12")); // and a reload keeps it
     }
 
     void services()
@@ -288,6 +308,10 @@ private Q_SLOTS:
         QCOMPARE(def.WatchHost, QStringLiteral("www.youtube.com"));
         QCOMPARE(def.YtDlpLatestUrl, QStringLiteral("https://api.github.com/repos/yt-dlp/yt-dlp/releases/latest"));
         QCOMPARE(def.YoutubeDlLatestUrl, QStringLiteral("https://youtube-dl.org/update/LATEST_VERSION"));
+        QCOMPARE(def.YtDlpNightlyLatestUrl,
+                 QStringLiteral("https://api.github.com/repos/yt-dlp/yt-dlp-nightly-builds/releases/latest"));
+        QCOMPARE(def.JsRuntimeLatestUrl, QStringLiteral("https://api.github.com/repos/denoland/deno/releases/latest"));
+        QVERIFY(def.JsRuntimeChecksumUrl.endsWith(QStringLiteral("-unknown-linux-gnu.zip.sha256sum")));
     }
 
     void saveFailureReachesCaller()

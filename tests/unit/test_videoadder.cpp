@@ -1,6 +1,7 @@
 // Adding videos without a window: defaults, batches, hostile lines, abort, the cache path,
 // playlists and imported videos, with a scripted stand-in engine and a recording view.
 #include "FakeEngine.h"
+#include "FakeEngines.h"
 #include "LocalHttpServer.h"
 #include "TestCatalogue.h"
 #include "TestEnv.h"
@@ -10,6 +11,7 @@
 #include "manager/Settings.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,9 +31,13 @@ QByteArray J(const char *text)
 }
 
 // A document for the stand-in engine: formats by code, subtitles by language.
-QByteArray Doc(const QString &title, const QStringList &codes, const QStringList &subs = {})
+QByteArray Doc(const QString &title, const QStringList &codes, const QStringList &subs = {},
+               const QString &originalUrl = QString())
 {
-    QByteArray d = "{\"fulltitle\": \"" + title.toUtf8() + "\", \"formats\": [";
+    QByteArray d = "{\"fulltitle\": \"" + title.toUtf8() + "\", ";
+    if (!originalUrl.isEmpty())
+        d += "\"original_url\": \"" + originalUrl.toUtf8() + "\", ";
+    d += "\"formats\": [";
     for (int i = 0; i < codes.size(); ++i)
         d += (i ? ", " : "") + QByteArray("{\"format_id\": \"") + codes.at(i).toUtf8() + "\"}";
     d += "], \"subtitles\": {";
@@ -100,6 +106,7 @@ class TestVideoAdder : public QObject
         s.PreferedSubLang = preferedSubLang;
         s.UseOnlineCache = useCache;
         s.UseYoutubeDl = false;
+        s.ProcessCount = 1;
         QFile::remove(FCore->SettingsManager->SettingsFilePath()); // no section left from an earlier test
         FCore->SettingsManager->Save();
         if (!services.isEmpty()) {
@@ -108,6 +115,19 @@ class TestVideoAdder : public QObject
             f.write("\n[Services]\n" + services.toUtf8() + "\n");
         }
         FCore->SettingsManager->Load();
+    }
+
+    void SetProcessCount(int n)
+    {
+        FCore->SettingsManager->Settings().ProcessCount = n;
+        FCore->SettingsManager->Save();
+    }
+
+    // The links of one engine call (the arguments after "--").
+    static QStringList LinksOf(const QStringList &args)
+    {
+        const qsizetype dash = args.indexOf(QStringLiteral("--"));
+        return dash < 0 ? QStringList() : args.mid(dash + 1);
     }
 
     int ErrorCount() const
@@ -221,11 +241,12 @@ private Q_SLOTS:
         QCOMPARE(FCore->Logs().last().Msg, QStringLiteral("Line 3: Not a link: cats playing piano"));
         QCOMPARE(FView.Notes, QStringList{QStringLiteral("1 link was already in the list and was skipped.")});
         QCOMPARE(FView.LogWindowShown, 1);
-        QVERIFY(FView.Texts.contains(QStringLiteral("Adding 5 of 5")));
+        QVERIFY(FView.Texts.contains(QStringLiteral("Adding 2 of 2")));
         QVERIFY(!FView.IsProgressWindowVisible());
-        QCOMPARE(FEngine->Calls().size(), 2);
-        for (const QStringList &args : FEngine->Calls())
-            QCOMPARE(args.at(args.size() - 2), QStringLiteral("--"));
+        // One engine run learned the two links, each one link after "--".
+        const QList<QStringList> calls = FEngine->Calls();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(LinksOf(calls.first()), (QStringList{one, three}));
     }
 
     void hostileLinesReachTheEngineAsOneLink()
@@ -241,13 +262,10 @@ private Q_SLOTS:
         QVERIFY(FCore->VideoInfos.isEmpty());
         QCOMPARE(ErrorCount(), 2);
         // The option-like line is no link and stays away from the engine; the link with
-        // quotes in it goes as one argument after "--", tried twice.
+        // quotes in it goes as one link after "--".
         const QList<QStringList> calls = FEngine->Calls();
-        QCOMPARE(calls.size(), 2);
-        for (const QStringList &args : calls) {
-            QCOMPARE(args.indexOf(QStringLiteral("--")), args.size() - 2);
-            QCOMPARE(args.last(), lines.at(1));
-        }
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(LinksOf(calls.first()), QStringList{lines.at(1)});
         // Pasted and typed links pass through the same path.
         FEngine->Reset();
         adder.PasteLink(QStringLiteral("  https://v.example/y\" --exec \"touch PWNED  "));
@@ -282,24 +300,121 @@ private Q_SLOTS:
         QVERIFY(!FView.IsProgressWindowVisible());
     }
 
-    void abortStopsTheBatchBeforeTheNextLine()
+    void chunkKeepsOrderAndNamesTheBrokenLink_data()
     {
+        QTest::addColumn<int>("processCount");
+        QTest::addColumn<bool>("withUrls");
+        QTest::addColumn<int>("engineRuns");
+        QTest::newRow("one run, matched by order") << 1 << false << 1;
+        QTest::newRow("one run, matched by original_url") << 1 << true << 1;
+        QTest::newRow("two runs side by side") << 2 << true << 2;
+        QTest::newRow("more runs allowed than links") << 9 << false << 5;
+    }
+
+    void chunkKeepsOrderAndNamesTheBrokenLink()
+    {
+        QFETCH(int, processCount);
+        QFETCH(bool, withUrls);
+        QFETCH(int, engineRuns);
         NewCore(YoutubeLikeCatalogue());
-        const QStringList links{QStringLiteral("https://v.example/1"), QStringLiteral("https://v.example/2"),
-                                QStringLiteral("https://v.example/3")};
-        for (const QString &l : links)
-            FEngine->SetRuns(l, {{Doc(l, {QStringLiteral("140")}) + "\n"}});
-        FView.OnText = [this](const QString &text) {
-            if (text == QLatin1String("Adding 2 of 3"))
-                FCore->AbortCurrentProgress = true;
-        };
+        SetProcessCount(processCount);
+        QStringList links;
+        for (int i = 1; i <= 5; ++i)
+            links << QStringLiteral("https://v.example/%1").arg(i);
+        const QString broken = links.at(2);
+        for (const QString &l : std::as_const(links)) {
+            if (l == broken)
+                FEngine->SetRuns(l, {{{}, "WARNING: falling back\nERROR: [generic] Unable to download webpage: "
+                                          "HTTP Error 404: Not Found\n", 1, 0}});
+            else
+                FEngine->SetRuns(l, {{Doc(l.right(1), {QStringLiteral("140")}, {}, withUrls ? l : QString()) + "\n"}});
+        }
         TVideoAdder adder(*FCore);
         adder.AddVideosInBatch(links);
-        QCOMPARE(FCore->VideoInfos.size(), 1);
-        QCOMPARE(FCore->VideoInfos.first()->Url, links.first());
-        for (const QStringList &args : FEngine->Calls())
-            QVERIFY(args.last() != links.at(2));
-        QVERIFY(!FView.Texts.contains(QStringLiteral("Adding 3 of 3")));
+
+        QCOMPARE(FEngine->Calls().size(), engineRuns);
+        QStringList titles;
+        for (const TVideoInfoPtr &v : std::as_const(FCore->VideoInfos))
+            titles << v->Title;
+        QCOMPARE(titles, (QStringList{"1", "2", "4", "5"}));
+        for (int i = 0; i < FCore->Items.size(); ++i) {
+            QCOMPARE(FCore->Items.at(i)->ItemIndex(), i);
+            QCOMPARE(FCore->VideoInfos.at(i)->Url, links.at(i < 2 ? i : i + 1));
+        }
+        QCOMPARE(ErrorCount(), 1);
+        QCOMPARE(FCore->Logs().last().Msg,
+                 QStringLiteral("ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found ") + broken);
+        QCOMPARE(FView.LogWindowShown, 1);
+        QVERIFY(FView.Texts.contains(QStringLiteral("Adding 5 of 5")));
+
+        // Each row keeps the engine's document for its downloads, and takes it along.
+        const QString saved = FCore->Items.at(1)->InfoJsonPath();
+        QVERIFY(saved.startsWith(FCore->TempFolder + QLatin1Char('/')));
+        QFile f(saved);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("\"fulltitle\": \"2\""));
+        QCOMPARE(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        f.close();
+        FCore->Items.removeAt(1);
+        FCore->VideoInfos.removeAt(1);
+        QVERIFY(!QFile::exists(saved));
+    }
+
+    void chunkTriesAgainOnlyWhatAnotherRunCanMend()
+    {
+        NewCore(YoutubeLikeCatalogue());
+        const QString flaky = QStringLiteral("https://v.example/flaky");
+        const QString gone = QStringLiteral("https://v.example/gone");
+        const QString fine = QStringLiteral("https://v.example/fine");
+        FEngine->SetRuns(flaky, {{{}, "ERROR: Unable to download webpage: <urlopen error timed out>\n", 1, 0},
+                                 {Doc(QStringLiteral("Flaky"), {QStringLiteral("140")}) + "\n"}});
+        FEngine->SetRuns(gone, {{{}, "ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found\n", 1, 0}});
+        FEngine->SetRuns(fine, {{Doc(QStringLiteral("Fine"), {QStringLiteral("140")}) + "\n"}});
+        TVideoAdder adder(*FCore);
+        QStringList failed;
+        QVERIFY(adder.ExtractVideoInfos({flaky, gone, fine},
+                                        [&](int i, const QString &e) { failed << QString::number(i) + QLatin1Char(' ') + e; }));
+        QCOMPARE(failed, QStringList{QStringLiteral("1 ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found")});
+        QCOMPARE(FCore->VideoInfos.size(), 2);
+        QCOMPARE(FCore->VideoInfos.at(0)->Title, QStringLiteral("Flaky"));
+        QCOMPARE(FCore->VideoInfos.at(1)->Title, QStringLiteral("Fine"));
+        const QList<QStringList> calls = FEngine->Calls();
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(LinksOf(calls.at(1)), QStringList{flaky});
+    }
+
+    void abortDuringAChunkLeavesNoEngine()
+    {
+        NewCore(YoutubeLikeCatalogue());
+        SetProcessCount(2);
+        const QStringList links{QStringLiteral("https://v.example/1"), QStringLiteral("https://v.example/2"),
+                                QStringLiteral("https://v.example/3"), QStringLiteral("https://v.example/4")};
+        // Each run delivers its first document and then hangs on its second link.
+        FEngine->SetRuns(links.at(0), {{Doc(QStringLiteral("1"), {QStringLiteral("140")}) + "\n"}});
+        FEngine->SetRuns(links.at(1), {{Doc(QStringLiteral("2"), {QStringLiteral("140")}) + "\n"}});
+        FEngine->SetRuns(links.at(2), {{{}, {}, 0, 600000}});
+        FEngine->SetRuns(links.at(3), {{{}, {}, 0, 600000}});
+        FView.OnText = [&](const QString &text) {
+            if (text == QLatin1String("Adding 3 of 4"))
+                FCore->AbortCurrentProgress = true;
+        };
+        QElapsedTimer t;
+        t.start();
+        TVideoAdder adder(*FCore);
+        adder.AddVideosInBatch(links);
+        QVERIFY2(t.elapsed() < 20000, "Abort must not wait for the engines");
+
+        const QList<qint64> pids = FEngine->Pids();
+        QCOMPARE(pids.size(), 2);
+        // Every group was killed before Abort returned; its orphans are reaped a moment later.
+        for (qint64 pid : pids)
+            QVERIFY2(QTest::qWaitFor([pid] { return !ProcessGroupAlive(pid); }, 5000),
+                     "an engine (or a child of it) outlived Abort");
+        // What was learned in order stays; nothing after the abort is added.
+        QCOMPARE(FCore->VideoInfos.size(), 2);
+        QCOMPARE(FCore->VideoInfos.at(1)->Url, links.at(1));
+        QVERIFY(!FView.IsProgressWindowVisible());
+        QCOMPARE(ErrorCount(), 0);
     }
 
     void abortEndsTheWaitForTheCache()

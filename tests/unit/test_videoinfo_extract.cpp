@@ -177,6 +177,45 @@ private Q_SLOTS:
         QCOMPARE(p->VideoInfo()->InterfaceFormats.size(), 2);
     }
 
+    // A document past the limit ends the engine (this one would write for ever) and is
+    // refused with a clear reason, without a second attempt.
+    void documentOverTheLimitIsRefused()
+    {
+        const QString engine = FTemp.filePath(QStringLiteral("endless-engine"));
+        const QString calls = FTemp.filePath(QStringLiteral("endless-calls"));
+        QFile script(engine);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\necho run >> '%1'\nprintf '{\"title\": \"'\n"
+                                    "yes aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa | tr -d '\\n'\n")
+                         .arg(calls)
+                         .toUtf8());
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        TSettings s;
+        auto p = Run(QStringLiteral("https://v.example/huge"), s, engine);
+        QCOMPARE(p->ErrorMsg(), QStringLiteral("The engine's video information is larger than 64 MB; it was not read."));
+        QVERIFY(p->VideoInfo()->Title.isEmpty());
+        QVERIFY(p->Process().OutputLimitExceeded());
+        QFile runs(calls);
+        QVERIFY(runs.open(QIODevice::ReadOnly));
+        QCOMPARE(runs.readAll(), QByteArray("run\n"));
+    }
+
+    // A one-line document of a few megabytes, in many pipe reads, on the first attempt.
+    void largeDocumentOnFirstAttempt()
+    {
+        QByteArray doc = kDoc;
+        doc.chop(1);
+        doc += ", \"description\": \"" + QByteArray(6 * 1024 * 1024, 'y') + "\"}";
+        const QString link = QStringLiteral("https://v.example/large");
+        FEngine.SetRuns(link, {{doc + "\n", {}, 0, 0}});
+        TSettings s;
+        auto p = Run(link, s);
+        QCOMPARE(p->ErrorMsg(), QString());
+        QCOMPARE(p->VideoInfo()->Title, QStringLiteral("Chan - Clip"));
+        QCOMPARE(FEngine.Calls().size(), 1);
+    }
+
     void missingEngine()
     {
         TSettings s;

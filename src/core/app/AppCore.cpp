@@ -4,6 +4,8 @@
 #include "dataaccess/Formats.h"
 #include "manager/PreferedFormat.h"
 #include "manager/Settings.h"
+#include "platform/FileLock.h"
+#include "process/YoutubedlVersionExtractor.h"
 #include "utils/Logger.h"
 #include "platform/FileOps.h"
 #include "utils/Methods.h"
@@ -11,9 +13,11 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -99,9 +103,12 @@ bool TAppCore::Initialize(QString &errorMsg)
     InitToolPaths();
     CopyBackendsToAppData();
     ConfigureFileLog();
+    // Every start, of either program: what killed headless runs left behind goes.
+    RemoveEndedRunFolders();
     PreferedFormatManager = std::make_shared<TPreferedFormatManager>(AppDataFolder + QStringLiteral("/pref.dat"));
     PreferedFormatManager->Load(); // reports its own failures to the file log
     LoadSettings();
+    ResolveJsRuntime();
     LoadCatalogue();
     return foldersOk;
 }
@@ -131,6 +138,67 @@ QString TAppCore::MakeOwnFolder(const QString &path, bool privateFolder, bool al
     return QString();
 }
 
+QString TAppCore::DefaultTempFolder()
+{
+    // Per-user and on disk: it holds whole downloads and is emptied at every start.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1Char('/') + FolderName;
+}
+
+bool TAppCore::CreateRunFolder(const QString &temp, qint64 pid, ProcessLocks::TFileLock &lock, QString &folder,
+                               QString &errorMsg)
+{
+    folder = temp + QStringLiteral("/cli-") + QString::number(pid);
+    const QFileInfo existing(folder);
+    // A folder of this name belongs to an ended run whose id came round again.
+    if (existing.isSymLink())
+        QFile::remove(folder);
+    else if (existing.isDir())
+        QDir(folder).removeRecursively();
+    if (!QDir().mkpath(folder) || QFileInfo(folder).isSymLink()) {
+        errorMsg = QStringLiteral("Unable to create the working folder ") + folder;
+        folder.clear();
+        return false;
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!lock.CreateLocked(folder + QStringLiteral("/.lock-new"), folder + QLatin1Char('/') + RunLockName())) {
+        errorMsg = QStringLiteral("Unable to lock the working folder ") + folder;
+        QDir(folder).removeRecursively();
+        folder.clear();
+        return false;
+    }
+    return true;
+}
+
+int TAppCore::RemoveEndedRunFolders()
+{
+    const QFileInfo temp(TempFolder);
+    if (TempFolder.isEmpty() || temp.isSymLink() || !temp.isDir())
+        return 0;
+    static const QRegularExpression runFolder(QStringLiteral("^cli-([0-9]{1,10})$"));
+    int removed = 0;
+    const QFileInfoList entries = QDir(TempFolder).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &fi : entries) {
+        const QRegularExpressionMatch m = runFolder.match(fi.fileName());
+        if (!m.hasMatch() || fi.isSymLink())
+            continue;
+        const qint64 pid = m.captured(1).toLongLong();
+        // A live id may have come round to another program: the run's lock tells.
+        const bool ended = !ProcessLocks::ProcessExists(pid)
+                           || ProcessLocks::IsAbandoned(fi.absoluteFilePath() + QLatin1Char('/') + RunLockName());
+        if (!ended)
+            continue;
+        if (QDir(fi.absoluteFilePath()).removeRecursively()) {
+            ++removed;
+            Log(QStringLiteral("Removed the working folder of an ended run: ") + fi.absoluteFilePath(),
+                QStringLiteral("Info"));
+        } else {
+            LogException(QStringLiteral("TMainForm.RemoveEndedRunFolders"),
+                         QStringLiteral("Cannot remove ") + fi.absoluteFilePath());
+        }
+    }
+    return removed;
+}
+
 bool TAppCore::InitAppFolders(QString &errorMsg)
 {
     // The first problem is the one the user is told: a later folder below a broken one
@@ -140,8 +208,7 @@ bool TAppCore::InitAppFolders(QString &errorMsg)
             errorMsg = QStringLiteral("Unable to use the %1 \"%2\": %3.").arg(what, path, reason);
     };
     bool ok = true;
-    // Per-user and on disk: it holds whole downloads and is emptied at every start.
-    TempFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1Char('/') + FolderName;
+    TempFolder = DefaultTempFolder();
     if (const QString reason = MakeOwnFolder(TempFolder, true); !reason.isEmpty()) {
         report(QStringLiteral("temporary folder"), TempFolder, reason);
         ok = false;
@@ -298,6 +365,9 @@ void TAppCore::ClearTempFolder()
         // Files only, no sub-folders; a link is removed itself, never what it points to.
         if (fi.isDir() && !fi.isSymLink())
             continue;
+        // The running window's own lock.
+        if (fi.fileName() == WindowLockName())
+            continue;
         QFile f(fi.absoluteFilePath());
         if (f.remove()) {
             ++removed;
@@ -395,6 +465,56 @@ QString TAppCore::GetBackendPath(TBackend backend, const QString &current) const
     case bkmp4box: return FFMpegPath;
     }
     return current;
+}
+
+void TAppCore::NoteYtDlpVersion(const QString &version)
+{
+    if (SettingsManager)
+        SettingsManager->Settings().Engine.YtDlpVersion = version.trimmed();
+}
+
+QString TAppCore::OwnJsRuntimePath() const
+{
+    return AppDataFolder.isEmpty() ? QString() : AppDataFolder + QStringLiteral("/deno");
+}
+
+void TAppCore::ResolveJsRuntime()
+{
+    if (!SettingsManager)
+        return;
+    QString path;
+    const QFileInfo own(OwnJsRuntimePath());
+    if (!AppDataFolder.isEmpty() && own.isFile() && own.isExecutable())
+        path = own.absoluteFilePath();
+    else
+        path = QStandardPaths::findExecutable(QStringLiteral("deno"));
+    SettingsManager->Settings().Engine.JsRuntimePath = path;
+}
+
+void TAppCore::StartEngineProbe()
+{
+    if (FEngineProbe && FEngineProbe->IsRunning())
+        return;
+    FEngineProbe = std::make_unique<TYoutubedlVersionExtractProcess>(YTDlpPath);
+    TYoutubedlVersionExtractProcess *probe = FEngineProbe.get();
+    probe->OnDone = [this, probe] { NoteYtDlpVersion(probe->VersionStr()); };
+    probe->Start();
+}
+
+void TAppCore::WaitForEngineProbe()
+{
+    if (!FEngineProbe || !FEngineProbe->IsRunning())
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    WaitWhile([&] { return FEngineProbe->IsRunning() && timer.elapsed() < 20000; }, 20);
+}
+
+void TAppCore::LearnEngineFacts()
+{
+    StartEngineProbe();
+    WaitForEngineProbe();
+    ResolveJsRuntime();
 }
 
 QString TAppCore::VersionText() const

@@ -11,11 +11,15 @@
 #include <atomic>
 #include <memory>
 
+namespace ProcessLocks {
+class TFileLock;
+}
 class TSettingsManager;
 class TFormatDataAccess;
 class TEncodingTemplateDataAccess;
 class TPreferedFormatManager;
 class TBatchModeLaunchManager;
+class TYoutubedlVersionExtractProcess;
 
 // Application-wide state of one run, without any widget. The main window owns one and
 // forwards to it; the headless program owns one too. Operations that use this state
@@ -41,6 +45,21 @@ public:
     // app-data folder, file log, preferred order, settings, catalogue. Returns false
     // (with the message in errorMsg) when a required folder is unusable.
     bool Initialize(QString &errorMsg);
+
+    // The temporary folder of this user: on disk, emptied by the window at every start.
+    static QString DefaultTempFolder();
+    // The file in the temporary folder whose lock the running window holds; the
+    // window's clean-up never removes it.
+    static QString WindowLockName() { return QStringLiteral(".window.lock"); }
+    // The lock file inside a headless run's folder.
+    static QString RunLockName() { return QStringLiteral(".lock"); }
+    // Makes a headless run's own folder "cli-<pid>" below temp and takes its lock, held
+    // by lock until the run ends. False with errorMsg set when it cannot.
+    static bool CreateRunFolder(const QString &temp, qint64 pid, ProcessLocks::TFileLock &lock, QString &folder,
+                                QString &errorMsg);
+    // Removes the "cli-<pid>" folders of headless runs that have ended (killed runs leave
+    // theirs behind). A folder whose run is alive is never touched. Returns how many went.
+    int RemoveEndedRunFolders();
 
     // The show-time clean-ups of the window program.
     void ClearTempFolder();
@@ -70,6 +89,20 @@ public:
     bool AcceptSecondStartParams(const QStringList &args);
     QString GetEnginePath() const;
     QString GetBackendPath(TBackend backend, const QString &current = QString()) const;
+    // What the program knows about its engines this run (TEngineFacts in the live
+    // settings): the version yt-dlp answered and the JavaScript runtime engine runs get.
+    void NoteYtDlpVersion(const QString &version);
+    // The runtime engine runs get: the program's own copy in the app-data folder, else
+    // the system's deno on the search path, else none.
+    void ResolveJsRuntime();
+    // Where the program keeps its own copy of the runtime.
+    QString OwnJsRuntimePath() const;
+    // Asks yt-dlp for its version now (waiting with the window live) and finds the runtime.
+    void LearnEngineFacts();
+    // The same without waiting: the answer is noted when it comes.
+    void StartEngineProbe();
+    // Waits for a probe started by StartEngineProbe (at most a few seconds).
+    void WaitForEngineProbe();
     // "Morvane Video Downloader 1.1.3." + build number
     QString VersionText() const;
 
@@ -117,4 +150,5 @@ private:
     IAppView *FView = nullptr;
     TNullAppView FNullView;
     TLogItemList FLogs;
+    std::unique_ptr<TYoutubedlVersionExtractProcess> FEngineProbe;
 };

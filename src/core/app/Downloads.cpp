@@ -1,11 +1,12 @@
 #include "app/Downloads.h"
 
 #include "app/AppCore.h"
+#include "commandline/EngineOptions.h"
 #include "commandline/Generator.h"
 #include "dataaccess/Formats.h"
 #include "manager/BatchModeLaunch.h"
 #include "manager/Settings.h"
-#include "process/Downloader.h"
+#include "process/DownloadProcess.h"
 #include "types/CommandLine.h"
 #include "utils/Logger.h"
 #include "utils/Wait.h"
@@ -45,13 +46,17 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
         params.Url = video ? video->Url : QString();
         const TInterfaceFormatPtr iformat = video ? video->SelectedFormat() : TInterfaceFormatPtr();
         const TFormatPtr format = iformat ? iformat->Format() : TFormatPtr();
-        if (!format) {
+        const QString problem = EngineOptionsProblem(settings);
+        if (!problem.isEmpty()) {
+            ErrorMsg = problem;
+        } else if (!format) {
             // Without a format there is nothing the engine could be asked for.
             ErrorMsg = QStringLiteral("No format to download for this video.");
         } else {
             params.FormatCode = format->FormatCode;
             params.SubtitleCode = video->SelectedSubtite().Code;
             params.Title = video->Title;
+            params.InfoJsonPath = item->InfoJsonPath();
             auto commandLine = std::make_unique<TCommandLine>();
             commandLine->SetListIndex(ItemIndex);
             ok = generator.GenerateCommandLine(params, *commandLine, ErrorMsg);
@@ -289,6 +294,17 @@ void TDownloadsController::DeleteVideoUIItem(int Index)
         LaunchNextIfBatch(FCore);
     for (int i = 0; i < FCore.Items.size(); ++i)
         FCore.Items.at(i)->SetItemIndex(i);
+}
+
+void TDownloadsController::ConnectProcess(TAppCore &Core, TDownloadProcess &Process)
+{
+    TAppCore *core = &Core;
+    Process.BackendPath = [core](TBackend Backend) { return core->GetBackendPath(Backend); };
+    Process.VideoDuration = [core](int ItemIndex) { return DurationOf(*core, ItemIndex); };
+    Process.AddToLog = [core](const QString &Msg, TLogType LogType) { core->AddToLog(Msg, LogType); };
+    Process.IsBatchMode = [core] { return core->IsBatchDownloadMode; };
+    Process.ChainEnded = [core] { LaunchNextIfBatch(*core); };
+    Process.SetBackendOutputFolder(Core.BackendOutputFolder);
 }
 
 void TDownloadsController::IncBatchSuccessCount(TAppCore &Core)

@@ -7,6 +7,7 @@
 
 class TAppCore;
 class TBatchModeLaunchManager;
+class TDownloadProcess;
 
 // The downloading side of the main window without widgets: building a row's chain,
 // single-row Download and Stop, "Download All" and "Stop All" with the batch launcher,
@@ -56,6 +57,10 @@ public:
     qint64 GetDuration(int Index) const;
     // Removes the row and its video and renumbers the rows after it.
     void DeleteVideoUIItem(int Index);
+
+    // Binds a row's download process to the application: program paths, durations,
+    // the log, the batch flag and the hand-over to the batch launcher.
+    static void ConnectProcess(TAppCore &Core, TDownloadProcess &Process);
 
     // Routines the rows and download processes call; they do nothing outside a batch.
     static void IncBatchSuccessCount(TAppCore &Core);

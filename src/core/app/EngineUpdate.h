@@ -5,6 +5,7 @@
 
 class TAppCore;
 struct TServiceSettings;
+struct TSettings;
 
 // Where one engine's releases come from (settings). "%VERSION_STR%" in DownloadUrl and
 // ChecksumUrl stands for the remote version. An empty LatestUrl switches that engine's
@@ -16,23 +17,51 @@ struct TEngineUpdateSource
     QString ChecksumUrl;
 
     static TEngineUpdateSource YoutubeDl(const TServiceSettings &Services);
-    static TEngineUpdateSource YTDlp(const TServiceSettings &Services);
+    // Channel 0 is the stable release, 1 the nightly builds.
+    static TEngineUpdateSource YTDlp(const TServiceSettings &Services, int Channel = 0);
+    // The JavaScript runtime; "%ARCH%" is filled with this machine's architecture.
+    static TEngineUpdateSource JsRuntime(const TServiceSettings &Services);
 };
 
-// Keeps youtube-dl and yt-dlp up to date: compares the engine's own version with the
-// publisher's latest release and, when they differ, downloads the release, checks it
-// against the publisher's SHA-256 list, swaps it in atomically and makes sure the new
-// engine answers "--version" (otherwise the previous one is put back). Runs on the
-// user-interface thread and shows its progress through the core's view.
+// The engines the program looks after.
+enum class TManagedEngine { YoutubeDl, YTDlp, JsRuntime };
+
+// Keeps youtube-dl, yt-dlp and the JavaScript runtime (deno) up to date: compares the
+// installed version with the publisher's latest release and, when they differ, downloads
+// the release, checks it against the publisher's SHA-256 list, swaps it in atomically and
+// makes sure the new engine answers "--version" (otherwise the previous one is put back).
+// The engine that was replaced stays beside the new one as the one backup, for a roll
+// back. Runs on the user-interface thread and shows its progress through the core's view.
 class TEngineUpdate
 {
 public:
     TEngineUpdate(TAppCore &Core, const TEngineUpdateSource &YoutubeDl, const TEngineUpdateSource &YTDlp);
+    // All sources from the core's settings (the yt-dlp channel included).
+    explicit TEngineUpdate(TAppCore &Core);
 
-    // youtube-dl, then (unless aborted) yt-dlp; the chain ends by opening the project
-    // file given on the command line.
+    // The runtime's source; without one (the default of the constructor with explicit
+    // sources) the runtime is not looked after.
+    void SetJsRuntimeSource(const TEngineUpdateSource &Source) { FJsRuntime = Source; }
+
+    // youtube-dl, then (unless aborted) yt-dlp and the runtime; the chain ends by opening
+    // the project file given on the command line.
     void CheckYoutubeDlUpdate(bool AbortEnabled);
     void CheckYTDlpUpdate(bool AbortEnabled);
+
+    // One engine alone, for the engine check window; no project is opened. False when the
+    // engine is not up to date afterwards (the reason is in the log).
+    bool UpdateOne(TManagedEngine Engine);
+
+    // Puts the kept previous version of an engine back in place. It stays there until
+    // the next update that the user starts (automatic updates leave it alone). False, with
+    // the reason in the log, when there is nothing to roll back or it does not work.
+    bool RollBack(TManagedEngine Engine);
+    // The kept previous version of an engine file ("" when no backup exists).
+    static QString BackupOf(const QString &EnginePath);
+    static bool HasBackup(const QString &EnginePath);
+
+    // Set for the check at start-up: then "keep this version" and a roll back hold.
+    bool Automatic = false;
 
     // Brings the main window to the front at the end of the chain.
     std::function<void()> OnBringToFront;
@@ -50,22 +79,33 @@ public:
     static QString ChecksumFor(const QString &SumsText, const QString &FileName);
     // Lower-case hex SHA-256 of a file; empty when it cannot be read.
     static QString FileSha256Hex(const QString &Path);
+    // The runtime's version from its "--version" answer ("deno 2.5.6 (stable, ...)" -> "2.5.6").
+    static QString JsRuntimeVersion(const QString &VersionLine);
+    // The publisher's name of this machine's architecture ("x86_64", "aarch64").
+    static QString MachineArch();
+    // The oldest runtime the engine works with; an older system runtime is not used.
+    static QString MinimumJsRuntimeVersion() { return QStringLiteral("2.0.0"); }
 
     static constexpr int PollIntervalMs = 20;
 
 private:
     struct TEngine;
-    enum class TOutcome { Finished, Aborted };
+    enum class TOutcome { Finished, Aborted, Failed };
 
-    TOutcome CheckEngine(const TEngine &Engine, bool AbortEnabled);
+    TEngine Engine(TManagedEngine Kind) const;
+    TOutcome CheckEngine(const TEngine &Engine, bool AbortEnabled, bool &Installed);
+    TOutcome CheckJsRuntime(bool AbortEnabled);
     // Checks and installs a downloaded file; false (with the reason logged) when the old
     // engine stays.
-    bool VerifyAndInstall(const TEngine &Engine, const QString &RemoteVersion, const QString &Downloaded);
+    bool VerifyAndInstall(const TEngine &Engine, const QString &RemoteTag, const QString &Downloaded);
     QString RunVersion(const QString &EnginePath, bool Abortable, bool &Aborted);
+    QString LocalVersion(const TEngine &Engine, const QString &Path, bool Abortable, bool &Aborted);
+    void NoteInstalled(const TEngine &Engine, const QString &Version);
     void Pause();
     void EndChain(bool OpenProject);
 
     TAppCore &FCore;
     TEngineUpdateSource FYoutubeDl;
     TEngineUpdateSource FYTDlp;
+    TEngineUpdateSource FJsRuntime;
 };

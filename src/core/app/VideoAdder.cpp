@@ -2,18 +2,24 @@
 
 #include "app/AppCore.h"
 #include "app/Project.h"
+#include "commandline/EngineOptions.h"
 #include "dataaccess/Formats.h"
 #include "parse/FailureReason.h"
 #include "manager/Settings.h"
 #include "parse/Json.h"
 #include "process/PlaylistExtractor.h"
+#include "process/VideoInfoBatchExtractor.h"
 #include "process/VideoInfoExtractor.h"
 #include "threads/VideoInfoGet.h"
+#include "threads/VideoInfoUpload.h"
 #include "utils/Logger.h"
 #include "utils/Methods.h"
 #include "utils/Wait.h"
 
 #include <QCoreApplication>
+#include <QSet>
+#include <QFile>
+#include <QJsonDocument>
 #include <QUrl>
 
 #include <algorithm>
@@ -212,43 +218,20 @@ void TVideoAdder::ExtractVideoInfo(const QString &Link, QString &ErrorMsg)
     const TInterfaceFormatList catalogue =
         FCore.FormatDataAccess ? FCore.FormatDataAccess->InterfaceFormats() : TInterfaceFormatList();
     auto video = std::make_shared<TVideoInfo>();
+    QString document;
 
     // The cache first, when the user allows it and a service is configured.
-    QString cacheBase = settings.Services.VideoInfoCacheUrl.trimmed();
-    while (cacheBase.endsWith(QLatin1Char('/')))
-        cacheBase.chop(1);
-    if (settings.UseOnlineCache && !cacheBase.isEmpty()) {
-        PruneAbandonedLookups();
-        auto lookup = std::make_unique<TVideoInfoGetThread>(Link, cacheBase + QStringLiteral("/SingleVideo"),
-                                                            settings.Services.VideoInfoCacheClientId,
-                                                            settings.Services.VideoInfoCacheClientSecret);
-        lookup->Start();
-        TVideoInfoGetThread *running = lookup.get();
-        const bool done =
-            WaitWhile([running] { return running->IsRunning(); }, CachePollMs, &FCore.AbortCurrentProgress);
-        if (done) {
-            const auto response = lookup->VideoInfo();
-            if (response) {
-                TJsonParser parser(FCore.TempFolder, catalogue, FCore.KnownLangCodes);
-                if (FileFetcher)
-                    parser.SetFileFetcher(FileFetcher);
-                try {
-                    parser.ParseJson(response->Payload(), *video, FCore.Webp2JpegPath);
-                } catch (const std::exception &e) {
-                    LogException(QStringLiteral("TVideoAdder.ExtractVideoInfo"), e);
-                }
-            }
-        } else {
-            // Abort never waits for the network.
-            Abandon(std::move(lookup));
-        }
-    }
+    LookUpCache(Link, catalogue, video);
 
     if (!video->Title.isEmpty()) {
         // A video from the cache offers no subtitles.
         video->Subtitles = TSubtitleList{NoSubtitlesItem()};
         video->Url = Link;
     } else {
+        ErrorMsg = EngineOptionsProblem(settings);
+        if (!ErrorMsg.isEmpty())
+            return;
+        FCore.WaitForEngineProbe();
         auto process = std::make_unique<TVideoInfoExtractProcess>(Link, FCore.GetEnginePath(), FCore.TempFolder, settings,
                                                                   FCore.Webp2JpegPath, catalogue, FCore.KnownLangCodes);
         process->SetAbortFlag(&FCore.AbortCurrentProgress);
@@ -261,8 +244,12 @@ void TVideoAdder::ExtractVideoInfo(const QString &Link, QString &ErrorMsg)
             process->Stop();
         } else if (process->ErrorMsg().isEmpty()) {
             video = process->VideoInfo();
+            document = process->Json();
         } else {
             ErrorMsg = process->ErrorMsg();
+            const QString why = ExplainEngineError(ErrorMsg);
+            if (!why.isEmpty())
+                ErrorMsg = why + QStringLiteral(" (") + ErrorMsg + QLatin1Char(')');
         }
     }
 
@@ -272,7 +259,267 @@ void TVideoAdder::ExtractVideoInfo(const QString &Link, QString &ErrorMsg)
         return;
 
     ChooseDefaults(*video);
-    CreateVideoRow(video);
+    CreateVideoRow(video, QByteArray(), document.isEmpty() ? QString() : SaveDocument(document));
+}
+
+bool TVideoAdder::LookUpCache(const QString &Link, const TInterfaceFormatList &Catalogue, TVideoInfoPtr &Video)
+{
+    const TSettings &settings = Settings();
+    QString cacheBase = settings.Services.VideoInfoCacheUrl.trimmed();
+    while (cacheBase.endsWith(QLatin1Char('/')))
+        cacheBase.chop(1);
+    if (!settings.UseOnlineCache || cacheBase.isEmpty())
+        return true;
+    PruneAbandonedLookups();
+    auto lookup = std::make_unique<TVideoInfoGetThread>(Link, cacheBase + QStringLiteral("/SingleVideo"),
+                                                        settings.Services.VideoInfoCacheClientId,
+                                                        settings.Services.VideoInfoCacheClientSecret);
+    lookup->Start();
+    TVideoInfoGetThread *running = lookup.get();
+    if (!WaitWhile([running] { return running->IsRunning(); }, CachePollMs, &FCore.AbortCurrentProgress)) {
+        // Abort never waits for the network.
+        Abandon(std::move(lookup));
+        return false;
+    }
+    const auto response = lookup->VideoInfo();
+    if (response) {
+        TJsonParser parser(FCore.TempFolder, Catalogue, FCore.KnownLangCodes);
+        if (FileFetcher)
+            parser.SetFileFetcher(FileFetcher);
+        try {
+            parser.ParseJson(response->Payload(), *Video, FCore.Webp2JpegPath);
+        } catch (const std::exception &e) {
+            LogException(QStringLiteral("TVideoAdder.ExtractVideoInfo"), e);
+        }
+    }
+    return true;
+}
+
+TVideoInfoPtr TVideoAdder::ParseDocument(const QString &Link, const QString &Json,
+                                         const TInterfaceFormatList &Catalogue, QString &ErrorMsg, bool &Retry)
+{
+    Retry = false;
+    auto video = std::make_shared<TVideoInfo>();
+    video->Url = Link;
+    video->Subtitles.append(NoSubtitlesItem());
+    try {
+        TJsonParser parser(FCore.TempFolder, Catalogue, FCore.KnownLangCodes);
+        if (FileFetcher)
+            parser.SetFileFetcher(FileFetcher);
+        parser.ParseJson(Json, *video, FCore.Webp2JpegPath);
+    } catch (const std::exception &e) {
+        LogException(QStringLiteral("TVideoAdder.ParseDocument"), e);
+        ErrorMsg = QStringLiteral("Error when getting video title.");
+        return nullptr;
+    }
+    if (video->Title.isEmpty()) {
+        ErrorMsg = QStringLiteral("Unable to get video title");
+        // A line that is no JSON at all was cut short; another run may deliver it whole.
+        Retry = QJsonDocument::fromJson(Json.toUtf8()).isNull();
+        return nullptr;
+    }
+    const TSettings &settings = Settings();
+    QString cacheBase = settings.Services.VideoInfoCacheUrl.trimmed();
+    while (cacheBase.endsWith(QLatin1Char('/')))
+        cacheBase.chop(1);
+    if (settings.UseOnlineCache && !cacheBase.isEmpty())
+        TVideoInfoUpload::Start(cacheBase + QStringLiteral("/SingleVideo"), settings.Services.VideoInfoCacheClientId,
+                                settings.Services.VideoInfoCacheClientSecret, Link, Json);
+    if (video->InterfaceFormats.isEmpty()) {
+        ErrorMsg = kUnableToExtract;
+        return nullptr;
+    }
+    return video;
+}
+
+QString TVideoAdder::SaveDocument(const QString &Json) const
+{
+    if (FCore.TempFolder.isEmpty())
+        return QString();
+    // The document may carry the site's cookies and headers: the user's eyes only.
+    const QString path = FCore.TempFolder + QLatin1Char('/') + NewGuidString() + QStringLiteral(".info.json");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        Log(QStringLiteral("Unable to keep the video's information in \"%1\": %2").arg(path, f.errorString()),
+            QStringLiteral("Error"));
+        return QString();
+    }
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray data = Json.toUtf8();
+    if (f.write(data) != data.size()) {
+        f.remove();
+        return QString();
+    }
+    return path;
+}
+
+bool TVideoAdder::ExtractVideoInfos(const QStringList &Links,
+                                    const std::function<void(int Index, const QString &ErrorMsg)> &Failed)
+{
+    Log(QStringLiteral("ExtractVideoInfos invoked."), QStringLiteral("Info"));
+    IAppView *view = FCore.View();
+    const TInterfaceFormatList catalogue =
+        FCore.FormatDataAccess ? FCore.FormatDataAccess->InterfaceFormats() : TInterfaceFormatList();
+    const int count = static_cast<int>(Links.size());
+
+    enum TState { rsOpen, rsVideo, rsFailed };
+    struct TResult
+    {
+        TState State = rsOpen;
+        TVideoInfoPtr Video;
+        QString InfoJsonPath;
+        QString ErrorMsg;
+    };
+    std::vector<TResult> results(size_t(std::max(count, 0)));
+    int committed = 0;
+    int done = 0;
+
+    const auto showProgress = [&] {
+        view->SetProgressText(QStringLiteral("Adding ") + QString::number(std::min(done + 1, count)) +
+                              QStringLiteral(" of ") + QString::number(count));
+        view->SetProgressBar(done, count);
+    };
+    // Rows follow the input: a result waits for the links before it.
+    const auto commit = [&] {
+        while (committed < count && results[size_t(committed)].State != rsOpen) {
+            TResult r = std::move(results[size_t(committed)]);
+            results[size_t(committed)] = TResult{r.State, nullptr, QString(), QString()};
+            const int index = committed++;
+            if (r.State == rsVideo) {
+                ChooseDefaults(*r.Video);
+                CreateVideoRow(r.Video, QByteArray(), r.InfoJsonPath);
+            } else if (Failed) {
+                Failed(index, r.ErrorMsg);
+            }
+        }
+    };
+    const auto settle = [&](int index, TResult result) {
+        results[size_t(index)] = std::move(result);
+        ++done;
+        showProgress();
+        commit();
+    };
+
+    showProgress();
+    QList<int> misses;
+    for (int i = 0; i < count; ++i) {
+        auto video = std::make_shared<TVideoInfo>();
+        if (!LookUpCache(Links.at(i), catalogue, video))
+            return false;
+        if (video->Title.isEmpty()) {
+            misses.append(i);
+            continue;
+        }
+        video->Subtitles = TSubtitleList{NoSubtitlesItem()};
+        video->Url = Links.at(i);
+        if (video->InterfaceFormats.isEmpty())
+            settle(i, TResult{rsFailed, nullptr, QString(), kUnableToExtract});
+        else
+            settle(i, TResult{rsVideo, video, QString(), QString()});
+    }
+
+    struct TJob
+    {
+        QList<int> Indices;
+        bool Second = false;
+        std::unique_ptr<TVideoInfoBatchExtractProcess> Process;
+        QList<int> Retry;
+        bool Ended = false;
+    };
+    std::vector<std::unique_ptr<TJob>> jobs;
+    const int parallel = std::max(1, Settings().ProcessCount);
+    const int chunks = std::min(parallel, int(misses.size()));
+    // Links are dealt out in turn, so every run works near the front of the list and
+    // rows appear early.
+    for (int c = 0; c < chunks; ++c) {
+        auto job = std::make_unique<TJob>();
+        for (int k = c; k < misses.size(); k += chunks)
+            job->Indices.append(misses.at(k));
+        jobs.push_back(std::move(job));
+    }
+
+    const auto startJob = [&](TJob &job) {
+        QStringList links;
+        for (int i : std::as_const(job.Indices))
+            links.append(Links.at(i));
+        job.Process = std::make_unique<TVideoInfoBatchExtractProcess>(links, FCore.GetEnginePath(), Settings());
+        TJob *j = &job;
+        job.Process->OnDocument = [&, j](int k, const QString &json) {
+            const int i = j->Indices.at(k);
+            QString error;
+            bool retry = false;
+            const TVideoInfoPtr video = ParseDocument(Links.at(i), json, catalogue, error, retry);
+            if (video) {
+                settle(i, TResult{rsVideo, video, SaveDocument(json), QString()});
+            } else if (retry && !j->Second) {
+                j->Retry.append(i);
+            } else {
+                settle(i, TResult{rsFailed, nullptr, QString(), error});
+            }
+        };
+        job.Process->OnFailure = [&, j](int k, const QString &error) {
+            const int i = j->Indices.at(k);
+            if (!j->Second && TVideoInfoBatchExtractProcess::IsRetryableError(error)) {
+                Log(QStringLiteral("ExtractVideoInfos: trying again: ") + error, QStringLiteral("Info"));
+                j->Retry.append(i);
+                return;
+            }
+            settle(i, TResult{rsFailed, nullptr, QString(), error});
+        };
+        job.Process->OnFinished = [j] { j->Ended = true; };
+        job.Process->Start();
+    };
+    // Starts waiting runs while fewer than the allowed number work; queues the second
+    // attempts of runs that ended. True while any run is left.
+    const auto pump = [&] {
+        for (size_t n = 0; n < jobs.size(); ++n) {
+            TJob &job = *jobs[n];
+            if (job.Ended && !job.Retry.isEmpty()) {
+                auto again = std::make_unique<TJob>();
+                again->Indices = job.Retry;
+                again->Second = true;
+                job.Retry.clear();
+                jobs.push_back(std::move(again));
+            }
+        }
+        int running = 0;
+        for (const auto &job : jobs)
+            running += job->Process && !job->Ended ? 1 : 0;
+        for (const auto &job : jobs) {
+            if (running >= parallel)
+                break;
+            if (!job->Process) {
+                startJob(*job);
+                ++running;
+            }
+        }
+        for (const auto &job : jobs)
+            if (!job->Ended)
+                return true;
+        return false;
+    };
+
+    bool finished = true;
+    try {
+        finished = WaitWhile(pump, EnginePollMs, &FCore.AbortCurrentProgress);
+    } catch (const std::exception &e) {
+        LogException(QStringLiteral("TVideoAdder.ExtractVideoInfos"), e);
+        finished = false;
+    }
+    if (!finished) {
+        // Every running engine goes at once; releasing a run ends its whole process tree.
+        for (const auto &job : jobs)
+            if (job->Process)
+                job->Process->Stop();
+        jobs.clear();
+        for (TResult &r : results)
+            if (!r.InfoJsonPath.isEmpty())
+                QFile::remove(r.InfoJsonPath);
+        return false;
+    }
+    jobs.clear();
+    commit();
+    return true;
 }
 
 void TVideoAdder::ChooseDefaults(TVideoInfo &Video) const
@@ -299,7 +546,7 @@ void TVideoAdder::ChooseDefaults(TVideoInfo &Video) const
 }
 
 TVideoItem *TVideoAdder::CreateVideoRow(const TVideoInfoPtr &Video, const QByteArray &ImageData,
-                                        const TRowRestore &Restore)
+                                        const QString &InfoJsonPath, const TRowRestore &Restore)
 {
     // The row follows the settings file as it is now (ShowImage among others).
     if (FCore.SettingsManager)
@@ -321,6 +568,7 @@ TVideoItem *TVideoAdder::CreateVideoRow(const TVideoInfoPtr &Video, const QByteA
             : 0;
     }
     item->ImageData = ImageData;
+    item->SetInfoJsonPath(InfoJsonPath);
     item->PendingEncodingId = Restore.EncodingId;
     FCore.VideoInfos.append(Video);
     FCore.Items.append(item);
@@ -345,37 +593,34 @@ void TVideoAdder::AddVideosInBatch(const QStringList &Lines)
     int failures = 0;
     int duplicates = 0;
     view->ShowProgressWindow(true, QStringLiteral("Adding videos in batch..."), true, false);
-    const int count = static_cast<int>(Lines.size());
-    for (int i = 0; i < count; ++i) {
-        if (FCore.AbortCurrentProgress)
-            break;
-        view->SetProgressText(QStringLiteral("Adding ") + QString::number(i + 1) + QStringLiteral(" of ")
-                              + QString::number(count));
-        view->SetProgressBar(i + 1, count);
-        // A line that is no link never reaches the engine: the log names it plainly.
-        if (!IsValidLink(Lines.at(i).trimmed())) {
-            if (!Lines.at(i).trimmed().isEmpty()) {
-                FCore.AddToLog(QStringLiteral("Line %1: ").arg(i + 1) + NotALinkMessage(Lines.at(i)), ltError);
-                ++failures;
-            }
+    // A line that is no link never reaches the engine: the log names it plainly. Links
+    // already in the list, or twice in the batch, are skipped with a note. The links
+    // themselves go as they are (not trimmed).
+    QStringList links;
+    QSet<QString> seen;
+    for (int i = 0; i < Lines.size(); ++i) {
+        const QString trimmed = Lines.at(i).trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        if (!IsValidLink(trimmed)) {
+            FCore.AddToLog(QStringLiteral("Line %1: ").arg(i + 1) + NotALinkMessage(Lines.at(i)), ltError);
+            ++failures;
             continue;
         }
-        if (IsInList(Lines.at(i))) {
+        if (IsInList(trimmed) || seen.contains(trimmed)) {
             ++duplicates;
             continue;
         }
-        QString errorMsg;
-        try {
-            ExtractVideoInfo(Lines.at(i), errorMsg);
-        } catch (const std::exception &e) {
-            LogException(QStringLiteral("TVideoAdder.AddVideosInBatch"), e);
-            if (errorMsg.isEmpty())
-                errorMsg = QString::fromUtf8(e.what());
-        }
-        if (!errorMsg.isEmpty()) {
-            LogAddFailure(errorMsg, Lines.at(i));
+        seen.insert(trimmed);
+        links.append(Lines.at(i));
+    }
+    try {
+        ExtractVideoInfos(links, [&](int Index, const QString &ErrorMsg) {
+            LogAddFailure(ErrorMsg, links.at(Index));
             ++failures;
-        }
+        });
+    } catch (const std::exception &e) {
+        LogException(QStringLiteral("TVideoAdder.AddVideosInBatch"), e);
     }
     if (duplicates > 0)
         view->ShowNote(duplicates == 1 ? QStringLiteral("1 link was already in the list and was skipped.")
@@ -387,7 +632,7 @@ void TVideoAdder::AddVideosInBatch(const QStringList &Lines)
 
 void TVideoAdder::AddImportedVideo(const TEximData &Record)
 {
-    CreateVideoRow(Record.VideoInfo(), Record.ImageData(), TRowRestore{Record.SelectedEncodingId, Record.Done});
+    CreateVideoRow(Record.VideoInfo(), Record.ImageData(), QString(), TRowRestore{Record.SelectedEncodingId, Record.Done});
 }
 
 void TVideoAdder::AddPlaylistOrUser(const QString &Link)
@@ -397,6 +642,14 @@ void TVideoAdder::AddPlaylistOrUser(const QString &Link)
     int failures = 0;
     view->ShowProgressWindow(true, QStringLiteral("Extracting playlist info"), true, true);
 
+    const QString problem = EngineOptionsProblem(Settings());
+    if (!problem.isEmpty()) {
+        FCore.AddToLog(problem, ltError);
+        view->ShowLogWindow();
+        view->ShowProgressWindow(false);
+        return;
+    }
+    FCore.WaitForEngineProbe();
     auto process = std::make_unique<TPlaylistExtractProcess>(Link, FCore.GetEnginePath(), Settings());
     try {
         process->Start();
@@ -408,6 +661,11 @@ void TVideoAdder::AddPlaylistOrUser(const QString &Link)
             },
             PlaylistPollMs, &FCore.AbortCurrentProgress);
         if (done) {
+            const QString why = ExplainEngineError(process->ErrorMsg());
+            if (!why.isEmpty()) {
+                FCore.AddToLog(why + QStringLiteral(" (") + process->ErrorMsg() + QLatin1Char(')'), ltError);
+                ++failures;
+            }
             AddVideoIds(process->Ids(), failures);
         } else {
             process->Stop();
@@ -430,28 +688,22 @@ void TVideoAdder::AddPlaylistOrUser(const QString &Link)
 
 void TVideoAdder::AddVideoIds(const QStringList &Ids, int &Failures)
 {
-    IAppView *view = FCore.View();
     Failures = 0;
-    const int count = static_cast<int>(Ids.size());
     const QString host = Settings().Services.WatchHost;
-    for (int i = 0; i < count; ++i) {
-        ProcessPendingEvents();
-        if (FCore.AbortCurrentProgress)
-            break;
-        view->SetProgressText(QStringLiteral("Adding ") + QString::number(i + 1) + QStringLiteral(" of ")
-                              + QString::number(count));
-        view->SetProgressBar(i, count);
-        QString errorMsg;
-        try {
-            ExtractVideoInfo(WatchPageLink(host, Ids.at(i)), errorMsg);
-        } catch (const std::exception &e) {
-            LogException(QStringLiteral("TVideoAdder.AddVideoIds"), e);
-            if (errorMsg.isEmpty())
-                errorMsg = QString::fromUtf8(e.what());
-        }
-        if (!FCore.AbortCurrentProgress && !errorMsg.isEmpty()) {
+    QStringList links;
+    for (const QString &id : Ids)
+        links.append(WatchPageLink(host, id));
+    ProcessPendingEvents();
+    if (FCore.AbortCurrentProgress)
+        return;
+    try {
+        ExtractVideoInfos(links, [&](int, const QString &ErrorMsg) {
+            if (FCore.AbortCurrentProgress)
+                return;
             ++Failures;
-            FCore.AddToLog(errorMsg, ltError);
-        }
+            FCore.AddToLog(ErrorMsg, ltError);
+        });
+    } catch (const std::exception &e) {
+        LogException(QStringLiteral("TVideoAdder.AddVideoIds"), e);
     }
 }

@@ -50,6 +50,14 @@ public:
     // Adds one video for Link, or sets ErrorMsg (which must be empty on entry). ErrorMsg is
     // empty on return exactly when a row was added.
     void ExtractVideoInfo(const QString &Link, QString &ErrorMsg);
+    // Adds the videos of many links with few engine starts: the links are dealt out to
+    // at most ProcessCount engine runs working side by side, each learning its share in
+    // one run, and each video becomes a row as soon as it and the links before it are
+    // known, so rows keep the order of Links. Failed(Index, ErrorMsg) is called, in
+    // order, for every link that could not be added. A failed link is tried once more
+    // only when its error is one a second run can mend. Returns false when Abort ended
+    // it; every engine has ended by then and the rows added so far stay.
+    bool ExtractVideoInfos(const QStringList &Links, const std::function<void(int Index, const QString &ErrorMsg)> &Failed);
     // Adds every line as it is (not trimmed, not tested); failures go to the log.
     void AddVideosInBatch(const QStringList &Lines);
     // Adds a video that arrives complete from a project file; its choices stay as they are.
@@ -61,9 +69,10 @@ public:
 
     // Appends the video and a row for it to the core's lists and tells the view.
     // ImageData: a picture handed over with the video (project import), else empty.
+    // InfoJsonPath: the engine's document saved for the video; the row takes it over.
     // Restore: the row's saved conversion and state (project import), else nothing.
     TVideoItem *CreateVideoRow(const TVideoInfoPtr &Video, const QByteArray &ImageData = QByteArray(),
-                               const TRowRestore &Restore = TRowRestore());
+                               const QString &InfoJsonPath = QString(), const TRowRestore &Restore = TRowRestore());
 
     // Picks the defaults of a new video: the subtitle of the preferred language (else
     // "No subtitles") and the interface format that comes first in the catalogue's order.
@@ -95,6 +104,16 @@ private:
     // A link that could not be added: plain words in the log, the engine's line below.
     void LogAddFailure(const QString &ErrorMsg, const QString &Link);
     void ExtractAndReport(const QString &Link, const QString &ShownLink);
+    // Asks the cache service for the video; false when Abort ended the wait. Video has a
+    // title on a hit.
+    bool LookUpCache(const QString &Link, const TInterfaceFormatList &Catalogue, TVideoInfoPtr &Video);
+    // Reads one engine document into a new video; null with ErrorMsg when it is of no
+    // use. Retry tells whether the document looked cut short.
+    TVideoInfoPtr ParseDocument(const QString &Link, const QString &Json, const TInterfaceFormatList &Catalogue,
+                                QString &ErrorMsg, bool &Retry);
+    // Keeps an engine document for the downloads of its row; returns its path (empty
+    // when it could not be written).
+    QString SaveDocument(const QString &Json) const;
 
     TAppCore &FCore;
     TSettings FFallbackSettings;

@@ -4,8 +4,10 @@
 #include "app/Downloads.h"
 #include "manager/Settings.h"
 #include "parse/StatusText.h"
-#include "process/Downloader.h"
+#include "process/DownloadProcess.h"
 #include "utils/Logger.h"
+
+#include <QFile>
 
 TVideoItem::TVideoItem(TVideoInfoPtr video, QObject *parent)
     : QObject(parent), FVideo(std::move(video))
@@ -18,7 +20,13 @@ TVideoItem::TVideoItem(TVideoInfoPtr video, QObject *parent)
     }
 }
 
-TVideoItem::~TVideoItem() = default;
+TVideoItem::~TVideoItem()
+{
+    // The download process (and a child it may still run) goes first.
+    FDownloadProcess.reset();
+    if (!FInfoJsonPath.isEmpty())
+        QFile::remove(FInfoJsonPath);
+}
 
 void TVideoItem::SetItemIndex(int index)
 {
@@ -37,7 +45,8 @@ void TVideoItem::CreateDownloader(TAppCore &core)
         core.SettingsManager->Load();
         overwrite = core.SettingsManager->Settings().Overwrite;
     }
-    FDownloadProcess = std::make_unique<TDownloadProcess>(core, FItemIndex, overwrite);
+    FDownloadProcess = std::make_unique<TDownloadProcess>(FItemIndex, overwrite);
+    TDownloadsController::ConnectProcess(core, *FDownloadProcess);
     FDownloadProcess->DownloadProgress = [this](const TProgressData &pd, const QString &msg) {
         OnDownloadProgress(pd, msg);
     };
@@ -69,6 +78,7 @@ void TVideoItem::Download()
     }
     FStopRequested = false;
     FDone = false;
+    FDownloadProcess->SetBackendOutputFolder(FCore->BackendOutputFolder);
     if (FView)
         FView->DownloadingState();
     FDownloadProcess->Start(overwrite);

@@ -69,6 +69,11 @@ public:
     // the row's templates selects it when offered.
     std::optional<int> PendingEncodingId;
 
+    // The engine's document saved when the video was added (a file in the temporary
+    // folder that goes with the row); empty when the video came another way.
+    const QString &InfoJsonPath() const { return FInfoJsonPath; }
+    void SetInfoJsonPath(const QString &path) { FInfoJsonPath = path; }
+
     TEncodingTemplate SelectedEncodingTemplate() const
     {
         if (SelectedEncodingIndex >= 0 && SelectedEncodingIndex < EncodingTemplates.size())
@@ -114,6 +119,7 @@ private:
     IVideoRowView *FView = nullptr;
     TAppCore *FCore = nullptr;
     std::unique_ptr<TDownloadProcess> FDownloadProcess;
+    QString FInfoJsonPath;
     // Scale of the row's bar as last shown.
     int FProgressTotal = 1000;
     bool FDone = false;

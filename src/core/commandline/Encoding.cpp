@@ -80,3 +80,8 @@ QStringList TEncodingCommandline::GenerateArgs(const QString &inputFilePath, con
     }
     return args;
 }
+
+QStringList TEncodingCommandline::SplitWords(const QString &text)
+{
+    return TemplateWords(text);
+}

@@ -19,4 +19,8 @@ public:
     // there is no subtitle text.
     static QStringList GenerateArgs(const QString &inputFilePath, const QString &outputFilePath,
                                     const QString &pattern, const QString &subtitleArgs);
+
+    // Cuts a line into words the way templates are read: blanks separate, double quotes
+    // group (and are dropped).
+    static QStringList SplitWords(const QString &text);
 };

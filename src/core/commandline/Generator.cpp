@@ -1,11 +1,12 @@
 #include "commandline/Generator.h"
-#include "commandline/EngineAccount.h"
+#include "commandline/EngineOptions.h"
 
 #include "commandline/Encoding.h"
 #include "utils/Logger.h"
 #include "utils/Methods.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -25,6 +26,17 @@ void LogInvoked(const char *name)
 {
     Log(QLatin1String(name) + QStringLiteral(" invoked."), QStringLiteral("Info"));
 }
+
+// A literal part of an engine output template ("%" starts a field there).
+QString TemplateLiteral(const QString &text)
+{
+    QString t = text;
+    return t.replace(QLatin1Char('%'), QStringLiteral("%%"));
+}
+
+// The audio fetched for a conversion that keeps only the sound: the best audio stream,
+// or the best stream of all where a site has no separate audio.
+const QString kBestAudio = QStringLiteral("bestaudio/best");
 
 } // namespace
 
@@ -74,6 +86,12 @@ bool TCommandLineGenerator::GenerateCommandLine(const TCommandLineParameters &pa
 
     bool ran = true;
     const TTempOutputFormat tof = FSelectedFormat->TempOutputFormat;
+    const bool videoFormat = FSelectedFormat->FileType == ftVideoOnly || FSelectedFormat->FileType == ftVideoWithAudio;
+    if (videoFormat && FCanEncode && IsAudioOnlyConversion()) {
+        CreateAudioForConversionCmd(commandLine);
+        CreateEncodingCmd(commandLine, commandLine.Count() + 1);
+        return true;
+    }
     switch (FSelectedFormat->FileType) {
     case ftUnknown:
         errorMsg = QStringLiteral("(1) Unkown format selected ") + FParams.FormatCode;
@@ -148,13 +166,66 @@ bool TCommandLineGenerator::FindFormat()
     return false;
 }
 
+void TCommandLineGenerator::ApplyArgs(TCommandLineItem &item, const TArgs &args)
+{
+    item.Cmd = args.Cmd;
+    item.Args = args.Args;
+    item.InfoJsonPath = args.InfoJsonPath;
+    item.LinkCmd = args.LinkCmd;
+    item.LinkArgs = args.LinkArgs;
+}
+
+bool TCommandLineGenerator::IsAudioOnlyConversion() const
+{
+    // The template drops the picture ("-vn"): a video stream would be fetched for nothing.
+    const QStringList words = TEncodingCommandline::GenerateArgs(QStringLiteral("in"), QStringLiteral("out"),
+                                                                 FEncodingTemplate.Commandline, QString());
+    return words.contains(QStringLiteral("-vn"));
+}
+
+bool TCommandLineGenerator::CanFetchInOneRun(const QString &audioCode) const
+{
+    // The files of one run are named by format code, and the subtitle gets a name of its
+    // own: both need the engine's output templates by type, which only yt-dlp has.
+    if (FSettings.UseYoutubeDl)
+        return false;
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]*$"));
+    return plain.match(audioCode).hasMatch() && plain.match(FSelectedFormat->FormatCode).hasMatch()
+        && audioCode != FSelectedFormat->FormatCode;
+}
+
+void TCommandLineGenerator::CreateAudioForConversionCmd(TCommandLine &commandLine)
+{
+    LogInvoked("CreateAudioForConversionCmd");
+    const QString ext = FSelectedFormat->TempOutputFormat == tofWebm ? QStringLiteral(".webm") : QStringLiteral(".m4a");
+    TCommandLineItem item;
+    item.Reset();
+    item.Backend = bkyoutubedl;
+    item.TempOutputFormat = FSelectedFormat->TempOutputFormat == tofWebm ? tofOpus : tofM4a;
+    ApplyArgs(item, CreateDownloadCmd(ext, kBestAudio, FParams.Url, false));
+    item.InfoStr = QStringLiteral("Downloading audio [1/2]");
+    commandLine.Append(item);
+    LogCmd(QStringLiteral("CreateAudioForConversionCmd cmd: "), item.Cmd);
+    commandLine.SetFinalOutputFilePath(OutputFilePath(ext));
+    commandLine.SetFinalTempFilePath(TempBase() + ext);
+}
+
 TCommandLineGenerator::TArgs TCommandLineGenerator::CreateDownloadCmd(const QString &ext, const QString &formatCode,
                                                                       const QString &url, bool withSubtitle)
 {
-    LogInvoked("CreateDownloadCmd");
     const QString outputPath = TempBase() + ext;
+    return CreateDownloadCmdTo({QStringLiteral("-o"), outputPath}, QStringLiteral(" -o \"") + outputPath + QStringLiteral("\""),
+                               formatCode, url, withSubtitle);
+}
+
+TCommandLineGenerator::TArgs TCommandLineGenerator::CreateDownloadCmdTo(const QStringList &outputArgs,
+                                                                        const QString &outputCmd,
+                                                                        const QString &formatCode, const QString &url,
+                                                                        bool withSubtitle)
+{
+    LogInvoked("CreateDownloadCmd");
     TArgs r;
-    r.Args << QStringLiteral("-o") << outputPath << QStringLiteral("-i") << QStringLiteral("--no-playlist")
+    r.Args << outputArgs << QStringLiteral("-i") << QStringLiteral("--no-playlist")
            << QStringLiteral("--playlist-start") << QStringLiteral("1") << QStringLiteral("--playlist-end")
            << QStringLiteral("1") << QStringLiteral("-f") << formatCode;
 
@@ -164,7 +235,7 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateDownloadCmd(const QStr
         r.Args << QStringLiteral("-r") << QString::number(FSettings.SpeedLimit) + QLatin1Char('k');
     }
 
-    const QString credentials = AppendEngineAccount(FSettings, r.Args);
+    const QString credentials = AppendEngineOptions(FSettings, r.Args);
 
     QString proxy;
     if (!FSettings.Proxy.isEmpty()) {
@@ -176,13 +247,21 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateDownloadCmd(const QStr
     const QString extra = withSubtitle ? FSubtitleCmd : QString();
     if (withSubtitle && FCanMuxSub)
         r.Args << QStringLiteral("--write-sub") << QStringLiteral("--sub-lang") << FParams.SubtitleCode;
+    const QString options = outputCmd + QStringLiteral(" -i --no-playlist --playlist-start 1 --playlist-end 1 -f ") +
+                            formatCode + speed + credentials + proxy + QStringLiteral(" -v -c -w ") + extra;
+    const QStringList optionArgs = r.Args;
     // The link is never an option, even when it begins with "-".
     r.Args << QStringLiteral("--") << url;
-
-    r.Cmd = QStringLiteral(" -o \"") + outputPath + QStringLiteral("\"") +
-            QStringLiteral(" -i --no-playlist --playlist-start 1 --playlist-end 1 -f ") + formatCode + speed +
-            credentials + proxy + QStringLiteral(" -v -c -w ") + extra + QStringLiteral(" \"") + url +
-            QStringLiteral("\"");
+    r.Cmd = options + QStringLiteral(" \"") + url + QStringLiteral("\"");
+    if (!FParams.InfoJsonPath.isEmpty()) {
+        // The video as the adding learned it: the site is not asked again.
+        r.LinkCmd = r.Cmd;
+        r.LinkArgs = r.Args;
+        r.InfoJsonPath = FParams.InfoJsonPath;
+        r.Args = optionArgs;
+        r.Args << QStringLiteral("--load-info-json") << FParams.InfoJsonPath;
+        r.Cmd = options + QStringLiteral(" --load-info-json \"") + FParams.InfoJsonPath + QStringLiteral("\"");
+    }
     return r;
 }
 
@@ -196,9 +275,7 @@ void TCommandLineGenerator::CreateSingleDownloadCmd(TCommandLine &commandLine, c
     item.Reset();
     item.Backend = bkyoutubedl;
     item.TempOutputFormat = tof;
-    const TArgs a = CreateDownloadCmd(ext, FSelectedFormat->FormatCode, FParams.Url, false);
-    item.Cmd = a.Cmd;
-    item.Args = a.Args;
+    ApplyArgs(item, CreateDownloadCmd(ext, FSelectedFormat->FormatCode, FParams.Url, false));
     item.InfoStr = captionPrefix + QString::number(total) + QStringLiteral("]");
     commandLine.Append(item);
     LogCmd(name + QStringLiteral(" cmd: "), item.Cmd);
@@ -247,9 +324,14 @@ void TCommandLineGenerator::CreateVideoAudioDownloadCmd(TCommandLine &commandLin
     Log(name + QStringLiteral(" invoked."), QStringLiteral("Info"));
     const QString total = QString::number(3 + (FCanEncode ? 1 : 0));
     const QString audioCode = mp4 ? QStringLiteral("140") : QStringLiteral("251");
-    const QString audioExt = mp4 ? QStringLiteral(".m4a") : QStringLiteral(".opus");
+    // One engine run fetches both streams (and the subtitle) where it can; it names each
+    // stream's file after its format code.
+    const bool oneRun = CanFetchInOneRun(audioCode);
+    const QString audioExt =
+        oneRun ? QStringLiteral(".f") + audioCode : (mp4 ? QStringLiteral(".m4a") : QStringLiteral(".opus"));
     const TTempOutputFormat audioTof = mp4 ? tofM4a : tofOpus;
-    const QString videoExt = mp4 ? QStringLiteral(".mp4") : QStringLiteral(".webm");
+    const QString containerExt = mp4 ? QStringLiteral(".mp4") : QStringLiteral(".webm");
+    const QString videoExt = oneRun ? QStringLiteral(".f") + FSelectedFormat->FormatCode : containerExt;
     const TTempOutputFormat videoTof = mp4 ? tofMp4 : tofWebm;
     const QString subtitleInput = mp4 ? TempBase() + QStringLiteral(".srt") : FSubFilePath;
     const QString codec = mp4 ? QStringLiteral("mov_text") : QStringLiteral("webvtt");
@@ -261,9 +343,19 @@ void TCommandLineGenerator::CreateVideoAudioDownloadCmd(TCommandLine &commandLin
     audio.Reset();
     audio.Backend = bkyoutubedl;
     audio.TempOutputFormat = audioTof;
-    TArgs a = CreateDownloadCmd(audioExt, audioCode, FParams.Url, false);
-    audio.Cmd = a.Cmd;
-    audio.Args = a.Args;
+    TArgs a;
+    if (oneRun) {
+        const QString streams = TemplateLiteral(TempBase()) + QStringLiteral(".f%(format_id)s");
+        const QString subtitle = QStringLiteral("subtitle:") + TemplateLiteral(TempBase());
+        // Audio first, as the steps are shown.
+        a = CreateDownloadCmdTo({QStringLiteral("-o"), streams, QStringLiteral("-o"), subtitle},
+                                QStringLiteral(" -o \"") + streams + QStringLiteral("\" -o \"") + subtitle +
+                                    QStringLiteral("\""),
+                                audioCode + QLatin1Char(',') + FSelectedFormat->FormatCode, FParams.Url, true);
+    } else {
+        a = CreateDownloadCmd(audioExt, audioCode, FParams.Url, false);
+    }
+    ApplyArgs(audio, a);
     audio.InfoStr = QStringLiteral("Downloading audio [1/") + total + QStringLiteral("]");
     commandLine.Append(audio);
     LogCmd(name + QStringLiteral(" cmd 1: "), audio.Cmd);
@@ -272,9 +364,12 @@ void TCommandLineGenerator::CreateVideoAudioDownloadCmd(TCommandLine &commandLin
     video.Reset();
     video.Backend = bkyoutubedl;
     video.TempOutputFormat = videoTof;
-    a = CreateDownloadCmd(videoExt, FSelectedFormat->FormatCode, FParams.Url, true);
-    video.Cmd = a.Cmd;
-    video.Args = a.Args;
+    if (oneRun) {
+        video.SharedRun = true;
+        video.StartMarker = QStringLiteral("Destination: ") + TempBase() + videoExt;
+    } else {
+        ApplyArgs(video, CreateDownloadCmd(videoExt, FSelectedFormat->FormatCode, FParams.Url, true));
+    }
     video.InfoStr = QStringLiteral("Downloading video [2/") + total + QStringLiteral("]");
     if (FCanMuxSub) {
         video.TempSubtitleFilePath = FSubFilePath;
@@ -282,9 +377,9 @@ void TCommandLineGenerator::CreateVideoAudioDownloadCmd(TCommandLine &commandLin
         commandLine.TempFilesToDelete() << video.TempSubtitleFilePath << video.SubtitleFilePath;
     }
     commandLine.Append(video);
-    LogCmd(name + prefix2, video.Cmd);
+    LogCmd(name + prefix2, oneRun ? QStringLiteral("(fetched by the run of step 1)") : video.Cmd);
 
-    FMuxedFilePath = TempBase() + QStringLiteral("_muxed") + videoExt;
+    FMuxedFilePath = TempBase() + QStringLiteral("_muxed") + containerExt;
     TCommandLineItem mux;
     mux.Reset();
     mux.Backend = bkffmpeg;
@@ -297,7 +392,7 @@ void TCommandLineGenerator::CreateVideoAudioDownloadCmd(TCommandLine &commandLin
     LogCmd(name + QStringLiteral(" cmd 3: "), mux.Cmd);
 
     commandLine.TempFilesToDelete() << TempBase() + audioExt << TempBase() + videoExt;
-    commandLine.SetFinalOutputFilePath(OutputFilePath(videoExt));
+    commandLine.SetFinalOutputFilePath(OutputFilePath(containerExt));
     commandLine.SetFinalTempFilePath(FMuxedFilePath);
 }
 
@@ -324,9 +419,7 @@ void TCommandLineGenerator::CreateVideoDownloadCmd(TCommandLine &commandLine, bo
     download.Reset();
     download.Backend = bkyoutubedl;
     download.TempOutputFormat = tof;
-    TArgs a = CreateDownloadCmd(ext, FSelectedFormat->FormatCode, FParams.Url, true);
-    download.Cmd = a.Cmd;
-    download.Args = a.Args;
+    ApplyArgs(download, CreateDownloadCmd(ext, FSelectedFormat->FormatCode, FParams.Url, true));
     download.InfoStr = QStringLiteral("Downloading [1/") + QString::number(total) + QStringLiteral("]");
 
     if (!FCanMuxSub) {
@@ -351,7 +444,7 @@ void TCommandLineGenerator::CreateVideoDownloadCmd(TCommandLine &commandLine, bo
     mux.Reset();
     mux.Backend = bkffmpeg;
     mux.TempOutputFormat = tof;
-    a = CreateMuxCmd2(ext, container, subtitleInput, codec, FMuxedFilePath);
+    const TArgs a = CreateMuxCmd2(ext, container, subtitleInput, codec, FMuxedFilePath);
     mux.Cmd = a.Cmd;
     mux.Args = a.Args;
     mux.InfoStr = QStringLiteral("Muxing [2/") + QString::number(total) + QStringLiteral("]");

@@ -1,7 +1,7 @@
 #pragma once
 #include "types/CommandLine.h"
 #include "types/EncodingTemplates.h"
-#include "types/IntefaceFormat.h"
+#include "types/InterfaceFormat.h"
 #include "types/Settings.h"
 
 #include <QString>
@@ -30,11 +30,26 @@ private:
     {
         QString Cmd;
         QStringList Args;
+        // For engine runs that read the saved document: the same run learning the video
+        // from its link (empty when Cmd and Args already use the link).
+        QString LinkCmd;
+        QStringList LinkArgs;
+        QString InfoJsonPath;
     };
 
     void PrepareSubtitles();
     bool FindFormat();
     TArgs CreateDownloadCmd(const QString &ext, const QString &formatCode, const QString &url, bool withSubtitle);
+    // The same with output options of the caller's choice (argument list and their text).
+    TArgs CreateDownloadCmdTo(const QStringList &outputArgs, const QString &outputCmd, const QString &formatCode,
+                              const QString &url, bool withSubtitle);
+    static void ApplyArgs(TCommandLineItem &item, const TArgs &args);
+    // Whether one engine run can fetch both streams (and the subtitle) of the
+    // video-and-audio recipes.
+    bool CanFetchInOneRun(const QString &audioCode) const;
+    // The conversion keeps no picture, so only the audio has to be fetched.
+    bool IsAudioOnlyConversion() const;
+    void CreateAudioForConversionCmd(TCommandLine &commandLine);
     void CreateSingleDownloadCmd(TCommandLine &commandLine, const QString &name, const QString &ext,
                                  TTempOutputFormat tof, const QString &captionPrefix);
     void Create3gpVideoDownloadCmd(TCommandLine &commandLine);

@@ -1,5 +1,5 @@
 #pragma once
-#include "types/IntefaceFormat.h"
+#include "types/InterfaceFormat.h"
 
 #include <QString>
 

@@ -31,6 +31,31 @@ const QString kDoneKey = QStringLiteral("Done");
 
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 
+TEximWorker::TReadLimits gReadLimits;
+
+QString MegaBytes(qint64 bytes)
+{
+    return bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0 ? QString::number(bytes / (1024 * 1024)) + QStringLiteral(" MB")
+                                                               : QString::number(bytes) + QStringLiteral(" bytes");
+}
+
+// How many bytes an entry of the layout may inflate to; 0 for an entry the layout does
+// not name, which is not read at all.
+qint64 EntryLimit(const QString &path, const TEximWorker::TReadLimits &limits)
+{
+    if (path == kVersionEntry)
+        return limits.Version;
+    const qsizetype slash = path.indexOf(u'/');
+    if (slash <= 0 || path.indexOf(u'/', slash + 1) >= 0)
+        return 0;
+    const QStringView file = QStringView(path).mid(slash + 1);
+    if (file == kImageEntry)
+        return limits.Preview;
+    if (file == kTemplatesEntry || file == kVideoEntry)
+        return limits.Document;
+    return 0;
+}
+
 // ---- file-system helpers -------------------------------------------------------------
 
 // Removes a working folder. A symbolic link in its place is removed as a link: the
@@ -365,14 +390,17 @@ struct TArchiveFiles
     QSet<QString> Folders;
 };
 
-// Reads every file entry of the archive. Entries with unsafe names are refused and not
+// Reads every file entry of the layout. Entries with unsafe names are refused and not
 // kept; an entry that cannot be read is skipped. Both leave their reason in errorMsg and
-// reading goes on, so the good folders can still be used. Returns false only when the
-// archive cannot be opened. Nothing is written to disk: a project of a thousand videos
+// reading goes on, so the good folders can still be used. Returns false when the archive
+// cannot be opened, and when an entry or the whole inflates past the read limits (out is
+// then empty). Nothing is written to disk: a project of a thousand videos
 // is three thousand small entries, and creating and deleting that many files cost
 // seconds on a busy disk.
 bool Extract(const QString &filePath, TArchiveFiles &out, QString &errorMsg)
 {
+    const TEximWorker::TReadLimits limits = gReadLimits;
+    qint64 total = 0;
     int code = 0;
     zip_t *za = zip_open(QFile::encodeName(filePath).constData(), ZIP_RDONLY, &code);
     if (!za) {
@@ -409,16 +437,21 @@ bool Extract(const QString &filePath, TArchiveFiles &out, QString &errorMsg)
             out.Folders.insert(path);
             continue;
         }
+        const qint64 limit = EntryLimit(path, limits);
+        if (limit <= 0)
+            continue;
         zip_file_t *zf = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
         if (!zf) {
             errorMsg = QStringLiteral("Unable to extract ") + name + QStringLiteral(": ") + ZipArchiveError(za);
             continue;
         }
         QByteArray data;
-        if ((st.valid & ZIP_STAT_SIZE) && st.size < (zip_uint64_t(1) << 30))
-            data.reserve(static_cast<qsizetype>(st.size));
+        // The size the archive claims only sizes the buffer; what counts is what inflates.
+        if (st.valid & ZIP_STAT_SIZE)
+            data.reserve(static_cast<qsizetype>(std::min<zip_uint64_t>(st.size, static_cast<zip_uint64_t>(limit))));
         char buf[65536];
         bool ok = true;
+        bool tooLarge = false;
         for (;;) {
             const zip_int64_t n = zip_fread(zf, buf, sizeof buf);
             if (n < 0) {
@@ -429,9 +462,27 @@ bool Extract(const QString &filePath, TArchiveFiles &out, QString &errorMsg)
             }
             if (n == 0)
                 break;
+            total += n;
+            if (data.size() + n > limit) {
+                errorMsg = QStringLiteral("Corrupted file. The entry \"%1\" is larger than %2.").arg(path, MegaBytes(limit));
+                tooLarge = true;
+                break;
+            }
+            if (total > limits.Total) {
+                errorMsg = QStringLiteral("Corrupted file. Its contents are larger than %1.").arg(MegaBytes(limits.Total));
+                tooLarge = true;
+                break;
+            }
             data.append(buf, static_cast<qsizetype>(n));
         }
         zip_fclose(zf);
+        if (tooLarge) {
+            // Nothing of a file like this is trusted.
+            Log(errorMsg + QStringLiteral(" (") + filePath + QLatin1Char(')'), QStringLiteral("Error"));
+            zip_close(za);
+            out = TArchiveFiles();
+            return false;
+        }
         if (ok)
             out.Files.insert(path, data);
     }
@@ -440,6 +491,16 @@ bool Extract(const QString &filePath, TArchiveFiles &out, QString &errorMsg)
 }
 
 } // namespace
+
+TEximWorker::TReadLimits TEximWorker::ReadLimits()
+{
+    return gReadLimits;
+}
+
+void TEximWorker::SetReadLimits(const TReadLimits &Limits)
+{
+    gReadLimits = Limits;
+}
 
 bool TEximWorker::IsSafeEntryName(const QString &name)
 {

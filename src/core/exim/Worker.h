@@ -15,6 +15,20 @@ public:
     // The newest file layout this program writes and reads.
     static constexpr int CurrentVersion = 2;
 
+    // The most bytes a project file may inflate to, by kind of entry and in all. They are
+    // judged on the bytes actually inflated, whatever sizes the archive claims; a file
+    // over any of them is refused as damaged and nothing of it is read.
+    struct TReadLimits
+    {
+        qint64 Document = 16 * 1024 * 1024; // "vi" and "et"
+        qint64 Preview = 8 * 1024 * 1024;   // "ss.jpg"
+        qint64 Version = 1024;              // "version"
+        qint64 Total = 256 * 1024 * 1024;   // every entry together
+    };
+    static TReadLimits ReadLimits();
+    // Replaces the limits (tests use small ones to stay fast).
+    static void SetReadLimits(const TReadLimits &Limits);
+
     // Writes Datas (in row order) into the archive FilePath, using TempFolder (created
     // when missing, removed afterwards) as the staging folder.
     static void WriteToDisk(int Version, const TEximDataList &Datas, const QString &FilePath,
@@ -23,7 +37,8 @@ public:
     // Appends the videos of the archive FilePath to Datas. The archive's entries are read
     // in memory; TempFolder is kept for callers and not used. Version is not consulted:
     // files up to CurrentVersion are read. Videos read before or after a damaged folder
-    // stay in Datas.
+    // stay in Datas; a file over the read limits gives none. Entries the layout does not
+    // name are not read.
     static void ReadFromFile(const QString &TempFolder, int Version, const QString &FilePath, TEximDataList &Datas,
                              QString &ErrorMsg);
 

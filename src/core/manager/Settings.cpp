@@ -113,6 +113,13 @@ void TSettingsManager::Load()
     s.SkinIndex = ReadInteger(ini, General, QStringLiteral("SkinIndex"), d.SkinIndex);
     s.UseOnlineCache = ReadBool(ini, General, QStringLiteral("UseOnlineCache"), d.UseOnlineCache);
     s.RestoreSession = ReadBool(ini, General, QStringLiteral("RestoreSession"), d.RestoreSession);
+    s.EngineChannel = ReadInteger(ini, General, QStringLiteral("EngineChannel"), d.EngineChannel);
+    s.KeepEngineVersion = ReadBool(ini, General, QStringLiteral("KeepEngineVersion"), d.KeepEngineVersion);
+    s.ExtraEngineArgs = ReadString(ini, General, QStringLiteral("ExtraEngineArgs"), d.ExtraEngineArgs);
+    s.CookiesSource = ReadInteger(ini, User, QStringLiteral("CookiesSource"), d.CookiesSource);
+    s.CookiesBrowser = ReadString(ini, User, QStringLiteral("CookiesBrowser"), d.CookiesBrowser);
+    s.CookiesBrowserProfile = ReadString(ini, User, QStringLiteral("CookiesBrowserProfile"), d.CookiesBrowserProfile);
+    s.CookiesFile = ReadString(ini, User, QStringLiteral("CookiesFile"), d.CookiesFile);
 
     const TServiceSettings &ds = d.Services;
     TServiceSettings &ss = s.Services;
@@ -131,6 +138,12 @@ void TSettingsManager::Load()
     ss.YoutubeDlLatestUrl = svc("YoutubeDlLatestUrl", ds.YoutubeDlLatestUrl);
     ss.YoutubeDlDownloadUrl = svc("YoutubeDlDownloadUrl", ds.YoutubeDlDownloadUrl);
     ss.YoutubeDlChecksumUrl = svc("YoutubeDlChecksumUrl", ds.YoutubeDlChecksumUrl);
+    ss.YtDlpNightlyLatestUrl = svc("YtDlpNightlyLatestUrl", ds.YtDlpNightlyLatestUrl);
+    ss.YtDlpNightlyDownloadUrl = svc("YtDlpNightlyDownloadUrl", ds.YtDlpNightlyDownloadUrl);
+    ss.YtDlpNightlyChecksumUrl = svc("YtDlpNightlyChecksumUrl", ds.YtDlpNightlyChecksumUrl);
+    ss.JsRuntimeLatestUrl = svc("JsRuntimeLatestUrl", ds.JsRuntimeLatestUrl);
+    ss.JsRuntimeDownloadUrl = svc("JsRuntimeDownloadUrl", ds.JsRuntimeDownloadUrl);
+    ss.JsRuntimeChecksumUrl = svc("JsRuntimeChecksumUrl", ds.JsRuntimeChecksumUrl);
     if (OnLoaded)
         OnLoaded(FSettings);
 }
@@ -157,6 +170,13 @@ void TSettingsManager::Save()
     ini.SetValue(General, QStringLiteral("SkinIndex"), QString::number(s.SkinIndex));
     ini.SetValue(General, QStringLiteral("UseOnlineCache"), BoolText(s.UseOnlineCache));
     ini.SetValue(General, QStringLiteral("RestoreSession"), BoolText(s.RestoreSession));
+    ini.SetValue(General, QStringLiteral("EngineChannel"), QString::number(s.EngineChannel));
+    ini.SetValue(General, QStringLiteral("KeepEngineVersion"), BoolText(s.KeepEngineVersion));
+    ini.SetValue(General, QStringLiteral("ExtraEngineArgs"), s.ExtraEngineArgs);
+    ini.SetValue(User, QStringLiteral("CookiesSource"), QString::number(s.CookiesSource));
+    ini.SetValue(User, QStringLiteral("CookiesBrowser"), s.CookiesBrowser);
+    ini.SetValue(User, QStringLiteral("CookiesBrowserProfile"), s.CookiesBrowserProfile);
+    ini.SetValue(User, QStringLiteral("CookiesFile"), s.CookiesFile);
 
     // Written whole to a temporary file and renamed into place; readable by the user
     // only, since the password is stored in plain text.

@@ -66,6 +66,8 @@ qint64 JsonDuration(const QJsonValue &v)
 void FetchWithDownloader(const QString &url, const QString &userAgent, const QString &filePath, QString &errorMsg)
 {
     TDownloader downloader;
+    // A thumbnail is small; an address that never ends must not fill the disk.
+    downloader.SetMaxBytes(TJsonParser::MaxThumbnailBytes);
     downloader.DownloadToFile(url, userAgent, filePath, errorMsg);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "types/IntefaceFormat.h"
+#include "types/InterfaceFormat.h"
 #include "types/LangCode.h"
 #include "types/SubtitleItem.h"
 #include "types/VideoInfo.h"
@@ -19,6 +19,9 @@ public:
     // and holds the reason otherwise.
     using TFileFetcher =
         std::function<void(const QString &url, const QString &userAgent, const QString &filePath, QString &errorMsg)>;
+
+    // A thumbnail download that goes past this is stopped and counts as failed.
+    static constexpr qint64 MaxThumbnailBytes = 20 * 1024 * 1024;
 
     // catalogue: the catalogue's interface formats in preference order (the list is copied;
     // the AvailableFormats lists stay shared). knownLangCodes: the language list in file order.

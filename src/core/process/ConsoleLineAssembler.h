@@ -33,6 +33,9 @@ public:
     // Forgets the current line and any held-back bytes; the next text starts a new line.
     void Reset();
 
+    // The line being assembled (delivered in part, or not yet at all).
+    const QString &CurrentLine() const { return FLine; }
+
     // Applies one event to a console output list: a new entry or a rewrite of the last one.
     static void ApplyTo(const TConsoleLineEvent &Event, QStringList &ConsoleOutput);
 

@@ -1,5 +1,5 @@
 #include "process/PlaylistExtractor.h"
-#include "commandline/EngineAccount.h"
+#include "commandline/EngineOptions.h"
 
 #include "utils/Logger.h"
 
@@ -28,7 +28,7 @@ void TPlaylistExtractProcess::BuildArguments(const QString &Link, const TSetting
                                              QString &Cmd)
 {
     Arguments = QStringList{QStringLiteral("-i"), QStringLiteral("-s"), QStringLiteral("--skip-download")};
-    const QString cred = AppendEngineAccount(Settings, Arguments);
+    const QString cred = AppendEngineOptions(Settings, Arguments);
     // The link is never read as an option, whatever it starts with.
     Arguments << QStringLiteral("--get-id") << QStringLiteral("--") << Link;
     Cmd = QStringLiteral(" -i -s --skip-download ") + cred + QStringLiteral(" --get-id \"") + Link + QLatin1Char('"');

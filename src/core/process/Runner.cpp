@@ -76,6 +76,8 @@ void TProcessRunner::Run()
     FAssembler.Reset();
     FActive = true;
     FPid = 0;
+    FOutputBytes = 0;
+    FOutputLimitExceeded = false;
 
     FChild = std::make_unique<QProcess>();
     QProcess *child = FChild.get();
@@ -134,6 +136,16 @@ QString TProcessRunner::ErrorMsg() const
     return FErrorMsg;
 }
 
+void TProcessRunner::SetOutputLimit(qint64 Bytes)
+{
+    FOutputLimit = Bytes;
+}
+
+bool TProcessRunner::OutputLimitExceeded() const
+{
+    return FOutputLimitExceeded;
+}
+
 void TProcessRunner::HandleReadyRead()
 {
     if (!FChild)
@@ -143,8 +155,29 @@ void TProcessRunner::HandleReadyRead()
         FeedPiece(piece);
 }
 
+bool TProcessRunner::WithinOutputLimit(qsizetype Size)
+{
+    if (FOutputLimitExceeded)
+        return false;
+    FOutputBytes += Size;
+    if (FOutputLimit <= 0 || FOutputBytes <= FOutputLimit)
+        return true;
+    FOutputLimitExceeded = true;
+    TerminateTree();
+    return false;
+}
+
 bool TProcessRunner::FeedPiece(const QByteArray &Piece)
 {
+    // Output past the limit is read and dropped, so the pipe never blocks the child.
+    if (!WithinOutputLimit(Piece.size()))
+        return true;
+    // The last entry of the console output shares the text of a line still being
+    // assembled. Let go of it while the assembler appends, so that a long line grows in
+    // place instead of being copied whole at every piece; the events below set it again.
+    if (!FConsoleOutput.isEmpty() && !FAssembler.CurrentLine().isEmpty()
+        && FConsoleOutput.last().constData() == FAssembler.CurrentLine().constData())
+        FConsoleOutput.last() = QString();
     // A local list: a handler may wait with the event loop running, which can bring the
     // next piece in before this one is fully delivered.
     std::vector<TConsoleLineEvent> events;

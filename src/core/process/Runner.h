@@ -70,6 +70,12 @@ public:
     // Why the last Run could not start the child; empty when it started.
     QString ErrorMsg() const;
 
+    // Most bytes of output a run may write (0: no limit). A run that writes more is ended
+    // with its tree; what came after the limit is not delivered, and the end event
+    // follows as usual with OutputLimitExceeded() true.
+    void SetOutputLimit(qint64 Bytes);
+    bool OutputLimitExceeded() const;
+
     TReadEvent OnRead;
     TTerminateEvent OnTerminate;
 
@@ -82,6 +88,9 @@ private:
     void HandleError(QProcess::ProcessError Error);
     // False when a read handler let the runner go.
     bool FeedPiece(const QByteArray &Piece);
+    // Counts a piece against the output limit; false when it is over the limit (the
+    // child is then being ended).
+    bool WithinOutputLimit(qsizetype Size);
     void DeliverEnd(quint32 ExitCode);
     void DetachProcess();
 
@@ -95,6 +104,9 @@ private:
     bool FLowestPriority = true;
     bool FActive = false;
     qint64 FPid = 0;
+    qint64 FOutputLimit = 0;
+    qint64 FOutputBytes = 0;
+    bool FOutputLimitExceeded = false;
     // Groups that were asked to end and get the kill when their grace period is over.
     QList<qint64> FPendingKills;
 };

@@ -1,5 +1,5 @@
 #include "process/VideoInfoExtractor.h"
-#include "commandline/EngineAccount.h"
+#include "commandline/EngineOptions.h"
 
 #include "parse/Json.h"
 #include "threads/VideoExtractionProcess.h"
@@ -45,7 +45,8 @@ TVideoInfoExtractProcess::TVideoInfoExtractProcess(const QString &VideoLink, con
     , FKnownLangCodes(KnownLangCodes)
 {
     FProcess->SetProgram(BackendPath);
-    FProcess->OnRead = [this](const QString &Text, bool StartsNewLine) { OnProcessRead(Text, StartsNewLine); };
+    // The document is judged whole when the run ends; the lines are in the console output.
+    FProcess->SetOutputLimit(MaxDocumentBytes);
     FProcess->OnTerminate = [this](quint32 ExitCode) { OnProcessTerminate(ExitCode); };
     FIsRunning = false;
     FStoppedByUser = false;
@@ -65,7 +66,7 @@ void TVideoInfoExtractProcess::BuildArguments(const QString &Link, const TSettin
     Arguments = QStringList{QStringLiteral("--all-subs"), QStringLiteral("-j"),          QStringLiteral("--no-playlist"),
                             QStringLiteral("--playlist-start"), QStringLiteral("1"), QStringLiteral("--playlist-end"),
                             QStringLiteral("1")};
-    const QString cred = AppendEngineAccount(Settings, Arguments);
+    const QString cred = AppendEngineOptions(Settings, Arguments);
     QString proxyOpt;
     if (!Settings.Proxy.isEmpty()) {
         proxyOpt = QStringLiteral(" --proxy ") + Settings.Proxy + QLatin1Char(' ');
@@ -89,9 +90,10 @@ void TVideoInfoExtractProcess::Start()
     FProcess->Run();
 }
 
-void TVideoInfoExtractProcess::OnProcessRead(const QString &Text, bool)
+QString TVideoInfoExtractProcess::DocumentTooLargeMessage()
 {
-    FProcessOutput.append(Text);
+    return QStringLiteral("The engine's video information is larger than %1 MB; it was not read.")
+        .arg(MaxDocumentBytes / (1024 * 1024));
 }
 
 void TVideoInfoExtractProcess::OnProcessTerminate(quint32 ExitCode)
@@ -99,7 +101,14 @@ void TVideoInfoExtractProcess::OnProcessTerminate(quint32 ExitCode)
     if (FStoppedByUser || FFreed)
         return;
     try {
-        ProcessTerminate(ExitCode, FProcess->ConsoleOutput());
+        if (FProcess->OutputLimitExceeded()) {
+            FErrorMsg = DocumentTooLargeMessage();
+            Log(QStringLiteral("TVideoInfoExtractProcess ") + FErrorMsg, kError);
+        } else {
+            ProcessTerminate(ExitCode, FProcess->ConsoleOutput());
+        }
+        // The document is not needed any more; a large one should not stay in memory.
+        FProcess->ConsoleOutput().clear();
     } catch (const std::exception &e) {
         LogException(QStringLiteral("TVideoInfoExtractProcess.OnProcessTerminate"), e);
     }
@@ -114,11 +123,16 @@ void TVideoInfoExtractProcess::ProcessTerminate(quint32 ExitCode, const QStringL
 
     const QString commandLine = QLatin1Char('"') + FBackendPath + QStringLiteral("\" ") + FCmd;
     TVideoExtractionProcessThread thread(FBackendPath, FArguments, commandLine);
+    thread.SetOutputLimit(MaxDocumentBytes);
     thread.Start();
     if (!WaitWhile([&thread] { return thread.IsRunning(); }, 200, FAbortFlag)) {
         // The caller gave up; the thread's destructor ends the child and waits for it.
         thread.Stop();
         FStoppedByUser = true;
+        return;
+    }
+    if (thread.OutputLimitExceeded()) {
+        FErrorMsg = DocumentTooLargeMessage();
         return;
     }
     if (!thread.ErrorMsg().isEmpty() && thread.ConsoleOutput().isEmpty()) {
@@ -164,6 +178,8 @@ bool TVideoInfoExtractProcess::ParseConsoleOutput(quint32 ExitCode, const QStrin
         }
         if (err.isEmpty() && FSettings.UseOnlineCache)
             UploadVideoInfoPayload(json);
+        if (err.isEmpty())
+            FJson = json;
     } else {
         err = LastNonBlankLine(Lines);
     }

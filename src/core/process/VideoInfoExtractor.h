@@ -1,6 +1,6 @@
 #pragma once
 #include "process/Base.h"
-#include "types/IntefaceFormat.h"
+#include "types/InterfaceFormat.h"
 #include "types/LangCode.h"
 #include "types/Settings.h"
 #include "types/VideoInfo.h"
@@ -37,13 +37,18 @@ public:
     QString ErrorMsg() const { return FErrorMsg; }
     // The result; the caller takes it (shared ownership) once ErrorMsg is empty.
     TVideoInfoPtr VideoInfo() const { return FVideoInfo; }
+    // The engine's document the result was read from (empty until a run succeeded).
+    const QString &Json() const { return FJson; }
 
     // The argument text for logs (as the engine's command line reads, password included:
     // pass it through MaskPassword before it is logged).
     QString Cmd() const { return FCmd; }
     // The engine's arguments: each outside value is one element, the link follows "--".
     QStringList Arguments() const { return FArguments; }
-    QStringList ProcessOutput() const { return FProcessOutput; }
+
+    // Documents larger than this are refused: the engine is ended and ErrorMsg says why.
+    static constexpr qint64 MaxDocumentBytes = 64 * 1024 * 1024;
+    static QString DocumentTooLargeMessage();
 
     // Lets the second (blocking) engine run be abandoned by the caller's abort flag.
     void SetAbortFlag(const std::atomic<bool> *Flag) { FAbortFlag = Flag; }
@@ -60,7 +65,6 @@ public:
     static void BuildArguments(const QString &Link, const TSettings &Settings, QStringList &Arguments, QString &Cmd);
 
 private:
-    void OnProcessRead(const QString &Text, bool StartsNewLine);
     void OnProcessTerminate(quint32 ExitCode);
     void ProcessTerminate(quint32 ExitCode, const QStringList &Lines);
     void UploadVideoInfoPayload(const QString &Json);
@@ -73,7 +77,7 @@ private:
     QString FTempDir;
     const TSettings &FSettings;
     QString FWebp2ToJpegFilePath;
-    QStringList FProcessOutput;
+    QString FJson;
     QString FCmd;
     QStringList FArguments;
     TInterfaceFormatList FCatalogue;

@@ -17,8 +17,8 @@ void TYoutubedlVersionExtractProcess::Start()
     FErrorMsg.clear();
     FVersionStr.clear();
     FProcess->ConsoleOutput().clear();
-    FProcess->SetArguments({QStringLiteral("--version")});
-    FProcess->SetCommandText(QStringLiteral(" --version"));
+    FProcess->SetArguments({FVersionOption});
+    FProcess->SetCommandText(QLatin1Char(' ') + FVersionOption);
     FProcess->Run();
 }
 
@@ -26,10 +26,13 @@ void TYoutubedlVersionExtractProcess::OnProcessTerminate(quint32 ExitCode)
 {
     if (FFreed)
         return;
-    if (!FStoppedByUser)
+    const bool evaluated = !FStoppedByUser;
+    if (evaluated)
         Evaluate(ExitCode, FProcess->ConsoleOutput());
     FProcess->ConsoleOutput().clear();
     FIsRunning = false;
+    if (evaluated && OnDone)
+        OnDone();
 }
 
 void TYoutubedlVersionExtractProcess::Evaluate(quint32 ExitCode, const QStringList &Output)

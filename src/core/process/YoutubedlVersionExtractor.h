@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Asks an engine for its version ("--version"). Use: create, Start, poll IsRunning, read
 // VersionStr (empty when the run failed; ErrorMsg then says why when the engine said so).
 class TYoutubedlVersionExtractProcess : public TBaseProcess
@@ -12,6 +14,11 @@ public:
     explicit TYoutubedlVersionExtractProcess(const QString &BackendPath, QObject *Parent = nullptr);
 
     void Start();
+
+    // The option that asks for the version; "--version" unless set (FFmpeg: "-version").
+    void SetVersionOption(const QString &Option) { FVersionOption = Option; }
+    // Raised once a run has been evaluated (not after Stop, not while the object is freed).
+    std::function<void()> OnDone;
 
     bool IsRunning() const { return FIsRunning; }
     QString ErrorMsg() const { return FErrorMsg; }
@@ -27,4 +34,5 @@ private:
     bool FIsRunning = false;
     QString FErrorMsg;
     QString FVersionStr;
+    QString FVersionOption = QStringLiteral("--version");
 };

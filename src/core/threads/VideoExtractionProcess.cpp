@@ -64,18 +64,26 @@ void TVideoExtractionProcessThread::Execute()
 
     QStringDecoder outDecoder(QStringDecoder::Utf8);
     QStringDecoder errDecoder(QStringDecoder::Utf8);
+    qint64 total = 0;
+    // False once the output went over the limit: the rest is read and dropped.
+    auto keep = [&](qsizetype size) {
+        total += size;
+        if (FOutputLimit > 0 && total > FOutputLimit)
+            FOutputLimitExceeded = true;
+        return !FOutputLimitExceeded;
+    };
     auto collect = [&] {
         const QByteArray out = child.readAllStandardOutput();
-        if (!out.isEmpty())
+        if (!out.isEmpty() && keep(out.size()))
             FConsoleOutput.append(outDecoder.decode(out));
         const QByteArray err = child.readAllStandardError();
-        if (!err.isEmpty())
+        if (!err.isEmpty() && keep(err.size()))
             FConsoleOutput.append(errDecoder.decode(err));
     };
 
     bool killed = false;
     while (child.state() != QProcess::NotRunning) {
-        if (FStopped && !killed) {
+        if ((FStopped || FOutputLimitExceeded) && !killed) {
             ProcessTree::SignalTree(pid, true);
             killed = true;
         }

@@ -34,6 +34,12 @@ public:
     QString CommandLine() const { return FCommandLine; }
     QString ErrorMsg() const { return FErrorMsg; }
 
+    // Most bytes of output the run may write (0: no limit); set before Start. A run that
+    // writes more is killed with its tree, keeps what came within the limit and reports
+    // OutputLimitExceeded().
+    void SetOutputLimit(qint64 Bytes) { FOutputLimit = Bytes; }
+    bool OutputLimitExceeded() const { return FOutputLimitExceeded; }
+
 protected:
     void run() override;
 
@@ -47,5 +53,7 @@ private:
     int FExitCode = 0;
     QStringList FConsoleOutput;
     QString FErrorMsg;
+    qint64 FOutputLimit = 0;
+    bool FOutputLimitExceeded = false;
     std::atomic<bool> FIsRunning{false};
 };

@@ -20,6 +20,16 @@ struct TCommandLineItem
     QString InfoStr;
     QString TempSubtitleFilePath;
     QString SubtitleFilePath;
+    // An engine step that reads the video's saved document: the path of that document,
+    // and the same step learning the video from its link instead (used when the document
+    // is gone or its stream addresses no longer answer). Empty for other steps.
+    QString InfoJsonPath;
+    QString LinkCmd;
+    QStringList LinkArgs;
+    // The step has no child of its own: the child of the step before it does this step's
+    // work too. The caption moves to this step when the child's output holds StartMarker.
+    bool SharedRun = false;
+    QString StartMarker;
 
     void Reset()
     {
@@ -31,6 +41,11 @@ struct TCommandLineItem
         InfoStr.clear();
         TempSubtitleFilePath.clear();
         SubtitleFilePath.clear();
+        InfoJsonPath.clear();
+        LinkCmd.clear();
+        LinkArgs.clear();
+        SharedRun = false;
+        StartMarker.clear();
     }
 
     bool operator==(const TCommandLineItem &) const = default;
@@ -45,4 +60,6 @@ struct TCommandLineParameters
     QString FormatCode;
     QString SubtitleCode;
     QString Title;
+    // The engine's document saved when the video was added; empty when there is none.
+    QString InfoJsonPath;
 };

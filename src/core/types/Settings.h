@@ -22,9 +22,37 @@ struct TServiceSettings
     QString YoutubeDlLatestUrl = QStringLiteral("https://youtube-dl.org/update/LATEST_VERSION");
     QString YoutubeDlDownloadUrl = QStringLiteral("https://youtube-dl.org/downloads/%VERSION_STR%/youtube-dl");
     QString YoutubeDlChecksumUrl = QStringLiteral("https://youtube-dl.org/downloads/%VERSION_STR%/SHA2-256SUMS");
+    // yt-dlp's nightly channel: its own release repository, the same assets and checksum list.
+    QString YtDlpNightlyLatestUrl =
+        QStringLiteral("https://api.github.com/repos/yt-dlp/yt-dlp-nightly-builds/releases/latest");
+    QString YtDlpNightlyDownloadUrl =
+        QStringLiteral("https://github.com/yt-dlp/yt-dlp-nightly-builds/releases/download/%VERSION_STR%/yt-dlp");
+    QString YtDlpNightlyChecksumUrl =
+        QStringLiteral("https://github.com/yt-dlp/yt-dlp-nightly-builds/releases/download/%VERSION_STR%/SHA2-256SUMS");
+    // The JavaScript runtime (deno): release document, zip asset and its published SHA-256.
+    // "%ARCH%" stands for the machine's architecture as the publisher names it.
+    QString JsRuntimeLatestUrl = QStringLiteral("https://api.github.com/repos/denoland/deno/releases/latest");
+    QString JsRuntimeDownloadUrl = QStringLiteral(
+        "https://github.com/denoland/deno/releases/download/%VERSION_STR%/deno-%ARCH%-unknown-linux-gnu.zip");
+    QString JsRuntimeChecksumUrl = QStringLiteral(
+        "https://github.com/denoland/deno/releases/download/%VERSION_STR%/deno-%ARCH%-unknown-linux-gnu.zip.sha256sum");
 
     bool operator==(const TServiceSettings &) const = default;
 };
+
+// What the program found out about its engines during this run. Never read from or
+// written to settings.ini; it rides along with the settings so that every engine command
+// line is built from one place.
+struct TEngineFacts
+{
+    QString YtDlpVersion;    // as yt-dlp answered "--version"; empty when not known
+    QString JsRuntimePath;   // the JavaScript runtime (deno) engine runs get; empty: none
+
+    bool operator==(const TEngineFacts &) const = default;
+};
+
+// Where cookies for the site come from.
+enum TCookiesSource { csNone = 0, csBrowser = 1, csFile = 2 };
 
 // All user preferences. A default-constructed object is the "empty" state (texts empty,
 // numbers 0, flags false); TSettingsManager fills the factory defaults.
@@ -48,9 +76,18 @@ struct TSettings
     bool UseOnlineCache = false;
     // Keep the list between runs: saved when the window closes, restored at the next start.
     bool RestoreSession = false;
+    int EngineChannel = 0; // yt-dlp releases: 0 stable, 1 nightly
+    bool KeepEngineVersion = false; // no automatic engine update
+    QString ExtraEngineArgs; // added to every engine run (site workarounds)
+    int CookiesSource = csNone;
+    QString CookiesBrowser; // firefox, chromium, chrome, brave, edge, opera, vivaldi
+    QString CookiesBrowserProfile; // optional
+    QString CookiesFile;
 
     // Not edited by the settings dialog; read from the optional "Services" section.
     TServiceSettings Services;
+    // Filled by the program at run time.
+    TEngineFacts Engine;
 
     bool operator==(const TSettings &) const = default;
 };

@@ -87,9 +87,16 @@ void TDownloader::DownloadToFile(const QString &Url, const QString &UserAgent, c
             return; // retrying cannot make the folder writable
         }
         bool writeFailed = false;
+        bool tooLarge = false;
+        qint64 received = 0;
         const TCurlTransfer::TResult r = transfer.Perform(
             "GET", Url, UserAgent, Headers, QByteArray(),
-            [&file, &writeFailed](const char *data, size_t size) {
+            [this, &file, &writeFailed, &tooLarge, &received](const char *data, size_t size) {
+                received += static_cast<qint64>(size);
+                if (FMaxBytes > 0 && received > FMaxBytes) {
+                    tooLarge = true;
+                    return false;
+                }
                 if (file.write(data, static_cast<qint64>(size)) != static_cast<qint64>(size)) {
                     writeFailed = true;
                     return false;
@@ -98,6 +105,13 @@ void TDownloader::DownloadToFile(const QString &Url, const QString &UserAgent, c
             },
             [this](qint64 total, qint64 now) { return HandleProgress(total, now); });
 
+        if (tooLarge) {
+            file.cancelWriting();
+            ErrorMsg = QStringLiteral("The download is larger than %1 MB; it was stopped.").arg(FMaxBytes / (1024 * 1024));
+            Log(QStringLiteral("TDownloader.DownloadToFile: ") + ErrorMsg + QStringLiteral(" (") + Url + QLatin1Char(')'),
+                QStringLiteral("Error"));
+            return; // another attempt would only fetch the same again
+        }
         if (writeFailed) {
             ErrorMsg = QStringLiteral("Cannot write the file \"%1\": %2").arg(FilePath, file.errorString());
             file.cancelWriting();

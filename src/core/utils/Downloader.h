@@ -48,6 +48,10 @@ public:
     // is made. May be called from any thread.
     void Stop() { FAbort = true; }
 
+    // Most bytes DownloadToFile takes of a body (0: no limit). A body that goes past it
+    // ends the download at once as failed (no further attempt), and nothing is written.
+    void SetMaxBytes(qint64 Bytes) { FMaxBytes = Bytes; }
+
     qint64 Total() const { return FTotal; }
     qint64 Progress() const { return FProgress; }
     // Status of the last completed attempt (0 when none completed).
@@ -68,4 +72,5 @@ private:
     std::atomic<qint64> FProgress{0};
     std::atomic<bool> FAbort{false};
     std::atomic<long> FLastStatus{0};
+    qint64 FMaxBytes = 0;
 };

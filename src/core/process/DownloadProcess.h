@@ -5,12 +5,11 @@
 #include "process/Base.h"
 #include "types/CommandLine.h"
 #include "types/Enums.h"
+#include "types/Log.h"
 #include "types/ProgressData.h"
 
 #include <functional>
 #include <memory>
-
-class TAppCore;
 
 // Runs one video's download chain step by step as child processes: feeds each console
 // line to the parser of the step's program, converts or copies the downloaded subtitle
@@ -24,7 +23,17 @@ class TAppCore;
 //    DownloadDone(false, "Download failed");
 //  - the user stopped it: temporary files are removed, DownloadDone(false, "Stopped by user");
 //  - the final file exists and the overwrite rule says skip: DownloadSkipped.
-// Every end except a user stop hands over to the batch launcher.
+// Every end except a user stop raises ChainEnded (the batch launcher's cue).
+//
+// An engine step may read the video's information from the document saved when the
+// video was added (no second visit to the site). When that document is gone, or the
+// stream addresses in it no longer answer (HTTP 403, 404, 410), the step learns the
+// video from its link instead, once, and says why in the log. A step marked as sharing
+// the previous step's run has no child of its own: the child of the step before it
+// fetches both, and the caption moves on when the child starts writing its file.
+//
+// The process knows nothing of the application around it: its owner tells it where
+// the programs are and receives what happened through the events below.
 class TDownloadProcess : public TBaseProcess
 {
     Q_OBJECT
@@ -35,7 +44,7 @@ public:
     using TDownloadUpdateUIState = std::function<void(TVideoUIState UIState)>;
     using TDownloadSkipEvent = std::function<void()>;
 
-    TDownloadProcess(TAppCore &Core, int ItemIndex, int Overwrite, QObject *Parent = nullptr);
+    TDownloadProcess(int ItemIndex, int Overwrite, QObject *Parent = nullptr);
     ~TDownloadProcess() override;
 
     // Overwrite: 0 replace an existing final file, 1 add an index to the name, 2 skip.
@@ -60,9 +69,28 @@ public:
     TDownloadUpdateUIState DownloadUpdateUIState;
     TDownloadSkipEvent DownloadSkipped;
 
+    // What the process asks of and tells its owner. Unset: the program path is empty
+    // (the step cannot start), the duration 0, nothing is logged, no batch runs.
+    std::function<QString(TBackend Backend)> BackendPath;
+    std::function<qint64(int ItemIndex)> VideoDuration;
+    std::function<void(const QString &Msg, TLogType LogType)> AddToLog;
+    std::function<bool()> IsBatchMode;
+    // Raised last at the end of every chain that was not stopped by the user.
+    std::function<void()> ChainEnded;
+    // Where each child's console output is kept; empty: the working folder.
+    void SetBackendOutputFolder(const QString &Folder) { FBackendOutputFolder = Folder; }
+
+    // Whether an engine's output says that a stream address no longer answers.
+    static bool IsStaleAddressError(const QStringList &Lines, QString *Reason = nullptr);
+
 private:
     void RunNextCommandLineItem();
     void RunCommandLineItem(const TCommandLineItem &Item);
+    // Runs the step with the arguments that learn the video from its link.
+    void RunFromLink(const TCommandLineItem &Item);
+    // Moves the caption on to steps that share the running child.
+    void EnterSharedStep(int Index);
+    void Report(const QString &Msg, TLogType LogType);
     void OnProcessRead(const QString &Text, bool StartsNewLine);
     void OnProcessTerminate(quint32 ExitCode);
     // Converts (MP4) or copies (WebM) the subtitle a successful step downloaded.
@@ -82,7 +110,6 @@ private:
     bool HasCurrentItem() const;
     TCommandLineItem CurrentItem() const;
 
-    TAppCore &FCore;
     TYoutubedlOutputParser FYoutubedlOutputParser;
     TFFmpegOutputParser FFFmpegOutputParser;
     TFailureReason FFailure;
@@ -97,4 +124,11 @@ private:
     QString FFailReason;
     // Program of the step that runs or ran last, for the exit-code log line.
     QString FProgramPath;
+    QString FBackendOutputFolder;
+    // The running child: the first step it serves, its argument text, its arguments and
+    // whether it learns the video from its link.
+    int FRunFirstItem = -1;
+    QString FRunCmd;
+    QStringList FRunArgs;
+    bool FRunFromLink = false;
 };

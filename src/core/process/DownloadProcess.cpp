@@ -1,7 +1,6 @@
-#include "process/Downloader.h"
+#include "process/DownloadProcess.h"
 
-#include "app/AppCore.h"
-#include "app/Downloads.h"
+#include "commandline/EngineOptions.h"
 #include "utils/Logger.h"
 #include "utils/Methods.h"
 #include "utils/OutputFile.h"
@@ -11,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <exception>
@@ -19,14 +19,14 @@ namespace {
 
 const QString kDownloadFailed = QStringLiteral("Download failed");
 
-// The password a step passes to the engine, or empty.
-QString PasswordOf(const TCommandLineItem &Item)
+// The password a child is given, or empty.
+QString PasswordOf(const QStringList &Args)
 {
-    const qsizetype i = Item.Args.indexOf(QStringLiteral("-p"));
-    const qsizetype link = Item.Args.indexOf(QStringLiteral("--"));
-    if (i < 0 || i + 1 >= Item.Args.size() || (link >= 0 && i > link))
+    const qsizetype i = Args.indexOf(QStringLiteral("-p"));
+    const qsizetype link = Args.indexOf(QStringLiteral("--"));
+    if (i < 0 || i + 1 >= Args.size() || (link >= 0 && i > link))
         return QString();
-    return Item.Args.at(i + 1);
+    return Args.at(i + 1);
 }
 
 bool RemoveFile(const QString &Path, QString &ErrorMsg)
@@ -40,9 +40,8 @@ bool RemoveFile(const QString &Path, QString &ErrorMsg)
 
 } // namespace
 
-TDownloadProcess::TDownloadProcess(TAppCore &Core, int ItemIndex, int Overwrite, QObject *Parent)
+TDownloadProcess::TDownloadProcess(int ItemIndex, int Overwrite, QObject *Parent)
     : TBaseProcess(Parent)
-    , FCore(Core)
     , FCommandLine(std::make_unique<TCommandLine>())
     , FOverwrite(Overwrite)
     , FItemIndex(ItemIndex)
@@ -57,6 +56,27 @@ TDownloadProcess::~TDownloadProcess()
     // No event may reach this object while the runner ends a child that still runs.
     FProcess->OnRead = nullptr;
     FProcess->OnTerminate = nullptr;
+}
+
+void TDownloadProcess::Report(const QString &Msg, TLogType LogType)
+{
+    if (AddToLog)
+        AddToLog(Msg, LogType);
+}
+
+bool TDownloadProcess::IsStaleAddressError(const QStringList &Lines, QString *Reason)
+{
+    // The engine's words when a saved address is refused, gone or has expired.
+    static const QRegularExpression stale(QStringLiteral("HTTP Error (?:403|404|410)[^\\r\\n]*"));
+    for (auto it = Lines.crbegin(); it != Lines.crend(); ++it) {
+        const QRegularExpressionMatch m = stale.match(*it);
+        if (m.hasMatch()) {
+            if (Reason)
+                *Reason = m.captured(0).trimmed();
+            return true;
+        }
+    }
+    return false;
 }
 
 void TDownloadProcess::SetCommandLine(std::unique_ptr<TCommandLine> CommandLine)
@@ -90,7 +110,7 @@ void TDownloadProcess::Start(int Overwrite)
         const QString problem = PrepareOutputFolder(folder);
         if (!problem.isEmpty()) {
             Log(problem, QStringLiteral("Error"));
-            FCore.AddToLog(problem, ltError);
+            Report(problem, ltError);
             FFailReason = problem;
             FState = tdsDownloading;
             FStoppedByUser = false;
@@ -105,6 +125,7 @@ void TDownloadProcess::Start(int Overwrite)
     }
     FState = tdsDownloading;
     FStoppedByUser = false;
+    FRunFirstItem = -1;
     if (DownloadUpdateUIState)
         DownloadUpdateUIState(usDownloading);
     RunNextCommandLineItem();
@@ -129,15 +150,50 @@ void TDownloadProcess::RunCommandLineItem(const TCommandLineItem &Item)
 {
     if (FProcess->IsActive())
         return;
-    FProgramPath = FCore.GetBackendPath(Item.Backend);
+    if (!Item.InfoJsonPath.isEmpty() && !Item.LinkArgs.isEmpty() && !QFileInfo::exists(Item.InfoJsonPath)) {
+        const QString msg = QStringLiteral("The information saved for this video is gone (%1); learning it again from "
+                                           "its link.")
+                                .arg(Item.InfoJsonPath);
+        Log(msg, QStringLiteral("Info"));
+        Report(msg, ltWarning);
+        RunFromLink(Item);
+        return;
+    }
+    FRunFirstItem = FCommandLine->CommandLineItemIndex();
+    FRunCmd = Item.Cmd;
+    FRunArgs = Item.Args;
+    FRunFromLink = Item.LinkArgs.isEmpty();
+    FProgramPath = BackendPath ? BackendPath(Item.Backend) : QString();
     FProcess->SetProgram(FProgramPath);
     // The child gets the argument list; the text is only for logs.
-    FProcess->SetArguments(Item.Args);
-    FProcess->SetCommandText(Item.Cmd);
+    FProcess->SetArguments(FRunArgs);
+    FProcess->SetCommandText(FRunCmd);
     // A program that cannot be started (missing, not executable, no path configured) is
     // reported by the runner through its end event, so the chain never waits for an end
     // that cannot come.
     FProcess->Run();
+}
+
+void TDownloadProcess::RunFromLink(const TCommandLineItem &Item)
+{
+    FRunFirstItem = FCommandLine->CommandLineItemIndex();
+    FRunCmd = Item.LinkCmd;
+    FRunArgs = Item.LinkArgs;
+    FRunFromLink = true;
+    FProgramPath = BackendPath ? BackendPath(Item.Backend) : QString();
+    FProcess->SetProgram(FProgramPath);
+    FProcess->SetArguments(FRunArgs);
+    FProcess->SetCommandText(FRunCmd);
+    FProcess->Run();
+}
+
+void TDownloadProcess::EnterSharedStep(int Index)
+{
+    FCommandLine->SetCommandLineItemIndex(Index);
+    FPreviousProgress = -1;
+    FYoutubedlOutputParser.Reset();
+    if (DownloadState)
+        DownloadState(FCommandLine->Item(Index).InfoStr);
 }
 
 void TDownloadProcess::OnProcessRead(const QString &Text, bool /*StartsNewLine*/)
@@ -145,6 +201,13 @@ void TDownloadProcess::OnProcessRead(const QString &Text, bool /*StartsNewLine*/
     if (!HasCurrentItem())
         return;
     const QString line = Text.trimmed();
+    // The child of a shared run starts on the next step's file: the caption moves on.
+    const int next = FCommandLine->CommandLineItemIndex() + 1;
+    if (next < FCommandLine->Count()) {
+        const TCommandLineItem &following = FCommandLine->CommandLineItems().at(next);
+        if (following.SharedRun && !following.StartMarker.isEmpty() && line.endsWith(following.StartMarker))
+            EnterSharedStep(next);
+    }
     const TCommandLineItem item = CurrentItem();
     FFailure.Feed(line, item.Backend);
     switch (item.Backend) {
@@ -164,7 +227,7 @@ void TDownloadProcess::OnProcessRead(const QString &Text, bool /*StartsNewLine*/
         TProgressData &pd = FFFmpegOutputParser.ProgressData();
         if (pd.Progress != FPreviousProgress) {
             if (DownloadProgress) {
-                pd.Total = int(TDownloadsController::DurationOf(FCore, FItemIndex));
+                pd.Total = VideoDuration ? int(VideoDuration(FItemIndex)) : 0;
                 DownloadProgress(pd, item.InfoStr + QLatin1Char(' ') + pd.ConsoleOutput);
             }
             FPreviousProgress = pd.Progress;
@@ -184,6 +247,31 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
         return;
     FYoutubedlOutputParser.Reset();
     FFFmpegOutputParser.Reset();
+    // Read before the output is saved away: an engine that stopped at a sign-in or bot
+    // check gets plain words in the log.
+    const QString siteWants = HasCurrentItem() && CurrentItem().Backend == bkyoutubedl
+                                  ? ExplainEngineError(FProcess->ConsoleOutput().join(QLatin1Char('\n')))
+                                  : QString();
+
+    // Saved stream addresses that no longer answer: the step learns the video from its
+    // link, once.
+    QString staleReason;
+    if (!FStoppedByUser && ExitCode != 0 && !FRunFromLink && FRunFirstItem >= 0 && FRunFirstItem < FCommandLine->Count()
+        && IsStaleAddressError(FProcess->ConsoleOutput(), &staleReason)) {
+        SaveBackendOutput();
+        const TCommandLineItem first = FCommandLine->Item(FRunFirstItem);
+        const QString msg = QStringLiteral("The saved stream address no longer answers (%1); learning the video again "
+                                           "from its link.")
+                                .arg(staleReason);
+        Log(msg, QStringLiteral("Info"));
+        Report(msg, ltWarning);
+        FCommandLine->SetCommandLineItemIndex(FRunFirstItem);
+        FPreviousProgress = -1;
+        if (DownloadState)
+            DownloadState(first.InfoStr);
+        RunFromLink(first);
+        return;
+    }
     SaveBackendOutput();
 
     if (FStoppedByUser) {
@@ -199,7 +287,7 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
         const QString msg = CurrentItem().InfoStr + QStringLiteral(": ") + FProcess->ErrorMsg();
         FFailure.StartFailed(CurrentItem().Backend, FProcess->ErrorMsg());
         Log(msg, QStringLiteral("Error"));
-        FCore.AddToLog(msg, ltError);
+        Report(msg, ltError);
         FailChain();
         return;
     }
@@ -208,17 +296,26 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
         QStringLiteral("Info"));
 
     if (ExitCode != 0) {
+        if (!siteWants.isEmpty())
+            Report(siteWants, ltError);
         FailChain();
         return;
     }
 
-    const TCommandLineItem item = CurrentItem();
-    QString error;
-    if (!HandleSubtitle(item, error)) {
-        Log(error, QStringLiteral("Error"));
-        FCore.AddToLog(error, ltError);
-        FailChain();
-        return;
+    // Steps the child did for the next ones without saying so (a file that was already
+    // there) still show their captions.
+    while (FCommandLine->CommandLineItemIndex() + 1 < FCommandLine->Count()
+           && FCommandLine->Item(FCommandLine->CommandLineItemIndex() + 1).SharedRun)
+        EnterSharedStep(FCommandLine->CommandLineItemIndex() + 1);
+    const int first = std::max(0, std::min(FRunFirstItem, FCommandLine->CommandLineItemIndex()));
+    for (int i = first; i <= FCommandLine->CommandLineItemIndex(); ++i) {
+        QString error;
+        if (!HandleSubtitle(FCommandLine->Item(i), error)) {
+            Log(error, QStringLiteral("Error"));
+            Report(error, ltError);
+            FailChain();
+            return;
+        }
     }
     RunNextCommandLineItem();
 }
@@ -267,7 +364,7 @@ void TDownloadProcess::SaveBackendOutput()
         kind = QStringLiteral("youtubedl");
     else if (item.Backend == bkffmpeg)
         kind = QStringLiteral("ffmpeg");
-    QString folder = FCore.BackendOutputFolder;
+    QString folder = FBackendOutputFolder;
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     // Parallel downloads finish steps within the same second; the process id and a
@@ -280,10 +377,10 @@ void TDownloadProcess::SaveBackendOutput()
 
     QStringList lines = output;
     output.clear();
-    if (!item.Cmd.contains(QStringLiteral("-p \"")))
-        lines.prepend(item.Cmd);
+    if (!FRunCmd.contains(QStringLiteral("-p \"")))
+        lines.prepend(FRunCmd);
     // Engines echo their arguments in verbose mode; the password must not reach the file.
-    const QString password = PasswordOf(item);
+    const QString password = PasswordOf(FRunArgs);
     for (QString &l : lines) {
         if (!password.isEmpty())
             l.replace(password, QStringLiteral("********"));
@@ -346,7 +443,7 @@ TDownloadProcess::TMoveResult TDownloadProcess::CopyTempFileToFinalFilePath()
     FFailReason = r.Kept ? QStringLiteral("\"%1\" appeared during the download and was kept").arg(target) : r.Reason;
     LogException(QStringLiteral("TDownloadProcess.CopyTempFileToFinalFilePath File Move"),
                  QStringLiteral("Unable to move \"%1\" to \"%2\": %3").arg(source, target, FFailReason));
-    FCore.AddToLog(QStringLiteral("Unable to save \"%1\": %2").arg(target, FFailReason), ltError);
+    Report(QStringLiteral("Unable to save \"%1\": %2").arg(target, FFailReason), ltError);
     return mrFailed;
 }
 
@@ -377,8 +474,7 @@ void TDownloadProcess::FinishDownload(bool Skipped)
             ClearAllTempFiles();
             FSubProcessFailed = true;
         } else if (moved == mrNothing && FCommandLine->Count() > 0) {
-            FCore.AddToLog(QStringLiteral("The download left no file to move: ") + FCommandLine->FinalTempFilePath(),
-                           ltError);
+            Report(QStringLiteral("The download left no file to move: ") + FCommandLine->FinalTempFilePath(), ltError);
             FSubProcessFailed = true;
         }
     }
@@ -398,11 +494,12 @@ void TDownloadProcess::FinishDownload(bool Skipped)
         }
     }
 
-    if (FCore.IsBatchDownloadMode) {
+    if (IsBatchMode && IsBatchMode()) {
         if (!FSubProcessFailed && DownloadUpdateUIState)
             DownloadUpdateUIState(usQueued);
     } else if (DownloadUpdateUIState) {
         DownloadUpdateUIState(usNormal);
     }
-    TDownloadsController::LaunchNextIfBatch(FCore);
+    if (ChainEnded)
+        ChainEnded();
 }

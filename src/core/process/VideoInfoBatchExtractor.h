@@ -1,0 +1,81 @@
+#pragma once
+#include "process/Base.h"
+#include "types/Settings.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+
+// Asks the engine for the information documents of several links in one run: "-j" with
+// every link after "--", one document per output line, the engine going on after a link
+// that fails. One start of the engine (and of its interpreter) serves the whole list.
+//
+// A document is matched to its link by the engine's "original_url", else "webpage_url",
+// else by order (the engine works through its links one after the other); an "ERROR:"
+// line goes to the next link that has no outcome yet. Results are raised as they become
+// final: a document at once, a failure once a later link has an outcome or the run has
+// ended (an engine may print an error for a link and still deliver its document).
+//
+// Use: create, bind the events, Start; the run ends with OnFinished (not after Stop).
+class TVideoInfoBatchExtractProcess : public TBaseProcess
+{
+    Q_OBJECT
+public:
+    // settings must outlive the object; it is read at Start.
+    TVideoInfoBatchExtractProcess(const QStringList &Links, const QString &BackendPath, const TSettings &Settings,
+                                  QObject *Parent = nullptr);
+    ~TVideoInfoBatchExtractProcess() override;
+
+    void Start();
+
+    // True from Start until the end of the run has been handled (also after Stop).
+    bool IsRunning() const { return FIsRunning; }
+    const QStringList &Links() const { return FLinks; }
+    QString Cmd() const { return FCmd; }
+    QStringList Arguments() const { return FArguments; }
+
+    // Index: position in Links. The document is the engine's line as it came.
+    std::function<void(int Index, const QString &Json)> OnDocument;
+    // The link could not be learned; ErrorMsg is the engine's reason.
+    std::function<void(int Index, const QString &ErrorMsg)> OnFailure;
+    // Raised once after the last result of a run that was not stopped.
+    std::function<void()> OnFinished;
+
+    // A document longer than this is refused for its link.
+    static constexpr qsizetype MaxDocumentSize = 64 * 1024 * 1024;
+
+    static void BuildArguments(const QStringList &Links, const TSettings &Settings, QStringList &Arguments,
+                               QString &Cmd);
+    // Whether running the engine once more for the link may help: a lost connection,
+    // a time-out, a server error, or no reason at all. An unknown site, a missing video
+    // or a refused login fail the same way again.
+    static bool IsRetryableError(const QString &ErrorMsg);
+
+private:
+    enum TOutcome { ocNone, ocDocument, ocError, ocReported };
+
+    void OnProcessRead(const QString &Text, bool StartsNewLine);
+    void OnProcessTerminate(quint32 ExitCode);
+    void HandleLine(const QString &Line);
+    void HandleDocument(const QString &Line);
+    void HandleError(const QString &Line);
+    int MatchDocument(const QString &Line) const;
+    // Reports the failures of links before Index, which can no longer get a document.
+    void ReportFailuresBefore(int Index);
+
+    QStringList FLinks;
+    QString FBackendPath;
+    const TSettings &FSettings;
+    QString FCmd;
+    QStringList FArguments;
+    bool FIsRunning = false;
+    QList<TOutcome> FOutcomes;
+    QStringList FErrors;
+    // The engine works on this link or a later one.
+    int FCursor = 0;
+    // The console line being assembled; complete once the next line begins.
+    QString FLine;
+    bool FHaveLine = false;
+    QString FLastLine;
+};

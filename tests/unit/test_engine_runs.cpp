@@ -1,0 +1,327 @@
+// What every engine run gets besides its task: cookies, the JavaScript runtime (only for an
+// engine that knows the option) and the user's extra arguments, on the information, the
+// playlist and the download runs; and the plain words for a site that wants a sign-in.
+#include "FakeEngine.h"
+#include "TestCatalogue.h"
+#include "TestEnv.h"
+#include "app/AppCore.h"
+#include "app/Downloads.h"
+#include "app/VideoAdder.h"
+#include "commandline/EngineOptions.h"
+#include "dataaccess/Formats.h"
+#include "manager/Settings.h"
+#include "process/PlaylistExtractor.h"
+#include "process/VideoInfoExtractor.h"
+
+#include <QFile>
+#include <QScopeGuard>
+#include <QSet>
+#include <QTemporaryDir>
+
+using namespace mvdtest;
+
+namespace {
+
+// Every option yt-dlp 2023.03.04 (the Debian engine) takes that the program may send.
+const QSet<QString> &OptionsOfTheOldEngine()
+{
+    static const QSet<QString> known{
+        QStringLiteral("--all-subs"),  QStringLiteral("-j"),          QStringLiteral("--no-playlist"),
+        QStringLiteral("--playlist-start"), QStringLiteral("--playlist-end"), QStringLiteral("-o"),
+        QStringLiteral("-i"),          QStringLiteral("-f"),          QStringLiteral("-r"),
+        QStringLiteral("-u"),          QStringLiteral("-p"),          QStringLiteral("--proxy"),
+        QStringLiteral("-v"),          QStringLiteral("-c"),          QStringLiteral("-w"),
+        QStringLiteral("--write-sub"), QStringLiteral("--sub-lang"),  QStringLiteral("--cookies-from-browser"),
+        QStringLiteral("--cookies"),   QStringLiteral("-s"),          QStringLiteral("--skip-download"),
+        QStringLiteral("--get-id"),    QStringLiteral("--load-info-json")};
+    return known;
+}
+
+// The value that follows an option before "--"; empty when the option is not there.
+QString ValueOf(const QStringList &args, const QString &option)
+{
+    const qsizetype end = args.indexOf(QStringLiteral("--"));
+    const qsizetype at = args.indexOf(option);
+    if (at < 0 || (end >= 0 && at >= end) || at + 1 >= args.size())
+        return QString();
+    return args.at(at + 1);
+}
+
+QByteArray Doc(const QString &title)
+{
+    return "{\"fulltitle\": \"" + title.toUtf8() + "\", \"duration\": 5, \"formats\": [{\"format_id\": \"18\"}]}";
+}
+
+bool WriteExecutable(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(content);
+    f.close();
+    return f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+} // namespace
+
+class TestEngineRuns : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir FTemp;
+
+private Q_SLOTS:
+    void versions_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("order");
+        QTest::newRow("same") << "2025.11.12" << "2025.11.12" << 0;
+        QTest::newRow("nightly is newer") << "2025.11.12.232950" << "2025.11.12" << 1;
+        QTest::newRow("month counts as a number") << "2025.9.30" << "2025.11.1" << -1;
+        QTest::newRow("runtime tag") << "v2.5.6" << "2.0.0" << 1;
+        QTest::newRow("suffix ignored") << "5.1.6-0+deb12u1" << "5.1.6" << 0;
+        QTest::newRow("nothing readable is oldest") << "unknown" << "0.1" << -1;
+    }
+    void versions()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, order);
+        QCOMPARE(CompareVersions(a, b), order);
+        QCOMPARE(CompareVersions(b, a), -order);
+    }
+
+    // The argument list for every combination that matters, built by the one routine.
+    void options_data()
+    {
+        QTest::addColumn<bool>("youtubeDl");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<int>("cookies");
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<QStringList>("expected");
+        const QString rt = QStringLiteral("deno:/rt/deno");
+        QTest::newRow("new engine, browser with profile")
+            << false << "2025.11.12" << int(csBrowser) << QString()
+            << QStringList{"--cookies-from-browser", "firefox:Work Profile", "--js-runtimes", rt};
+        QTest::newRow("nightly engine") << false << "2026.01.02.101010" << int(csNone) << QString()
+                                        << QStringList{"--js-runtimes", rt};
+        QTest::newRow("old engine gets no runtime") << false << "2023.03.04" << int(csFile) << QString()
+                                                    << QStringList{"--cookies", "COOKIES"};
+        QTest::newRow("unknown version gets no runtime") << false << "" << int(csNone) << QString() << QStringList{};
+        QTest::newRow("youtube-dl never gets the runtime") << true << "2025.11.12" << int(csFile) << QString()
+                                                           << QStringList{"--cookies", "COOKIES"};
+        QTest::newRow("extra words, quotes group")
+            << false << "2023.03.04" << int(csNone)
+            << QString(" --extractor-args \"youtube:player_client=default,web\"  --sleep-requests 1 ")
+            << QStringList{"--extractor-args", "youtube:player_client=default,web", "--sleep-requests", "1"};
+    }
+    void options()
+    {
+        QFETCH(bool, youtubeDl);
+        QFETCH(QString, version);
+        QFETCH(int, cookies);
+        QFETCH(QString, extra);
+        QFETCH(QStringList, expected);
+        const QString cookieFile = FTemp.filePath(QStringLiteral("cookies.txt"));
+        QFile f(cookieFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("# Netscape HTTP Cookie File\n.example.com\tTRUE\t/\tTRUE\t0\tSID\tsecret-value\n");
+        f.close();
+        expected.replaceInStrings(QStringLiteral("COOKIES"), cookieFile);
+
+        TSettings s;
+        s.UseYoutubeDl = youtubeDl;
+        s.Engine.YtDlpVersion = version;
+        s.Engine.JsRuntimePath = QStringLiteral("/rt/deno");
+        s.CookiesSource = cookies;
+        s.CookiesBrowser = QStringLiteral("firefox");
+        s.CookiesBrowserProfile = QStringLiteral("Work Profile");
+        s.CookiesFile = cookieFile;
+        s.ExtraEngineArgs = extra;
+        QCOMPARE(EngineOptionsProblem(s), QString());
+        QStringList args;
+        const QString text = AppendEngineOptions(s, args);
+        QCOMPARE(args, expected);
+        // The log text names what was added, never a cookie's value.
+        for (const QString &a : expected)
+            if (!a.contains(QLatin1Char('"')))
+                QVERIFY2(text.contains(a), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("secret-value")));
+
+        // The information and playlist runs put them before the link's "--".
+        QStringList info;
+        QString cmd;
+        TVideoInfoExtractProcess::BuildArguments(QStringLiteral("-x"), s, info, cmd);
+        QCOMPARE(info.mid(info.size() - 2), (QStringList{QStringLiteral("--"), QStringLiteral("-x")}));
+        QCOMPARE(info.mid(info.size() - 2 - expected.size(), expected.size()), expected);
+        QStringList playlist;
+        TPlaylistExtractProcess::BuildArguments(QStringLiteral("-x"), s, playlist, cmd);
+        for (const QString &a : expected)
+            QVERIFY(playlist.indexOf(a) < playlist.indexOf(QStringLiteral("--")));
+    }
+
+    void problemsBeforeARun_data()
+    {
+        QTest::addColumn<bool>("youtubeDl");
+        QTest::addColumn<int>("cookies");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("needle");
+        QTest::newRow("missing file") << false << int(csFile) << "absent.txt" << "does not exist or cannot be read";
+        QTest::newRow("a folder") << false << int(csFile) << "." << "does not exist or cannot be read";
+        QTest::newRow("no file chosen") << false << int(csFile) << "" << "No cookies file";
+        QTest::newRow("browser for youtube-dl") << true << int(csBrowser) << "" << "youtube-dl cannot read cookies";
+    }
+    void problemsBeforeARun()
+    {
+        QFETCH(bool, youtubeDl);
+        QFETCH(int, cookies);
+        QFETCH(QString, file);
+        QFETCH(QString, needle);
+        TSettings s;
+        s.UseYoutubeDl = youtubeDl;
+        s.CookiesSource = cookies;
+        s.CookiesBrowser = QStringLiteral("chrome");
+        s.CookiesFile = file.isEmpty() ? QString() : FTemp.filePath(file);
+        const QString problem = EngineOptionsProblem(s);
+        QVERIFY2(problem.contains(needle), qPrintable(problem));
+        QVERIFY(problem.contains(QStringLiteral("Account")) || problem.contains(QStringLiteral("yt-dlp")));
+        // Such a run gets no cookie option at all rather than a broken one.
+        QStringList args;
+        AppendEngineOptions(s, args);
+        QVERIFY(!args.contains(QStringLiteral("--cookies")));
+        QVERIFY(!args.contains(QStringLiteral("--cookies-from-browser")));
+    }
+
+    void siteWantsASignIn_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("explained");
+        QTest::newRow("bot check") << QString::fromUtf8("ERROR: [youtube] abc: Sign in to confirm you\u2019re not a bot. "
+                                                        "Use --cookies-from-browser or --cookies for the authentication.")
+                                   << true;
+        QTest::newRow("age") << "ERROR: [youtube] abc: Sign in to confirm your age." << true;
+        QTest::newRow("login") << "[info] x\nERROR: [vimeo] 1: This video requires authentication (login required)" << true;
+        QTest::newRow("other error") << "ERROR: [generic] Unable to download webpage: HTTP Error 404" << false;
+        // Verbose output repeats the command line, cookie options included: not an error.
+        QTest::newRow("echoed options") << "[debug] Command-line config: ['--cookies-from-browser', 'firefox']\n"
+                                           "ERROR: Requested format is not available"
+                                        << false;
+    }
+    void siteWantsASignIn()
+    {
+        QFETCH(QString, output);
+        QFETCH(bool, explained);
+        const QString why = ExplainEngineError(output);
+        QCOMPARE(!why.isEmpty(), explained);
+        if (explained)
+            QVERIFY(why.contains(QStringLiteral("Cookies from a browser")) && why.contains(QStringLiteral("Account")));
+    }
+
+    // A stand-in engine run for real: the core learns its version from "--version" and
+    // the information and download runs get the options it knows, and only those.
+    void realRunsGetWhatTheEngineKnows_data()
+    {
+        QTest::addColumn<QByteArray>("version");
+        QTest::addColumn<bool>("runtime");
+        QTest::newRow("2025.11.12") << QByteArray("2025.11.12") << true;
+        QTest::newRow("2023.03.04") << QByteArray("2023.03.04") << false;
+    }
+    void realRunsGetWhatTheEngineKnows()
+    {
+        QFETCH(QByteArray, version);
+        QFETCH(bool, runtime);
+        FakeEngine engine;
+        engine.SetVersion(version);
+        TAppCore core(AppDir());
+        QString err;
+        core.Initialize(err);
+        core.TempFolder = FTemp.path();
+        core.YTDlpPath = engine.Path();
+        // The program's own runtime copy, in its data folder.
+        const QString deno = core.OwnJsRuntimePath();
+        QVERIFY(WriteExecutable(deno, "#!/bin/sh\necho 'deno 2.5.6 (stable, release, x86_64-unknown-linux-gnu)'\n"));
+        const auto removeDeno = qScopeGuard([&] { QFile::remove(deno); });
+        const QString db = FTemp.filePath(QStringLiteral("catalogue.db"));
+        QVERIFY(WriteCatalogueDb(db, YoutubeLikeCatalogue()));
+        core.FormatDataAccess = std::make_shared<TFormatDataAccess>(db);
+        core.FormatDataAccess->LoadData();
+        TSettings &s = core.SettingsManager->Settings();
+        s.UseOnlineCache = false;
+        s.UseYoutubeDl = false;
+        s.CookiesSource = csBrowser;
+        s.CookiesBrowser = QStringLiteral("brave");
+        s.OutputFolderPath = FTemp.filePath(QStringLiteral("out"));
+        QFile::remove(core.SettingsManager->SettingsFilePath());
+        core.SettingsManager->Save();
+
+        core.LearnEngineFacts();
+        QCOMPARE(s.Engine.YtDlpVersion, QString::fromLatin1(version));
+        QCOMPARE(s.Engine.JsRuntimePath, deno);
+
+        const QString link = QStringLiteral("https://v.example/watch?v=1");
+        engine.SetRuns(link, {{Doc(QStringLiteral("One")) + "\n"}, {.Err = "ERROR: stopped by the test\n", .Exit = 1}});
+        TVideoAdder adder(core);
+        adder.ExtractVideoInfo(link, err);
+        QCOMPARE(err, QString());
+        QCOMPARE(core.Items.size(), 1);
+        TDownloadsController downloads(core);
+        downloads.DownloadItem(0);
+        QVERIFY(QTest::qWaitFor([&] { return core.Items.at(0)->State() == tdsFinished; }, 20000));
+
+        const QList<QStringList> calls = engine.Calls();
+        QCOMPARE(calls.size(), 2); // the version questions are not among them
+        QVERIFY(calls.at(0).contains(QStringLiteral("-j")));
+        QVERIFY(calls.at(1).contains(QStringLiteral("-f")));
+        for (const QStringList &args : calls) {
+            QCOMPARE(ValueOf(args, QStringLiteral("--cookies-from-browser")), QStringLiteral("brave"));
+            QCOMPARE(ValueOf(args, QStringLiteral("--js-runtimes")), runtime ? QStringLiteral("deno:") + deno : QString());
+            if (!runtime) {
+                const QStringList options = args.mid(0, args.indexOf(QStringLiteral("--")));
+                for (const QString &a : options)
+                    if (a.startsWith(QLatin1Char('-')))
+                        QVERIFY2(OptionsOfTheOldEngine().contains(a), qPrintable(a));
+            }
+        }
+    }
+
+    // A cookies file that went away stops the run before the engine starts, with the fix named.
+    void unreadableCookiesFileStopsTheRun()
+    {
+        FakeEngine engine;
+        TAppCore core(AppDir());
+        QString err;
+        core.Initialize(err);
+        core.YTDlpPath = engine.Path();
+        TSettings &s = core.SettingsManager->Settings();
+        s.UseOnlineCache = false;
+        s.CookiesSource = csFile;
+        s.CookiesFile = FTemp.filePath(QStringLiteral("gone.txt"));
+        TVideoAdder adder(core);
+        adder.ExtractVideoInfo(QStringLiteral("https://v.example/watch?v=2"), err);
+        QVERIFY2(err.contains(QStringLiteral("gone.txt")) && err.contains(QStringLiteral("Account")), qPrintable(err));
+        QVERIFY(engine.Calls().isEmpty());
+    }
+
+    // The engine's bot check becomes words that name the setting.
+    void botCheckIsReportedInPlainWords()
+    {
+        FakeEngine engine;
+        TAppCore core(AppDir());
+        QString err;
+        core.Initialize(err);
+        core.YTDlpPath = engine.Path();
+        core.SettingsManager->Settings().UseOnlineCache = false;
+        const QString link = QStringLiteral("https://v.example/watch?v=3");
+        engine.SetRuns(link, {{.Err = "ERROR: [youtube] 3: Sign in to confirm you're not a bot. Use --cookies-from-browser "
+                                      "or --cookies for the authentication.\n",
+                               .Exit = 1}});
+        TVideoAdder adder(core);
+        adder.ExtractVideoInfo(link, err);
+        QVERIFY2(err.startsWith(QStringLiteral("The site wants a sign-in")), qPrintable(err));
+        QVERIFY(err.contains(QStringLiteral("Sign in to confirm"))); // the engine's own words stay
+    }
+};
+
+MVD_TEST_MAIN(TestEngineRuns)
+#include "test_engine_runs.moc"
