@@ -248,9 +248,9 @@ void TCliApp::VideoItemRemoving(TVideoItem *item)
 
 // ---------------------------------------------------------------- commands
 
-// The same plain words as the window; the engine's own line follows for details.
-void TCliApp::PrintAddError(const QString &errorMsg, const QString &link)
+void TCliApp::PrintAddFailure(const QString &errorMsg, const QString &link)
 {
+    // The same plain words as the window; the engine's own line follows for details.
     const QString plain = FailureReason::PlainWords(errorMsg);
     PrintErr(QStringLiteral("error: ") + plain + QLatin1Char(' ') + link);
     if (plain != errorMsg.trimmed())
@@ -278,14 +278,14 @@ int TCliApp::AddLinks(const QStringList &links)
         QString errorMsg;
         FOps->Adder->ExtractVideoInfo(valid.first(), errorMsg);
         if (!errorMsg.isEmpty()) {
-            PrintAddError(errorMsg, valid.first());
+            PrintAddFailure(errorMsg, valid.first());
             ++failures;
         }
         return failures;
     }
     // Many links: few engine runs, side by side.
     FOps->Adder->ExtractVideoInfos(valid, [&](int index, const QString &errorMsg) {
-        PrintAddError(errorMsg, valid.at(index));
+        PrintAddFailure(errorMsg, valid.at(index));
         ++failures;
     });
     return failures;

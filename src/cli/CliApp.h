@@ -70,13 +70,14 @@ private:
     int RunUpdateEngines();
     int RunDoctor();
 
-    // Adds every link; returns the number that could not be added.
-    void PrintAddError(const QString &errorMsg, const QString &link);
+    // A link that could not be added, in plain words (the engine's line below).
+    void PrintAddFailure(const QString &errorMsg, const QString &link);
     // Expands each playlist, channel or feed link and adds its entries; returns the
     // number of problems.
     int AddPlaylists(const QStringList &links);
     // False (after saying which engine is missing) when no engine can run.
     bool RequireEngine();
+    // Adds every link; returns the number that could not be added.
     int AddLinks(const QStringList &links);
     // Applies --format/--subtitle/--convert to every row; rows that lack a choice are
     // reported and removed. Returns the number removed.

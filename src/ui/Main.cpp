@@ -323,7 +323,9 @@ void TMainForm::CreateMenus()
     DonateAction->setObjectName(QStringLiteral("DonateAction"));
     UpdateEngineAction = HelpMenu->addAction(QStringLiteral("Update download engine"), this, &TMainForm::UpdateEngineClick);
     UpdateEngineAction->setObjectName(QStringLiteral("UpdateEngineAction"));
-    HelpMenu->addAction(QStringLiteral("Roll back download engine"), this, &TMainForm::RollBackEngineClick);
+    RollBackEngineAction =
+        HelpMenu->addAction(QStringLiteral("Roll back download engine"), this, &TMainForm::RollBackEngineClick);
+    RollBackEngineAction->setObjectName(QStringLiteral("RollBackEngineAction"));
     HelpMenu->addAction(QStringLiteral("Check engines"), this, &TMainForm::CheckEnginesClick);
     FeedbackAction = HelpMenu->addAction(QStringLiteral("Send feedback"), this, &TMainForm::SendFeedbackClick);
     FeedbackAction->setObjectName(QStringLiteral("FeedbackAction"));
@@ -662,6 +664,7 @@ void TMainForm::LockUIForBatch()
     DownloadAllBtn->hide();
     ClearListAction->setEnabled(false);
     UpdateEngineAction->setEnabled(false);
+    RollBackEngineAction->setEnabled(false);
     FLastNotice.clear();
     UpdateTray();
 }
@@ -672,6 +675,7 @@ void TMainForm::UnlockUIAfterBatch()
     StopAllBtn->hide();
     ClearListAction->setEnabled(true);
     UpdateEngineAction->setEnabled(true);
+    RollBackEngineAction->setEnabled(true);
     const TBatchModeLaunchManager &launcher = FOps->Downloads->BatchModeLaunchManager();
     // A batch that ended by itself is announced; Stop All was the user's own doing.
     if (launcher.IsFinished()) {

@@ -172,6 +172,7 @@ public:
     QAction *ClearListAction = nullptr;
     QAction *DonateAction = nullptr;
     QAction *UpdateEngineAction = nullptr;
+    QAction *RollBackEngineAction = nullptr;
     QAction *FeedbackAction = nullptr;
     QSystemTrayIcon *TrayIcon = nullptr;
     QTimer *ActiveDownloadsUITimer = nullptr;

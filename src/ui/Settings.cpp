@@ -456,6 +456,7 @@ void TSettingsForm::SaveBtnClick()
     s.UseYoutubeDl = DownloadEngineList->currentIndex() == 0;
     s.SkinIndex = SkinList->currentIndex();
     s.UseOnlineCache = UseOnlineCacheBtn->isChecked();
+    s.RestoreSession = RestoreSessionBtn->isChecked();
     s.EngineChannel = EngineChannelList->currentIndex() == 1 ? 1 : 0;
     s.KeepEngineVersion = KeepEngineVersionBtn->isChecked();
     s.ExtraEngineArgs = ExtraEngineArgsEdit->text().trimmed();
@@ -463,7 +464,6 @@ void TSettingsForm::SaveBtnClick()
     s.CookiesBrowser = CookieBrowsers().value(CookiesBrowserList->currentIndex());
     s.CookiesBrowserProfile = CookiesProfileEdit->text().trimmed();
     s.CookiesFile = CookiesFileEdit->text().trimmed();
-    s.RestoreSession = RestoreSessionBtn->isChecked();
     if (TrySave([&] { FActions->Save(s); }))
         accept();
 }

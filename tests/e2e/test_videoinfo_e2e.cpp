@@ -105,7 +105,7 @@ private Q_SLOTS:
 
     void hostileLinesFailAsLinks()
     {
-        // Lines that look like engine options reach the engine as links and fail as links.
+        // Lines that look like engine options never become options.
         auto core = NewCore();
         const QString marker = QDir(SandboxHome()).filePath(QStringLiteral("PWNED"));
         const QStringList lines{QStringLiteral("--exec=touch ") + marker,
@@ -121,10 +121,11 @@ private Q_SLOTS:
             if (item.LogType == ltError)
                 errors << item.Msg;
         QCOMPARE(errors.size(), 2);
-        // The engine judged each line as a whole link.
-        QVERIFY2(errors.at(0).contains(QStringLiteral("'") + lines.at(0) + QStringLiteral("' is not a valid URL")),
-                 qPrintable(errors.at(0)));
-        QVERIFY2(errors.at(1).startsWith(QStringLiteral("ERROR: ")) && errors.at(1).endsWith(QLatin1Char(' ') + lines.at(1)),
+        // The option-like line is no link and never reached the engine; the other went as
+        // one whole link and failed as one, said in plain words without engine hints.
+        QCOMPARE(errors.at(0), QStringLiteral("Line 1: Not a link: ") + lines.at(0));
+        QVERIFY2(errors.at(1).endsWith(QLatin1Char(' ') + lines.at(1)), qPrintable(errors.at(1)));
+        QVERIFY2(!errors.at(1).startsWith(QStringLiteral("ERROR:")) && !errors.at(1).contains(QStringLiteral("--default-search")),
                  qPrintable(errors.at(1)));
     }
 };

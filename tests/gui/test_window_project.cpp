@@ -121,7 +121,13 @@ private Q_SLOTS:
         QVERIFY(WriteProject(FDir.filePath(QStringLiteral("future.mrq")), 3, {QStringLiteral("Clip Z")}));
     }
 
-    void cleanup() { W.reset(); }
+    void cleanup()
+    {
+        // Addresses written into the settings file by a test go with it.
+        if (W)
+            QFile::remove(Core().SettingsManager->SettingsFilePath());
+        W.reset();
+    }
 
     void importThroughTheLinksMenu()
     {
@@ -292,6 +298,19 @@ private Q_SLOTS:
         services.YtDlpLatestUrl = server.Url(QStringLiteral("/repos/yt-dlp/yt-dlp/releases/latest"));
         services.YtDlpDownloadUrl = server.Url(QStringLiteral("/yt-dlp/yt-dlp/releases/download/%VERSION_STR%/yt-dlp"));
         Core().SettingsManager->Save();
+        // The addresses also go into the file's own section, so that they survive the
+        // settings being read again (every new row does that).
+        {
+            QFile ini(Core().SettingsManager->SettingsFilePath());
+            QVERIFY(ini.open(QIODevice::Append));
+            QByteArray section("[Services]\n");
+            section += "MakerSiteUrl=" + services.MakerSiteUrl.toUtf8() + "\n";
+            section += "YoutubeDlLatestUrl=" + services.YoutubeDlLatestUrl.toUtf8() + "\n";
+            section += "YoutubeDlDownloadUrl=" + services.YoutubeDlDownloadUrl.toUtf8() + "\n";
+            section += "YtDlpLatestUrl=" + services.YtDlpLatestUrl.toUtf8() + "\n";
+            section += "YtDlpDownloadUrl=" + services.YtDlpDownloadUrl.toUtf8() + "\n";
+            ini.write(section);
+        }
         Core().YoutubeDlPath = youtubeDl;
         Core().YTDlpPath = ytDlp;
         const QString project = FDir.filePath(QStringLiteral("three.mrq"));

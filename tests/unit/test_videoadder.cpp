@@ -244,7 +244,7 @@ private Q_SLOTS:
         QCOMPARE(FView.LogWindowShown, 1);
         QVERIFY(FView.Texts.contains(QStringLiteral("Adding 2 of 2")));
         QVERIFY(!FView.IsProgressWindowVisible());
-        // One engine run learned both links, each one link after "--".
+        // One engine run learned the two links, each one link after "--".
         const QList<QStringList> calls = FEngine->Calls();
         QCOMPARE(calls.size(), 1);
         QCOMPARE(LinksOf(calls.first()), (QStringList{one, three}));
@@ -263,11 +263,10 @@ private Q_SLOTS:
         QVERIFY(FCore->VideoInfos.isEmpty());
         QCOMPARE(ErrorCount(), 2);
         // The option-like line is no link and stays away from the engine; the link with
-        // quotes in it goes as one argument after "--", tried twice.
+        // quotes in it goes as one link after "--".
         const QList<QStringList> calls = FEngine->Calls();
-        QVERIFY(!calls.isEmpty());
-        for (const QStringList &args : calls)
-            QCOMPARE(LinksOf(args), QStringList{lines.at(1)});
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(LinksOf(calls.first()), QStringList{lines.at(1)});
         // Pasted and typed links pass through the same path.
         FEngine->Reset();
         adder.PasteLink(QStringLiteral("  https://v.example/y\" --exec \"touch PWNED  "));

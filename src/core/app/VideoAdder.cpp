@@ -18,6 +18,7 @@
 #include "utils/Wait.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QFile>
 #include <QJsonDocument>
 #include <QUrl>
@@ -587,23 +588,26 @@ void TVideoAdder::AddVideosInBatch(const QStringList &Lines)
     int failures = 0;
     int duplicates = 0;
     view->ShowProgressWindow(true, QStringLiteral("Adding videos in batch..."), true, false);
-    // A line that is no link never reaches the engine: the log names it plainly. A link
-    // already in the list is skipped with a note. The rest is learnt in chunks.
+    // A line that is no link never reaches the engine: the log names it plainly. Links
+    // already in the list, or twice in the batch, are skipped with a note. The links
+    // themselves go as they are (not trimmed).
     QStringList links;
+    QSet<QString> seen;
     for (int i = 0; i < Lines.size(); ++i) {
-        const QString line = Lines.at(i);
-        if (!IsValidLink(line.trimmed())) {
-            if (!line.trimmed().isEmpty()) {
-                FCore.AddToLog(QStringLiteral("Line %1: ").arg(i + 1) + NotALinkMessage(line), ltError);
-                ++failures;
-            }
+        const QString trimmed = Lines.at(i).trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        if (!IsValidLink(trimmed)) {
+            FCore.AddToLog(QStringLiteral("Line %1: ").arg(i + 1) + NotALinkMessage(Lines.at(i)), ltError);
+            ++failures;
             continue;
         }
-        if (IsInList(line) || links.contains(line)) {
+        if (IsInList(trimmed) || seen.contains(trimmed)) {
             ++duplicates;
             continue;
         }
-        links.append(line);
+        seen.insert(trimmed);
+        links.append(Lines.at(i));
     }
     try {
         ExtractVideoInfos(links, [&](int Index, const QString &ErrorMsg) {

@@ -75,8 +75,7 @@ public:
     // InfoJsonPath: the engine's document saved for the video; the row takes it over.
     // Restore: the row's saved conversion and state (project import), else nothing.
     TVideoItem *CreateVideoRow(const TVideoInfoPtr &Video, const QByteArray &ImageData = QByteArray(),
-                               const QString &InfoJsonPath = QString(),
-                               const TRowRestore &Restore = TRowRestore());
+                               const QString &InfoJsonPath = QString(), const TRowRestore &Restore = TRowRestore());
 
     // Picks the defaults of a new video: the subtitle of the preferred language (else
     // "No subtitles") and the interface format that comes first in the catalogue's order.

@@ -76,9 +76,9 @@ void TVideoItem::Download()
         FCore->SettingsManager->Load();
         overwrite = FCore->SettingsManager->Settings().Overwrite;
     }
-    FDownloadProcess->SetBackendOutputFolder(FCore->BackendOutputFolder);
     FStopRequested = false;
     FDone = false;
+    FDownloadProcess->SetBackendOutputFolder(FCore->BackendOutputFolder);
     if (FView)
         FView->DownloadingState();
     FDownloadProcess->Start(overwrite);

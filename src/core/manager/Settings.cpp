@@ -112,6 +112,7 @@ void TSettingsManager::Load()
     s.UseYoutubeDl = ReadBool(ini, General, QStringLiteral("UseYoutubeDl2"), d.UseYoutubeDl);
     s.SkinIndex = ReadInteger(ini, General, QStringLiteral("SkinIndex"), d.SkinIndex);
     s.UseOnlineCache = ReadBool(ini, General, QStringLiteral("UseOnlineCache"), d.UseOnlineCache);
+    s.RestoreSession = ReadBool(ini, General, QStringLiteral("RestoreSession"), d.RestoreSession);
     s.EngineChannel = ReadInteger(ini, General, QStringLiteral("EngineChannel"), d.EngineChannel);
     s.KeepEngineVersion = ReadBool(ini, General, QStringLiteral("KeepEngineVersion"), d.KeepEngineVersion);
     s.ExtraEngineArgs = ReadString(ini, General, QStringLiteral("ExtraEngineArgs"), d.ExtraEngineArgs);
@@ -119,7 +120,6 @@ void TSettingsManager::Load()
     s.CookiesBrowser = ReadString(ini, User, QStringLiteral("CookiesBrowser"), d.CookiesBrowser);
     s.CookiesBrowserProfile = ReadString(ini, User, QStringLiteral("CookiesBrowserProfile"), d.CookiesBrowserProfile);
     s.CookiesFile = ReadString(ini, User, QStringLiteral("CookiesFile"), d.CookiesFile);
-    s.RestoreSession = ReadBool(ini, General, QStringLiteral("RestoreSession"), d.RestoreSession);
 
     const TServiceSettings &ds = d.Services;
     TServiceSettings &ss = s.Services;
@@ -169,6 +169,7 @@ void TSettingsManager::Save()
     ini.SetValue(General, QStringLiteral("UseYoutubeDl2"), BoolText(s.UseYoutubeDl));
     ini.SetValue(General, QStringLiteral("SkinIndex"), QString::number(s.SkinIndex));
     ini.SetValue(General, QStringLiteral("UseOnlineCache"), BoolText(s.UseOnlineCache));
+    ini.SetValue(General, QStringLiteral("RestoreSession"), BoolText(s.RestoreSession));
     ini.SetValue(General, QStringLiteral("EngineChannel"), QString::number(s.EngineChannel));
     ini.SetValue(General, QStringLiteral("KeepEngineVersion"), BoolText(s.KeepEngineVersion));
     ini.SetValue(General, QStringLiteral("ExtraEngineArgs"), s.ExtraEngineArgs);
@@ -176,7 +177,6 @@ void TSettingsManager::Save()
     ini.SetValue(User, QStringLiteral("CookiesBrowser"), s.CookiesBrowser);
     ini.SetValue(User, QStringLiteral("CookiesBrowserProfile"), s.CookiesBrowserProfile);
     ini.SetValue(User, QStringLiteral("CookiesFile"), s.CookiesFile);
-    ini.SetValue(General, QStringLiteral("RestoreSession"), BoolText(s.RestoreSession));
 
     // Written whole to a temporary file and renamed into place; readable by the user
     // only, since the password is stored in plain text.

@@ -74,6 +74,8 @@ struct TSettings
     bool UseYoutubeDl = false; // true: youtube-dl, false: yt-dlp
     int SkinIndex = 0;
     bool UseOnlineCache = false;
+    // Keep the list between runs: saved when the window closes, restored at the next start.
+    bool RestoreSession = false;
     int EngineChannel = 0; // yt-dlp releases: 0 stable, 1 nightly
     bool KeepEngineVersion = false; // no automatic engine update
     QString ExtraEngineArgs; // added to every engine run (site workarounds)
@@ -81,8 +83,6 @@ struct TSettings
     QString CookiesBrowser; // firefox, chromium, chrome, brave, edge, opera, vivaldi
     QString CookiesBrowserProfile; // optional
     QString CookiesFile;
-    // Keep the list between runs: saved when the window closes, restored at the next start.
-    bool RestoreSession = false;
 
     // Not edited by the settings dialog; read from the optional "Services" section.
     TServiceSettings Services;
