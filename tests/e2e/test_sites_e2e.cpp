@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -221,7 +222,10 @@ private Q_SLOTS:
         QVERIFY2(FRow.States.last() == QLatin1String("Done"), qPrintable(FRow.States.join(QLatin1Char('|'))));
         QCOMPARE(QDir(FOut->path()).entryList(QDir::Files), QStringList{fileName});
         QCOMPARE(Streams(FOut->filePath(fileName)), streams);
-        QCOMPARE(QDir(FCore->TempFolder).entryList(QDir::Files | QDir::Hidden), QStringList());
+        // Nothing is left but the engine's document the row keeps for later downloads.
+        QStringList left = QDir(FCore->TempFolder).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(QFileInfo(FCore->Items.last()->InfoJsonPath()).fileName());
+        QCOMPARE(left, QStringList());
     }
 
     void plainFileAndHlsPlaylist_data()

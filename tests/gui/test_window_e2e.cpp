@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -61,13 +63,22 @@ TProbe Probe(const QString &path)
     return r;
 }
 
-// Processes whose command line names this text (the engine gets the link as an argument).
+// Processes whose command line holds this text as it stands (a path with braces or dots
+// is no pattern here).
 int ProcessesWith(const QString &text)
 {
-    QProcess p;
-    p.start(QStringLiteral("pgrep"), {QStringLiteral("-f"), text});
-    p.waitForFinished(5000);
-    return int(p.readAllStandardOutput().split('\n').count() - 1);
+    const QByteArray wanted = text.toUtf8();
+    int count = 0;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : pids) {
+        bool number = false;
+        if (pid.toLongLong(&number) == QCoreApplication::applicationPid() || !number)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().replace('\0', ' ').contains(wanted))
+            ++count;
+    }
+    return count;
 }
 
 } // namespace
@@ -286,9 +297,11 @@ private Q_SLOTS:
         TVideoUIItem *second = Main().VideoUIItems().at(1);
         second->EncodingBtn->click();
         QComboBox *templates = W->EncodingSelection->EncodingTemplateList();
-        QVERIFY(templates->count() > 1);
-        templates->setCurrentIndex(1);
-        Q_EMIT templates->activated(1);
+        // A conversion that needs the video, so this row too is still downloading later.
+        const int mkv = templates->findText(QStringLiteral("MKV (stream copy)"));
+        QVERIFY(mkv > 0);
+        templates->setCurrentIndex(mkv);
+        Q_EMIT templates->activated(mkv);
         W->EncodingSelection->close();
         const QString conversion = second->EncodingBtn->text();
         QVERIFY(conversion != QStringLiteral("Do not convert"));
@@ -328,8 +341,10 @@ private Q_SLOTS:
         QCOMPARE(launcher.WaitingCount(), 0);
         QCOMPARE(launcher.ActiveCount(), 2);
         QVERIFY(Core().IsBatchDownloadMode);
-        QTRY_VERIFY_WITH_TIMEOUT(ProcessesWith(link(4)) > 0, 20000);
-        QVERIFY(ProcessesWith(link(2)) > 0);
+        // Engine runs read each row's saved document, so a row's runs are found by its path.
+        const auto runsOf = [&](int row) { return ProcessesWith(Core().Items.at(row)->InfoJsonPath()); };
+        QTRY_VERIFY_WITH_TIMEOUT(runsOf(2) > 0, 20000);
+        QVERIFY(runsOf(1) > 0);
 
         // Quit while two run, answered yes.
         const QString temp = Core().TempFolder;
@@ -337,7 +352,8 @@ private Q_SLOTS:
         yes.Seen.clear();
         QVERIFY(Main().close());
         QCOMPARE(yes.Seen, QStringList{QStringLiteral("Quit|2 downloads are running. Stop them and quit?")});
-        QCOMPARE(ProcessesWith(base), 0);
+        // Every engine and FFmpeg run writes into the temporary folder: none is left.
+        QCOMPARE(ProcessesWith(temp), 0);
         QCOMPARE(QDir(temp).entryList(QDir::Files | QDir::Hidden), QStringList());
         QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList());
         bool summary = false;

@@ -309,6 +309,7 @@ private Q_SLOTS:
             section += "YoutubeDlDownloadUrl=" + services.YoutubeDlDownloadUrl.toUtf8() + "\n";
             section += "YtDlpLatestUrl=" + services.YtDlpLatestUrl.toUtf8() + "\n";
             section += "YtDlpDownloadUrl=" + services.YtDlpDownloadUrl.toUtf8() + "\n";
+            section += "JsRuntimeLatestUrl=\n"; // no runtime to look for: the test has no network
             ini.write(section);
         }
         Core().YoutubeDlPath = youtubeDl;
@@ -351,7 +352,7 @@ private Q_SLOTS:
             QTest::qWait(300);
             QCOMPARE(Rows().size(), 3);
         }
-        QVERIFY(boxes.Seen.isEmpty());
+        QVERIFY2(boxes.Seen.isEmpty(), qPrintable(boxes.Seen.join(QLatin1Char('\n'))));
     }
 };
 
