@@ -1,6 +1,7 @@
 #include "ElidedLabel.h"
 
 #include <QPainter>
+#include <QTextDocument>
 #include <QStyle>
 #include <QStyleOption>
 
@@ -8,6 +9,13 @@ TElidedLabel::TElidedLabel(QWidget *parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void TElidedLabel::SetPlainToolTip(const QString &text)
+{
+    setToolTip(Qt::mightBeRichText(text)
+                   ? QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>")
+                   : text);
 }
 
 QSize TElidedLabel::minimumSizeHint() const

@@ -9,6 +9,9 @@ public:
     explicit TElidedLabel(QWidget *parent = nullptr);
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
+    // Titles and engine lines are outside text: the tooltip shows them as written, never
+    // as markup.
+    void SetPlainToolTip(const QString &text);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -17,6 +17,8 @@ int Run(QWidget *parent, QMessageBox::Icon icon, const QString &caption, const Q
         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(icon, caption, text, buttons, UsableParent(parent));
+    // Messages carry outside text (titles, links, engine lines): never read it as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultButton);
     return box.exec();
 }

@@ -174,7 +174,7 @@ TVideoUIItem::~TVideoUIItem()
 void TVideoUIItem::SetTitle(const QString &title)
 {
     VideoTitleLabel->setText(title);
-    VideoTitleLabel->setToolTip(title);
+    VideoTitleLabel->SetPlainToolTip(title);
 }
 
 QString TVideoUIItem::Title() const
@@ -245,13 +245,13 @@ void TVideoUIItem::UpdateProgress(int progress, int total)
 void TVideoUIItem::UpdateState(const QString &msg)
 {
     StateLabel->setText(msg);
-    StateLabel->setToolTip(msg);
+    StateLabel->SetPlainToolTip(msg);
 }
 
 void TVideoUIItem::UpdateStateDetail(const QString &msg, const QString &detail)
 {
     StateLabel->setText(msg);
-    StateLabel->setToolTip(detail.isEmpty() || detail == msg ? msg : msg + QLatin1Char('\n') + detail);
+    StateLabel->SetPlainToolTip(detail.isEmpty() || detail == msg ? msg : msg + QLatin1Char('\n') + detail);
 }
 
 QString TVideoUIItem::StateTip() const

@@ -197,8 +197,9 @@ private Q_SLOTS:
             << "240p WebM" << "en" << "clip.webm" << QStringList{"audio:opus", "subtitle:webvtt:eng", "video:vp9"};
         QTest::newRow("combined stream with a subtitle")
             << "180p MP4" << "en" << "clip.mp4" << QStringList{"audio:aac", "subtitle:mov_text:eng", "video:h264"};
-        QTest::newRow("best quality") << "Best quality" << "" << "" << QStringList();
+        QTest::newRow("best quality with a subtitle") << "Best quality" << "en" << "" << QStringList();
         QTest::newRow("opus audio") << "Opus audio" << "" << "clip.webm" << QStringList{"audio:opus"};
+        QTest::newRow("m4a audio") << "Best audio M4A" << "" << "clip.m4a" << QStringList{"audio:aac"};
     }
 
     void siteManifestDownloads()
@@ -215,8 +216,10 @@ private Q_SLOTS:
             QVERIFY(i >= 0);
             const bool webm = v->InterfaceFormats.at(i)->Format()->TempOutputFormat == tofWebm;
             fileName = webm ? QStringLiteral("clip.webm") : QStringLiteral("clip.mp4");
-            streams = webm ? QStringList{QStringLiteral("audio:opus"), QStringLiteral("video:vp9")}
-                           : QStringList{QStringLiteral("audio:aac"), QStringLiteral("video:h264")};
+            streams = webm ? QStringList{QStringLiteral("audio:opus"), QStringLiteral("subtitle:webvtt:eng"),
+                                         QStringLiteral("video:vp9")}
+                           : QStringList{QStringLiteral("audio:aac"), QStringLiteral("subtitle:mov_text:eng"),
+                                         QStringLiteral("video:h264")};
         }
         QVERIFY(Download(format, subtitle));
         QVERIFY2(FRow.States.last() == QLatin1String("Done"), qPrintable(FRow.States.join(QLatin1Char('|'))));

@@ -27,6 +27,7 @@ public:
     }
     void SetAnswer(QMessageBox::StandardButton answer) { FAnswer = answer; }
     QStringList Seen;
+    QList<Qt::TextFormat> Formats; // of each box seen
 
 private:
     void Poll()
@@ -37,6 +38,7 @@ private:
                 continue;
             FHandled.append(box);
             Seen.append(box->windowTitle() + QLatin1Char('|') + box->text());
+            Formats.append(box->textFormat());
             QAbstractButton *button = box->button(FAnswer);
             if (!button)
                 button = box->buttons().value(0);

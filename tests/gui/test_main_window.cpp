@@ -4,6 +4,7 @@
 #include "FormatSelection.h"
 #include "GuiTestUtil.h"
 #include "Log.h"
+#include "ElidedLabel.h"
 #include "Main.h"
 #include "Progress.h"
 #include "SubtitleSelection.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QUrl>
 #include <QtTest>
@@ -182,6 +184,19 @@ private Q_SLOTS:
         QCOMPARE(Core().VideoInfos.first()->SelectedSubtitleIndex, german);
         W->SubtitleSelection->close();
         QVERIFY(Main().isEnabled());
+    }
+
+    void markupInATitleStaysText()
+    {
+        // A site's title is outside text: the row and its tooltip show it as written.
+        const QString title = QStringLiteral("<b>Bold</b> <img src=/etc/hostname> & more");
+        TVideoUIItem *row = Paste(title);
+        QVERIFY(row);
+        QCOMPARE(row->VideoTitleLabel->textFormat(), Qt::PlainText);
+        QTextDocument shown;
+        shown.setHtml(row->VideoTitleLabel->toolTip());
+        QCOMPARE(shown.toPlainText(), QStringLiteral("[00:01:05] ") + title);
+        QVERIFY(!row->VideoTitleLabel->toolTip().contains(QStringLiteral("<img")));
     }
 
     void downloadShowsProgressAndEndsDone()

@@ -260,6 +260,13 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setText(QStringLiteral("hello world"));
         Main().PasteLinkClick();
         QTRY_COMPARE(ok.Seen, QStringList{QStringLiteral("Error|Not a link: hello world")});
+        // Pasted markup is shown as the user wrote it, never drawn.
+        QGuiApplication::clipboard()->setText(QStringLiteral("<b>bold</b> <img src=\"x\">"));
+        Main().PasteLinkClick();
+        QTRY_COMPARE(ok.Seen.size(), 2);
+        QCOMPARE(ok.Seen.last(), QStringLiteral("Error|Not a link: <b>bold</b> <img src=\"x\">"));
+        QCOMPARE(ok.Formats, (QList<Qt::TextFormat>{Qt::PlainText, Qt::PlainText}));
+        ok.Seen.clear();
 
         // The add-link box is wide enough for a long link, and its answer is checked too.
         QTimer::singleShot(200, this, [] {
@@ -271,7 +278,7 @@ private Q_SLOTS:
                 }
         });
         Main().AddSingleLinkClick();
-        QTRY_COMPARE(ok.Seen.size(), 2);
+        QTRY_COMPARE(ok.Seen.size(), 1);
         QCOMPARE(ok.Seen.last(), QStringLiteral("Error|Not a link: not/a/link"));
         QVERIFY(Rows().isEmpty());
 

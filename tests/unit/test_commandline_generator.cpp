@@ -447,7 +447,7 @@ private Q_SLOTS:
         QTest::newRow("audio in a container without a recipe")
             << "mpeg" << int(ftAudio) << int(tofNone) << "mp3" << "" << "" << QStringList{"Downloading audio [1/1]|mpeg|$T.mp3"}
             << "$O/A_B_ C_.mp3";
-        QTest::newRow("video in a container without a recipe, no subtitle")
+        QTest::newRow("video in a container without a recipe, subtitle left out")
             << "flv-1" << int(ftVideoWithAudio) << int(tofNone) << "FLV" << "" << "en"
             << QStringList{"Downloading [1/1]|flv-1|$T.flv"} << "$O/A_B_ C_.flv";
     }
@@ -495,6 +495,11 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(cl.FinalOutputFilePath(), Expand(finalOut, t, QString()));
+        // A chosen subtitle that the result cannot hold is said, not dropped quietly.
+        const bool leftOut = tof == tofNone && fileType != ftAudio && !sub.isEmpty();
+        QCOMPARE(cl.SubtitleLeftOut(),
+                 leftOut ? QStringLiteral("A FLV file cannot hold the subtitle; the video is downloaded without it.")
+                         : QString());
     }
 
     void formatsFromStreamPropertiesNeverTakeOutsideExtensions()

@@ -143,9 +143,15 @@ bool TCommandLineGenerator::GenerateCommandLine(const TCommandLineParameters &pa
             CreateWebmVideoDownloadCmd(commandLine);
         else if (tof == tof3gp)
             Create3gpVideoDownloadCmd(commandLine);
-        else if (tof == tofNone && !OwnFileExt().isEmpty())
+        else if (tof == tofNone && !OwnFileExt().isEmpty()) {
             CreateSingleDownloadCmd(commandLine, QStringLiteral("CreateVideoDownloadCmd"), OwnFileExt(), tofNone,
                                     QStringLiteral("Downloading [1/"));
+            // Only MP4 and WebM results take a subtitle stream; say so rather than drop it quietly.
+            if (!FParams.SubtitleCode.isEmpty())
+                commandLine.SetSubtitleLeftOut(QStringLiteral("A %1 file cannot hold the subtitle; the video is "
+                                                              "downloaded without it.")
+                                                   .arg(OwnFileExt().mid(1).toUpper()));
+        }
         else
             ran = false;
         break;

@@ -127,6 +127,10 @@ void TDownloadProcess::Start(int Overwrite)
     FState = tdsDownloading;
     FStoppedByUser = false;
     FRunFirstItem = -1;
+    if (!FCommandLine->SubtitleLeftOut().isEmpty()) {
+        Report(FCommandLine->SubtitleLeftOut(), ltWarning);
+        FSubtitleDropped = true;
+    }
     if (DownloadUpdateUIState)
         DownloadUpdateUIState(usDownloading);
     RunNextCommandLineItem();
@@ -342,7 +346,7 @@ bool TDownloadProcess::HandleSubtitle(const TCommandLineItem &Item, QString &Err
         }
         // A source without a header writes nothing; the mux would then fail obscurely.
         if (!QFileInfo::exists(Item.SubtitleFilePath)) {
-            ErrorMsg = QStringLiteral("Subtitle conversion failed: \"%1\" holds no WebVTT header with a language")
+            ErrorMsg = QStringLiteral("Subtitle conversion failed: \"%1\" gave no subtitle text")
                            .arg(Item.TempSubtitleFilePath);
             return false;
         }

@@ -31,6 +31,9 @@ public:
     void SetFinalTempFilePath(const QString &v) { FFinalTempFilePath = v; }
     bool DoEncoding() const { return FDoEncoding; }
     void SetDoEncoding(bool v) { FDoEncoding = v; }
+    // Why a chosen subtitle has no place in this chain's result; empty when it has one.
+    const QString &SubtitleLeftOut() const { return FSubtitleLeftOut; }
+    void SetSubtitleLeftOut(const QString &v) { FSubtitleLeftOut = v; }
 
     // Deletes every listed file in order; a file that cannot be deleted is skipped.
     void ClearTempFiles();
@@ -49,4 +52,5 @@ private:
     int FListIndex = 0;
     QString FFinalTempFilePath;
     bool FDoEncoding = false;
+    QString FSubtitleLeftOut;
 };
