@@ -620,6 +620,9 @@ void TMainForm::VideoItemAdded(TVideoItem *item)
     // A picture handed over with the video (project import) wins, whatever ShowImage says.
     if (!ptr->ImageData.isEmpty())
         row->SetPictureData(ptr->ImageData);
+    // Pictures are shown, but this video has none: the panel says so quietly.
+    if (!row->HasPicture() && FCore->SettingsManager && FCore->SettingsManager->Settings().ShowImage)
+        row->SetPicture(QImage());
     row->ShowChoices();
     row->UpdateStateImg(siIdle);
     row->UpdateState(QStringLiteral("Idle"));

@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QPainter>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -182,11 +183,32 @@ QString TVideoUIItem::Title() const
     return VideoTitleLabel->text();
 }
 
+namespace {
+// Shown where a site gives no picture: a quiet play sign on the black panel.
+QPixmap NoPicturePixmap(const QSize &size)
+{
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF c(size.width() / 2.0, size.height() / 2.0);
+    const qreal r = qMin(size.width(), size.height()) / 4.0;
+    painter.setPen(QPen(QColor(110, 110, 110), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(c, r, r);
+    const QPointF triangle[3] = {{c.x() - r / 3, c.y() - r / 2}, {c.x() - r / 3, c.y() + r / 2}, {c.x() + r / 2, c.y()}};
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(110, 110, 110));
+    painter.drawPolygon(triangle, 3);
+    return pixmap;
+}
+} // namespace
+
 void TVideoUIItem::SetPicture(const QImage &image)
 {
     FHasPicture = !image.isNull();
     if (image.isNull()) {
-        PreviewImage->clear();
+        PreviewImage->setPixmap(NoPicturePixmap(PreviewImage->size()));
         return;
     }
     PreviewImage->setPixmap(QPixmap::fromImage(
