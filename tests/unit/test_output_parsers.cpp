@@ -199,6 +199,35 @@ private Q_SLOTS:
         QCOMPARE(parser.ProgressData().ConsoleOutput, console);
     }
 
+    // The input's own length scales the bar of a video whose length the site did not tell.
+    void inputDuration_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("fraction rounds up") << QStringList{QStringLiteral("  Duration: 00:01:02.50, start: 0.000000, bitrate: 128 kb/s")} << 63;
+        QTest::newRow("whole seconds") << QStringList{QStringLiteral("  Duration: 00:00:04.00, start: 0.000000, bitrate: 97 kb/s")} << 4;
+        QTest::newRow("unknown") << QStringList{QStringLiteral("  Duration: N/A, start: 0.000000, bitrate: N/A")} << 0;
+        QTest::newRow("longest input wins")
+            << QStringList{QStringLiteral("  Duration: 00:00:10.00, start: 0.000000, bitrate: 1 kb/s"),
+                           QStringLiteral("  Duration: 01:00:00.01, start: 0.000000, bitrate: 1 kb/s"),
+                           QStringLiteral("  Duration: 00:00:03.00, start: 0.000000, bitrate: 1 kb/s")}
+            << 3601;
+        QTest::newRow("not a duration line") << QStringList{QStringLiteral("title : Duration: 00:09:00.00, start")} << 0;
+        QTest::newRow("progress lines only")
+            << QStringList{QStringLiteral("size=1kB time=00:00:05.00 bitrate=1kbits/s speed=1x")} << 0;
+    }
+    void inputDuration()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(int, seconds);
+        TFFmpegOutputParser parser;
+        for (const QString &line : lines)
+            parser.Parse(line);
+        QCOMPARE(parser.InputDuration(), seconds);
+        parser.Reset();
+        QCOMPARE(parser.InputDuration(), 0);
+    }
+
     void resetKeepsSpeed()
     {
         TYoutubedlOutputParser parser;
