@@ -281,7 +281,8 @@ def sandbox_env(root):
     settings = os.path.join(root, "data", "MorvaneVideoDownloader")
     os.makedirs(settings, exist_ok=True)
     with open(os.path.join(settings, "settings.ini"), "w") as f:
-        f.write("[General]\nUseOnlineCache=0\nOverwrite=1\nCheckUpdateAtStart=0\nCheckBackendAtStart=0\n")
+        f.write("[General]\nUseOnlineCache=0\nOverwrite=1\nCheckUpdateAtStart=0\nCheckBackendAtStart=0\n"
+                "RestoreSession=0\n")
     return env
 
 

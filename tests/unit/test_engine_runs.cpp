@@ -13,6 +13,7 @@
 #include "process/PlaylistExtractor.h"
 #include "process/VideoInfoExtractor.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QScopeGuard>
 #include <QSet>
@@ -283,6 +284,51 @@ private Q_SLOTS:
                         QVERIFY2(OptionsOfTheOldEngine().contains(a), qPrintable(a));
             }
         }
+    }
+
+    // The version is asked once per engine file, and only while there is a runtime it decides on.
+    void versionIsAskedOncePerEngineFile()
+    {
+        FakeEngine engine;
+        engine.SetVersion("2025.11.12");
+        TAppCore core(AppDir());
+        QString err;
+        core.Initialize(err);
+        core.YTDlpPath = engine.Path();
+        TSettings &s = core.SettingsManager->Settings();
+        s.UseYoutubeDl = false;
+        QFile::remove(core.EngineVersionCachePath());
+        const auto removeCache = qScopeGuard([&] { QFile::remove(core.EngineVersionCachePath()); });
+
+        // No runtime: nothing to decide, nothing asked.
+        s.Engine.JsRuntimePath.clear();
+        s.Engine.YtDlpVersion.clear();
+        core.StartEngineProbe();
+        core.WaitForEngineProbe();
+        QCOMPARE(s.Engine.YtDlpVersion, QString());
+
+        const QString deno = FTemp.filePath(QStringLiteral("deno"));
+        QVERIFY(WriteExecutable(deno, "#!/bin/sh\necho 'deno 2.5.6'\n"));
+        s.Engine.JsRuntimePath = deno;
+        core.StartEngineProbe();
+        core.WaitForEngineProbe();
+        QCOMPARE(s.Engine.YtDlpVersion, QStringLiteral("2025.11.12"));
+
+        // The same file again: its kept answer stands (the engine would now say otherwise).
+        engine.SetVersion("2026.01.01");
+        s.Engine.YtDlpVersion.clear();
+        core.StartEngineProbe();
+        core.WaitForEngineProbe();
+        QCOMPARE(s.Engine.YtDlpVersion, QStringLiteral("2025.11.12"));
+
+        // An updated engine file is asked anew.
+        QFile file(engine.Path());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        file.close();
+        core.StartEngineProbe();
+        core.WaitForEngineProbe();
+        QCOMPARE(s.Engine.YtDlpVersion, QStringLiteral("2026.01.01"));
     }
 
     // A cookies file that went away stops the run before the engine starts, with the fix named.

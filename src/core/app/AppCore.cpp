@@ -531,13 +531,59 @@ void TAppCore::ResolveJsRuntime()
     SettingsManager->Settings().Engine.JsRuntimePath = path;
 }
 
+namespace {
+// Names one build of the engine file: a new or updated engine gives another key.
+QString EngineFileKey(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return QString();
+    return info.absoluteFilePath() + QLatin1Char('|') + QString::number(info.size()) + QLatin1Char('|')
+           + QString::number(info.lastModified().toMSecsSinceEpoch());
+}
+} // namespace
+
+QString TAppCore::EngineVersionCachePath() const
+{
+    return AppDataFolder.isEmpty() ? QString() : AppDataFolder + QStringLiteral("/engine-version.txt");
+}
+
 void TAppCore::StartEngineProbe()
 {
     if (FEngineProbe && FEngineProbe->IsRunning())
         return;
+    // The version only decides whether engine runs get the JavaScript runtime: without a
+    // runtime, or with youtube-dl, nobody needs to ask (a Python start costs half a second).
+    if (!SettingsManager || SettingsManager->Settings().UseYoutubeDl
+        || SettingsManager->Settings().Engine.JsRuntimePath.isEmpty())
+        return;
+    // The answer of this very engine file is kept, so a run of the headless program does
+    // not ask again before every download.
+    const QString key = EngineFileKey(YTDlpPath);
+    const QString cachePath = EngineVersionCachePath();
+    if (!key.isEmpty() && !cachePath.isEmpty()) {
+        QFile cache(cachePath);
+        if (cache.open(QIODevice::ReadOnly)) {
+            const QStringList lines = QString::fromUtf8(cache.read(4096)).split(QLatin1Char('\n'));
+            if (lines.size() >= 2 && lines.at(0) == key && !lines.at(1).trimmed().isEmpty()) {
+                NoteYtDlpVersion(lines.at(1));
+                return;
+            }
+        }
+    }
     FEngineProbe = std::make_unique<TYoutubedlVersionExtractProcess>(YTDlpPath);
     TYoutubedlVersionExtractProcess *probe = FEngineProbe.get();
-    probe->OnDone = [this, probe] { NoteYtDlpVersion(probe->VersionStr()); };
+    probe->OnDone = [this, probe, key, cachePath] {
+        const QString version = probe->VersionStr().trimmed();
+        NoteYtDlpVersion(version);
+        if (key.isEmpty() || cachePath.isEmpty() || version.isEmpty() || version.contains(QLatin1Char('\n')))
+            return;
+        QSaveFile cache(cachePath);
+        if (cache.open(QIODevice::WriteOnly)) {
+            cache.write((key + QLatin1Char('\n') + version + QLatin1Char('\n')).toUtf8());
+            cache.commit();
+        }
+    };
     probe->Start();
 }
 
@@ -552,9 +598,9 @@ void TAppCore::WaitForEngineProbe()
 
 void TAppCore::LearnEngineFacts()
 {
+    ResolveJsRuntime();
     StartEngineProbe();
     WaitForEngineProbe();
-    ResolveJsRuntime();
 }
 
 QString TAppCore::VersionText() const

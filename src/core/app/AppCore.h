@@ -106,8 +106,11 @@ public:
     QString OwnJsRuntimePath() const;
     // Asks yt-dlp for its version now (waiting with the window live) and finds the runtime.
     void LearnEngineFacts();
-    // The same without waiting: the answer is noted when it comes.
+    // The same without waiting: the answer is noted when it comes. Nothing is asked while
+    // no runtime is found (the version matters only for it), nor when the same engine
+    // file answered before (kept in EngineVersionCachePath()).
     void StartEngineProbe();
+    QString EngineVersionCachePath() const;
     // Waits for a probe started by StartEngineProbe (at most a few seconds).
     void WaitForEngineProbe();
     // "Morvane Video Downloader 1.1.3." + build number
