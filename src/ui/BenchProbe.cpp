@@ -72,7 +72,9 @@ void TBenchProbe::Shown()
 {
     Print("shown_ms", MsSinceLaunch());
     if (qEnvironmentVariableIsEmpty("MVD_BENCH_IMPORT")) {
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        // Leaves the event loop without closing the window, whose questions on quitting are
+        // no part of the measurement.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         return;
     }
     QTimer::singleShot(0, this, &TBenchProbe::Import);
@@ -123,6 +125,6 @@ void TBenchProbe::Import()
             Print("scroll_max_ms", sorted.back());
         }
         Print("peak_kb_after_scroll", StatusKb("VmHWM:"));
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     });
 }

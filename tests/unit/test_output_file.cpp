@@ -97,6 +97,30 @@ private Q_SLOTS:
         QCOMPARE(Read(folder + QStringLiteral("/clip.mp4")), QByteArray("data"));
     }
 
+    // Scratch and diagnostic files are written whole: the old or the new text, no part, and
+    // no temporary name left behind.
+    void wholeFileWrites()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("engine output.txt"));
+        QCOMPARE(WriteWholeFile(path, "first"), QString());
+        QCOMPARE(WriteWholeFile(path, "second, longer"), QString());
+        QCOMPARE(Read(path), QByteArray("second, longer"));
+        QCOMPARE(WriteWholeFile(path, QByteArray()), QString());
+        QCOMPARE(Read(path), QByteArray());
+        QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("engine output.txt")});
+
+        // A folder that is not there: a reason, and nothing written.
+        const QString missing = dir.filePath(QStringLiteral("gone/x.txt"));
+        QVERIFY(!WriteWholeFile(missing, "x").isEmpty());
+        QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("engine output.txt")});
+        // A folder in the way of the name: the folder stays, the temporary file goes.
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("taken")));
+                QVERIFY(QDir(dir.filePath(QStringLiteral("taken"))).mkdir(QStringLiteral("inner")));
+        QVERIFY(!WriteWholeFile(dir.filePath(QStringLiteral("taken")), "x").isEmpty());
+        QCOMPARE(Entries(dir.path()), (QStringList{QStringLiteral("engine output.txt"), QStringLiteral("taken")}));
+    }
+
     void prepareFolder()
     {
         QTemporaryDir base;

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <exception>
 
@@ -405,10 +404,10 @@ void TDownloadProcess::SaveBackendOutput()
         data += l.toUtf8();
         data += "\r\n";
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
+    const QString error = WriteWholeFile(path, data);
+    if (!error.isEmpty())
         LogException(QStringLiteral("TDownloadProcess.SaveBackendOutput"),
-                     QStringLiteral("Unable to write \"%1\": %2").arg(path, f.errorString()));
+                     QStringLiteral("Unable to write \"%1\": %2").arg(path, error));
 }
 
 void TDownloadProcess::ClearTempFiles()

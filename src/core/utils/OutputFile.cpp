@@ -22,6 +22,27 @@ QString HiddenTempPath(const QString &Folder)
 
 } // namespace
 
+QString WriteWholeFile(const QString &Path, const QByteArray &Data)
+{
+    const QString temp = HiddenTempPath(QFileInfo(Path).absolutePath());
+    QFile file(temp);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return file.errorString();
+    const bool written = file.write(Data) == Data.size() && file.flush();
+    const QString writeError = file.errorString();
+    file.close();
+    if (!written) {
+        QFile::remove(temp);
+        return writeError;
+    }
+    const int error = FileOps::Rename(temp, Path, true);
+    if (error != 0) {
+        QFile::remove(temp);
+        return PlainFileError(error);
+    }
+    return QString();
+}
+
 QString PlainFileError(int Error)
 {
     if (FileOps::IsNoSpace(Error))

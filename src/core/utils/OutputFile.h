@@ -29,3 +29,9 @@ struct TPublishResult
 // when complete; on any failure the fragment is removed and an existing file stays as
 // it was. Source is gone after a success.
 TPublishResult PublishFile(const QString &Source, const QString &Target, int Overwrite);
+
+// Writes Data as the whole of Path: a reader finds the old file or the new one, never a
+// part, and nothing is left behind on failure. Unlike QSaveFile it forces nothing to
+// disk, which would first make the system write back the video just downloaded; it is
+// meant for scratch and diagnostic files. Returns the reason in plain words, or "".
+QString WriteWholeFile(const QString &Path, const QByteArray &Data);

@@ -1,8 +1,9 @@
 #include "utils/VttToStr.h"
 
+#include "utils/OutputFile.h"
+
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -131,11 +132,7 @@ void TVttToStr::Convert()
         out = CuesWithoutHeader(lines);
     }
 
-    QSaveFile dest(FDestPath);
-    if (!dest.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("Cannot create file \"%1\": %2").arg(FDestPath, dest.errorString()).toStdString());
-    dest.write("\xEF\xBB\xBF");
-    dest.write(out.toUtf8());
-    if (!dest.commit())
-        throw std::runtime_error(QStringLiteral("Cannot write file \"%1\": %2").arg(FDestPath, dest.errorString()).toStdString());
+    const QString error = WriteWholeFile(FDestPath, QByteArray("\xEF\xBB\xBF") + out.toUtf8());
+    if (!error.isEmpty())
+        throw std::runtime_error(QStringLiteral("Cannot write file \"%1\": %2").arg(FDestPath, error).toStdString());
 }
