@@ -35,16 +35,7 @@ CliResult RunDoctor()
     return r;
 }
 
-bool WriteExecutable(const QString &path, const QByteArray &content)
-{
-    QFile::remove(path);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(content);
-    f.close();
-    return f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
+using mvdtest::WriteExecutable;
 
 QString AppData()
 {

@@ -2,6 +2,7 @@
 // 127.0.0.1, the chain built from the shipped catalogue downloads the streams and the
 // subtitle, FFmpeg joins them, and the result lands in the output folder.
 #include "DashFixture.h"
+#include "LocalMedia.h"
 #include "TestEnv.h"
 #include "app/AppCore.h"
 #include "app/Downloads.h"
@@ -46,18 +47,7 @@ public:
 // "codec_type:codec_name" of every stream, as ffprobe sees the file.
 QStringList Streams(const QString &path)
 {
-    QProcess p;
-    p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"),
-                                        QStringLiteral("-of"), QStringLiteral("json"), path});
-    if (!p.waitForFinished(30000))
-        return {};
-    QStringList r;
-    const QJsonArray streams = QJsonDocument::fromJson(p.readAllStandardOutput()).object().value(QLatin1String("streams")).toArray();
-    for (const QJsonValue &s : streams)
-        r << s.toObject().value(QLatin1String("codec_type")).toString() + QLatin1Char(':') +
-                 s.toObject().value(QLatin1String("codec_name")).toString();
-    r.sort();
-    return r;
+    return mvdtest::ProbeMedia(path).Streams;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // file and an HLS playlist each become a row with formats built from the streams' own
 // properties, and each format downloads into the file it promises.
 #include "DashFixture.h"
+#include "LocalMedia.h"
 #include "SiteFixture.h"
 #include "TestEnv.h"
 #include "app/AppCore.h"
@@ -51,25 +52,7 @@ public:
 // "codec_type:codec_name[:language]" of every stream, as ffprobe sees the file.
 QStringList Streams(const QString &path)
 {
-    QProcess p;
-    p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"),
-                                        QStringLiteral("-of"), QStringLiteral("json"), path});
-    if (!p.waitForFinished(30000))
-        return {};
-    QStringList r;
-    const QJsonArray streams =
-        QJsonDocument::fromJson(p.readAllStandardOutput()).object().value(QLatin1String("streams")).toArray();
-    for (const QJsonValue &v : streams) {
-        const QJsonObject s = v.toObject();
-        QString text = s.value(QLatin1String("codec_type")).toString() + QLatin1Char(':')
-            + s.value(QLatin1String("codec_name")).toString();
-        if (s.value(QLatin1String("codec_type")).toString() == QLatin1String("subtitle"))
-            text += QLatin1Char(':')
-                + s.value(QLatin1String("tags")).toObject().value(QLatin1String("language")).toString();
-        r << text;
-    }
-    r.sort();
-    return r;
+    return mvdtest::ProbeMedia(path, true).Streams;
 }
 
 QStringList Texts(const TVideoInfo &v)

@@ -51,6 +51,18 @@ private:
     QList<QPointer<QMessageBox>> FHandled;
 };
 
+// The engine's document of a one-minute video with three catalogue formats and English
+// and German subtitles, under the given title.
+inline QByteArray InfoJson(const QString &title)
+{
+    const QString json = QStringLiteral("{\"id\":\"abc\",\"fulltitle\":\"%1\",\"duration\":65,"
+                                        "\"formats\":[{\"format_id\":\"18\",\"ext\":\"mp4\"},"
+                                        "{\"format_id\":\"22\",\"ext\":\"mp4\"},{\"format_id\":\"140\",\"ext\":\"m4a\"}],"
+                                        "\"subtitles\":{\"en\":[{\"ext\":\"vtt\",\"url\":\"http://127.0.0.1:9/en.vtt\"}],"
+                                        "\"de\":[{\"ext\":\"vtt\",\"url\":\"http://127.0.0.1:9/de.vtt\"}]}}");
+    return json.arg(title).toUtf8();
+}
+
 // Writes an engine stand-in into dir: "-j" prints info.json (after "infodelay" seconds),
 // a download prints progress lines (waiting "delay" seconds between them) and writes
 // the file named after "-o". While a file "fail" exists, a download prints its text as

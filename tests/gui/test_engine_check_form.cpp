@@ -21,15 +21,7 @@ using mvdtest::LocalHttpServer;
 
 namespace {
 
-bool WriteExecutable(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(content);
-    f.close();
-    return f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
+using mvdtest::WriteExecutable;
 
 QByteArray ZipOf(const QByteArray &name, const QByteArray &data)
 {

@@ -6,6 +6,7 @@
 #include "AppWindows.h"
 #include "EncodingSelection.h"
 #include "DashFixture.h"
+#include "LocalMedia.h"
 #include "SiteFixture.h"
 #include "GuiTestUtil.h"
 #include "Main.h"
@@ -38,30 +39,6 @@
 using namespace guitest;
 
 namespace {
-
-// "codec_type:codec_name" of every stream and the container's duration, as ffprobe sees it.
-struct TProbe
-{
-    QStringList Streams;
-    double Duration = 0;
-};
-
-TProbe Probe(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"),
-                                        QStringLiteral("-show_format"), QStringLiteral("-of"), QStringLiteral("json"), path});
-    TProbe r;
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return r;
-    const QJsonObject doc = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    for (const QJsonValue &s : doc.value(QLatin1String("streams")).toArray())
-        r.Streams << s.toObject().value(QLatin1String("codec_type")).toString() + QLatin1Char(':')
-                         + s.toObject().value(QLatin1String("codec_name")).toString();
-    r.Streams.sort();
-    r.Duration = doc.value(QLatin1String("format")).toObject().value(QLatin1String("duration")).toString().toDouble();
-    return r;
-}
 
 // Processes whose command line holds this text as it stands (a path with braces or dots
 // is no pattern here).
@@ -178,7 +155,7 @@ private Q_SLOTS:
 
         const QStringList files = QDir(FOut.path()).entryList(QDir::Files);
         QCOMPARE(files, QStringList{QStringLiteral("video.mp4")});
-        const TProbe probeResult = Probe(FOut.filePath(files.first()));
+        const mvdtest::TMediaProbe probeResult = mvdtest::ProbeMedia(FOut.filePath(files.first()));
         QCOMPARE(probeResult.Streams,
                  (QStringList{QStringLiteral("audio:aac"), QStringLiteral("subtitle:mov_text"), QStringLiteral("video:h264")}));
         QVERIFY2(probeResult.Duration > 1.5 && probeResult.Duration < 3.5, qPrintable(QString::number(probeResult.Duration)));

@@ -38,15 +38,6 @@
 using namespace guitest;
 
 namespace {
-QByteArray InfoJson(const QString &title)
-{
-    const QString json = QStringLiteral("{\"id\":\"abc\",\"fulltitle\":\"%1\",\"duration\":65,"
-                                        "\"formats\":[{\"format_id\":\"18\",\"ext\":\"mp4\"},"
-                                        "{\"format_id\":\"22\",\"ext\":\"mp4\"},{\"format_id\":\"140\",\"ext\":\"m4a\"}],"
-                                        "\"subtitles\":{\"en\":[{\"ext\":\"vtt\",\"url\":\"http://127.0.0.1:9/en.vtt\"}],"
-                                        "\"de\":[{\"ext\":\"vtt\",\"url\":\"http://127.0.0.1:9/de.vtt\"}]}}");
-    return json.arg(title).toUtf8();
-}
 QString Link(int n)
 {
     return QStringLiteral("https://www.youtube.com/watch?v=clip%1").arg(n);

@@ -1,6 +1,9 @@
 #include "LocalMedia.h"
 
 #include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 namespace mvdtest {
@@ -79,6 +82,28 @@ QByteArray RunCaptured(const QString &Program, const QStringList &Arguments, int
     if (ExitCode)
         *ExitCode = ok && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return p.readAllStandardOutput();
+}
+
+TMediaProbe ProbeMedia(const QString &Path, bool WithLanguage)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"),
+                                        QStringLiteral("-show_format"), QStringLiteral("-of"), QStringLiteral("json"), Path});
+    TMediaProbe r;
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return r;
+    const QJsonObject doc = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    for (const QJsonValue &v : doc.value(QLatin1String("streams")).toArray()) {
+        const QJsonObject s = v.toObject();
+        const QString type = s.value(QLatin1String("codec_type")).toString();
+        QString text = type + QLatin1Char(':') + s.value(QLatin1String("codec_name")).toString();
+        if (WithLanguage && type == QLatin1String("subtitle"))
+            text += QLatin1Char(':') + s.value(QLatin1String("tags")).toObject().value(QLatin1String("language")).toString();
+        r.Streams << text;
+    }
+    r.Streams.sort();
+    r.Duration = doc.value(QLatin1String("format")).toObject().value(QLatin1String("duration")).toString().toDouble();
+    return r;
 }
 
 } // namespace mvdtest

@@ -34,6 +34,16 @@ private:
 // Writes a clip of the given length (testsrc video and a sine tone, H.264/AAC in MP4).
 bool MakeTestClip(const QString &Path, int Seconds = 2);
 
+// What ffprobe sees in a media file: "codec_type:codec_name" of every stream, sorted (a
+// subtitle stream also gets ":<language tag>" when WithLanguage), and the container's
+// duration in seconds. Empty when ffprobe could not read it.
+struct TMediaProbe
+{
+    QStringList Streams;
+    double Duration = 0;
+};
+TMediaProbe ProbeMedia(const QString &Path, bool WithLanguage = false);
+
 // Runs a program to its end and returns the bytes it printed (standard output and
 // standard error merged). ExitCode receives the exit code (-1 when it could not start,
 // crashed or timed out).

@@ -12,6 +12,15 @@ namespace {
 QTemporaryDir *sandbox = nullptr;
 }
 
+bool WriteExecutable(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+        return false;
+    f.close();
+    return f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 void IsolateUserFolders()
 {
     if (sandbox)

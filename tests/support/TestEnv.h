@@ -22,6 +22,9 @@ QString AppDir();
 // Folder of this repository's own small test fixtures.
 QString TestFixturesDir();
 
+// Writes content to path as a program its owner may run (stand-in engines and tools).
+bool WriteExecutable(const QString &path, const QByteArray &content);
+
 } // namespace mvdtest
 
 // Skips the current test when the shared real-world fixtures are absent.

@@ -53,15 +53,7 @@ QByteArray Doc(const QString &title)
     return "{\"fulltitle\": \"" + title.toUtf8() + "\", \"duration\": 5, \"formats\": [{\"format_id\": \"18\"}]}";
 }
 
-bool WriteExecutable(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(content);
-    f.close();
-    return f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
+using mvdtest::WriteExecutable;
 
 } // namespace
 
