@@ -31,7 +31,8 @@ echo "[debug] Command-line config: $*"
 name() { printf '%s' "$1" | sed "s|%(format_id)s|$2|g; s|%%|%|g"; }
 if [ -n "$lang" ] && [ -z "$MVD_FAKE_NO_SUBTITLE" ]; then
   if [ -n "$subout" ]; then sub="$(name "$subout" x).$lang.vtt"; else first=$(name "$out" "${fmt%%,*}"); sub="${first%.*}.$lang.vtt"; fi
-  printf 'WEBVTT\nKind: captions\nLanguage: %s\n\n00:00:00.000 --> 00:00:01.000\nHello\n' "$lang" > "$sub"
+  if [ -n "$MVD_FAKE_SUBTITLE_TEXT" ]; then printf '%s' "$MVD_FAKE_SUBTITLE_TEXT" > "$sub"
+  else printf 'WEBVTT\nKind: captions\nLanguage: %s\n\n00:00:00.000 --> 00:00:01.000\nHello\n' "$lang" > "$sub"; fi
 fi
 # Several codes joined by "," are fetched one after the other, each into its own file.
 rest="$fmt,"
@@ -69,6 +70,9 @@ $a"
   prev="$a"; last="$a"
 done
 if [ "$MVD_FAKE_FFMPEG_FAIL" = 1 ]; then echo "Conversion failed!"; exit 1; fi
+if [ "$MVD_FAKE_FFMPEG_FAIL" = subtitle ]; then
+  case "$inputs" in *.srt*|*.vtt*) echo "Invalid data found when processing input"; exit 1 ;; esac
+fi
 echo "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'x':"
 printf 'frame=   25 fps=0.0 q=-1.0 size=       1kB time=00:00:01.00 bitrate=   8.0kbits/s speed=10x\r'
 printf 'frame=   50 fps=0.0 q=-1.0 Lsize=       2kB time=00:00:02.00 bitrate=   8.0kbits/s speed=10x\n'
@@ -134,6 +138,7 @@ void FakeEngines::ResetBehaviour()
     qunsetenv("MVD_FAKE_HANG_FORMAT");
     qunsetenv("MVD_FAKE_NO_SUBTITLE");
     qunsetenv("MVD_FAKE_FFMPEG_FAIL");
+    qunsetenv("MVD_FAKE_SUBTITLE_TEXT");
 }
 
 bool ProcessAlive(qint64 pid)

@@ -7,7 +7,9 @@
 //   MVD_FAKE_FAIL_FORMAT=<code>   the engine fails (exit 1) for that format code
 //   MVD_FAKE_HANG_FORMAT=<code>   the engine leaves "<out>.part" and waits 30 s
 //   MVD_FAKE_NO_SUBTITLE=1        the engine writes no subtitle even when asked
+//   MVD_FAKE_SUBTITLE_TEXT=<text> the engine writes this as the subtitle
 //   MVD_FAKE_FFMPEG_FAIL=1        FFmpeg fails
+//   MVD_FAKE_FFMPEG_FAIL=subtitle FFmpeg fails when one of its inputs is a subtitle
 // FFmpeg fails on its own when an input file is missing, like the real one.
 #include <QString>
 #include <QStringList>

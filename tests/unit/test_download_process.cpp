@@ -134,7 +134,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("finalStart");
         QTest::newRow("mp4 video only with subtitle")
             << "137" << "en" << false << QStringList{"engine 140,137", "ffmpeg"} << "Title.mp4"
-            << QByteArray("format 137\nformat 140\n\xEF\xBB\xBF" "1\r\n00:00:00.000 --> 00:00:01.000\r\nHello\r\n");
+            << QByteArray("format 137\nformat 140\n\xEF\xBB\xBF" "1\r\n00:00:00,000 --> 00:00:01,000\r\nHello\r\n\r\n");
         QTest::newRow("webm video only with subtitle")
             << "248" << "en" << false << QStringList{"engine 251,248", "ffmpeg"} << "Title.webm"
             << QByteArray("format 248\nformat 251\nWEBVTT\nKind: captions\n");
@@ -377,7 +377,8 @@ private Q_SLOTS:
         // Audio and video come from one engine run.
         QTest::newRow("second step fails") << QByteArray("MVD_FAKE_FAIL_FORMAT") << QByteArray("137") << false << 1
                                            << QString();
-        QTest::newRow("mux fails") << QByteArray("MVD_FAKE_FFMPEG_FAIL") << QByteArray("1") << false << 2 << QString();
+        // A join that fails is tried once more without the subtitle before the chain fails.
+        QTest::newRow("mux fails") << QByteArray("MVD_FAKE_FFMPEG_FAIL") << QByteArray("1") << false << 3 << QString();
         QTest::newRow("engine cannot be started") << QByteArray() << QByteArray() << true << 0
                                                   << QStringLiteral("Unable to start");
     }
@@ -417,37 +418,71 @@ private Q_SLOTS:
     void subtitleThatCannotBeUsedIsLeftOut_data()
     {
         QTest::addColumn<QString>("code");
+        QTest::addColumn<QByteArray>("env");
+        QTest::addColumn<QByteArray>("value");
         QTest::addColumn<int>("calls");
         QTest::addColumn<QString>("finalName");
+        QTest::addColumn<QString>("why");
         // Audio and video come from one engine run, then FFmpeg joins them.
-        QTest::newRow("video joined with audio") << "137" << 2 << "Title.mp4";
-        QTest::newRow("video with audio") << "18" << 2 << "Title.mp4";
+        QTest::newRow("no subtitle written, video joined with audio")
+            << "137" << QByteArray("MVD_FAKE_NO_SUBTITLE") << QByteArray("1") << 2 << "Title.mp4"
+            << "no subtitle was downloaded";
+        QTest::newRow("no subtitle written, video with audio")
+            << "18" << QByteArray("MVD_FAKE_NO_SUBTITLE") << QByteArray("1") << 2 << "Title.mp4"
+            << "no subtitle was downloaded";
+        QTest::newRow("track without cues") << "18" << QByteArray("MVD_FAKE_SUBTITLE_TEXT")
+                                            << QByteArray("WEBVTT\n\nNOTE nothing to say\n") << 2 << "Title.mp4"
+                                            << "the subtitle has no cues";
+        QTest::newRow("error page instead of a track")
+            << "137" << QByteArray("MVD_FAKE_SUBTITLE_TEXT") << QByteArray("<html>404</html>") << 2 << "Title.mp4"
+            << "the subtitle is not WebVTT";
+        QTest::newRow("webm track without cues") << "248" << QByteArray("MVD_FAKE_SUBTITLE_TEXT")
+                                                 << QByteArray("WEBVTT\n") << 2 << "Title.webm"
+                                                 << "the subtitle has no cues";
+        // FFmpeg refuses the subtitle: the join runs again without it.
+        QTest::newRow("mux refuses the subtitle") << "137" << QByteArray("MVD_FAKE_FFMPEG_FAIL")
+                                                  << QByteArray("subtitle") << 3 << "Title.mp4"
+                                                  << "FFmpeg could not use it";
+        QTest::newRow("webm mux refuses the subtitle") << "248" << QByteArray("MVD_FAKE_FFMPEG_FAIL")
+                                                       << QByteArray("subtitle") << 3 << "Title.webm"
+                                                       << "FFmpeg could not use it";
+        QTest::newRow("single-file mux refuses the subtitle") << "18" << QByteArray("MVD_FAKE_FFMPEG_FAIL")
+                                                              << QByteArray("subtitle") << 3 << "Title.mp4"
+                                                              << "FFmpeg could not use it";
     }
 
     void subtitleThatCannotBeUsedIsLeftOut()
     {
-        // The engine writes no subtitle: the user still gets the video, without it.
+        // The user still gets the video, without the subtitle, and the row says why.
         QFETCH(QString, code);
+        QFETCH(QByteArray, env);
+        QFETCH(QByteArray, value);
         QFETCH(int, calls);
         QFETCH(QString, finalName);
-        qputenv("MVD_FAKE_NO_SUBTITLE", "1");
+        QFETCH(QString, why);
+        qputenv(env.constData(), value);
         TDownloadProcess p(0, 0);
         TDownloadsController::ConnectProcess(*FCore, p);
         TRecorder rec;
         rec.Bind(p);
         p.SetCommandLine(Chain(code, QStringLiteral("en")));
         QVERIFY(Run(p, rec));
-        QCOMPARE(rec.Done, (QList<QPair<bool, QString>>{{true, QStringLiteral("Done without subtitle")}}));
+        QCOMPARE(rec.Done, (QList<QPair<bool, QString>>{{true, QStringLiteral("Done without subtitle: ") + why}}));
         QCOMPARE(FFake.Calls().size(), calls);
         const QStringList mux = FFake.Calls().last();
         QCOMPARE(mux.first(), QStringLiteral("ffmpeg"));
         for (const QString &a : mux)
-            QVERIFY2(!a.endsWith(QLatin1String(".srt")) && a != QLatin1String("-c:s") && !a.startsWith(QLatin1String("language=")),
+            QVERIFY2(!a.endsWith(QLatin1String(".srt")) && !a.endsWith(QLatin1String(".vtt")) && a != QLatin1String("-c:s")
+                         && !a.startsWith(QLatin1String("language=")),
                      qPrintable(mux.join(QLatin1Char(' '))));
         QCOMPARE(FilesIn(Out()), QStringList{finalName});
         QCOMPARE(FilesIn(Temp()), QStringList());
-        QVERIFY(LogsContain(QStringLiteral("The video is kept without this subtitle.")));
-        QVERIFY(rec.States.contains(QStringLiteral("Subtitle could not be converted; going on without it")));
+        if (calls == 3) {
+            QVERIFY(LogsContain(QStringLiteral("FFmpeg could not join the subtitle")));
+        } else {
+            QVERIFY(LogsContain(QStringLiteral("The video is kept without this subtitle.")));
+            QVERIFY(rec.States.contains(QStringLiteral("Subtitle could not be converted; going on without it")));
+        }
     }
 
     void batchModeLooks()

@@ -5,6 +5,7 @@
 #include "utils/Methods.h"
 #include "utils/OutputFile.h"
 #include "utils/VttToStr.h"
+#include "utils/WebVttReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +18,7 @@
 namespace {
 
 const QString kDownloadFailed = QStringLiteral("Download failed");
+const QString kDoneWithoutSubtitle = QStringLiteral("Done without subtitle");
 
 // The password a child is given, or empty.
 QString PasswordOf(const QStringList &Args)
@@ -103,6 +105,7 @@ void TDownloadProcess::Start(int Overwrite)
     FSubProcessFailed = false;
     FFailure.Clear();
     FSubtitleDropped = false;
+    FSubtitleReason.clear();
     FFailReason.clear();
     // A folder that cannot take the result is reported now, not after the download.
     if (FCommandLine->Count() > 0) {
@@ -129,6 +132,7 @@ void TDownloadProcess::Start(int Overwrite)
     if (!FCommandLine->SubtitleLeftOut().isEmpty()) {
         Report(FCommandLine->SubtitleLeftOut(), ltWarning);
         FSubtitleDropped = true;
+        FSubtitleReason = QStringLiteral("this file type cannot hold it");
     }
     if (DownloadUpdateUIState)
         DownloadUpdateUIState(usDownloading);
@@ -303,6 +307,10 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
         QStringLiteral("Info"));
 
     if (ExitCode != 0) {
+        // A mux that FFmpeg refused may have been refused for the subtitle: the video is
+        // worth more than the subtitle, so the step runs once more without it.
+        if (RetryWithoutSubtitle())
+            return;
         if (!siteWants.isEmpty())
             Report(siteWants, ltError);
         FailChain();
@@ -318,12 +326,14 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
     for (int i = first; i <= FCommandLine->CommandLineItemIndex(); ++i) {
         const TCommandLineItem item = FCommandLine->Item(i);
         QString error;
-        if (!HandleSubtitle(item, error)) {
+        QString reason;
+        if (!HandleSubtitle(item, error, reason)) {
             // The user still gets the video, only without this subtitle.
             Log(error, QStringLiteral("Error"));
             Report(error + QStringLiteral(" The video is kept without this subtitle."), ltError);
             FCommandLine->DropSubtitle(item.SubtitleFilePath, item.TempSubtitleFilePath);
             FSubtitleDropped = true;
+            FSubtitleReason = reason;
             if (DownloadState)
                 DownloadState(QStringLiteral("Subtitle could not be converted; going on without it"));
         }
@@ -331,35 +341,96 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
     RunNextCommandLineItem();
 }
 
-bool TDownloadProcess::HandleSubtitle(const TCommandLineItem &Item, QString &ErrorMsg)
+bool TDownloadProcess::HandleSubtitle(const TCommandLineItem &Item, QString &ErrorMsg, QString &Reason)
 {
     if (Item.TempSubtitleFilePath.isEmpty())
         return true;
+    if (Item.TempOutputFormat != tofMp4 && Item.TempOutputFormat != tofWebm)
+        return true;
+    if (!QFileInfo::exists(Item.TempSubtitleFilePath)) {
+        ErrorMsg = QStringLiteral("No subtitle was downloaded: \"%1\" is missing.").arg(Item.TempSubtitleFilePath);
+        Reason = QStringLiteral("no subtitle was downloaded");
+        return false;
+    }
     if (Item.TempOutputFormat == tofMp4) {
+        TVttToStr converter(Item.TempSubtitleFilePath, Item.SubtitleFilePath);
         try {
-            TVttToStr(Item.TempSubtitleFilePath, Item.SubtitleFilePath).Convert();
+            converter.Convert();
         } catch (const std::exception &e) {
             LogException(QStringLiteral("TDownloadProcess.OnProcessTerminate"), e);
             ErrorMsg = QStringLiteral("Subtitle conversion failed: ") + QString::fromUtf8(e.what());
+            Reason = converter.Problem().isEmpty() ? QStringLiteral("the subtitle could not be converted")
+                                                   : converter.Problem();
+            QFile::remove(Item.SubtitleFilePath);
             return false;
         }
-        // A source without a header writes nothing; the mux would then fail obscurely.
-        if (!QFileInfo::exists(Item.SubtitleFilePath)) {
-            ErrorMsg = QStringLiteral("Subtitle conversion failed: \"%1\" gave no subtitle text")
-                           .arg(Item.TempSubtitleFilePath);
-            return false;
-        }
-    } else if (Item.TempOutputFormat == tofWebm) {
-        if (!QFileInfo::exists(Item.SubtitleFilePath)) {
-            QFile src(Item.TempSubtitleFilePath);
-            if (!src.copy(Item.SubtitleFilePath)) {
-                ErrorMsg = QStringLiteral("Subtitle copy failed: \"%1\": %2")
-                               .arg(Item.TempSubtitleFilePath, src.errorString());
-                return false;
-            }
-        }
+        const QStringList &notes = converter.Notes();
+        for (const QString &note : notes)
+            Log(QStringLiteral("Subtitle \"%1\": %2").arg(Item.TempSubtitleFilePath, note), QStringLiteral("Info"));
+        if (!notes.isEmpty())
+            Report(QStringLiteral("%1 cue(s) of the subtitle were left out, for example: %2")
+                       .arg(notes.size())
+                       .arg(notes.first()),
+                   ltWarning);
+        return true;
+    }
+
+    // WebM keeps the WebVTT track as the engine wrote it; one without a cue to show
+    // would only make the mux fail.
+    QFile vtt(Item.TempSubtitleFilePath);
+    if (!vtt.open(QIODevice::ReadOnly)) {
+        ErrorMsg = QStringLiteral("Subtitle copy failed: \"%1\": %2").arg(Item.TempSubtitleFilePath, vtt.errorString());
+        Reason = QStringLiteral("the subtitle file cannot be read");
+        return false;
+    }
+    const TWebVttTrack track = TWebVttReader::Read(vtt.read(TVttToStr::MaxSourceBytes));
+    vtt.close();
+    if (!track.IsWebVtt || TVttToStr::SrtCues(track.Cues).isEmpty()) {
+        Reason = track.IsWebVtt ? QStringLiteral("the subtitle has no cues") : QStringLiteral("the subtitle is not WebVTT");
+        ErrorMsg = QStringLiteral("Subtitle \"%1\" cannot be used: %2.").arg(Item.TempSubtitleFilePath, Reason);
+        return false;
+    }
+    if (!QFileInfo::exists(Item.SubtitleFilePath) && !vtt.copy(Item.SubtitleFilePath)) {
+        ErrorMsg = QStringLiteral("Subtitle copy failed: \"%1\": %2").arg(Item.TempSubtitleFilePath, vtt.errorString());
+        Reason = QStringLiteral("the subtitle could not be copied");
+        return false;
     }
     return true;
+}
+
+bool TDownloadProcess::RetryWithoutSubtitle()
+{
+    if (!HasCurrentItem() || FStoppedByUser)
+        return false;
+    const int index = FCommandLine->CommandLineItemIndex();
+    const TCommandLineItem step = CurrentItem();
+    if (step.Backend != bkffmpeg)
+        return false;
+    for (int i = 0; i < index; ++i) {
+        const TCommandLineItem sub = FCommandLine->Item(i);
+        if (sub.TempSubtitleFilePath.isEmpty())
+            continue;
+        const bool uses = (!sub.SubtitleFilePath.isEmpty() && step.Args.contains(sub.SubtitleFilePath))
+                          || step.Args.contains(sub.TempSubtitleFilePath);
+        if (!uses)
+            continue;
+        FCommandLine->DropSubtitle(sub.SubtitleFilePath, sub.TempSubtitleFilePath, index);
+        FSubtitleDropped = true;
+        FSubtitleReason = QStringLiteral("FFmpeg could not use it");
+        const QString msg = QStringLiteral("FFmpeg could not join the subtitle \"%1\"; joining the streams again "
+                                           "without it.")
+                                .arg(step.Args.contains(sub.SubtitleFilePath) ? sub.SubtitleFilePath
+                                                                               : sub.TempSubtitleFilePath);
+        Log(msg, QStringLiteral("Info"));
+        Report(msg, ltWarning);
+        FFailure.Clear();
+        FPreviousProgress = -1;
+        if (DownloadState)
+            DownloadState(step.InfoStr);
+        RunCommandLineItem(FCommandLine->Item(index));
+        return true;
+    }
+    return false;
 }
 
 void TDownloadProcess::SaveBackendOutput()
@@ -501,7 +572,8 @@ void TDownloadProcess::FinishDownload(bool Skipped)
                 DownloadDone(false, FFailReason.isEmpty() ? kDownloadFailed
                                                           : kDownloadFailed + QStringLiteral(": ") + FFailReason);
             else if (FSubtitleDropped)
-                DownloadDone(true, QStringLiteral("Done without subtitle"));
+                DownloadDone(true, FSubtitleReason.isEmpty() ? kDoneWithoutSubtitle
+                                                             : kDoneWithoutSubtitle + QStringLiteral(": ") + FSubtitleReason);
             else
                 DownloadDone(true, QStringLiteral("Done"));
         }

@@ -20,8 +20,10 @@
 //  - every step succeeded: the result is moved, DownloadDone(true, "Done");
 //  - a step failed or could not be started: the rest of the chain is abandoned,
 //    temporary files are removed, nothing is moved, DownloadDone(false, "Download failed");
-//  - every step succeeded but the subtitle could not be converted: the later steps leave
-//    the subtitle out, the result is moved, DownloadDone(true, "Done without subtitle");
+//  - the subtitle could not be used (none downloaded, not WebVTT, no cues, or FFmpeg
+//    refused it while joining, in which case that step runs again without it): the
+//    later steps leave the subtitle out, the result is moved,
+//    DownloadDone(true, "Done without subtitle: <why>");
 //  - the user stopped it: temporary files are removed, DownloadDone(false, "Stopped by user");
 //  - the final file exists and the overwrite rule says skip: DownloadSkipped.
 // Every end except a user stop raises ChainEnded (the batch launcher's cue).
@@ -94,9 +96,12 @@ private:
     void Report(const QString &Msg, TLogType LogType);
     void OnProcessRead(const QString &Text, bool StartsNewLine);
     void OnProcessTerminate(quint32 ExitCode);
-    // Converts (MP4) or copies (WebM) the subtitle a successful step downloaded.
-    // Returns false with the reason when that fails.
-    bool HandleSubtitle(const TCommandLineItem &Item, QString &ErrorMsg);
+    // Converts (MP4) or checks and copies (WebM) the subtitle a successful step
+    // downloaded. Returns false with the details and a few plain words why when the
+    // subtitle cannot be used.
+    bool HandleSubtitle(const TCommandLineItem &Item, QString &ErrorMsg, QString &Reason);
+    // After an FFmpeg step failed: when it joined a subtitle, runs it again without.
+    bool RetryWithoutSubtitle();
     void SaveBackendOutput();
     void ClearTempFiles();
     // Also removes what the chain's last step left (or was writing) in the temporary
@@ -123,6 +128,7 @@ private:
     bool FSubProcessFailed = false;
     // The chosen subtitle could not be used; the chain went on without it.
     bool FSubtitleDropped = false;
+    QString FSubtitleReason;
     // Why the chain failed, in plain words, when the program itself knows it.
     QString FFailReason;
     // Program of the step that runs or ran last, for the exit-code log line.

@@ -8,9 +8,9 @@ void TCommandLine::ClearTempFiles()
         QFile::remove(path);
 }
 
-void TCommandLine::DropSubtitle(const QString &SubtitlePath, const QString &TempSubtitlePath)
+void TCommandLine::DropSubtitle(const QString &SubtitlePath, const QString &TempSubtitlePath, int From)
 {
-    for (int i = FCommandLineItemIndex + 1; i < FCommandLineItems.size(); ++i) {
+    for (int i = From < 0 ? FCommandLineItemIndex + 1 : From; i < FCommandLineItems.size(); ++i) {
         TCommandLineItem &item = FCommandLineItems[i];
         if (item.Backend == bkyoutubedl
             || !(item.Args.contains(SubtitlePath) || item.Args.contains(TempSubtitlePath)))

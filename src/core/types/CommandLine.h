@@ -38,10 +38,10 @@ public:
     // Deletes every listed file in order; a file that cannot be deleted is skipped.
     void ClearTempFiles();
 
-    // Takes a subtitle that turned out unusable out of the FFmpeg steps still to run:
-    // the input of either path and the subtitle codec and language options go, so the
-    // steps join the other streams as before.
-    void DropSubtitle(const QString &SubtitlePath, const QString &TempSubtitlePath);
+    // Takes a subtitle that turned out unusable out of the FFmpeg steps from From on
+    // (-1: the steps after the current one): the input of either path and the subtitle
+    // codec and language options go, so the steps join the other streams as before.
+    void DropSubtitle(const QString &SubtitlePath, const QString &TempSubtitlePath, int From = -1);
 
 private:
     TCommandLineItemList FCommandLineItems;
