@@ -102,6 +102,10 @@ private Q_SLOTS:
             << QByteArray("WEBVTT\n\n1:00:00.000 --> 100:00:00.000\nA\n") << true
             << QStringList{QStringLiteral("3600000-360000000 |A")};
         QTest::newRow("no spaces around the arrow") << QByteArray("WEBVTT\n\n00:00.000-->00:01.000\nA\n") << true << one;
+        QTest::newRow("form feeds around the arrow") << QByteArray("WEBVTT\n\n00:00.000\f-->\f00:01.000\nA\n") << true
+                                                     << one;
+        QTest::newRow("vertical tab is no blank") << QByteArray("WEBVTT\n\n00:00.000\v-->\v00:01.000\nA\n") << true
+                                                  << QStringList();
         QTest::newRow("tabs and settings")
             << QByteArray("WEBVTT\n\n\t00:00.000 \t-->\t 00:01.000 align:start position:0% line:-1\nA\n") << true << one;
         QTest::newRow("end before start is read") << QByteArray("WEBVTT\n\n00:02.000 --> 00:01.000\nA\n") << true

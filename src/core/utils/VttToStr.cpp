@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -421,7 +422,8 @@ QList<TSrtCue> TVttToStr::SrtCues(const QList<TWebVttCue> &Cues, QStringList *No
     // Each spoken line is kept once, from the cue that brought it.
     QStringList before;
     for (const TPrepared &p : std::as_const(prepared)) {
-        qsizetype repeated = std::min(p.Plain.size(), before.size());
+        // Captions roll a line or two; a longer search would only cost time on odd input.
+        qsizetype repeated = std::min({p.Plain.size(), before.size(), qsizetype(8)});
         while (repeated > 0 && p.Plain.mid(0, repeated) != before.mid(before.size() - repeated))
             --repeated;
         before = p.Plain;
