@@ -238,7 +238,7 @@ def prepare_media(folder, smoke):
     200 MB), par.mpd (one smaller stream for the throttled parallel case)."""
     os.makedirs(folder, exist_ok=True)
     tag = "smoke" if smoke else "full"
-    stamp = os.path.join(folder, "ready2-" + tag)
+    stamp = os.path.join(folder, "ready3-" + tag)
     if os.path.exists(stamp):
         return
     log("making media in %s (once)..." % folder)
@@ -251,7 +251,8 @@ def prepare_media(folder, smoke):
         path = os.path.join(folder, name)
         if not os.path.exists(path):
             make_clip(path, rid)
-        reps.append((rid, path, mime, codecs, kind, 320, 180))
+        # announced as the catalogue's 1080p, which names another site's stream only where it agrees
+        reps.append((rid, path, mime, codecs, kind, 1920, 1080))
     with open(os.path.join(folder, "en.vtt"), "w") as f:
         f.write("WEBVTT\nKind: captions\nLanguage: en\n\n00:00:00.000 --> 00:00:01.000\nLine 1\n\n"
                 "00:00:01.000 --> 00:00:02.000\nLine 2\n\n")

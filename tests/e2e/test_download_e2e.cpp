@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -257,6 +258,79 @@ private Q_SLOTS:
                 seen |= s.startsWith(QLatin1String(caption));
             QVERIFY2(seen, caption);
         }
+    }
+
+    // Sites other than the catalogue's often keep a subtitle only as SRT or TTML: the
+    // engine fetches it in that form and gives it as WebVTT, and it lands in the file.
+    void subtitleOnlyAsSrtOrTtml_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("subtitleCodec");
+        QTest::newRow("srt into mp4") << "de" << "German" << "1080p MP4" << "subtitle:mov_text:deu";
+        QTest::newRow("ttml into mp4") << "fr" << "French" << "1080p MP4" << "subtitle:mov_text:fra";
+        QTest::newRow("srt into webm") << "de" << "German" << "1080p WebM" << "subtitle:webvtt:deu";
+    }
+
+    void subtitleOnlyAsSrtOrTtml()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(QString, format);
+        QFETCH(QString, subtitleCodec);
+        DashFixtureOptions options;
+        options.SubtitleLangs = {};
+        options.SrtSubtitleLangs = {QStringLiteral("de")};
+        options.TtmlSubtitleLangs = {QStringLiteral("fr")};
+        DashFixture site(options);
+        if (!site.IsReady())
+            QSKIP(qPrintable(site.ErrorMsg()));
+
+        TVideoAdder adder(*FCore);
+        QString err;
+        adder.ExtractVideoInfo(site.ManifestUrl(), err);
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        QCOMPARE(FCore->Items.size(), 1);
+        TVideoItem *item = FCore->Items.first().get();
+        item->SetView(&FRow);
+        const TVideoInfoPtr video = FCore->VideoInfos.first();
+        QStringList offered;
+        int subtitle = -1;
+        for (int i = 0; i < video->Subtitles.size(); ++i) {
+            offered << video->Subtitles.at(i).Code + QLatin1Char(':') + video->Subtitles.at(i).DisplayName;
+            if (video->Subtitles.at(i).Code == code)
+                subtitle = i;
+        }
+        QCOMPARE(offered, (QStringList{QStringLiteral(":No subtitles"), QStringLiteral("de:German"),
+                                       QStringLiteral("fr:French")}));
+        QVERIFY(subtitle > 0);
+        QCOMPARE(video->Subtitles.at(subtitle).DisplayName, name);
+        int chosen = -1;
+        for (int i = 0; i < video->InterfaceFormats.size(); ++i)
+            if (video->InterfaceFormats.at(i)->Text() == format)
+                chosen = i;
+        QVERIFY2(chosen >= 0, qPrintable(format));
+        FDownloads->UpdateSelectedFormat(0, chosen);
+        FDownloads->UpdateSelectedSubtitle(0, subtitle);
+
+        FDownloads->DownloadItem(0);
+        QVERIFY(QTest::qWaitFor([&] { return item->State() == tdsFinished; }, 120000));
+        QCOMPARE(FRow.States.last(), QStringLiteral("Done"));
+        const QStringList files = QDir(FOut->path()).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QString result = FOut->filePath(files.first());
+        QVERIFY2(ProbeMedia(result, true).Streams.contains(subtitleCodec),
+                 qPrintable(ProbeMedia(result, true).Streams.join(QLatin1Char(','))));
+        // The subtitle's own text, read back from the file.
+        const QByteArray text = RunCaptured(QStringLiteral("ffmpeg"),
+                                            {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                             QStringLiteral("-i"), result, QStringLiteral("-map"), QStringLiteral("0:s:0"),
+                                             QStringLiteral("-f"), QStringLiteral("srt"), QStringLiteral("-")});
+        QVERIFY2(text.contains("Line 1 (" + code.toUtf8() + ")"), text.constData());
+        // Only the row's own document stays while the row does.
+        QCOMPARE(QDir(FCore->TempFolder).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(item->InfoJsonPath()).fileName()});
     }
 
     void importedProjectDownloadsThroughItsLinks()

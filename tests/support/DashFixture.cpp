@@ -21,12 +21,17 @@ struct TMediaSpec
     int Width = 320;
     int Height = 180;
     const char *Encoder = ""; // "h264", "vp9", "aac", "opus", "h264+aac"
+    // The size the manifest announces, where it differs from the media's own: the program
+    // names another site's stream by the catalogue only where the stream is what the
+    // catalogue says (137 and 248 are 1080p there), and tiny media keeps the tests fast.
+    int ManifestWidth = 0;
+    int ManifestHeight = 0;
 };
 
 // Streams named by the catalogue's codes.
 const TMediaSpec kMedia[] = {
-    {"137", "137.mp4", "video/mp4", "avc1.4d400d", true, 320, 180, "h264"},
-    {"248", "248.webm", "video/webm", "vp9", true, 320, 180, "vp9"},
+    {"137", "137.mp4", "video/mp4", "avc1.4d400d", true, 320, 180, "h264", 1920, 1080},
+    {"248", "248.webm", "video/webm", "vp9", true, 320, 180, "vp9", 1920, 1080},
     {"140", "140.m4a", "audio/mp4", "mp4a.40.2", false, 0, 0, "aac"},
     {"251", "251.webm", "audio/webm", "opus", false, 0, 0, "opus"},
 };
@@ -99,6 +104,34 @@ QString SubtitleText(const QString &lang, int seconds, bool languageHeader)
     return text;
 }
 
+QString Clock(int s, QChar fraction)
+{
+    return QStringLiteral("00:00:%1%2000").arg(s, 2, 10, QLatin1Char('0')).arg(fraction);
+}
+
+QString SrtText(const QString &lang, int seconds)
+{
+    QString text;
+    for (int s = 0; s < seconds; ++s)
+        text += QStringLiteral("%1\n%2 --> %3\nLine %1 (%4)\n\n")
+                    .arg(s + 1)
+                    .arg(Clock(s, QLatin1Char(',')), Clock(s + 1, QLatin1Char(',')), lang);
+    return text;
+}
+
+QString TtmlText(const QString &lang, int seconds)
+{
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                  "<tt xmlns=\"http://www.w3.org/ns/ttml\" xml:lang=\"%1\"><body><div>\n")
+                       .arg(lang);
+    for (int s = 0; s < seconds; ++s)
+        text += QStringLiteral("<p begin=\"%1\" end=\"%2\">Line %3 (%4)</p>\n")
+                    .arg(Clock(s, QLatin1Char('.')), Clock(s + 1, QLatin1Char('.')))
+                    .arg(s + 1)
+                    .arg(lang);
+    return text + QStringLiteral("</div></body></tt>\n");
+}
+
 QByteArray ContentTypeOf(const QString &fileName)
 {
     for (const bool site : {false, true})
@@ -107,6 +140,10 @@ QByteArray ContentTypeOf(const QString &fileName)
                 return QByteArray(m.Mime);
     if (fileName.endsWith(QLatin1String(".vtt")))
         return "text/vtt";
+    if (fileName.endsWith(QLatin1String(".srt")))
+        return "text/srt";
+    if (fileName.endsWith(QLatin1String(".ttml")))
+        return "application/ttml+xml";
     return "application/octet-stream";
 }
 
@@ -236,6 +273,15 @@ bool DashFixture::MakeMedia(const DashFixtureOptions &options)
         }
         f.write(SubtitleText(lang, seconds, !options.SubtitlesWithoutLanguage.contains(lang)).toUtf8());
     }
+    for (const QString &lang : options.SrtSubtitleLangs + options.TtmlSubtitleLangs) {
+        const bool srt = options.SrtSubtitleLangs.contains(lang);
+        QFile f(FDir->filePath(lang + (srt ? QStringLiteral(".srt") : QStringLiteral(".ttml"))));
+        if (!f.open(QIODevice::WriteOnly)) {
+            FErrorMsg = QStringLiteral("cannot write ") + f.fileName();
+            return false;
+        }
+        f.write((srt ? SrtText(lang, seconds) : TtmlText(lang, seconds)).toUtf8());
+    }
 
     QString mpd = QStringLiteral(
                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -254,8 +300,8 @@ bool DashFixture::MakeMedia(const DashFixtureOptions &options)
                                   "frameRate=\"25\" bandwidth=\"%6\"><BaseURL>%7</BaseURL></Representation>\n"
                                   "    </AdaptationSet>\n")
                        .arg(QString::fromLatin1(m.Mime), id, QString::fromLatin1(m.Codecs))
-                       .arg(m.Width)
-                       .arg(m.Height)
+                       .arg(m.ManifestWidth > 0 ? m.ManifestWidth : m.Width)
+                       .arg(m.ManifestHeight > 0 ? m.ManifestHeight : m.Height)
                        .arg(bandwidth)
                        .arg(QString::fromLatin1(m.File));
         } else {
@@ -276,6 +322,15 @@ bool DashFixture::MakeMedia(const DashFixtureOptions &options)
                               "    </AdaptationSet>\n")
                    .arg(lang);
     }
+    for (const QString &lang : options.SrtSubtitleLangs + options.TtmlSubtitleLangs) {
+        const bool srt = options.SrtSubtitleLangs.contains(lang);
+        mpd += QStringLiteral("    <AdaptationSet mimeType=\"%2\" contentType=\"text\" lang=\"%1\">\n"
+                              "      <Representation id=\"sub-%1\" bandwidth=\"256\"><BaseURL>%1.%3</BaseURL>"
+                              "</Representation>\n"
+                              "    </AdaptationSet>\n")
+                   .arg(lang, QLatin1String(srt ? "text/srt" : "application/ttml+xml"),
+                        QLatin1String(srt ? "srt" : "ttml"));
+    }
     mpd += QStringLiteral("  </Period>\n</MPD>\n");
     FManifest = mpd;
     return true;
@@ -293,6 +348,10 @@ void DashFixture::Serve(const DashFixtureOptions &options)
         files << QString::fromLatin1(m.File);
     for (const QString &lang : options.SubtitleLangs)
         files << lang + QStringLiteral(".vtt");
+    for (const QString &lang : options.SrtSubtitleLangs)
+        files << lang + QStringLiteral(".srt");
+    for (const QString &lang : options.TtmlSubtitleLangs)
+        files << lang + QStringLiteral(".ttml");
     for (const QString &file : files)
         ServeMediaFile(file);
 }

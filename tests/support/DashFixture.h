@@ -8,8 +8,8 @@
 // mapping, the real download chain and the real mux:
 //
 //   id   file        content                              mime type
-//   137  137.mp4     H.264 video only, 320x180, 25 fps    video/mp4
-//   248  248.webm    VP9 video only, 320x180, 25 fps      video/webm
+//   137  137.mp4     H.264 video only, 320x180, 25 fps    video/mp4   (announced as 1920x1080)
+//   248  248.webm    VP9 video only, 320x180, 25 fps      video/webm  (announced as 1920x1080)
 //   140  140.m4a     AAC audio, 44.1 kHz                  audio/mp4
 //   251  251.webm    Opus audio, 48 kHz                   audio/webm
 //   <lang>.vtt       WebVTT subtitle per language         text/vtt  (lang attribute = code)
@@ -48,6 +48,10 @@ struct DashFixtureOptions
     bool SiteStyle = false;
     // Languages whose track has no "Kind"/"Language" header lines (as most sites write).
     QStringList SubtitlesWithoutLanguage;
+    // Languages the site offers only as SRT (<lang>.srt, text/srt) or only as TTML
+    // (<lang>.ttml, application/ttml+xml), as many sites other than the catalogue's do.
+    QStringList SrtSubtitleLangs;
+    QStringList TtmlSubtitleLangs;
 };
 
 // Answers a file with byte-range support ("Range: bytes=a-b" -> 206), as media servers do.

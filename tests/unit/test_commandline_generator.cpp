@@ -139,10 +139,10 @@ private Q_SLOTS:
 
         QTest::newRow("mp4 with audio, subtitle, converted") << "18" << "en" << true << 0 << false << "" << "" << ""
             << QStringList{"0|0|Downloading [1/3]", "1|0|Muxing [2/3]", "1|1|Converting [3/3]"}
-            << QStringList{R"( -o "$T.mp4" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 18  -v -c -w  --write-sub --sub-lang en "$U")",
+            << QStringList{R"( -o "$T.mp4" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 18  -v -c -w  --write-sub --sub-lang en --sub-format vtt/srt/ttml/dfxp/tt/ass/lrc --convert-subs vtt "$U")",
                            R"( -y -i "$T.mp4" -i "$T.srt" -c:v copy -c:a copy -c:s mov_text -metadata:s:s:0 language=eng -f mp4 "$T_muxed.mp4")",
                            R"( -y -i "$T_muxed.mp4"  -b:a 192k "$C")"}
-            << QStringList{"-o|$T.mp4|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|18|-v|-c|-w|--write-sub|--sub-lang|en|--|$U",
+            << QStringList{"-o|$T.mp4|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|18|-v|-c|-w|--write-sub|--sub-lang|en|--sub-format|vtt/srt/ttml/dfxp/tt/ass/lrc|--convert-subs|vtt|--|$U",
                            "-y|-i|$T.mp4|-i|$T.srt|-c:v|copy|-c:a|copy|-c:s|mov_text|-metadata:s:s:0|language=eng|-f|mp4|$T_muxed.mp4",
                            "-y|-i|$T_muxed.mp4|-b:a|192k|$C"}
             << QStringList{"$T.en.vtt|$T.srt", "", ""}
@@ -150,9 +150,9 @@ private Q_SLOTS:
 
         QTest::newRow("webm with audio, subtitle") << "43" << "en" << false << 0 << false << "" << "" << ""
             << QStringList{"0|1|Downloading [1/2]", "1|1|Muxing [2/2]"}
-            << QStringList{R"( -o "$T.webm" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 43  -v -c -w  --write-sub --sub-lang en "$U")",
+            << QStringList{R"( -o "$T.webm" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 43  -v -c -w  --write-sub --sub-lang en --sub-format vtt/srt/ttml/dfxp/tt/ass/lrc --convert-subs vtt "$U")",
                            R"( -y -i "$T.webm" -i "$T.en.vtt" -c:v copy -c:a copy -c:s webvtt -metadata:s:s:0 language=eng -f webm "$T_muxed.webm")"}
-            << QStringList{"-o|$T.webm|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|43|-v|-c|-w|--write-sub|--sub-lang|en|--|$U",
+            << QStringList{"-o|$T.webm|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|43|-v|-c|-w|--write-sub|--sub-lang|en|--sub-format|vtt/srt/ttml/dfxp/tt/ass/lrc|--convert-subs|vtt|--|$U",
                            "-y|-i|$T.webm|-i|$T.en.vtt|-c:v|copy|-c:a|copy|-c:s|webvtt|-metadata:s:s:0|language=eng|-f|webm|$T_muxed.webm"}
             << QStringList{"$T.en.vtt|$T.srt", ""}
             << QStringList{"$T.en.vtt", "$T.srt", "$T.webm"} << "$T_muxed.webm" << "$O/A_B_ C_.webm";
@@ -160,10 +160,10 @@ private Q_SLOTS:
         QTest::newRow("mp4 video only, subtitle") << "137" << "en" << false << 0 << false << "" << "" << ""
             << QStringList{"0|2|Downloading audio [1/3]", "0|0|Downloading video [2/3]", "1|0|Muxing [3/3]"}
             << QStringList{R"( -o "$T.m4a" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 140  -v -c -w  "$U")",
-                           R"( -o "$T.mp4" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 137  -v -c -w  --write-sub --sub-lang en "$U")",
+                           R"( -o "$T.mp4" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 137  -v -c -w  --write-sub --sub-lang en --sub-format vtt/srt/ttml/dfxp/tt/ass/lrc --convert-subs vtt "$U")",
                            R"( -y -i "$T.mp4" -i "$T.m4a" -i "$T.srt" -c:v copy -c:a copy -c:s mov_text -metadata:s:s:0 language=eng -f mp4 "$T_muxed.mp4")"}
             << QStringList{"-o|$T.m4a|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|140|-v|-c|-w|--|$U",
-                           "-o|$T.mp4|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|137|-v|-c|-w|--write-sub|--sub-lang|en|--|$U",
+                           "-o|$T.mp4|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|137|-v|-c|-w|--write-sub|--sub-lang|en|--sub-format|vtt/srt/ttml/dfxp/tt/ass/lrc|--convert-subs|vtt|--|$U",
                            "-y|-i|$T.mp4|-i|$T.m4a|-i|$T.srt|-c:v|copy|-c:a|copy|-c:s|mov_text|-metadata:s:s:0|language=eng|-f|mp4|$T_muxed.mp4"}
             << QStringList{"", "$T.en.vtt|$T.srt", ""}
             << QStringList{"$T.en.vtt", "$T.srt", "$T.m4a", "$T.mp4"} << "$T_muxed.mp4" << "$O/A_B_ C_.mp4";
@@ -182,10 +182,10 @@ private Q_SLOTS:
         QTest::newRow("webm video only, subtitle") << "248" << "en" << false << 0 << false << "" << "" << ""
             << QStringList{"0|3|Downloading audio [1/3]", "0|1|Downloading video [2/3]", "1|1|Muxing [3/3]"}
             << QStringList{R"( -o "$T.opus" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 251  -v -c -w  "$U")",
-                           R"( -o "$T.webm" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 248  -v -c -w  --write-sub --sub-lang en "$U")",
+                           R"( -o "$T.webm" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 248  -v -c -w  --write-sub --sub-lang en --sub-format vtt/srt/ttml/dfxp/tt/ass/lrc --convert-subs vtt "$U")",
                            R"( -y -i "$T.webm" -i "$T.opus" -i "$T.en.vtt" -c:v copy -c:a copy -c:s webvtt -metadata:s:s:0 language=eng -f webm "$T_muxed.webm")"}
             << QStringList{"-o|$T.opus|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|251|-v|-c|-w|--|$U",
-                           "-o|$T.webm|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|248|-v|-c|-w|--write-sub|--sub-lang|en|--|$U",
+                           "-o|$T.webm|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|248|-v|-c|-w|--write-sub|--sub-lang|en|--sub-format|vtt/srt/ttml/dfxp/tt/ass/lrc|--convert-subs|vtt|--|$U",
                            "-y|-i|$T.webm|-i|$T.opus|-i|$T.en.vtt|-c:v|copy|-c:a|copy|-c:s|webvtt|-metadata:s:s:0|language=eng|-f|webm|$T_muxed.webm"}
             << QStringList{"", "$T.en.vtt|$T.srt", ""}
             << QStringList{"$T.en.vtt", "$T.srt", "$T.opus", "$T.webm"} << "$T_muxed.webm" << "$O/A_B_ C_.webm";
@@ -243,10 +243,10 @@ private Q_SLOTS:
         QTest::newRow("everything") << "137" << "de" << false << 64 << true << "bob" << "pw" << "http://127.0.0.1:3128"
             << QStringList{"0|2|Downloading audio [1/3]", "0|0|Downloading video [2/3]", "1|0|Muxing [3/3]"}
             << QStringList{R"( -o "$T.m4a" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 140 -r 64k  -u bob -p "pw"  --proxy http://127.0.0.1:3128  -v -c -w  "$U")",
-                           R"( -o "$T.mp4" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 137 -r 64k  -u bob -p "pw"  --proxy http://127.0.0.1:3128  -v -c -w  --write-sub --sub-lang de "$U")",
+                           R"( -o "$T.mp4" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 137 -r 64k  -u bob -p "pw"  --proxy http://127.0.0.1:3128  -v -c -w  --write-sub --sub-lang de --sub-format vtt/srt/ttml/dfxp/tt/ass/lrc --convert-subs vtt "$U")",
                            R"( -y -i "$T.mp4" -i "$T.m4a" -i "$T.srt" -c:v copy -c:a copy -c:s mov_text -metadata:s:s:0 language=deu -f mp4 "$T_muxed.mp4")"}
             << QStringList{"-o|$T.m4a|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|140|-r|64k|-u|bob|-p|pw|--proxy|http://127.0.0.1:3128|-v|-c|-w|--|$U",
-                           "-o|$T.mp4|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|137|-r|64k|-u|bob|-p|pw|--proxy|http://127.0.0.1:3128|-v|-c|-w|--write-sub|--sub-lang|de|--|$U",
+                           "-o|$T.mp4|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|137|-r|64k|-u|bob|-p|pw|--proxy|http://127.0.0.1:3128|-v|-c|-w|--write-sub|--sub-lang|de|--sub-format|vtt/srt/ttml/dfxp/tt/ass/lrc|--convert-subs|vtt|--|$U",
                            "-y|-i|$T.mp4|-i|$T.m4a|-i|$T.srt|-c:v|copy|-c:a|copy|-c:s|mov_text|-metadata:s:s:0|language=deu|-f|mp4|$T_muxed.mp4"}
             << QStringList{"", "$T.de.vtt|$T.srt", ""}
             << QStringList{"$T.de.vtt", "$T.srt", "$T.m4a", "$T.mp4"} << "$T_muxed.mp4" << "$O/A_B_ C_.mp4";
@@ -343,17 +343,17 @@ private Q_SLOTS:
         const TCommandLineItem fetch = cl.Item(0);
         QCOMPARE(fetch.InfoStr, QStringLiteral("Downloading audio [1/3]"));
         const QString options = Expand(QStringLiteral("-o|$T.f%(format_id)s|-o|subtitle:$T|-i|--no-playlist|--playlist-start|1|"
-                                                      "--playlist-end|1|-f|140,137|-v|-c|-w|--write-sub|--sub-lang|en"),
+                                                      "--playlist-end|1|-f|140,137|-v|-c|-w|--write-sub|--sub-lang|en|--sub-format|vtt/srt/ttml/dfxp/tt/ass/lrc|--convert-subs|vtt"),
                                        t, QString());
         QCOMPARE(fetch.Args, options.split(QLatin1Char('|')) << QStringLiteral("--load-info-json") << doc);
         const QString cmd = QStringLiteral(" -o \"$T.f%(format_id)s\" -o \"subtitle:$T\" -i --no-playlist --playlist-start 1 "
-                                           "--playlist-end 1 -f 140,137  -v -c -w  --write-sub --sub-lang en "
+                                           "--playlist-end 1 -f 140,137  -v -c -w  --write-sub --sub-lang en --sub-format vtt/srt/ttml/dfxp/tt/ass/lrc --convert-subs vtt "
                                            "--load-info-json \"");
         QCOMPARE(fetch.Cmd, Expand(cmd, t, QString()) + doc + QLatin1Char('"'));
         QCOMPARE(fetch.InfoJsonPath, doc);
         // The same run from the link, for a document that is gone or out of date.
         QCOMPARE(fetch.LinkArgs, options.split(QLatin1Char('|')) << QStringLiteral("--") << kUrl);
-        QVERIFY(fetch.LinkCmd.endsWith(QStringLiteral(" --write-sub --sub-lang en \"") + kUrl + QLatin1Char('"')));
+        QVERIFY(fetch.LinkCmd.endsWith(QStringLiteral(" --write-sub --sub-lang en --sub-format vtt/srt/ttml/dfxp/tt/ass/lrc --convert-subs vtt \"") + kUrl + QLatin1Char('"')));
 
         // Step 2 has no child of its own; its caption follows the video file's start.
         const TCommandLineItem video = cl.Item(1);

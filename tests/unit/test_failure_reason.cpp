@@ -2,6 +2,8 @@
 #include "TestEnv.h"
 #include "parse/FailureReason.h"
 #include "parse/StatusText.h"
+
+#include <limits>
 #include "parse/YoutubedlOutput.h"
 
 #include <QFile>
@@ -135,6 +137,9 @@ private Q_SLOTS:
                                << "Downloading 1/1 - 0% - 2.0 MiB/s - 1:20:29 left";
         QTest::newRow("finished") << "Downloading video [2/3]" << "[download] 100% of    2.82MiB in 00:00:03 at 774.50KiB/s"
                                   << "Downloading video 2/3 - 100% - 775 KiB/s";
+        QTest::newRow("absurd percent and time left")
+            << "Downloading [1/1]" << "[download] 9223372036854775807% of 1.00MiB at 1.00MiB/s ETA 99999999999999999999999:00"
+            << "Downloading 1/1 - 100% - 1.0 MiB/s - 99999999999999999999999:00 left";
     }
 
     void compactStatus()
@@ -161,6 +166,12 @@ private Q_SLOTS:
         pd.Progress = 90; // FFmpeg may write a little past the duration
         QCOMPARE(StatusText::Compact(QStringLiteral("Converting [4/4]"), pd, bkffmpeg),
                  QStringLiteral("Converting 4/4 - 100%"));
+        // A value near the integer's end is no overflow.
+        pd.ConsoleOutput.clear();
+        pd.Progress = std::numeric_limits<int>::max();
+        pd.Total = 1000;
+        QCOMPARE(StatusText::Compact(QStringLiteral("Downloading [1/1]"), pd, bkyoutubedl),
+                 QStringLiteral("Downloading 1/1 - 100%"));
     }
 };
 

@@ -90,7 +90,7 @@ private Q_SLOTS:
         QTest::newRow("missing duration") << J("{'fulltitle': 'T'}") << qint64(0) << "T" << QStringList() << none;
         QTest::newRow("null members count as present")
             << J("{'duration': null, 'uploader': null, 'fulltitle': 'Song', 'formats': null, 'subtitles': null}")
-            << qint64(0) << " - Song" << QStringList() << none;
+            << qint64(0) << "Song" << QStringList() << none;
         QTest::newRow("duration as text is not a number") << J("{'duration': '12', 'fulltitle': 'T'}") << qint64(0)
                                                           << "T" << QStringList() << none;
         QTest::newRow("uploader and title") << J("{'uploader': 'Chan', 'fulltitle': 'Video'}") << qint64(0)
@@ -125,9 +125,29 @@ private Q_SLOTS:
             << qint64(0) << "T" << QStringList()
             << QStringList{QStringLiteral("-"), QStringLiteral("en:English:vtt"), QStringLiteral("fr:French:vtt"),
                            QStringLiteral("es:es:vtt")};
-        QTest::newRow("two vtt tracks of one language give two entries")
+        QTest::newRow("two vtt tracks of one language give one entry")
             << J("{'fulltitle': 'T', 'subtitles': {'de': [{'ext': 'vtt'}, {'ext': 'vtt'}]}}") << qint64(0) << "T"
-            << QStringList() << QStringList{QStringLiteral("-"), QStringLiteral("de:German:vtt"), QStringLiteral("de:German:vtt")};
+            << QStringList() << QStringList{QStringLiteral("-"), QStringLiteral("de:German:vtt")};
+        QTest::newRow("a three-letter code is the language it names, once")
+            << J("{'fulltitle': 'T', 'subtitles': {'deu': [{'ext': 'srt'}], 'de': [{'ext': 'vtt'}],"
+                 " 'fra': [{'ext': 'srt'}], 'ger': [{'ext': 'ttml'}], 'eng-US': [{'ext': 'vtt'}]}}")
+            << qint64(0) << "T" << QStringList()
+            << QStringList{QStringLiteral("-"), QStringLiteral("de:German:vtt"), QStringLiteral("fra:French:vtt"),
+                           QStringLiteral("eng-US:English (US):vtt")};
+        QTest::newRow("tracks only as SRT or TTML are offered; forms the engine cannot convert are not")
+            << J("{'fulltitle': 'T', 'subtitles': {'de': [{'ext': 'srt'}], 'fr': [{'ext': 'ttml'}],"
+                 " 'es': [{'ext': 'json3'}, {'ext': 'srv3'}], 'nl': [{'ext': 'dfxp'}]}}")
+            << qint64(0) << "T" << QStringList()
+            << QStringList{QStringLiteral("-"), QStringLiteral("de:German:vtt"), QStringLiteral("fr:French:vtt"),
+                           QStringLiteral("nl:nl:vtt")};
+        QTest::newRow("the title keeps an uploader it starts with")
+            << J("{'uploader': 'Chan', 'title': 'Chan - Episode 4', 'fulltitle': 'Chan - Episode 4'}") << qint64(0)
+            << "Chan - Episode 4" << QStringList() << none;
+        QTest::newRow("an uploader that is an e-mail address stays out")
+            << J("{'uploader': 'someone@example.org', 'title': 'Holiday'}") << qint64(0) << "Holiday"
+            << QStringList() << none;
+        QTest::newRow("title when there is no fulltitle")
+            << J("{'uploader': 'Chan', 'title': 'Clip'}") << qint64(0) << "Chan - Clip" << QStringList() << none;
     }
 
     void parse()
@@ -206,14 +226,14 @@ private Q_SLOTS:
 
     void thumbnailCandidates()
     {
-        // Not WebP: the first candidate is fetched without its query, the second one is the
-        // smaller picture of the same video.
+        // Not WebP: the first candidate is fetched as it is (signed addresses need their
+        // query), the second one is the smaller picture of the same video.
         QStringList requested;
         TJsonParser parser = NewParser(&requested);
         TVideoInfo v = NewVideo();
         parser.ParseJson(J("{'fulltitle': 'T', 'thumbnail': 'https://i.example/vi/a/maxresdefault.jpg?x=1'}"),
                          v, QString());
-        QCOMPARE(requested, (QStringList{QStringLiteral("https://i.example/vi/a/maxresdefault.jpg"),
+        QCOMPARE(requested, (QStringList{QStringLiteral("https://i.example/vi/a/maxresdefault.jpg?x=1"),
                                          QStringLiteral("https://i.example/vi/a/mqdefault.jpg")}));
         QVERIFY(v.ImagePath.isEmpty());
         QCOMPARE(v.Title, QStringLiteral("T"));
@@ -234,7 +254,7 @@ private Q_SLOTS:
         TVideoInfo v = NewVideo();
         parser.ParseJson(J("{'fulltitle': 'T', 'thumbnail': 'https://i.example/vi/a/hq.jpg?v=2'}"), v,
                          QString());
-        QCOMPARE(requested, QStringList{QStringLiteral("https://i.example/vi/a/hq.jpg")});
+        QCOMPARE(requested, QStringList{QStringLiteral("https://i.example/vi/a/hq.jpg?v=2")});
         QVERIFY(v.ImagePath.startsWith(QDir(FTemp.path()).absolutePath() + QStringLiteral("/{")));
         QVERIFY(v.ImagePath.endsWith(QStringLiteral("}.jpeg")));
         const QImage thumb(v.ImagePath);
@@ -396,8 +416,8 @@ private Q_SLOTS:
             << "ytdlp-2024-01_pinchflat_media_metadata.info.json" << qint64(582)
             << "PinchflatTestChannel - Pinchflat Example Video" << QStringList() << QStringList()
             << QStringList{QStringLiteral("-"), QStringLiteral("de:German:vtt")};
-        QTest::newRow("youtube-dl 2020 uploader without title")
-            << "youtube-dl-2020_tubesync_metadata.info.json" << qint64(401) << "test uploader" << all
+        QTest::newRow("youtube-dl 2020 uploader and title without fulltitle")
+            << "youtube-dl-2020_tubesync_metadata.info.json" << qint64(401) << "test uploader - no fancy stuff title" << all
             << QStringList{QStringLiteral("137"), QStringLiteral("136"), QStringLiteral("248"), QStringLiteral("140"),
                            QStringLiteral("250"), QStringLiteral("134")}
             << QStringList{QStringLiteral("-")};

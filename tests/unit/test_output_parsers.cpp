@@ -136,6 +136,14 @@ private Q_SLOTS:
                                       << QStringLiteral("1.00MiB at  500.00KiB/s (00:00:02)") << 7
                                       << qint64(512000);
         QTest::newRow("tag only") << QStringLiteral("[download]") << QString() << 7 << qint64(99);
+        // Numbers past the scale are held to it, never multiplied past an integer.
+        QTest::newRow("19-digit whole percent") << QStringLiteral("[download] 9223372036854775807% of 1.00MiB")
+                                                << QStringLiteral("9223372036854775807% of 1.00MiB") << 1000 << qint64(99);
+        QTest::newRow("19-digit percent with a decimal")
+            << QStringLiteral("[download] 1234567890123456789.5% of 1.00MiB")
+            << QStringLiteral("1234567890123456789.5% of 1.00MiB") << 1000 << qint64(99);
+        QTest::newRow("negative percent") << QStringLiteral("[download] -5.0% of 1.00MiB")
+                                          << QStringLiteral("-5.0% of 1.00MiB") << 0 << qint64(99);
     }
     void engineLines()
     {

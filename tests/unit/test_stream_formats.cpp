@@ -48,7 +48,8 @@ class TestStreamFormats : public QObject
 
     TVideoInfo Parse(const QString &json)
     {
-        TJsonParser parser(FTemp.path(), FCatalogue->InterfaceFormats(), {{QStringLiteral("en"), QStringLiteral("English")}});
+        TJsonParser parser(FTemp.path(), FCatalogue->InterfaceFormats(),
+                           {{QStringLiteral("en"), QStringLiteral("English")}, {QStringLiteral("de"), QStringLiteral("German")}});
         parser.SetFileFetcher([](const QString &, const QString &, const QString &, QString &err) { err = QStringLiteral("offline"); });
         TVideoInfo v;
         parser.ParseJson(json, v, QString());
@@ -131,6 +132,126 @@ private Q_SLOTS:
         for (const TInterfaceFormatPtr &f : v.InterfaceFormats)
             indexes.insert(f->Index());
         QCOMPARE(indexes.size(), v.InterfaceFormats.size()); // one Index per entry
+        const int pos = StreamFormats::PreferredPosition(FCatalogue->InterfaceFormats(), v.InterfaceFormats);
+        QCOMPARE(v.InterfaceFormats.isEmpty() ? QString() : v.InterfaceFormats.at(pos)->Text(), selected);
+    }
+
+    // Whole documents in the shapes real sites answer with.
+    void documents_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("selected");
+
+        QTest::newRow("podcast: one audio stream at the top level")
+            << J("{'title': 'Episode 12', 'url': 'http://127.0.0.1/ep12.mp3', 'ext': 'mp3', 'format_id': 'mp3',"
+                 " 'vcodec': 'none', 'acodec': 'mp3', 'extractor_key': 'Generic'}")
+            << QStringList{"Best audio=mp3/0/255/mp3"} << "Best audio";
+        QTest::newRow("single file at the top level without an id")
+            << J("{'title': 'Clip', 'url': 'http://127.0.0.1/clip.mp4', 'ext': 'mp4', 'width': 1280, 'height': 720,"
+                 " 'extractor_key': 'Generic'}")
+            << QStringList{"Best quality=0/2/0/mp4", "720p MP4=0/2/0/mp4"} << "720p MP4";
+        QTest::newRow("an empty formats list falls back to the top-level stream")
+            << J("{'title': 'Clip', 'formats': [], 'url': 'http://127.0.0.1/a.m4a', 'ext': 'm4a', 'format_id': 'a',"
+                 " 'acodec': 'mp4a.40.2', 'vcodec': 'none'}")
+            << QStringList{"Best audio M4A=a/0/2/m4a"} << "Best audio M4A";
+        QTest::newRow("video without sound is offered as it is")
+            << J("{'title': 'T', 'formats': ["
+                 "{'format_id': 'v360', 'ext': 'mp4', 'vcodec': 'avc1', 'acodec': 'none', 'width': 640, 'height': 360},"
+                 "{'format_id': 'v720', 'ext': 'mp4', 'vcodec': 'avc1', 'acodec': 'none', 'width': 1280, 'height': 720, 'tbr': 1500},"
+                 "{'format_id': 'w720', 'ext': 'webm', 'vcodec': 'vp9', 'acodec': 'none', 'height': 720, 'tbr': 1000}]}")
+            << QStringList{"Best quality=v720/2/0/mp4", "720p MP4 (no sound)=v720/2/0/mp4",
+                           "360p MP4 (no sound)=v360/2/0/mp4", "720p WebM (no sound)=w720/2/1/webm"}
+            << "720p MP4 (no sound)";
+        QTest::newRow("audio files name a codec and no video codec")
+            << J("{'title': 'T', 'formats': ["
+                 "{'format_id': 'mp3-128', 'ext': 'mp3', 'acodec': 'mp3', 'abr': 128},"
+                 "{'format_id': 'flac', 'ext': 'flac', 'acodec': 'flac', 'abr': 900}]}")
+            << QStringList{"Best audio=flac/0/255/flac"} << "Best audio";
+        QTest::newRow("a wav file is audio")
+            << J("{'title': 'T', 'formats': [{'format_id': 'wav', 'ext': 'wav', 'acodec': 'pcm_s16le'}]}")
+            << QStringList{"Best audio=wav/0/255/wav"} << "Best audio";
+        QTest::newRow("streams without a height are named by their note")
+            << J("{'title': 'T', 'formats': ["
+                 "{'format_id': 'sd', 'ext': 'mp4', 'format_note': 'sd', 'tbr': 800},"
+                 "{'format_id': 'hd', 'ext': 'mp4', 'format_note': 'HD', 'tbr': 2500}]}")
+            << QStringList{"Best quality=hd/2/0/mp4", "MP4 (HD)=hd/2/0/mp4", "MP4 (SD)=sd/2/0/mp4"} << "Best quality";
+        QTest::newRow("streams without a height or note are named by their bitrate")
+            << J("{'title': 'T', 'formats': ["
+                 "{'format_id': 'a', 'ext': 'mp4', 'tbr': 1500.4}, {'format_id': 'b', 'ext': 'mp4', 'tbr': 700}]}")
+            << QStringList{"Best quality=a/2/0/mp4", "MP4 (1500 kbps)=a/2/0/mp4", "MP4 (700 kbps)=b/2/0/mp4"}
+            << "Best quality";
+        QTest::newRow("best quality: a taller stream with sound beats a shorter pair")
+            << J("{'title': 'T', 'formats': ["
+                 "{'format_id': 'dash-a', 'ext': 'm4a', 'vcodec': 'none', 'acodec': 'mp4a', 'abr': 128},"
+                 "{'format_id': 'dash-720', 'ext': 'mp4', 'vcodec': 'avc1', 'acodec': 'none', 'height': 720, 'tbr': 2000},"
+                 "{'format_id': 'hls-1080', 'ext': 'mp4', 'vcodec': 'avc1', 'acodec': 'mp4a', 'height': 1080, 'tbr': 5000}]}")
+            << QStringList{"Best quality=hls-1080/2/0/mp4", "1080p MP4=hls-1080/2/0/mp4",
+                           "720p MP4=dash-720+dash-a/1/0/mp4", "Best audio M4A=dash-a/0/2/m4a"}
+            << "1080p MP4";
+        QTest::newRow("best quality: at one height the higher bitrate wins")
+            << J("{'title': 'T', 'formats': ["
+                 "{'format_id': 'a', 'ext': 'm4a', 'vcodec': 'none', 'acodec': 'mp4a', 'abr': 128},"
+                 "{'format_id': 'hls-720', 'ext': 'mp4', 'vcodec': 'avc1', 'acodec': 'mp4a', 'height': 720, 'tbr': 3000},"
+                 "{'format_id': 'dash-720', 'ext': 'mp4', 'vcodec': 'avc1', 'acodec': 'none', 'height': 720, 'tbr': 1000}]}")
+            << QStringList{"Best quality=hls-720/2/0/mp4", "720p MP4=hls-720/2/0/mp4", "Best audio M4A=a/0/2/m4a"}
+            << "720p MP4";
+        QTest::newRow("portrait video is named by its short side")
+            << J("{'title': 'T', 'formats': ["
+                 "{'format_id': 'p', 'ext': 'mp4', 'vcodec': 'avc1', 'acodec': 'mp4a', 'width': 1080, 'height': 1920}]}")
+            << QStringList{"Best quality=p/2/0/mp4", "1080p MP4=p/2/0/mp4"} << "1080p MP4";
+        QTest::newRow("copies of one height with a note or language stay apart")
+            << J("{'title': 'T', 'formats': ["
+                 "{'format_id': 'v-de', 'ext': 'mp4', 'vcodec': 'avc1', 'acodec': 'mp4a', 'height': 720, 'tbr': 1700, 'language': 'deu'},"
+                 "{'format_id': 'v-ad', 'ext': 'mp4', 'vcodec': 'avc1', 'acodec': 'mp4a', 'height': 720, 'tbr': 1800,"
+                 " 'format_note': 'audio description', 'language': 'en'},"
+                 "{'format_id': 'v-sl', 'ext': 'mp4', 'vcodec': 'avc1', 'acodec': 'mp4a', 'height': 720, 'tbr': 1900,"
+                 " 'format_note': 'sign language', 'language': 'en'},"
+                 "{'format_id': 'v', 'ext': 'mp4', 'vcodec': 'avc1', 'acodec': 'mp4a', 'height': 720, 'tbr': 2000,"
+                 " 'language': 'en', 'language_preference': 10, 'format_note': 'DASH video'}]}")
+            << QStringList{"Best quality=v/2/0/mp4", "720p MP4=v/2/0/mp4", "720p MP4 (sign language)=v-sl/2/0/mp4",
+                           "720p MP4 (audio description)=v-ad/2/0/mp4", "720p MP4 (German)=v-de/2/0/mp4"}
+            << "720p MP4";
+        QTest::newRow("dubbed audio stays apart; the video goes with the original")
+            << J("{'title': 'T', 'formats': ["
+                 "{'format_id': 'a-de', 'ext': 'm4a', 'vcodec': 'none', 'acodec': 'mp4a', 'language': 'de', 'abr': 160},"
+                 "{'format_id': 'a-en', 'ext': 'm4a', 'vcodec': 'none', 'acodec': 'mp4a', 'language': 'en',"
+                 " 'language_preference': 10, 'abr': 128},"
+                 "{'format_id': 'v', 'ext': 'mp4', 'vcodec': 'avc1', 'acodec': 'none', 'height': 480}]}")
+            << QStringList{"Best quality=v+a-en/1/0/mp4", "480p MP4=v+a-en/1/0/mp4", "Best audio M4A=a-en/0/2/m4a",
+                           "Best audio M4A (German)=a-de/0/2/m4a"}
+            << "480p MP4";
+        const char *foreign = "{'title': 'T', 'extractor_key': '%1', 'formats': ["
+                              "{'format_id': '137', 'ext': 'mp4', 'vcodec': 'avc1.4d400d', 'acodec': 'none', 'width': %2, 'height': %3},"
+                              "{'format_id': '140', 'ext': 'm4a', 'vcodec': 'none', 'acodec': 'mp4a.40.2'}]}";
+        QTest::newRow("another site's stream with a catalogue id is named by its properties")
+            << J(foreign).arg(QStringLiteral("Generic")).arg(426).arg(240)
+            << QStringList{"Best quality=137+140/1/0/mp4", "240p MP4=137+140/1/0/mp4", "Best audio M4A=140/0/2/m4a"}
+            << "240p MP4";
+        QTest::newRow("another site's streams that are what the catalogue says keep its names")
+            << J(foreign).arg(QStringLiteral("Generic")).arg(1920).arg(1080)
+            << QStringList{"1080p MP4=137/1/0/mp4", "Best audio M4A=140/0/2/m4a"} << "1080p MP4";
+        QTest::newRow("the catalogue's own site keeps the catalogue")
+            << J(foreign).arg(QStringLiteral("Youtube")).arg(426).arg(240)
+            << QStringList{"1080p MP4=137/1/0/mp4", "Best audio M4A=140/0/2/m4a"} << "1080p MP4";
+        QTest::newRow("absurd numbers are held to sane ones")
+            << J("{'title': 'T', 'formats': [{'format_id': 'big', 'ext': 'mp4', 'vcodec': 'avc1', 'acodec': 'mp4a',"
+                 " 'width': 1e300, 'height': 1e300, 'tbr': 1e300, 'fps': 1e300, 'abr': -1e300,"
+                 " 'language_preference': 1e300}]}")
+            << QStringList{"Best quality=big/2/0/mp4", "99999p MP4=big/2/0/mp4"} << "99999p MP4";
+    }
+
+    void documents()
+    {
+        QFETCH(QString, document);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, selected);
+        TVideoInfo v = Parse(document);
+        QCOMPARE(Describe(v), entries);
+        QSet<int> indexes;
+        for (const TInterfaceFormatPtr &f : v.InterfaceFormats)
+            indexes.insert(f->Index());
+        QCOMPARE(indexes.size(), v.InterfaceFormats.size());
         const int pos = StreamFormats::PreferredPosition(FCatalogue->InterfaceFormats(), v.InterfaceFormats);
         QCOMPARE(v.InterfaceFormats.isEmpty() ? QString() : v.InterfaceFormats.at(pos)->Text(), selected);
     }

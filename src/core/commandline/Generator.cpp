@@ -165,6 +165,11 @@ bool TCommandLineGenerator::GenerateCommandLine(const TCommandLineParameters &pa
     return ran;
 }
 
+QString TCommandLineGenerator::SubtitleFormats()
+{
+    return ConvertibleSubtitleExts().join(QLatin1Char('/'));
+}
+
 void TCommandLineGenerator::PrepareSubtitles()
 {
     LogInvoked("PrepareSubtitles");
@@ -174,7 +179,10 @@ void TCommandLineGenerator::PrepareSubtitles()
         FSubFilePath.clear();
         return;
     }
-    FSubtitleCmd = QStringLiteral(" --write-sub --sub-lang ") + FParams.SubtitleCode;
+    // Sites keep some tracks only as SRT or TTML: the engine fetches the best form it can
+    // turn into WebVTT and converts it, so the chain always finds the WebVTT file.
+    FSubtitleCmd = QStringLiteral(" --write-sub --sub-lang ") + FParams.SubtitleCode + QStringLiteral(" --sub-format ")
+                   + SubtitleFormats() + QStringLiteral(" --convert-subs vtt");
     // The code comes from the site (or a project file) and ends up in a file name.
     FSubFilePath = FTempFolder + BuildFileName(FFileNameStub + QLatin1Char('.') + FParams.SubtitleCode,
                                                QStringLiteral(".vtt"));
@@ -283,7 +291,9 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateDownloadCmdTo(const QS
     r.Args << QStringLiteral("-v") << QStringLiteral("-c") << QStringLiteral("-w");
     const QString extra = withSubtitle ? FSubtitleCmd : QString();
     if (withSubtitle && FCanMuxSub)
-        r.Args << QStringLiteral("--write-sub") << QStringLiteral("--sub-lang") << FParams.SubtitleCode;
+        r.Args << QStringLiteral("--write-sub") << QStringLiteral("--sub-lang") << FParams.SubtitleCode
+               << QStringLiteral("--sub-format") << SubtitleFormats() << QStringLiteral("--convert-subs")
+               << QStringLiteral("vtt");
     const QString options = outputCmd + QStringLiteral(" -i --no-playlist --playlist-start 1 --playlist-end 1 -f ") +
                             formatCode + speed + credentials + proxy + QStringLiteral(" -v -c -w ") + extra;
     const QStringList optionArgs = r.Args;

@@ -38,6 +38,8 @@ private:
     };
 
     void PrepareSubtitles();
+    // The engine's subtitle forms in order of preference ("vtt/srt/...").
+    static QString SubtitleFormats();
     bool FindFormat();
     TArgs CreateDownloadCmd(const QString &ext, const QString &formatCode, const QString &url, bool withSubtitle);
     // The same with output options of the caller's choice (argument list and their text).

@@ -6,6 +6,7 @@
 #include "utils/Logger.h"
 #include "utils/Methods.h"
 #include "utils/Downloader.h"
+#include "utils/EmailValidator.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QProcess>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -66,6 +68,25 @@ qint64 JsonDuration(const QJsonValue &v)
     return static_cast<qint64>(d);
 }
 
+// The document's title; the uploader goes in front where the title does not already
+// start with it, and never when it is an e-mail address (a person's, not a channel name).
+QString DocumentTitle(const QJsonObject &root)
+{
+    QString title = JsonText(root.value(QLatin1String("fulltitle"))).trimmed();
+    if (title.isEmpty())
+        title = JsonText(root.value(QLatin1String("title"))).trimmed();
+    QString uploader = JsonText(root.value(QLatin1String("uploader"))).trimmed();
+    if (uploader.contains(QLatin1Char('@')) && IsValidEmail(uploader))
+        uploader.clear();
+    if (uploader.isEmpty())
+        return title;
+    if (title.isEmpty())
+        return uploader;
+    if (title.startsWith(uploader, Qt::CaseInsensitive))
+        return title;
+    return uploader + QStringLiteral(" - ") + title;
+}
+
 void FetchWithDownloader(const QString &url, const QString &userAgent, const QString &filePath, QString &errorMsg)
 {
     TDownloader downloader;
@@ -112,43 +133,66 @@ void TJsonParser::ParseJson(const QString &jsonStr, TVideoInfo &videoInfo, const
         Log(QStringLiteral("ParseJson thumb object is null."), kError);
     }
 
-    const bool hasUploader = root.contains(QLatin1String("uploader"));
-    const bool hasTitle = root.contains(QLatin1String("fulltitle"));
-    if (hasUploader && hasTitle)
-        videoInfo.Title = JsonText(root.value(QLatin1String("uploader"))) + QStringLiteral(" - ")
-            + JsonText(root.value(QLatin1String("fulltitle")));
-    else if (hasUploader)
-        videoInfo.Title = JsonText(root.value(QLatin1String("uploader")));
-    else if (hasTitle)
-        videoInfo.Title = JsonText(root.value(QLatin1String("fulltitle")));
-    else {
+    videoInfo.Title = DocumentTitle(root);
+    if (videoInfo.Title.isEmpty())
         Log(QStringLiteral("Somehow video title is empty"), kWarning);
-        videoInfo.Title.clear();
-    }
 
     Log(QStringLiteral("ParseJson listing formats."), kInfo);
     const QJsonValue formats = root.value(QLatin1String("formats"));
-    if (!root.contains(QLatin1String("formats")) || formats.isNull()) {
+    QJsonArray arr = formats.toArray(); // not an array: nothing to map
+    if (arr.isEmpty() && root.contains(QLatin1String("url"))) {
+        // Podcasts and single-file sites give their one stream at the top level; the
+        // engine calls a stream without an id "0".
+        QJsonObject single = root;
+        if (JsonText(single.value(QLatin1String("format_id"))).isEmpty())
+            single.insert(QLatin1String("format_id"), QStringLiteral("0"));
+        arr.append(single);
+    }
+    if (arr.isEmpty()) {
         Log(QStringLiteral("ParseJson formats array is null."), kError);
     } else {
-        const QJsonArray arr = formats.toArray(); // not an array: nothing to map
-        for (const QJsonValue &element : arr) {
-            const QString code = JsonText(element.toObject().value(QLatin1String("format_id")));
+        // The catalogue's codes are one site's; elsewhere the same ids name other streams,
+        // so there they count only for streams that are what the catalogue says.
+        const bool catalogueSite =
+            StreamFormats::CatalogueDescribes(JsonText(root.value(QLatin1String("extractor_key"))));
+        TInterfaceFormatList mapped;
+        bool agrees = true;
+        for (const QJsonValue &element : std::as_const(arr)) {
+            const QJsonObject stream = element.toObject();
+            const QString code = JsonText(stream.value(QLatin1String("format_id")));
             TInterfaceFormatPtr found;
             if (!GetFormat(code, found))
                 continue;
-            const bool duplicate =
-                std::any_of(videoInfo.InterfaceFormats.cbegin(), videoInfo.InterfaceFormats.cend(),
-                            [&](const TInterfaceFormatPtr &f) { return f->Text() == found->Text(); });
+            if (!catalogueSite) {
+                const TFormatPtr format = found->AvailableFormats()->at(found->SelectedFormatIndex());
+                if (!format || !StreamFormats::AgreesWithCatalogue(stream, *format, found->Text())) {
+                    Log(QStringLiteral("ParseJson: stream ") + code + QStringLiteral(" is not the catalogue's ")
+                            + found->Text() + QStringLiteral("; formats come from the streams' properties."),
+                        kInfo);
+                    agrees = false;
+                    break;
+                }
+            }
+            const bool duplicate = std::any_of(mapped.cbegin(), mapped.cend(), [&](const TInterfaceFormatPtr &f) {
+                return f->Text() == found->Text();
+            });
             if (!duplicate)
-                videoInfo.InterfaceFormats.append(found);
+                mapped.append(found);
         }
+        if (agrees)
+            for (const TInterfaceFormatPtr &f : std::as_const(mapped)) {
+                const bool duplicate =
+                    std::any_of(videoInfo.InterfaceFormats.cbegin(), videoInfo.InterfaceFormats.cend(),
+                                [&](const TInterfaceFormatPtr &g) { return g->Text() == f->Text(); });
+                if (!duplicate)
+                    videoInfo.InterfaceFormats.append(f);
+            }
         // A document whose codes the catalogue does not know (any site but the one the
         // catalogue was made for) gets its formats from the streams' own properties. One
         // the catalogue knows keeps the catalogue's formats alone: their recipes bring
         // the audio streams that go with them.
         if (videoInfo.InterfaceFormats.isEmpty()) {
-            const TInterfaceFormatList built = StreamFormats::Build(arr, FCatalogue);
+            const TInterfaceFormatList built = StreamFormats::Build(arr, FCatalogue, FKnownLangCodes);
             for (const TInterfaceFormatPtr &f : built) {
                 const bool duplicate =
                     std::any_of(videoInfo.InterfaceFormats.cbegin(), videoInfo.InterfaceFormats.cend(),
@@ -164,39 +208,73 @@ void TJsonParser::ParseJson(const QString &jsonStr, TVideoInfo &videoInfo, const
                          return StreamFormats::SortKey(*a, FCatalogue) < StreamFormats::SortKey(*b, FCatalogue);
                      });
 
-    if (root.contains(QLatin1String("subtitles"))) {
-        const QJsonObject subs = root.value(QLatin1String("subtitles")).toObject();
-        auto vttTracks = [&subs](const QString &code) {
-            int count = 0;
-            const QJsonValue tracks = subs.value(code);
-            if (!tracks.isArray())
-                return 0;
-            const QJsonArray trackArr = tracks.toArray();
-            for (const QJsonValue &track : trackArr) {
-                if (!track.isObject())
-                    continue;
-                const QJsonValue ext = track.toObject().value(QLatin1String("ext"));
-                if (track.toObject().contains(QLatin1String("ext")) && JsonText(ext) == QLatin1String("vtt"))
-                    ++count;
-            }
-            return count;
+    if (root.contains(QLatin1String("subtitles")))
+        AppendSubtitles(root.value(QLatin1String("subtitles")).toObject(), videoInfo);
+}
+
+void TJsonParser::AppendSubtitles(const QJsonObject &subs, TVideoInfo &videoInfo) const
+{
+    // The best form a language's tracks come in: its place among the forms the engine
+    // can turn into WebVTT, or -1 when none is.
+    auto bestForm = [&subs](const QString &code) {
+        int best = -1;
+        const QJsonArray tracks = subs.value(code).toArray();
+        for (const QJsonValue &track : tracks) {
+            const int rank = ConvertibleSubtitleExts().indexOf(JsonText(track.toObject().value(QLatin1String("ext"))).toLower());
+            if (rank >= 0 && (best < 0 || rank < best))
+                best = rank;
+        }
+        return best;
+    };
+    // One entry per language: "de" and "deu" are one. The code kept is the one with the
+    // better form, then the one the language list spells.
+    struct TLang
+    {
+        QString Code;
+        int Form = -1;
+    };
+    QHash<QString, TLang> byLanguage;
+    QStringList order;
+    for (auto it = subs.constBegin(); it != subs.constEnd(); ++it) {
+        const QString code = it.key();
+        if (!IsUsableSubtitleCode(code))
+            continue;
+        const int form = bestForm(code);
+        if (form < 0)
+            continue;
+        const QString key = CanonicalLanguageCode(code).toLower();
+        auto found = byLanguage.find(key);
+        if (found == byLanguage.end()) {
+            byLanguage.insert(key, TLang{code, form});
+            order << key;
+            continue;
+        }
+        auto listed = [this](const QString &c) {
+            return std::any_of(FKnownLangCodes.cbegin(), FKnownLangCodes.cend(),
+                               [&c](const TLangCode &l) { return l.Code == c; });
         };
-        QSet<QString> listed;
-        for (const TLangCode &lang : std::as_const(FKnownLangCodes)) {
-            listed.insert(lang.Code);
-            for (int n = vttTracks(lang.Code); n > 0; --n) {
-                TSubtitleItem item;
-                if (GetSubtitle(lang.Code, item))
-                    videoInfo.Subtitles.append(item);
-            }
-        }
-        // Languages the list does not know are still offered, named by their code.
-        for (auto it = subs.constBegin(); it != subs.constEnd(); ++it) {
-            const QString code = it.key();
-            if (listed.contains(code) || !IsUsableSubtitleCode(code) || vttTracks(code) == 0)
+        if (form < found->Form || (form == found->Form && listed(code) && !listed(found->Code)))
+            *found = TLang{code, form};
+    }
+    // The language list's order, then the others as the document gives them.
+    auto place = [this](const QString &key) {
+        for (int i = 0; i < FKnownLangCodes.size(); ++i)
+            if (CanonicalLanguageCode(FKnownLangCodes.at(i).Code).toLower() == key)
+                return i;
+        return static_cast<int>(FKnownLangCodes.size());
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&place](const QString &a, const QString &b) { return place(a) < place(b); });
+    for (const QString &key : std::as_const(order)) {
+        const QString code = byLanguage.value(key).Code;
+        TSubtitleItem item;
+        if (!GetSubtitle(code, item)) {
+            if (code.length() < 2)
                 continue;
-            videoInfo.Subtitles.append(TSubtitleItem{code, code, QStringLiteral("vtt")});
+            // Fetched as WebVTT whatever form the site has it in.
+            item = TSubtitleItem{code, LanguageName(code, FKnownLangCodes), QStringLiteral("vtt")};
         }
+        videoInfo.Subtitles.append(item);
     }
 }
 
@@ -281,7 +359,8 @@ void TJsonParser::DoDownloadThumbnail(const QStringList &candidates, QString &er
             } else {
                 Log(QStringLiteral("DoDownloadThumbnail thumb is jpeg."), kInfo);
                 const QString jpegPath = dir + QLatin1Char('/') + NewGuidString() + QStringLiteral(".jpeg");
-                FFetcher(url, BrowserUserAgent(), jpegPath, errorMsg);
+                // Signed picture addresses answer only with their query.
+                FFetcher(candidate, BrowserUserAgent(), jpegPath, errorMsg);
                 if (errorMsg.isEmpty()) {
                     TImageResizer::Resize(jpegPath, 84);
                     videoInfo.ImagePath = jpegPath;

@@ -4,6 +4,7 @@
 #include "types/SubtitleItem.h"
 #include "types/VideoInfo.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -53,6 +54,9 @@ public:
     static int RunConverter(const QString &converterPath, const QString &webpPath);
 
 private:
+    // One subtitle entry per language that has a track the engine can give as WebVTT.
+    void AppendSubtitles(const QJsonObject &subs, TVideoInfo &videoInfo) const;
+
     QString FTempDir;
     TInterfaceFormatList FCatalogue;
     TLangCodeList FKnownLangCodes;

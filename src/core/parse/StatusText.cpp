@@ -29,8 +29,10 @@ QString ShortEta(const QString &Console)
         return QString();
     QString eta = m.captured(1);
     const qsizetype colon = eta.indexOf(QLatin1Char(':'));
-    const int first = eta.left(colon).toInt();
-    return QString::number(first) + eta.mid(colon);
+    // Leading zeros go; a number too long for any integer stays as it was written.
+    bool ok = false;
+    const qulonglong first = eta.left(colon).toULongLong(&ok);
+    return (ok ? QString::number(first) : eta.left(colon)) + eta.mid(colon);
 }
 
 } // namespace
@@ -47,7 +49,7 @@ QString StatusText::Compact(const QString &InfoStr, const TProgressData &Pd, TBa
     QStringList parts{StepCaption(InfoStr)};
     if (Backend == bkyoutubedl) {
         if (Pd.Total > 0 && Pd.Progress >= 0)
-            parts << QString::number(qBound(0, Pd.Progress * 100 / Pd.Total, 100)) + QLatin1Char('%');
+            parts << QString::number(qBound(qint64(0), qint64(Pd.Progress) * 100 / Pd.Total, qint64(100))) + QLatin1Char('%');
         const QString speed = ShortSpeed(Pd.ConsoleOutput);
         if (!speed.isEmpty())
             parts << speed;

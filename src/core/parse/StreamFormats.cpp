@@ -1,5 +1,7 @@
 #include "parse/StreamFormats.h"
 
+#include "utils/LanguageTags.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -7,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <tuple>
 
@@ -15,6 +18,10 @@ namespace StreamFormats {
 namespace {
 
 enum class TKind { Audio, VideoOnly, Combined };
+
+// Numbers of a document are outside input: bounded before they meet an int or a sum.
+constexpr double MaxDimension = 99999; // five digits, as labels are read back
+constexpr double MaxRate = 1.0e9;
 
 struct TStream
 {
@@ -25,9 +32,13 @@ struct TStream
     QString ACodec;
     int Width = 0;
     int Height = 0;
+    int Side = 0; // the short side: what a "<n>p" name means, also for portrait video
     double Fps = 0;
     double Tbr = 0;
     double Abr = 0;
+    QString Note;       // the site's own note on the stream ("sign language", "HD")
+    QString Language;   // canonical code, empty when not given
+    double LanguagePreference = 0;
     int Pos = 0; // position in the document; the engine lists worse streams first
 };
 
@@ -60,9 +71,20 @@ QString Text(const QJsonValue &v)
     return QString();
 }
 
-double Number(const QJsonValue &v)
+// A positive number no larger than limit; anything else is 0.
+double Number(const QJsonValue &v, double limit = MaxRate)
 {
-    return v.isDouble() && v.toDouble() > 0 ? v.toDouble() : 0.0;
+    if (!v.isDouble())
+        return 0.0;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || d <= 0)
+        return 0.0;
+    return std::min(d, limit);
+}
+
+int Dimension(const QJsonValue &v)
+{
+    return static_cast<int>(Number(v, MaxDimension));
 }
 
 // A format id is handed to the engine's format selector as it is; one that holds the
@@ -72,6 +94,32 @@ bool UsableId(const QString &id)
     static const QRegularExpression re(QStringLiteral("^[\\w.:=@~%-]{1,128}$"),
                                        QRegularExpression::UseUnicodePropertiesOption);
     return re.match(id).hasMatch();
+}
+
+// A note shown in a label: one short line of printable text.
+QString CleanNote(const QString &note)
+{
+    QString out;
+    for (const QChar c : note)
+        if (c.isPrint() && c.category() != QChar::Other_Format)
+            out += c;
+    out = out.simplified();
+    if (out.size() > 40)
+        out = out.left(40).trimmed();
+    return out;
+}
+
+// Notes that only restate what the label already says (the kind of stream, its height,
+// a quality word) do not set a stream apart.
+bool IsQualityNote(const QString &note, int side)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^(dash|hls|http|https|mp4|webm|m4a|video|audio|dash video|dash audio|video only|"
+                       "audio only|\\d{2,5}p\\d{0,3}( hdr)?|\\d+ ?k(bps)?|tiny|ultralow|low|medium|high|"
+                       "sd|hd|fhd|uhd|[248]k|default|premium|best|worst|source)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return note.isEmpty() || re.match(note).hasMatch()
+        || (side > 0 && note.compare(QString::number(side) + QLatin1Char('p'), Qt::CaseInsensitive) == 0);
 }
 
 std::optional<TStream> ReadStream(const QJsonObject &o, int pos)
@@ -94,7 +142,9 @@ std::optional<TStream> ReadStream(const QJsonObject &o, int pos)
         return std::nullopt; // pictures, storyboards
     s.VCodec = noVideo ? QString() : vcodec;
     s.ACodec = noAudio ? QString() : acodec;
-    if (noVideo || (vcodec.isEmpty() && acodec.isEmpty() && audioExt))
+    // An audio file whose video codec nobody names (FLAC, MP3 and WAV files of single-file
+    // sites) holds audio.
+    if (noVideo || (vcodec.isEmpty() && audioExt && !noAudio))
         s.Kind = TKind::Audio;
     else if (noAudio)
         s.Kind = TKind::VideoOnly;
@@ -102,13 +152,23 @@ std::optional<TStream> ReadStream(const QJsonObject &o, int pos)
         s.Kind = TKind::Combined;
     if (s.Kind != TKind::Audio && audioExt)
         return std::nullopt; // a video track in an audio-only file name would mislead
-    s.Width = int(Number(o.value(QLatin1String("width"))));
-    s.Height = int(Number(o.value(QLatin1String("height"))));
-    s.Fps = Number(o.value(QLatin1String("fps")));
+    s.Width = Dimension(o.value(QLatin1String("width")));
+    s.Height = Dimension(o.value(QLatin1String("height")));
+    s.Side = s.Width > 0 && s.Height > 0 ? std::min(s.Width, s.Height) : s.Height;
+    s.Fps = Number(o.value(QLatin1String("fps")), 1000);
     s.Tbr = Number(o.value(QLatin1String("tbr")));
     s.Abr = Number(o.value(QLatin1String("abr")));
     if (s.Abr == 0 && s.Kind == TKind::Audio)
         s.Abr = s.Tbr;
+    if (s.Tbr == 0)
+        s.Tbr = Number(o.value(QLatin1String("vbr"))) + s.Abr;
+    s.Note = CleanNote(Text(o.value(QLatin1String("format_note"))));
+    const QString language = Text(o.value(QLatin1String("language")));
+    if (IsUsableSubtitleCode(language))
+        s.Language = CanonicalLanguageCode(language);
+    const QJsonValue preference = o.value(QLatin1String("language_preference"));
+    if (preference.isDouble() && std::isfinite(preference.toDouble()))
+        s.LanguagePreference = std::clamp(preference.toDouble(), -1000.0, 1000.0);
     s.Pos = pos;
     return s;
 }
@@ -150,14 +210,16 @@ bool Mp4CanHold(const TStream &a)
         && (a.Ext == QLatin1String("mp3") || a.Ext == QLatin1String("opus") || a.Ext == QLatin1String("flac"));
 }
 
+// The audio joined with a video: the site's own language before a dubbed one, a track
+// without a special note (audio description) before one with, then the better one.
 auto AudioKey(const TStream &s)
 {
-    return std::make_tuple(s.Abr, s.Tbr, s.Pos);
+    return std::make_tuple(s.LanguagePreference, IsQualityNote(s.Note, 0), s.Abr, s.Tbr, s.Pos);
 }
 
 auto VideoKey(const TStream &s)
 {
-    return std::make_tuple(s.Height, s.Fps, s.Tbr, s.Pos);
+    return std::make_tuple(s.Side, s.Tbr, s.Fps, s.Pos);
 }
 
 const TStream *BestAudio(const QList<TStream> &audio, bool (*fits)(const TStream &))
@@ -177,17 +239,36 @@ struct TChoice
     TFormatFileType FileType = ftUnknown;
     TTempOutputFormat Tof = tofNone;
     QString FileExt; // without dot
+    QString Base;    // the label before any note, language or "no sound"
     QString Label;
     bool IsAudio = false;
+    bool NoSound = false;
+    bool Webm = false;
+    bool Main = true;  // not set apart by a note or language
+    int Variant = 0;   // tells apart entries of one base label
+
+    double Bitrate() const { return (Video ? Video->Tbr : 0) + (Audio ? std::max(Audio->Abr, Audio->Tbr) : 0); }
 };
+
+// "Best quality": sound before silence, then height, the main copy, bitrate.
+auto QualityKey(const TChoice &c)
+{
+    return std::make_tuple(!c.NoSound, c.Video->Side, c.Main, c.Bitrate(), c.Video->Fps, c.Video->Pos);
+}
 
 QString ContainerName(bool webm)
 {
     return webm ? QStringLiteral("WebM") : QStringLiteral("MP4");
 }
 
+QString HeightLabel(int side, bool webm)
+{
+    return QString::number(side) + QStringLiteral("p ") + ContainerName(webm);
+}
+
 // The result of a video-only stream: its own container where fitting audio exists;
-// a WebM stream without Opus/Vorbis goes into MP4, which holds both.
+// a WebM stream without Opus/Vorbis goes into MP4, which holds both. Where the video
+// has no audio at all the stream is offered alone.
 std::optional<TChoice> VideoOnlyChoice(const TStream &v, const QList<TStream> &audio)
 {
     TChoice c;
@@ -195,12 +276,18 @@ std::optional<TChoice> VideoOnlyChoice(const TStream &v, const QList<TStream> &a
     c.FileType = ftVideoOnly;
     const bool mp4 = v.Ext == QLatin1String("mp4") || v.Ext == QLatin1String("m4v");
     const bool webm = v.Ext == QLatin1String("webm");
-    if (mp4) {
+    if (!mp4 && !webm)
+        return std::nullopt;
+    if (audio.isEmpty()) {
+        c.FileType = ftVideoWithAudio; // one download, nothing to join
+        c.NoSound = true;
+        c.Tof = mp4 ? tofMp4 : tofWebm;
+    } else if (mp4) {
         c.Audio = BestAudio(audio, IsMp4Audio);
         if (!c.Audio)
             c.Audio = BestAudio(audio, Mp4CanHold);
         c.Tof = tofMp4;
-    } else if (webm) {
+    } else {
         c.Audio = BestAudio(audio, IsWebmAudio);
         c.Tof = tofWebm;
         if (!c.Audio) {
@@ -208,11 +295,12 @@ std::optional<TChoice> VideoOnlyChoice(const TStream &v, const QList<TStream> &a
             c.Tof = tofMp4;
         }
     }
-    if (!c.Audio)
+    if (!c.Audio && !c.NoSound)
         return std::nullopt;
-    c.FileExt = c.Tof == tofMp4 ? QStringLiteral("mp4") : QStringLiteral("webm");
-    if (v.Height > 0)
-        c.Label = QString::number(v.Height) + QStringLiteral("p ") + ContainerName(c.Tof == tofWebm);
+    c.Webm = c.Tof == tofWebm;
+    c.FileExt = c.Webm ? QStringLiteral("webm") : QStringLiteral("mp4");
+    if (v.Side > 0)
+        c.Base = HeightLabel(v.Side, c.Webm);
     return c;
 }
 
@@ -227,12 +315,13 @@ TChoice CombinedChoice(const TStream &v)
         c.FileExt = QStringLiteral("mp4");
     } else if (v.Ext == QLatin1String("webm")) {
         c.Tof = tofWebm;
+        c.Webm = true;
     } else if (v.Ext == QLatin1String("3gp")) {
         c.Tof = tof3gp;
-        c.Label = QStringLiteral("3GP");
+        c.Base = QStringLiteral("3GP");
     }
-    if (v.Height > 0 && (c.Tof == tofMp4 || c.Tof == tofWebm))
-        c.Label = QString::number(v.Height) + QStringLiteral("p ") + ContainerName(c.Tof == tofWebm);
+    if (v.Side > 0 && (c.Tof == tofMp4 || c.Tof == tofWebm))
+        c.Base = HeightLabel(v.Side, c.Webm);
     return c;
 }
 
@@ -246,15 +335,15 @@ TChoice AudioChoice(const TStream &a)
     if (IsMp4Audio(a) && (a.Ext == QLatin1String("m4a") || a.Ext == QLatin1String("mp4"))) {
         c.Tof = tofM4a;
         c.FileExt = QStringLiteral("m4a");
-        c.Label = QStringLiteral("Best audio M4A");
+        c.Base = QStringLiteral("Best audio M4A");
     } else if (a.Ext == QLatin1String("webm")) {
         c.Tof = tofWebm;
-        c.Label = IsOpus(a) ? QStringLiteral("Opus audio") : QStringLiteral("Best audio");
+        c.Base = IsOpus(a) ? QStringLiteral("Opus audio") : QStringLiteral("Best audio");
     } else if (a.Ext == QLatin1String("opus")) {
         c.Tof = tofOpus;
-        c.Label = QStringLiteral("Opus audio");
+        c.Base = QStringLiteral("Opus audio");
     } else {
-        c.Label = QStringLiteral("Best audio");
+        c.Base = QStringLiteral("Best audio");
     }
     return c;
 }
@@ -274,6 +363,8 @@ QString Describe(const TChoice &c)
         parts << s.ACodec;
     if (c.Audio)
         parts << QStringLiteral("with audio ") + c.Audio->Id;
+    if (c.NoSound)
+        parts << QStringLiteral("no sound");
     return parts.join(QLatin1Char(' '));
 }
 
@@ -309,6 +400,23 @@ bool ParseVideoLabel(const QString &text, int &height, bool &webm)
     return true;
 }
 
+constexpr int32_t BuiltVideoBase = 10000;
+constexpr int32_t BuiltVideoSpan = 200000; // 2 * (highest height + 1)
+constexpr int MaxVariant = 10000;
+constexpr int32_t AudioVariantBase = 5000;
+
+// Height, container and variant of a built video entry's Index.
+bool DecodeBuiltVideo(int32_t index, int &height, bool &webm, int &variant)
+{
+    if (index < BuiltVideoBase)
+        return false;
+    const int32_t rest = index - BuiltVideoBase;
+    variant = rest / BuiltVideoSpan;
+    height = (rest % BuiltVideoSpan) / 2;
+    webm = (rest % 2) != 0;
+    return true;
+}
+
 // Where a "<height>p <container>" entry stands among the catalogue's entries of its
 // container ordered by height: the value of the next taller entry plus a half, or the
 // tallest one's minus a half. Positions: 0..n-1 in list order; valueOf gives the value
@@ -337,6 +445,106 @@ std::optional<double> InterpolateVideo(const TInterfaceFormatList &catalogue, in
     return std::nullopt;
 }
 
+// Streams of one base label that differ by note or language are set apart: the main
+// one (the site's own language, no special note, the better copy) keeps the base label,
+// the others say what sets them apart. Silent streams say so.
+void NameChoices(QList<TChoice> &choices, const TLangCodeList &languages)
+{
+    QHash<QString, QList<int>> groups;
+    QStringList order;
+    for (int i = 0; i < choices.size(); ++i) {
+        TChoice &c = choices[i];
+        if (c.Base.isEmpty())
+            continue;
+        const QString key = c.Base + (c.NoSound ? QStringLiteral("\n-") : QString());
+        if (!groups.contains(key))
+            order << key;
+        groups[key].append(i);
+    }
+    auto noteOf = [](const TChoice &c) {
+        return IsQualityNote(c.Video->Note, c.Video->Side) ? QString() : c.Video->Note;
+    };
+    auto languageOf = [](const TChoice &c) {
+        if (!c.Video->Language.isEmpty())
+            return c.Video->Language;
+        return c.Audio ? c.Audio->Language : QString();
+    };
+    auto preferenceOf = [](const TChoice &c) {
+        return c.Video->Language.isEmpty() && c.Audio ? c.Audio->LanguagePreference : c.Video->LanguagePreference;
+    };
+    for (const QString &key : std::as_const(order)) {
+        const QList<int> &members = groups[key];
+        // The main member: the site's own language first, then no special note, then quality.
+        int main = members.first();
+        auto mainKey = [&](const TChoice &c) {
+            return std::make_tuple(preferenceOf(c), noteOf(c).isEmpty(), c.Video->Side, c.Bitrate(), c.Video->Pos);
+        };
+        for (int i : members)
+            if (mainKey(choices[main]) < mainKey(choices[i]))
+                main = i;
+        const QString mainNote = noteOf(choices[main]);
+        const QString mainLanguage = languageOf(choices[main]);
+        for (int i : members) {
+            TChoice &c = choices[i];
+            QStringList parts;
+            const QString note = noteOf(c);
+            const QString language = languageOf(c);
+            if (note.compare(mainNote, Qt::CaseInsensitive) != 0 && !note.isEmpty())
+                parts << note;
+            if (language != mainLanguage && !language.isEmpty())
+                parts << LanguageName(language, languages);
+            c.Main = parts.isEmpty();
+            if (c.NoSound)
+                parts << QStringLiteral("no sound");
+            c.Label = parts.isEmpty() ? c.Base : c.Base + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+    }
+}
+
+// Video whose height the site does not give is named by its note ("HD") or bitrate,
+// or by its id where two of a container have neither.
+void NameUnmeasured(QList<TChoice> &choices)
+{
+    QHash<bool, int> bare;
+    for (const TChoice &c : std::as_const(choices))
+        if (!c.IsAudio && c.Base.isEmpty() && c.Tof != tofNone && c.Tof != tof3gp)
+            ++bare[c.Webm];
+    for (TChoice &c : choices) {
+        if (c.IsAudio || !c.Base.isEmpty() || c.Tof == tofNone || c.Tof == tof3gp)
+            continue;
+        const QString note = c.Video->Note;
+        QString what;
+        if (!note.isEmpty() && !IsQualityNote(note, -1))
+            what = note;
+        else if (!note.isEmpty() && QRegularExpression(QStringLiteral("^(sd|hd|fhd|uhd|[248]k|low|medium|high|source)$"),
+                                                       QRegularExpression::CaseInsensitiveOption)
+                                        .match(note)
+                                        .hasMatch())
+            what = note.size() <= 3 ? note.toUpper() : note;
+        else if (c.Video->Tbr > 0)
+            what = QString::number(qRound64(c.Video->Tbr)) + QStringLiteral(" kbps");
+        else if (bare.value(c.Webm) > 1)
+            what = c.Video->Id;
+        if (what.isEmpty())
+            continue;
+        QStringList parts{what};
+        if (c.NoSound)
+            parts << QStringLiteral("no sound");
+        c.Label = ContainerName(c.Webm) + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+}
+
+// Kind, container and height of a catalogue format as its row and label describe it.
+bool LabelHeight(const QString &label, int &height)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d{2,5})p\\b"));
+    const QRegularExpressionMatch m = re.match(label);
+    if (!m.hasMatch())
+        return false;
+    height = m.captured(1).toInt();
+    return true;
+}
+
 } // namespace
 
 bool IsOwnFileExt(const QString &Ext)
@@ -344,12 +552,19 @@ bool IsOwnFileExt(const QString &Ext)
     return VideoExts().contains(Ext) || AudioExts().contains(Ext);
 }
 
-int32_t BuiltVideoIndex(int Height, bool Webm)
+int32_t BuiltVideoIndex(int Height, bool Webm, int Variant)
 {
-    return 10000 + qBound(0, Height, 99999) * 2 + (Webm ? 1 : 0);
+    return BuiltVideoBase + qBound(0, Variant, MaxVariant) * BuiltVideoSpan + qBound(0, Height, BuiltVideoSpan / 2 - 1) * 2
+        + (Webm ? 1 : 0);
 }
 
-TInterfaceFormatList Build(const QJsonArray &Formats, const TInterfaceFormatList &Catalogue)
+int32_t AudioVariantIndex(int N)
+{
+    return AudioVariantBase + qBound(0, N, BuiltVideoBase - AudioVariantBase - 1);
+}
+
+TInterfaceFormatList Build(const QJsonArray &Formats, const TInterfaceFormatList &Catalogue,
+                           const TLangCodeList &Languages)
 {
     QList<TStream> streams;
     for (int i = 0; i < Formats.size(); ++i) {
@@ -374,33 +589,44 @@ TInterfaceFormatList Build(const QJsonArray &Formats, const TInterfaceFormatList
     }
     for (const TStream &a : std::as_const(audio))
         choices.append(AudioChoice(a));
+    NameChoices(choices, Languages);
+    NameUnmeasured(choices);
 
     // The best stream behind each label.
-    QHash<QString, TChoice> byLabel;
+    QHash<QString, int> byLabel;
     QStringList labels;
-    for (const TChoice &c : std::as_const(choices)) {
+    for (int i = 0; i < choices.size(); ++i) {
+        const TChoice &c = choices.at(i);
         if (c.Label.isEmpty())
             continue;
         auto it = byLabel.find(c.Label);
         if (it == byLabel.end()) {
-            byLabel.insert(c.Label, c);
+            byLabel.insert(c.Label, i);
             labels.append(c.Label);
-        } else if (c.IsAudio ? AudioKey(*it->Video) < AudioKey(*c.Video) : VideoKey(*it->Video) < VideoKey(*c.Video)) {
-            *it = c;
+        } else {
+            const TChoice &held = choices.at(*it);
+            if (c.IsAudio ? AudioKey(*held.Video) < AudioKey(*c.Video) : QualityKey(held) < QualityKey(c))
+                *it = i;
         }
     }
 
-    // "Best quality": the best video with its audio where such pairs exist, else the
-    // best stream holding both (or of unknown content).
-    const TChoice *bestPair = nullptr;
-    const TChoice *bestCombined = nullptr;
+    // Entries set apart are numbered from the better one down.
+    std::stable_sort(labels.begin(), labels.end(), [&](const QString &a, const QString &b) {
+        const TChoice &x = choices.at(byLabel.value(a));
+        const TChoice &y = choices.at(byLabel.value(b));
+        if (x.IsAudio || y.IsAudio)
+            return !x.IsAudio && y.IsAudio;
+        return QualityKey(y) < QualityKey(x);
+    });
+
+    // "Best quality": never worse than any other video choice offered.
+    const TChoice *best = nullptr;
     for (const TChoice &c : std::as_const(choices)) {
-        if (c.FileType == ftVideoOnly && (!bestPair || VideoKey(*bestPair->Video) < VideoKey(*c.Video)))
-            bestPair = &c;
-        if (c.FileType == ftVideoWithAudio && (!bestCombined || VideoKey(*bestCombined->Video) < VideoKey(*c.Video)))
-            bestCombined = &c;
+        if (c.IsAudio || (c.FileType == ftVideoOnly && !c.Audio))
+            continue;
+        if (!best || QualityKey(*best) < QualityKey(c))
+            best = &c;
     }
-    const TChoice *best = bestPair ? bestPair : bestCombined;
 
     TInterfaceFormatList result;
     auto catalogueEntry = [&](const QString &label) -> TInterfaceFormatPtr {
@@ -411,26 +637,93 @@ TInterfaceFormatList Build(const QJsonArray &Formats, const TInterfaceFormatList
     };
     if (best)
         result.append(MakeEntry(*best, QStringLiteral("Best quality"), BestQualityIndex, 1));
+    QHash<QString, int> variants; // per height and container
+    int audioVariants = 0;
     for (const QString &label : std::as_const(labels)) {
-        const TChoice &c = byLabel[label];
+        const TChoice &c = choices.at(byLabel.value(label));
         int32_t index = 0;
         int8_t type = c.IsAudio ? 0 : 1;
         if (const TInterfaceFormatPtr known = catalogueEntry(label)) {
             index = known->Index();
             type = known->InterfaceFormatType;
         } else if (c.IsAudio) {
-            index = BestAudioIndex;
+            index = label == c.Base ? BestAudioIndex : AudioVariantIndex(audioVariants++);
         } else if (label == QLatin1String("3GP")) {
             index = BuiltVideoIndex(0, false);
         } else {
-            int h = 0;
-            bool webm = false;
-            ParseVideoLabel(label, h, webm);
-            index = BuiltVideoIndex(h, webm);
+            const int side = c.Base.isEmpty() ? 0 : c.Video->Side;
+            const QString key = QString::number(side) + (c.Webm ? QLatin1Char('w') : QLatin1Char('m'));
+            // Entries named by note or bitrate have no height: all of them are variants.
+            const int variant = (label == c.Base) ? 0 : ++variants[key];
+            index = BuiltVideoIndex(side, c.Webm, variant);
         }
         result.append(MakeEntry(c, label, index, type));
     }
     return result;
+}
+
+bool CatalogueDescribes(const QString &ExtractorKey)
+{
+    return ExtractorKey.isEmpty() || ExtractorKey.startsWith(QLatin1String("Youtube"), Qt::CaseInsensitive);
+}
+
+bool AgreesWithCatalogue(const QJsonObject &Stream, const TFormat &Format, const QString &Label)
+{
+    const std::optional<TStream> s = ReadStream(Stream, 0);
+    if (!s)
+        return false;
+    const QString vcodec = Text(Stream.value(QLatin1String("vcodec"))).toLower();
+    const QString acodec = Text(Stream.value(QLatin1String("acodec"))).toLower();
+    const bool hasVideo = !vcodec.isEmpty() && vcodec != QLatin1String("none");
+    const bool hasAudio = !acodec.isEmpty() && acodec != QLatin1String("none");
+    switch (Format.FileType) {
+    case ftAudio:
+        if (s->Kind != TKind::Audio)
+            return false;
+        break;
+    case ftVideoOnly:
+        if (!hasVideo || acodec != QLatin1String("none"))
+            return false;
+        break;
+    case ftVideoWithAudio:
+        if (!hasVideo || !hasAudio)
+            return false;
+        break;
+    default:
+        return false;
+    }
+    switch (Format.TempOutputFormat) {
+    case tofMp4:
+        if (s->Ext != QLatin1String("mp4"))
+            return false;
+        break;
+    case tofWebm:
+        if (s->Ext != QLatin1String("webm"))
+            return false;
+        break;
+    case tofM4a:
+        if (s->Ext != QLatin1String("m4a") && s->Ext != QLatin1String("mp4"))
+            return false;
+        break;
+    case tofOpus:
+        if (s->Ext != QLatin1String("webm") && s->Ext != QLatin1String("weba") && s->Ext != QLatin1String("opus"))
+            return false;
+        break;
+    case tof3gp:
+        if (s->Ext != QLatin1String("3gp"))
+            return false;
+        break;
+    default:
+        return false;
+    }
+    if (Format.FileType != ftAudio) {
+        int height = 0;
+        if (LabelHeight(Label, height) && s->Side != height)
+            return false;
+        if (Label.contains(QLatin1String("AV1")) != vcodec.startsWith(QLatin1String("av01")))
+            return false;
+    }
+    return true;
 }
 
 double SortKey(const TInterfaceFormat &Format, const TInterfaceFormatList &Catalogue)
@@ -440,21 +733,28 @@ double SortKey(const TInterfaceFormat &Format, const TInterfaceFormatList &Catal
         return index;
     if (index == BestQualityIndex)
         return -1.0;
-    if (index == BestAudioIndex) {
+    if (index == BestAudioIndex || (index >= AudioVariantBase && index < BuiltVideoBase)) {
         double last = -1;
         for (const TInterfaceFormatPtr &e : Catalogue)
             if (e && e->InterfaceFormatType == 0)
                 last = std::max(last, double(e->Index()));
-        return last >= 0 ? last + 0.5 : 1.0e6;
+        const double after = index == BestAudioIndex ? 0.0 : (index - AudioVariantBase + 1) * 1.0e-4;
+        return last >= 0 ? last + 0.5 + after : 1.0e6 + after;
     }
     int h = 0;
     bool webm = false;
-    if (ParseVideoLabel(Format.Text(), h, webm)) {
+    int variant = 0;
+    if (DecodeBuiltVideo(index, h, webm, variant) && h > 0) {
+        const double after = variant * 1.0e-5;
+        // A copy set apart follows the plain entry of its height.
+        for (const TInterfaceFormatPtr &e : Catalogue)
+            if (variant > 0 && e && e->Text() == HeightLabel(h, webm))
+                return e->Index() + 0.1 + after;
         if (const auto v = InterpolateVideo(Catalogue, h, webm, [](int, const TInterfaceFormat &e) {
                 return double(e.Index());
             }))
-            return *v;
-        return 2.0e6 - h + (webm ? 0.5 : 0.0);
+            return *v + after;
+        return 2.0e6 - h + (webm ? 0.5 : 0.0) + after;
     }
     return 3.0e6 + index;
 }
@@ -488,14 +788,23 @@ int PreferredPosition(const TInterfaceFormatList &Catalogue, const TInterfaceFor
             return bestQualityRank;
         if (f.Index() == BestAudioIndex)
             return firstAudio >= 0 ? firstAudio + 0.5 : n + 1.0;
+        if (f.Index() >= AudioVariantBase && f.Index() < BuiltVideoBase)
+            return firstAudio >= 0 ? firstAudio + 0.75 : n + 1.5;
         int h = 0;
         bool webm = false;
-        if (f.Index() > BestAudioIndex && ParseVideoLabel(f.Text(), h, webm)) {
-            if (const auto v = InterpolateVideo(Catalogue, h, webm, [](int i, const TInterfaceFormat &) {
-                    return double(i);
-                }))
-                return *v;
-            return bestQualityRank + 0.25;
+        int variant = 0;
+        if (DecodeBuiltVideo(f.Index(), h, webm, variant)) {
+            // A copy set apart (sign language, no sound) is never the default over the main one.
+            const double after = variant > 0 ? 0.1 : 0.0;
+            for (int i = 0; i < n && h > 0 && variant > 0; ++i)
+                if (Catalogue.at(i) && Catalogue.at(i)->Text() == HeightLabel(h, webm))
+                    return i + after;
+            if (h > 0)
+                if (const auto v = InterpolateVideo(Catalogue, h, webm, [](int i, const TInterfaceFormat &) {
+                        return double(i);
+                    }))
+                    return *v + after;
+            return bestQualityRank + 0.25 + after;
         }
         return std::nullopt;
     };

@@ -84,11 +84,13 @@ void TYoutubedlOutputParser::Parse(QStringView Line)
     if (pct >= 0) {
         const QStringView number = t.left(pct);
         if (number.contains(QLatin1Char('.'))) {
-            // Written with one decimal: 45.3 reads as 453 tenths.
-            FProgressData.Progress = static_cast<int>(ReadInt(number, true, false).Value);
+            // Written with one decimal: 45.3 reads as 453 tenths. A number past the scale
+            // (a broken line, a 19-digit percent) is held to it.
+            FProgressData.Progress = static_cast<int>(qBound(qint64(0), ReadInt(number, true, false).Value, qint64(1000)));
         } else {
             // A whole percent ("100%" at the end of a download) is ten tenths per percent.
-            FProgressData.Progress = static_cast<int>(ReadInt(number, false, false).Value * 10);
+            FProgressData.Progress =
+                static_cast<int>(qBound(qint64(0), ReadInt(number, false, false).Value, qint64(100)) * 10);
         }
     }
 

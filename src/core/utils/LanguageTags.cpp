@@ -203,7 +203,72 @@ const TPair kIso639[] = {
     {"ji", "yid"},
 };
 
+// Bibliographic ISO 639-2 codes that differ from the terminological ones.
+const TPair kIso639B[] = {
+    {"sq", "alb"}, {"hy", "arm"}, {"eu", "baq"}, {"bo", "tib"}, {"my", "bur"}, {"cs", "cze"},
+    {"zh", "chi"}, {"cy", "wel"}, {"de", "ger"}, {"nl", "dut"}, {"el", "gre"}, {"fa", "per"},
+    {"fr", "fre"}, {"ka", "geo"}, {"is", "ice"}, {"mk", "mac"}, {"mi", "mao"}, {"ms", "may"},
+    {"ro", "rum"}, {"sk", "slo"},
+};
+
+QString PrimaryOf(const QString &code)
+{
+    return code.section(QRegularExpression(QStringLiteral("[-_]")), 0, 0);
+}
+
 } // namespace
+
+QString CanonicalLanguageCode(const QString &code)
+{
+    static const QHash<QString, QString> twoOf = [] {
+        QHash<QString, QString> t;
+        for (const TPair &p : kIso639)
+            if (!t.contains(QLatin1String(p.Three)))
+                t.insert(QLatin1String(p.Three), QLatin1String(p.Two));
+        for (const TPair &p : kIso639B)
+            t.insert(QLatin1String(p.Three), QLatin1String(p.Two));
+        return t;
+    }();
+    const QString primary = PrimaryOf(code);
+    if (primary.size() != 3)
+        return code;
+    const auto it = twoOf.constFind(primary.toLower());
+    if (it == twoOf.constEnd())
+        return code;
+    return *it + code.mid(primary.size());
+}
+
+QString LanguageName(const QString &code, const TLangCodeList &known)
+{
+    auto find = [&known](const QString &c) -> QString {
+        for (const TLangCode &l : known)
+            if (l.Code.compare(c, Qt::CaseInsensitive) == 0)
+                return l.Name;
+        return QString();
+    };
+    if (code.isEmpty())
+        return code;
+    QString name = find(code);
+    if (name.isEmpty())
+        name = find(CanonicalLanguageCode(code));
+    if (!name.isEmpty())
+        return name;
+    const QString canonical = CanonicalLanguageCode(code);
+    const QString primary = PrimaryOf(canonical);
+    if (primary.size() < canonical.size()) {
+        const QString base = find(primary);
+        if (!base.isEmpty())
+            return base + QStringLiteral(" (") + canonical.mid(primary.size() + 1) + QLatin1Char(')');
+    }
+    return code;
+}
+
+const QStringList &ConvertibleSubtitleExts()
+{
+    static const QStringList exts{QStringLiteral("vtt"),  QStringLiteral("srt"), QStringLiteral("ttml"),
+                                  QStringLiteral("dfxp"), QStringLiteral("tt"), QStringLiteral("ass"), QStringLiteral("lrc")};
+    return exts;
+}
 
 QString Iso639_2Tag(const QString &code)
 {
@@ -213,7 +278,7 @@ QString Iso639_2Tag(const QString &code)
             t.insert(QLatin1String(p.Two), QLatin1String(p.Three));
         return t;
     }();
-    const QString primary = code.section(QRegularExpression(QStringLiteral("[-_]")), 0, 0).toLower();
+    const QString primary = PrimaryOf(CanonicalLanguageCode(code)).toLower();
     const auto it = table.constFind(primary);
     if (it != table.constEnd())
         return *it;
