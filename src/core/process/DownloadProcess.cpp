@@ -383,7 +383,12 @@ bool TDownloadProcess::HandleSubtitle(const TCommandLineItem &Item, QString &Err
         Reason = QStringLiteral("the subtitle file cannot be read");
         return false;
     }
-    const TWebVttTrack track = TWebVttReader::Read(vtt.read(TVttToStr::MaxSourceBytes));
+    if (vtt.size() > TVttToStr::MaxSourceBytes) {
+        Reason = QStringLiteral("the subtitle file is too large");
+        ErrorMsg = QStringLiteral("Subtitle \"%1\" cannot be used: %2.").arg(Item.TempSubtitleFilePath, Reason);
+        return false;
+    }
+    const TWebVttTrack track = TWebVttReader::Read(vtt.readAll());
     vtt.close();
     if (!track.IsWebVtt || TVttToStr::SrtCues(track.Cues).isEmpty()) {
         Reason = track.IsWebVtt ? QStringLiteral("the subtitle has no cues") : QStringLiteral("the subtitle is not WebVTT");
