@@ -20,8 +20,10 @@ TVideoInfoBatchExtractProcess::TVideoInfoBatchExtractProcess(const QStringList &
     FProcess->OnRead = [this](const QString &Text, bool StartsNewLine) { OnProcessRead(Text, StartsNewLine); };
     FProcess->OnTerminate = [this](quint32 ExitCode) { OnProcessTerminate(ExitCode); };
     FOutcomes.fill(ocNone, FLinks.size());
-    for (int i = 0; i < FLinks.size(); ++i)
+    for (int i = 0; i < FLinks.size(); ++i) {
         FErrors.append(QString());
+        FLinkIndex[FLinks.at(i).trimmed()].append(i);
+    }
 }
 
 TVideoInfoBatchExtractProcess::~TVideoInfoBatchExtractProcess()
@@ -89,8 +91,7 @@ void TVideoInfoBatchExtractProcess::Start()
     for (int i = 0; i < FLinks.size(); ++i) {
         const QString problem = BatchLinkProblem(FLinks.at(i));
         if (!problem.isEmpty()) {
-            FOutcomes[i] = ocError;
-            FErrors[i] = problem;
+            SetError(i, problem);
             continue;
         }
         lines += FLinks.at(i).trimmed().toUtf8() + '\n';
@@ -124,10 +125,8 @@ void TVideoInfoBatchExtractProcess::Start()
 void TVideoInfoBatchExtractProcess::FinishWithoutEngine(const QString &ErrorMsg)
 {
     for (int i = 0; i < FLinks.size(); ++i) {
-        if (FOutcomes.at(i) == ocNone) {
-            FOutcomes[i] = ocError;
-            FErrors[i] = ErrorMsg;
-        }
+        if (FOutcomes.at(i) == ocNone)
+            SetError(i, ErrorMsg);
     }
     ReportFailuresBefore(int(FLinks.size()));
     FIsRunning = false;
@@ -177,10 +176,8 @@ void TVideoInfoBatchExtractProcess::OnProcessTerminate(quint32 ExitCode)
         QStringLiteral("Info"));
     // Links left without any outcome: the run ended before them.
     for (int i = 0; i < FLinks.size(); ++i) {
-        if (FOutcomes.at(i) == ocNone) {
-            FOutcomes[i] = ocError;
-            FErrors[i] = ExitCode != 0 && !FLastLine.isEmpty() ? FLastLine : QStringLiteral("Unable to get video title");
-        }
+        if (FOutcomes.at(i) == ocNone)
+            SetError(i, ExitCode != 0 && !FLastLine.isEmpty() ? FLastLine : QStringLiteral("Unable to get video title"));
     }
     ReportFailuresBefore(int(FLinks.size()));
     FProcess->ConsoleOutput().clear();
@@ -213,8 +210,9 @@ int TVideoInfoBatchExtractProcess::MatchDocument(const QString &Line) const
         const QString url = doc.value(QLatin1String(key)).toString().trimmed();
         if (url.isEmpty())
             continue;
-        for (int i = 0; i < FLinks.size(); ++i) {
-            if (FOutcomes.at(i) != ocDocument && FOutcomes.at(i) != ocReported && FLinks.at(i).trimmed() == url)
+        // Looked up, not searched: a chunk may hold tens of thousands of links.
+        for (int i : FLinkIndex.value(url)) {
+            if (FOutcomes.at(i) != ocDocument && FOutcomes.at(i) != ocReported)
                 return i;
         }
     }
@@ -249,17 +247,25 @@ void TVideoInfoBatchExtractProcess::HandleError(const QString &Line)
     for (int i = FCursor; i < FLinks.size(); ++i) {
         if (FOutcomes.at(i) == ocNone) {
             ReportFailuresBefore(i);
-            FOutcomes[i] = ocError;
-            FErrors[i] = Line;
+            SetError(i, Line);
             FCursor = i + 1;
             return;
         }
     }
 }
 
+void TVideoInfoBatchExtractProcess::SetError(int Index, const QString &ErrorMsg)
+{
+    FOutcomes[Index] = ocError;
+    FErrors[Index] = ErrorMsg;
+    FPendingErrors.insert(Index);
+}
+
 void TVideoInfoBatchExtractProcess::ReportFailuresBefore(int Index)
 {
-    for (int i = 0; i < Index && i < FLinks.size(); ++i) {
+    while (!FPendingErrors.empty() && *FPendingErrors.begin() < Index) {
+        const int i = *FPendingErrors.begin();
+        FPendingErrors.erase(FPendingErrors.begin());
         if (FOutcomes.at(i) != ocError)
             continue;
         FOutcomes[i] = ocReported;

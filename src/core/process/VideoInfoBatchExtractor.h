@@ -7,7 +7,10 @@
 
 #include <QTemporaryFile>
 
+#include <QHash>
+
 #include <functional>
+#include <set>
 #include <memory>
 
 // Asks the engine for the information documents of several links in one run: "-j" with
@@ -75,6 +78,8 @@ private:
     int MatchDocument(const QString &Line) const;
     // Reports the failures of links before Index, which can no longer get a document.
     void ReportFailuresBefore(int Index);
+    // Marks the link as failed; the failure is reported once no document can follow it.
+    void SetError(int Index, const QString &ErrorMsg);
     // Ends a run that never started an engine: every link without a result fails.
     void FinishWithoutEngine(const QString &ErrorMsg);
 
@@ -88,6 +93,10 @@ private:
     bool FIsRunning = false;
     QList<TOutcome> FOutcomes;
     QStringList FErrors;
+    // Failed links not reported yet, in order.
+    std::set<int> FPendingErrors;
+    // Positions of each link (trimmed), for matching documents by their address.
+    QHash<QString, QList<int>> FLinkIndex;
     // The engine works on this link or a later one.
     int FCursor = 0;
     QString FLastLine;
