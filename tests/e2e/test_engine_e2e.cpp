@@ -126,9 +126,10 @@ private Q_SLOTS:
         QCOMPARE(adder.AddPlaylistOrUser(FSite->Url(QStringLiteral("/feed.xml"))), 0);
         QStringList urls;
         for (const TVideoInfoPtr &v : std::as_const(core.VideoInfos))
-            urls << v->Url;
-        QCOMPARE(urls, (links + QStringList{FSite->Url(QStringLiteral("/second.mp4")),
-                                            FSite->Url(QStringLiteral("/third.mp3"))}));
+            urls << TVideoAdder::SameLinkKey(v->Url);
+        QVERIFY2(urls == (links + QStringList{FSite->Url(QStringLiteral("/second.mp4")),
+                                              FSite->Url(QStringLiteral("/third.mp3"))}),
+                 qPrintable(urls.join(QLatin1Char('\n'))));
         // No warning of the engine (its age among them) became a failure.
         for (const TLogItem &item : core.Logs())
             QVERIFY2(item.LogType != ltError, qPrintable(item.Msg));
@@ -155,10 +156,13 @@ private Q_SLOTS:
             QCOMPARE(ValueOf(args, QStringLiteral("--socket-timeout")), QStringLiteral("30"));
             QCOMPARE(ValueOf(args, QStringLiteral("--retries")), QStringLiteral("2"));
             QVERIFY2(args.contains(QStringLiteral("--no-update")), qPrintable(shown));
-            QCOMPARE(ValueOf(args, QStringLiteral("--js-runtimes")), runtime ? QStringLiteral("deno:") + deno : QString());
-            // Links only after "--" or in a batch file.
-            const qsizetype end = args.contains(QStringLiteral("--")) ? args.indexOf(QStringLiteral("--"))
-                                                                       : args.indexOf(QStringLiteral("-a"));
+            QCOMPARE(ValueOf(args, QStringLiteral("--js-runtimes")),
+                     runtime ? QStringLiteral("deno:") + core.OwnJsRuntimePath() : QString());
+            // Links only after "--", in a batch file, or none (a download from the saved document).
+            qsizetype end = -1;
+            for (const char *marker : {"--", "-a", "--load-info-json"})
+                if (end < 0)
+                    end = args.indexOf(QLatin1String(marker));
             QVERIFY2(end > 0, qPrintable(shown));
             for (const QString &a : args.mid(0, end))
                 QVERIFY2(!a.startsWith(QLatin1String("http://127.0.0.1")), qPrintable(shown));

@@ -94,6 +94,17 @@ QString TVideoAdder::NotALinkMessage(const QString &Text)
     return QStringLiteral("Not a link: ") + shown;
 }
 
+QString TVideoAdder::SameLinkKey(const QString &Link)
+{
+    // The engine lists a feed's or page's entries with data of its own behind a fragment;
+    // the entry is still the address before it.
+    QString key = Link.trimmed();
+    const qsizetype smuggled = key.indexOf(QLatin1String("#__youtubedl_smuggle="));
+    if (smuggled >= 0)
+        key.truncate(smuggled);
+    return key;
+}
+
 bool TVideoAdder::IsInList(const QString &Link) const
 {
     const QString wanted = Link.trimmed();
@@ -407,10 +418,10 @@ bool TVideoAdder::ExtractVideoInfos(const QStringList &Links,
     QSet<QString> seen;
     for (const TVideoInfoPtr &video : std::as_const(FCore.VideoInfos))
         if (video)
-            seen.insert(video->Url.trimmed());
+            seen.insert(SameLinkKey(video->Url));
     std::vector<bool> skip(size_t(std::max(count, 0)), false);
     for (int i = 0; i < count; ++i) {
-        const QString link = Links.at(i).trimmed();
+        const QString link = SameLinkKey(Links.at(i));
         if (seen.contains(link)) {
             skip[size_t(i)] = true;
             Log(QStringLiteral("ExtractVideoInfos: already in the list: ") + link, QStringLiteral("Info"));
