@@ -9,7 +9,7 @@ configured with -DMVD_BUILD_BENCH=ON (for bench/mvd_bench), ideally Release.
   python3 bench/bench.py --build build-bench --smoke    # tiny sizes, one run each
   python3 bench/bench.py --build build-bench --only info,start --runs 7
   python3 bench/bench.py ... --results out.md           # also write the table as Markdown
-  python3 bench/bench.py ... --before OLD/app/morvane    # add, add100, full, mp3 also run an older
+  python3 bench/bench.py ... --before OLD/app/morvane    # add, add100, bigchunk, full, mp3 also run an older
                                                          # headless program, alternating with this one
 
 Media is made once per build folder (<build>/bench-media) and reused.
@@ -27,8 +27,8 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-CASES = ["info", "single", "parallel", "project", "window", "start", "parsers", "bigdoc", "add", "add100", "full",
-         "mp3"]
+CASES = ["info", "single", "parallel", "project", "window", "start", "parsers", "bigdoc", "bigchunk", "add", "add100",
+         "full", "mp3"]
 MiB = 1024 * 1024
 
 
@@ -679,6 +679,44 @@ class Bench:
             refused = r.status == 1 and "larger than 64 MB" in r.err
             self.row("bigdoc", "%.1f MB document: refused, peak memory (MB)" % (size / 1e6),
                      "%s, %.0f" % ("yes" if refused else "NO", r.peak_kb / 1024), "refused", refused)
+
+    # -- two huge engine documents learned in one run (a chunk of links)
+    def bigchunk_run(self, program, mib, tag):
+        """morvane export of two links with a stand-in engine that prints a one-line document
+        of `mib` MiB for each (matched to its link by original_url)."""
+        root = self.out_dir("bigchunk-%d-%s" % (mib, tag))
+        env = sandbox_env(os.path.join(root, "sandbox"))
+        links = ["http://127.0.0.1:9/bigchunk/%d" % n for n in (1, 2)]
+        docs = []
+        for n, link in enumerate(links):
+            doc = json.loads(big_document(mib * MiB))
+            doc["original_url"] = doc["webpage_url"] = link
+            doc["title"] = doc["fulltitle"] = "Big document %d" % (n + 1)
+            path = os.path.join(root, "doc%d.json" % n)
+            with open(path, "w") as f:
+                f.write(json.dumps(doc, separators=(",", ":")) + "\n")
+            docs.append(path)
+        engine = os.path.join(env["XDG_DATA_HOME"], "MorvaneVideoDownloader", "yt-dlp")
+        with open(engine, "w") as f:
+            f.write("#!/bin/sh\nexec cat %s\n" % " ".join("'%s'" % d for d in docs))
+        os.chmod(engine, 0o755)
+        out = os.path.join(root, "out.mrq")
+        r = run([program, "export", out] + links, env, check=False)
+        return sum(os.path.getsize(d) for d in docs), r
+
+    def case_bigchunk(self):
+        mib = 1 if self.args.smoke else 20
+        programs = [("after", self.morvane)] + ([("before", self.before)] if self.before else [])
+        for tag, program in programs:
+            size, r = self.bigchunk_run(program, mib, tag)
+            if r.status != 0:
+                raise SystemExit("morvane export of two %d MiB documents failed (%d):\n%s" % (mib, r.status,
+                                                                                            r.err[-2000:]))
+            label = "" if tag == "after" else "before: "
+            self.row("bigchunk", "%sexport of 2 links, %.1f MB of documents in one run: wall (s)" % (label, size / 1e6),
+                     "%.2f" % r.wall, "", None)
+            self.row("bigchunk", "%s  own CPU (s) / peak memory (MB)" % label,
+                     "%.2f / %.0f" % (r.own_cpu, r.peak_kb / 1024), "", None)
 
     # -- parsers
     def case_parsers(self):

@@ -64,7 +64,7 @@ private Q_SLOTS:
             exitCode = Code;
         };
         // No --newline: the engine rewrites its progress line with carriage returns.
-        process.Process().SetProgram(QStringLiteral("/usr/bin/yt-dlp"));
+        process.Process().SetProgram(mvdtest::TestEnginePath());
         process.Process().SetArguments({QStringLiteral("--no-cache-dir"), QStringLiteral("-o"), out,
                                         QStringLiteral("-r"), QStringLiteral("1M"), QStringLiteral("-c"),
                                         QStringLiteral("-w"), QStringLiteral("--"), server.Url(QStringLiteral("video.mp4"))});

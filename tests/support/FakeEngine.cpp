@@ -32,26 +32,39 @@ play() {
   if [ -f "$1.exit" ]; then code=$(cat "$1.exit"); fi
   return "$code"
 }
-seen=; listing=
+seen=; listing=; batch=; prev=
 for a in "$@"; do
   if [ -n "$seen" ]; then break
   elif [ "$a" = "--" ]; then seen=1
   elif [ "$a" = "--flat-playlist" ]; then listing=1
+  elif [ "$prev" = "-a" ]; then batch=$a
   fi
+  prev=$a
 done
 if [ -n "$listing" ]; then play "$here/t/ids"; exit $?; fi
-if [ -z "$seen" ]; then
+# The links as the engine reads them: the batch file's lines (blanks around them
+# dropped, empty and comment lines skipped), then the arguments after "--".
+links="$here/calls/$i.links"
+: > "$links"
+if [ -n "$batch" ]; then
+  if [ ! -r "$batch" ]; then echo "ERROR: batch file $batch could not be read" >&2; exit 2; fi
+  sed -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' -e '/^$/d' -e '/^[]#;]/d' "$batch" >> "$links"
+  ls -l "$batch" | cut -c1-10 > "$here/calls/$i.mode"
+fi
+if [ -n "$seen" ]; then
+  seen=
+  for a in "$@"; do
+    if [ -n "$seen" ]; then printf '%s\n' "$a" >> "$links"; elif [ "$a" = "--" ]; then seen=1; fi
+  done
+fi
+if [ ! -s "$links" ]; then
   printf 'ERROR: Unsupported URL: \n' >&2
   exit 1
 fi
-# Every link after "--" in turn, as the engine works through a list; the run fails
-# when one of them did.
-status=0; seen=
-for link in "$@"; do
-  if [ -z "$seen" ]; then
-    if [ "$link" = "--" ]; then seen=1; fi
-    continue
-  fi
+# Every link in turn, as the engine works through a list; the run fails when one of
+# them did.
+status=0
+while IFS= read -r link; do
   key=$(printf '%s' "$link" | md5sum | cut -c1-32)
   d="$here/t/$key"
   if [ ! -f "$d/count" ]; then
@@ -64,8 +77,8 @@ for link in "$@"; do
   echo $((n+1)) > "$d/calls"
   count=$(cat "$d/count")
   if [ "$n" -ge "$count" ]; then n=$((count-1)); fi
-  play "$d/$n" || status=$?
-done
+  play "$d/$n" < /dev/null || status=$?
+done < "$links"
 exit $status
 )SH";
 
@@ -153,6 +166,28 @@ void FakeEngine::SetIds(const QByteArray &out, int sleepMs, int exitCode, const 
 {
     FIds = FakeRun{out, err, exitCode, sleepMs};
     WriteTable();
+}
+
+QList<QStringList> FakeEngine::Links() const
+{
+    QList<QStringList> all;
+    for (int i = 0; QFile::exists(FDir.filePath(QStringLiteral("calls/") + QString::number(i))); ++i) {
+        QFile f(FDir.filePath(QStringLiteral("calls/") + QString::number(i) + QStringLiteral(".links")));
+        QStringList links;
+        if (f.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : f.readAll().split('\n'))
+                if (!line.isEmpty())
+                    links << QString::fromUtf8(line);
+        }
+        all << links;
+    }
+    return all;
+}
+
+QString FakeEngine::BatchFileMode(int call) const
+{
+    QFile f(FDir.filePath(QStringLiteral("calls/") + QString::number(call) + QStringLiteral(".mode")));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().trimmed()) : QString();
 }
 
 QList<qint64> FakeEngine::Pids() const

@@ -12,7 +12,8 @@
 //   engine.SetVersion("2025.11.12");                  // answer of "--version" (not a recorded call)
 //   engine.Calls();                                   // argv of every call, in order
 //
-// The links are the arguments after "--"; a call with several links plays each link's run
+// The links are the lines of the batch file ("-a FILE") followed by the arguments after
+// "--"; a call with several links plays each link's run
 // in turn and fails when one of them failed, as the engine does with a list. A link
 // without runs fails like an unknown site ("ERROR: Unsupported URL: <link>" on stderr,
 // exit 1). With several runs for one link the n-th use gets the n-th run and the last one
@@ -49,6 +50,11 @@ public:
     void SetVersion(const QByteArray &version);
     // The arguments of every call so far, in call order.
     QList<QStringList> Calls() const;
+    // The links of every call as the engine read them (batch file, then after "--").
+    QList<QStringList> Links() const;
+    // The permission bits of a call's batch file as "ls -l" shows them ("-rw-------");
+    // empty when the call had none.
+    QString BatchFileMode(int call) const;
     // Process id of every call so far, in call order (each call leads its process group).
     QList<qint64> Pids() const;
     // Forgets calls, runs and ids.

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -10,6 +11,66 @@ namespace mvdtest {
 
 namespace {
 QTemporaryDir *sandbox = nullptr;
+// Found before HOME moves into the sandbox.
+QString denoPath;
+QString otherEngine;
+
+QString FindDeno()
+{
+    const QString given = qEnvironmentVariable("MVD_TEST_DENO");
+    if (!given.isEmpty())
+        return QFileInfo(given).isExecutable() ? QFileInfo(given).absoluteFilePath() : QString();
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (cache.isEmpty())
+        cache = QDir::homePath() + QStringLiteral("/.cache");
+    const QFileInfo installed(cache + QStringLiteral("/morvane-test-tools/node_modules/.bin/deno"));
+    if (installed.isExecutable())
+        return installed.canonicalFilePath();
+    return QStandardPaths::findExecutable(QStringLiteral("deno"));
+}
+
+// Puts the chosen engine where a core started in the sandbox takes its working copy.
+void PlaceOtherEngine(const QString &home)
+{
+    const QString engine = qEnvironmentVariable("MVD_TEST_ENGINE");
+    if (engine.isEmpty())
+        return;
+    if (!QFileInfo(engine).isFile()) {
+        qWarning("MVD_TEST_ENGINE names no file: %s", qPrintable(engine));
+        return;
+    }
+    const QString folder = home + QStringLiteral("/.local/share/MorvaneVideoDownloader");
+    QDir().mkpath(folder);
+    const QString target = folder + QStringLiteral("/yt-dlp");
+    QFile::remove(target);
+    if (!QFile::copy(engine, target)) {
+        qWarning("cannot copy %s", qPrintable(engine));
+        return;
+    }
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    otherEngine = QFileInfo(engine).absoluteFilePath();
+}
+} // namespace
+
+QString TestEnginePath()
+{
+    return otherEngine.isEmpty() ? AppDir() + QStringLiteral("/Tools/yt-dlp") : otherEngine;
+}
+
+bool UsingOtherEngine()
+{
+    return !otherEngine.isEmpty();
+}
+
+QString CurrentEnginePath()
+{
+    const QString path = QStringLiteral(MVD_SHARED_ENGINE);
+    return QFileInfo(path).isFile() ? QFileInfo(path).absoluteFilePath() : QString();
+}
+
+QString DenoPath()
+{
+    return denoPath;
 }
 
 bool WriteExecutable(const QString &path, const QByteArray &content)
@@ -25,8 +86,10 @@ void IsolateUserFolders()
 {
     if (sandbox)
         return;
+    denoPath = FindDeno();
     sandbox = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/mvd-test-XXXXXX"));
     const QByteArray home = sandbox->path().toUtf8();
+    PlaceOtherEngine(sandbox->path());
     qputenv("HOME", home);
     qputenv("XDG_CACHE_HOME", home + "/.cache");
     qputenv("XDG_DATA_HOME", home + "/.local/share");

@@ -25,6 +25,20 @@ QString TestFixturesDir();
 // Writes content to path as a program its owner may run (stand-in engines and tools).
 bool WriteExecutable(const QString &path, const QByteArray &content);
 
+// The engine the end-to-end tests run. MVD_TEST_ENGINE names another engine file (the
+// current release beside the sources, say); IsolateUserFolders then puts a copy of it in
+// the sandbox's application data folder, where every core the test starts (and every
+// program it runs) takes it as its working engine. Otherwise the build's Tools/yt-dlp.
+QString TestEnginePath();
+// True when the tests run with an engine named by MVD_TEST_ENGINE.
+bool UsingOtherEngine();
+// The current engine release beside the sources (../shared/engines); empty when absent.
+QString CurrentEnginePath();
+// A real JavaScript runtime (deno) for the tests that need one: MVD_TEST_DENO, else the
+// one scripts/install-deps put in the caller's cache folder, else deno on the PATH;
+// empty when there is none.
+QString DenoPath();
+
 } // namespace mvdtest
 
 // Skips the current test when the shared real-world fixtures are absent.
@@ -42,6 +56,13 @@ bool WriteExecutable(const QString &path, const QByteArray &content);
             QSKIP("yt-dlp is not installed");                                          \
         if (!QFile::exists(mvdtest::AppDir() + QStringLiteral("/Data/data.db")))       \
             QSKIP("the catalogue was not built");                                      \
+    } while (0)
+
+// Skips the current test when the current engine release is not beside the sources.
+#define MVD_REQUIRE_CURRENT_ENGINE()                                                   \
+    do {                                                                               \
+        if (mvdtest::CurrentEnginePath().isEmpty())                                    \
+            QSKIP("the current engine release is not present beside the sources");    \
     } while (0)
 
 #define MVD_TEST_MAIN(TestObject)                                                      \

@@ -343,11 +343,11 @@ private Q_SLOTS:
         const TCommandLineItem fetch = cl.Item(0);
         QCOMPARE(fetch.InfoStr, QStringLiteral("Downloading audio [1/3]"));
         const QString options = Expand(QStringLiteral("-o|$T.f%(format_id)s|-o|subtitle:$T|-i|--no-playlist|--playlist-start|1|"
-                                                      "--playlist-end|1|-f|140,137|-v|-c|-w|--write-sub|--sub-lang|en|--sub-format|vtt/srt/ttml/dfxp/tt/ass/lrc|--convert-subs|vtt"),
+                                                      "--playlist-end|1|-f|140,137|--no-update|-v|-c|-w|--write-sub|--sub-lang|en|--sub-format|vtt/srt/ttml/dfxp/tt/ass/lrc|--convert-subs|vtt"),
                                        t, QString());
         QCOMPARE(fetch.Args, options.split(QLatin1Char('|')) << QStringLiteral("--load-info-json") << doc);
         const QString cmd = QStringLiteral(" -o \"$T.f%(format_id)s\" -o \"subtitle:$T\" -i --no-playlist --playlist-start 1 "
-                                           "--playlist-end 1 -f 140,137  -v -c -w  --write-sub --sub-lang en --sub-format vtt/srt/ttml/dfxp/tt/ass/lrc --convert-subs vtt "
+                                           "--playlist-end 1 -f 140,137  --no-update  -v -c -w  --write-sub --sub-lang en --sub-format vtt/srt/ttml/dfxp/tt/ass/lrc --convert-subs vtt "
                                            "--load-info-json \"");
         QCOMPARE(fetch.Cmd, Expand(cmd, t, QString()) + doc + QLatin1Char('"'));
         QCOMPARE(fetch.InfoJsonPath, doc);

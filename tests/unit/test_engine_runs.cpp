@@ -10,8 +10,13 @@
 #include "commandline/EngineOptions.h"
 #include "dataaccess/Formats.h"
 #include "manager/Settings.h"
+#include "app/VideoItem.h"
+#include "commandline/Generator.h"
 #include "process/PlaylistExtractor.h"
+#include "process/VideoInfoBatchExtractor.h"
 #include "process/VideoInfoExtractor.h"
+#include "process/YoutubedlVersionExtractor.h"
+#include "utils/Wait.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -34,7 +39,8 @@ const QSet<QString> &OptionsOfTheOldEngine()
         QStringLiteral("-v"),          QStringLiteral("-c"),          QStringLiteral("-w"),
         QStringLiteral("--write-sub"), QStringLiteral("--sub-lang"),  QStringLiteral("--cookies-from-browser"),
         QStringLiteral("--cookies"),   QStringLiteral("-s"),          QStringLiteral("--skip-download"),
-        QStringLiteral("--get-id"),    QStringLiteral("--flat-playlist"), QStringLiteral("--load-info-json")};
+        QStringLiteral("--get-id"),    QStringLiteral("--flat-playlist"), QStringLiteral("--load-info-json"),
+        QStringLiteral("--no-update"), QStringLiteral("-a")};
     return known;
 }
 
@@ -54,6 +60,30 @@ QByteArray Doc(const QString &title)
 }
 
 using mvdtest::WriteExecutable;
+
+// Where needle stands in haystack as one unbroken run; -1 when it does not.
+qsizetype IndexOfRun(const QStringList &haystack, const QStringList &needle)
+{
+    for (qsizetype i = 0; i + needle.size() <= haystack.size(); ++i)
+        if (haystack.mid(i, needle.size()) == needle)
+            return i;
+    return -1;
+}
+
+// A row view that keeps what the row showed.
+class TRowRecord : public IVideoRowView
+{
+public:
+    QStringList States;
+    QList<TStateImg> Images;
+    void UpdateProgress(int, int) override {}
+    void UpdateState(const QString &msg) override { States << msg; }
+    void UpdateStateImg(TStateImg s) override { Images << s; }
+    void NormalState() override {}
+    void DownloadingState() override {}
+    void QueuedState() override {}
+    void ShowChoices() override {}
+};
 
 } // namespace
 
@@ -122,6 +152,9 @@ private Q_SLOTS:
         f.write("# Netscape HTTP Cookie File\n.example.com\tTRUE\t/\tTRUE\t0\tSID\tsecret-value\n");
         f.close();
         expected.replaceInStrings(QStringLiteral("COOKIES"), cookieFile);
+        // yt-dlp is told not to check for updates (it would warn about its age on every run).
+        if (!youtubeDl)
+            expected.prepend(QStringLiteral("--no-update"));
 
         TSettings s;
         s.UseYoutubeDl = youtubeDl;
@@ -134,7 +167,7 @@ private Q_SLOTS:
         s.ExtraEngineArgs = extra;
         QCOMPARE(EngineOptionsProblem(s), QString());
         QStringList args;
-        const QString text = AppendEngineOptions(s, args);
+        const QString text = AppendEngineOptions(s, erInformation, args);
         QCOMPARE(args, expected);
         // The log text names what was added, never a cookie's value.
         for (const QString &a : expected)
@@ -152,6 +185,168 @@ private Q_SLOTS:
         TPlaylistExtractProcess::BuildArguments(QStringLiteral("-x"), s, playlist, cmd);
         for (const QString &a : expected)
             QVERIFY(playlist.indexOf(a) < playlist.indexOf(QStringLiteral("--")));
+    }
+
+    // Every kind of engine run gets the same shared options from the one routine, as one
+    // run before its link (or its batch file), and only what its engine knows.
+    void everyKindOfRun_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QStringList>("common");
+        const QStringList account{"-u", "bob", "-p", "pw"};
+        const QStringList proxy{"--proxy", "http://127.0.0.1:9"};
+        const QStringList cookies{"--cookies", "COOKIES"};
+        const QStringList runtime{"--js-runtimes", "deno:/rt/deno"};
+        const QStringList extra{"--sleep-requests", "1", "--extractor-args", "youtube:player_client=web"};
+        const QStringList current = QStringList{"--no-update"} + account + proxy + cookies + runtime + extra;
+        const QStringList old = QStringList{"--no-update"} + account + proxy + cookies + extra;
+        const QStringList youtubeDl = account + proxy + cookies + extra;
+        for (const char *kind : {"information", "chunk", "listing", "download"}) {
+            QTest::addRow("%s, yt-dlp 2026.08.19", kind) << kind << "2026.08.19" << current;
+            QTest::addRow("%s, yt-dlp 2023.03.04", kind) << kind << "2023.03.04" << old;
+            QTest::addRow("%s, youtube-dl", kind) << kind << "youtube-dl" << youtubeDl;
+        }
+        // The version is answered before the engine reads any of them.
+        QTest::addRow("version") << "version" << "2026.08.19" << QStringList();
+    }
+    void everyKindOfRun()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, engine);
+        QFETCH(QStringList, common);
+        const QString cookieFile = FTemp.filePath(QStringLiteral("cookies.txt"));
+        QFile f(cookieFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("# Netscape HTTP Cookie File\n.example.com\tTRUE\t/\tTRUE\t0\tSID\tsecret-value\n");
+        f.close();
+        common.replaceInStrings(QStringLiteral("COOKIES"), cookieFile);
+
+        TSettings s;
+        s.UseYoutubeDl = engine == QLatin1String("youtube-dl");
+        s.Engine.YtDlpVersion = s.UseYoutubeDl ? QString() : engine;
+        s.Engine.JsRuntimePath = QStringLiteral("/rt/deno");
+        s.UseUserName = true;
+        s.UserName = QStringLiteral("bob");
+        s.Password = QStringLiteral("pw");
+        s.Proxy = QStringLiteral("http://127.0.0.1:9");
+        s.CookiesSource = csFile;
+        s.CookiesFile = cookieFile;
+        s.ExtraEngineArgs = QStringLiteral("--sleep-requests 1 --extractor-args \"youtube:player_client=web\"");
+        const QString link = QStringLiteral("https://v.example/watch?v=1");
+
+        QStringList args;
+        QString cmd;
+        QStringList tail; // what ends the run: its link after "--", or its batch file
+        if (kind == QLatin1String("information")) {
+            TVideoInfoExtractProcess::BuildArguments(link, s, args, cmd);
+            tail = QStringList{QStringLiteral("--"), link};
+        } else if (kind == QLatin1String("chunk")) {
+            const QString batch = FTemp.filePath(QStringLiteral("links-1.txt"));
+            TVideoInfoBatchExtractProcess::BuildArguments(batch, s, args, cmd);
+            tail = QStringList{QStringLiteral("-a"), batch};
+        } else if (kind == QLatin1String("listing")) {
+            TPlaylistExtractProcess::BuildArguments(link, s, args, cmd);
+            tail = QStringList{QStringLiteral("--"), link};
+        } else if (kind == QLatin1String("download")) {
+            TCommandLineGenerator gen(s, FTemp.path(), DoNotConvertTemplate(), YoutubeLikeCatalogue());
+            TCommandLine cl;
+            QString error;
+            QVERIFY2(gen.GenerateCommandLine({link, QStringLiteral("18"), QString(), QStringLiteral("T")}, cl, error),
+                     qPrintable(error));
+            args = cl.Item(0).Args;
+            cmd = cl.Item(0).Cmd;
+            tail = QStringList{QStringLiteral("--"), link};
+        } else {
+            FakeEngine fake;
+            fake.SetVersion("2026.08.19");
+            TYoutubedlVersionExtractProcess version(fake.Path());
+            version.Start();
+            QVERIFY(WaitWhile([&] { return version.IsRunning(); }, 10));
+            QCOMPARE(version.VersionStr(), QStringLiteral("2026.08.19"));
+            QCOMPARE(version.Process().Arguments(), QStringList{QStringLiteral("--version")});
+            return;
+        }
+        QCOMPARE(args.mid(args.size() - tail.size()), tail);
+        const qsizetype at = IndexOfRun(args, common);
+        QVERIFY2(at >= 0, qPrintable(args.join(QLatin1Char('|'))));
+        // Nothing of them twice, and nothing of them where the engine would take it for a link.
+        for (const QString &option : {"--proxy", "--cookies", "--js-runtimes", "--no-update", "-u"})
+            QVERIFY(args.count(option) <= 1);
+        QVERIFY(at + common.size() <= args.size() - tail.size());
+        if (!common.contains(QStringLiteral("--js-runtimes")))
+            QVERIFY(!args.contains(QStringLiteral("--js-runtimes")));
+        if (engine == QLatin1String("2023.03.04")) {
+            for (const QString &a : args.mid(0, args.size() - tail.size()))
+                if (a.startsWith(QLatin1Char('-')) && !common.contains(a))
+                    QVERIFY2(OptionsOfTheOldEngine().contains(a), qPrintable(a));
+        }
+        // The log text names the cookies file, never a cookie's value.
+        QVERIFY(cmd.contains(cookieFile));
+        QVERIFY(!cmd.contains(QStringLiteral("secret-value")));
+    }
+
+    // A cookies file that cannot be read stops every kind of run before an engine starts,
+    // with the reason where the user looks: the log of an add, the row of a download.
+    void unreadableCookiesFileStopsEveryRun()
+    {
+        FakeEngine engine;
+        TAppCore core(AppDir());
+        QString err;
+        core.Initialize(err);
+        core.TempFolder = FTemp.path();
+        core.YTDlpPath = engine.Path();
+        const QString db = FTemp.filePath(QStringLiteral("catalogue.db"));
+        QVERIFY(WriteCatalogueDb(db, YoutubeLikeCatalogue()));
+        core.FormatDataAccess = std::make_shared<TFormatDataAccess>(db);
+        core.FormatDataAccess->LoadData();
+        TSettings &s = core.SettingsManager->Settings();
+        s.UseOnlineCache = false;
+        s.UseYoutubeDl = false;
+        s.ProcessCount = 1;
+        s.OutputFolderPath = FTemp.filePath(QStringLiteral("out"));
+        const QString cookies = FTemp.filePath(QStringLiteral("cookies-gone.txt"));
+        QFile f(cookies);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("# Netscape HTTP Cookie File\n");
+        f.close();
+        s.CookiesSource = csFile;
+        s.CookiesFile = cookies;
+        QFile::remove(core.SettingsManager->SettingsFilePath());
+        core.SettingsManager->Save();
+
+        // A row while the file is there.
+        const QString link = QStringLiteral("https://v.example/watch?v=9");
+        engine.SetRuns(link, {{Doc(QStringLiteral("Nine")) + "\n"}});
+        TVideoAdder adder(core);
+        adder.ExtractVideoInfo(link, err);
+        QCOMPARE(err, QString());
+        QCOMPARE(core.Items.size(), 1);
+        engine.Reset();
+        QVERIFY(QFile::remove(cookies));
+
+        // Several links at once (a list, a playlist's entries, the headless program).
+        QStringList failed;
+        adder.ExtractVideoInfos({QStringLiteral("https://v.example/a"), QStringLiteral("https://v.example/b")},
+                                [&](int, const QString &e) { failed << e; });
+        QCOMPARE(failed.size(), 2);
+        for (const QString &e : std::as_const(failed))
+            QVERIFY2(e.contains(QStringLiteral("cookies-gone.txt")), qPrintable(e));
+        // A playlist.
+        QCOMPARE(adder.AddPlaylistOrUser(QStringLiteral("https://v.example/list")), 1);
+        QVERIFY(core.Logs().last().Msg.contains(QStringLiteral("cookies-gone.txt")));
+        // The row's own Download button: the row says why.
+        TRowRecord row;
+        core.Items.at(0)->SetView(&row);
+        TDownloadsController downloads(core);
+        downloads.DownloadItem(0);
+        QVERIFY2(!row.States.isEmpty() && row.States.last().startsWith(QStringLiteral("Download failed: "))
+                     && row.States.last().contains(QStringLiteral("cookies-gone.txt")),
+                 qPrintable(row.States.join(QLatin1Char('\n'))));
+        QCOMPARE(row.Images.last(), siFailed);
+        QCOMPARE(core.Items.at(0)->State(), tdsIdle);
+        core.Items.at(0)->SetView(nullptr);
+        QVERIFY(engine.Calls().isEmpty());
     }
 
     void problemsBeforeARun_data()
@@ -181,7 +376,7 @@ private Q_SLOTS:
         QVERIFY(problem.contains(QStringLiteral("Account")) || problem.contains(QStringLiteral("yt-dlp")));
         // Such a run gets no cookie option at all rather than a broken one.
         QStringList args;
-        AppendEngineOptions(s, args);
+        AppendEngineOptions(s, erDownload, args);
         QVERIFY(!args.contains(QStringLiteral("--cookies")));
         QVERIFY(!args.contains(QStringLiteral("--cookies-from-browser")));
     }

@@ -124,12 +124,6 @@ class TestVideoAdder : public QObject
         FCore->SettingsManager->Save();
     }
 
-    // The links of one engine call (the arguments after "--").
-    static QStringList LinksOf(const QStringList &args)
-    {
-        const qsizetype dash = args.indexOf(QStringLiteral("--"));
-        return dash < 0 ? QStringList() : args.mid(dash + 1);
-    }
 
     int ErrorCount() const
     {
@@ -244,10 +238,16 @@ private Q_SLOTS:
         QCOMPARE(FView.LogWindowShown, 1);
         QVERIFY(FView.Texts.contains(QStringLiteral("Adding 2 of 2")));
         QVERIFY(!FView.IsProgressWindowVisible());
-        // One engine run learned the two links, each one link after "--".
+        // One engine run learned the two links from a batch file: private, in the program's
+        // temporary folder, gone once the run ended; no link on the command line.
         const QList<QStringList> calls = FEngine->Calls();
         QCOMPARE(calls.size(), 1);
-        QCOMPARE(LinksOf(calls.first()), (QStringList{one, three}));
+        QCOMPARE(FEngine->Links().first(), (QStringList{one, three}));
+        QVERIFY(!calls.first().contains(QStringLiteral("--")));
+        const QString batch = calls.first().value(calls.first().indexOf(QStringLiteral("-a")) + 1);
+        QVERIFY2(batch.startsWith(FCore->TempFolder + QLatin1Char('/')), qPrintable(batch));
+        QCOMPARE(FEngine->BatchFileMode(0), QStringLiteral("-rw-------"));
+        QVERIFY(!QFile::exists(batch));
     }
 
     void hostileLinesReachTheEngineAsOneLink()
@@ -263,10 +263,10 @@ private Q_SLOTS:
         QVERIFY(FCore->VideoInfos.isEmpty());
         QCOMPARE(ErrorCount(), 2);
         // The option-like line is no link and stays away from the engine; the link with
-        // quotes in it goes as one link after "--".
+        // quotes in it goes as one line of the batch file.
         const QList<QStringList> calls = FEngine->Calls();
         QCOMPARE(calls.size(), 1);
-        QCOMPARE(LinksOf(calls.first()), QStringList{lines.at(1)});
+        QCOMPARE(FEngine->Links().first(), QStringList{lines.at(1)});
         // Pasted and typed links pass through the same path.
         FEngine->Reset();
         adder.PasteLink(QStringLiteral("  https://v.example/y\" --exec \"touch PWNED  "));
@@ -385,7 +385,7 @@ private Q_SLOTS:
         QCOMPARE(FCore->VideoInfos.at(1)->Title, QStringLiteral("Fine"));
         const QList<QStringList> calls = FEngine->Calls();
         QCOMPARE(calls.size(), 2);
-        QCOMPARE(LinksOf(calls.at(1)), QStringList{flaky});
+        QCOMPARE(FEngine->Links().at(1), QStringList{flaky});
     }
 
     void abortDuringAChunkLeavesNoEngine()
@@ -516,10 +516,11 @@ private Q_SLOTS:
                          {{Doc(QStringLiteral("A"), {QStringLiteral("140")}) + "\n"}});
         TVideoAdder adder(*FCore);
         QCOMPARE(adder.AddPlaylistOrUser(QStringLiteral("https://video.example/playlist?list=L")), 1);
-        QCOMPARE(FCore->VideoInfos.size(), 3); // the same video twice gives two rows
+        // The same video twice in the playlist is learned once and gives one row.
+        QCOMPARE(FCore->VideoInfos.size(), 2);
         QCOMPARE(FCore->VideoInfos.at(0)->Url, QStringLiteral("https://cdn.example/one.mp4"));
         QCOMPARE(FCore->VideoInfos.at(1)->Url, QStringLiteral("https://video.example/watch?v=aaa"));
-        QCOMPARE(FCore->VideoInfos.at(2)->Url, QStringLiteral("https://video.example/watch?v=aaa"));
+        QCOMPARE(FEngine->Links().last().count(QStringLiteral("https://video.example/watch?v=aaa")), 1);
         QCOMPARE(ErrorCount(), 1);
         QCOMPARE(FCore->Logs().last().Msg,
                  QStringLiteral("ERROR: Unsupported URL: https://cdn.example/gone.mp4 Gone (https://cdn.example/gone.mp4)"));
@@ -528,6 +529,118 @@ private Q_SLOTS:
         QVERIFY(!FView.IsProgressWindowVisible());
         QCOMPARE(TVideoAdder::WatchPageLink(QString(), QStringLiteral("x_Y-1")),
                  QStringLiteral("https://www.youtube.com/watch?v=x_Y-1"));
+    }
+
+    // The same link twice (among the links given, or already in the list) is learned once
+    // and is no failure.
+    void sameLinkTwiceIsLearnedOnce()
+    {
+        NewCore(YoutubeLikeCatalogue());
+        const QString a = QStringLiteral("https://v.example/a");
+        const QString b = QStringLiteral("https://v.example/b");
+        const QString c = QStringLiteral("https://v.example/c");
+        for (const QString &l : {a, b, c})
+            FEngine->SetRuns(l, {{Doc(l.right(1), {QStringLiteral("140")}) + "\n"}});
+        TVideoAdder adder(*FCore);
+        QString err;
+        adder.ExtractVideoInfo(c, err);
+        QCOMPARE(err, QString());
+        QStringList failed;
+        QVERIFY(adder.ExtractVideoInfos({a, b, a, QStringLiteral(" ") + b + QStringLiteral(" "), c},
+                                        [&](int i, const QString &e) { failed << QString::number(i) + e; }));
+        QCOMPARE(failed, QStringList());
+        QStringList urls;
+        for (const TVideoInfoPtr &v : std::as_const(FCore->VideoInfos))
+            urls << v->Url;
+        QCOMPARE(urls, (QStringList{c, a, b}));
+        QCOMPARE(FEngine->Links().size(), 2);
+        QCOMPARE(FEngine->Links().last(), (QStringList{a, b}));
+    }
+
+    // A playlist of 50,000 entries with one engine slot: every entry is added, the links
+    // reach the engine in a batch file (the command line would be far too long).
+    void hugePlaylistIsAddedWhole()
+    {
+        NewCore(YoutubeLikeCatalogue());
+        SetProcessCount(1);
+        const int entries = 50000;
+        // A quick stand-in that lists the entries and answers a document for each link of
+        // its batch file (the shell stand-in would take minutes for so many).
+        const QString engine = FTemp.filePath(QStringLiteral("many-engine"));
+        QVERIFY(WriteExecutable(engine, QByteArray(R"PY(#!/usr/bin/env python3
+import json, sys
+args = sys.argv[1:]
+log = open(sys.argv[0] + '.calls', 'a')
+log.write(json.dumps(args) + '\n')
+if '--flat-playlist' in args:
+    for n in range(1, )PY") + QByteArray::number(entries + 1) + R"PY():
+        print(json.dumps({'url': 'https://v.example/e/%d' % n, 'title': str(n)}))
+    sys.exit(0)
+if '-a' in args:
+    links = [l.strip() for l in open(args[args.index('-a') + 1], encoding='utf-8') if l.strip()]
+    log.write('%d links\n' % len(links))
+    for link in links:
+        print(json.dumps({'fulltitle': link.rsplit('/', 1)[1], 'original_url': link,
+                          'formats': [{'format_id': '140'}]}))
+    sys.exit(0)
+sys.exit(3)
+)PY"));
+        FCore->YTDlpPath = engine;
+        TVideoAdder adder(*FCore);
+        QCOMPARE(adder.AddPlaylistOrUser(QStringLiteral("https://v.example/playlist?list=big")), 0);
+        QCOMPARE(FCore->VideoInfos.size(), entries);
+        QCOMPARE(FCore->VideoInfos.first()->Title, QStringLiteral("1"));
+        QCOMPARE(FCore->VideoInfos.last()->Url, QStringLiteral("https://v.example/e/%1").arg(entries));
+        QCOMPARE(ErrorCount(), 0);
+        QFile calls(engine + QStringLiteral(".calls"));
+        QVERIFY(calls.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = calls.readAll().trimmed().split('\n');
+        // The listing, then one run that read every link from its batch file.
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.last(), QByteArray::number(entries) + " links");
+    }
+
+    // An address of 200 KB (more than the system passes as one argument) fails alone; the
+    // links beside it are learned.
+    void hugeAddressFailsAlone()
+    {
+        NewCore(YoutubeLikeCatalogue());
+        const QString one = QStringLiteral("https://v.example/1");
+        const QString two = QStringLiteral("https://v.example/2");
+        const QString huge = QStringLiteral("https://v.example/x?q=") + QString(200 * 1024, QLatin1Char('a'));
+        FEngine->SetRuns(one, {{Doc(QStringLiteral("One"), {QStringLiteral("140")}, {}, one) + "\n"}});
+        FEngine->SetRuns(two, {{Doc(QStringLiteral("Two"), {QStringLiteral("140")}, {}, two) + "\n"}});
+        TVideoAdder adder(*FCore);
+        QStringList failed;
+        QVERIFY(adder.ExtractVideoInfos({one, huge, two}, [&](int i, const QString &) { failed << QString::number(i); }));
+        QCOMPARE(failed, QStringList{QStringLiteral("1")});
+        QCOMPARE(FCore->VideoInfos.size(), 2);
+        QCOMPARE(FCore->VideoInfos.at(1)->Title, QStringLiteral("Two"));
+        QCOMPARE(FEngine->Links().first().size(), 3);
+
+        // Alone, it fails with a reason and leaves the list as it was.
+        QString err;
+        adder.ExtractVideoInfo(huge, err);
+        QVERIFY(!err.isEmpty());
+        QCOMPARE(FCore->VideoInfos.size(), 2);
+    }
+
+    // A link the batch file cannot carry as it is fails alone with a reason.
+    void linkWithALineBreakFailsAlone()
+    {
+        NewCore(YoutubeLikeCatalogue());
+        const QString one = QStringLiteral("https://v.example/1");
+        FEngine->SetRuns(one, {{Doc(QStringLiteral("One"), {QStringLiteral("140")}) + "\n"}});
+        TVideoAdder adder(*FCore);
+        QStringList failed;
+        QVERIFY(adder.ExtractVideoInfos({QStringLiteral("https://v.example/2\n--exec=x"), one,
+                                         QStringLiteral("https://v.example/3 #x")},
+                                        [&](int i, const QString &e) { failed << QString::number(i) + QLatin1Char(' ') + e; }));
+        QCOMPARE(failed.size(), 2);
+        QVERIFY(failed.at(0).startsWith(QStringLiteral("0 The link holds a line break")));
+        QVERIFY(failed.at(1).startsWith(QStringLiteral("2 The link holds a blank before")));
+        QCOMPARE(FCore->VideoInfos.size(), 1);
+        QCOMPARE(FEngine->Links().first(), QStringList{one});
     }
 
     void playlistThatFailsWhole()

@@ -64,19 +64,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("proxy");
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("cmd");
-        const QString head = QStringLiteral(" --all-subs -j --no-playlist --playlist-start 1 --playlist-end 1 ");
-        QTest::newRow("plain") << false << "bob" << "pw" << "" << QStringList() << head + " \"L\"";
-        QTest::newRow("credentials off") << false << "bob" << "pw" << "" << QStringList() << head + " \"L\"";
+        QTest::newRow("plain") << false << "bob" << "pw" << "" << QStringList() << " \"L\"";
+        QTest::newRow("credentials off") << false << "bob" << "pw" << "" << QStringList() << " \"L\"";
         QTest::newRow("empty password gives no credentials") << true << "bob" << "  " << "" << QStringList()
-                                                            << head + " \"L\"";
+                                                            << " \"L\"";
         QTest::newRow("credentials trimmed")
             << true << " bob " << " p w " << ""
             << QStringList{QStringLiteral("-u"), QStringLiteral("bob"), QStringLiteral("-p"), QStringLiteral("p w")}
-            << head + " -u bob -p \"p w\"  \"L\"";
+            << " -u bob -p \"p w\"  \"L\"";
         QTest::newRow("proxy exactly as stored")
             << false << "" << "" << " socks5://127.0.0.1:9 "
             << QStringList{QStringLiteral("--proxy"), QStringLiteral(" socks5://127.0.0.1:9 ")}
-            << head + " --proxy  socks5://127.0.0.1:9   \"L\"";
+            << " --proxy  socks5://127.0.0.1:9   \"L\"";
     }
 
     void arguments()
@@ -92,6 +91,8 @@ private Q_SLOTS:
         s.UserName = user;
         s.Password = password;
         s.Proxy = proxy;
+        // yt-dlp of a version not known: it is told not to check for updates first.
+        options.prepend(QStringLiteral("--no-update"));
         QStringList args;
         QString text;
         TVideoInfoExtractProcess::BuildArguments(QStringLiteral("L"), s, args, text);
@@ -99,16 +100,15 @@ private Q_SLOTS:
         for (int i = 0; i < options.size(); ++i)
             expected.insert(7 + i, options.at(i));
         QCOMPARE(args, expected);
-        QCOMPARE(text, cmd);
+        QCOMPARE(text, QStringLiteral(" --all-subs -j --no-playlist --playlist-start 1 --playlist-end 1  --no-update ") + cmd);
 
-        // The playlist listing takes the same credentials and never the proxy.
+        // The playlist listing takes the same options, the proxy included.
         TPlaylistExtractProcess::BuildArguments(QStringLiteral("L"), s, args, text);
         QStringList listing{QStringLiteral("-i"), QStringLiteral("-s"), QStringLiteral("--skip-download")};
-        if (!options.isEmpty() && options.first() == QLatin1String("-u"))
-            listing << options;
+        listing << options;
         listing << QStringLiteral("--flat-playlist") << QStringLiteral("-j") << QStringLiteral("--") << QStringLiteral("L");
         QCOMPARE(args, listing);
-        QVERIFY(!text.contains(QStringLiteral("--proxy")));
+        QCOMPARE(text.contains(QStringLiteral("--proxy")), !proxy.isEmpty());
         QVERIFY(text.endsWith(QStringLiteral(" --flat-playlist -j \"L\"")));
     }
 
@@ -149,8 +149,10 @@ private Q_SLOTS:
         QCOMPARE(p->ErrorMsg(), error);
         QCOMPARE(p->VideoInfo()->Title, title);
         QCOMPARE(FEngine.Calls().size(), calls);
+        QStringList expected = Base(link);
+        expected.insert(7, QStringLiteral("--no-update"));
         for (const QStringList &args : FEngine.Calls())
-            QCOMPARE(args, Base(link));
+            QCOMPARE(args, expected);
         if (!title.isEmpty()) {
             const TVideoInfoPtr v = p->VideoInfo();
             QCOMPARE(v->Url, link);

@@ -91,11 +91,24 @@ void TDownloadsController::DownloadItem(int ItemIndex)
     // A chain that could not be built is never started, even when the generator gave
     // no reason: the old chain would otherwise report a success it never had.
     if (!PrepareCommandline(ItemIndex, error, false)) {
-        if (!error.isEmpty())
-            FCore.AddToLog(error, ltError);
+        ShowPrepareFailure(ItemIndex, error);
         return;
     }
     FCore.Items.at(ItemIndex)->Download();
+}
+
+void TDownloadsController::ShowPrepareFailure(int ItemIndex, QString Error)
+{
+    // Nothing runs for the row: it says why, where the user pressed the button.
+    if (Error.isEmpty())
+        Error = QStringLiteral("The download could not be prepared.");
+    FCore.AddToLog(Error, ltError);
+    const TVideoItemPtr item = FCore.Items.value(ItemIndex);
+    if (item && item->View()) {
+        item->View()->NormalState();
+        item->View()->UpdateStateImg(siFailed);
+        item->View()->UpdateState(QStringLiteral("Download failed: ") + Error);
+    }
 }
 
 void TDownloadsController::JoinBatch(int ItemIndex)
@@ -107,8 +120,7 @@ void TDownloadsController::JoinBatch(int ItemIndex)
         return;
     QString error;
     if (!PrepareCommandline(ItemIndex, error, false)) {
-        if (!error.isEmpty())
-            FCore.AddToLog(error, ltError);
+        ShowPrepareFailure(ItemIndex, error);
         return;
     }
     if (item->View())

@@ -80,6 +80,8 @@ public:
     void BatchFinished() override;
 
 private:
+    // A row whose download could not be prepared shows the reason and the failed look.
+    void ShowPrepareFailure(int ItemIndex, QString Error);
     TAppCore &FCore;
     std::shared_ptr<TBatchModeLaunchManager> FLauncher;
     int FDownloadThreadCount = 0;

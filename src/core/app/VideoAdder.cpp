@@ -94,6 +94,17 @@ QString TVideoAdder::NotALinkMessage(const QString &Text)
     return QStringLiteral("Not a link: ") + shown;
 }
 
+QString TVideoAdder::SameLinkKey(const QString &Link)
+{
+    // The engine lists a feed's or page's entries with data of its own behind a fragment;
+    // the entry is still the address before it.
+    QString key = Link.trimmed();
+    const qsizetype smuggled = key.indexOf(QLatin1String("#__youtubedl_smuggle="));
+    if (smuggled >= 0)
+        key.truncate(smuggled);
+    return key;
+}
+
 bool TVideoAdder::IsInList(const QString &Link) const
 {
     const QString wanted = Link.trimmed();
@@ -363,7 +374,7 @@ bool TVideoAdder::ExtractVideoInfos(const QStringList &Links,
         FCore.FormatDataAccess ? FCore.FormatDataAccess->InterfaceFormats() : TInterfaceFormatList();
     const int count = static_cast<int>(Links.size());
 
-    enum TState { rsOpen, rsVideo, rsFailed };
+    enum TState { rsOpen, rsVideo, rsFailed, rsSkipped };
     struct TResult
     {
         TState State = rsOpen;
@@ -389,7 +400,7 @@ bool TVideoAdder::ExtractVideoInfos(const QStringList &Links,
             if (r.State == rsVideo) {
                 ChooseDefaults(*r.Video);
                 CreateVideoRow(r.Video, QByteArray(), r.InfoJsonPath);
-            } else if (Failed) {
+            } else if (r.State == rsFailed && Failed) {
                 Failed(index, r.ErrorMsg);
             }
         }
@@ -402,8 +413,32 @@ bool TVideoAdder::ExtractVideoInfos(const QStringList &Links,
     };
 
     showProgress();
+    // The same link twice (on the command line, in a list, in a playlist) is learned once,
+    // and a link already in the list not again.
+    QSet<QString> seen;
+    for (const TVideoInfoPtr &video : std::as_const(FCore.VideoInfos))
+        if (video)
+            seen.insert(SameLinkKey(video->Url));
+    std::vector<bool> skip(size_t(std::max(count, 0)), false);
+    for (int i = 0; i < count; ++i) {
+        const QString link = SameLinkKey(Links.at(i));
+        if (seen.contains(link)) {
+            skip[size_t(i)] = true;
+            Log(QStringLiteral("ExtractVideoInfos: already in the list: ") + link, QStringLiteral("Info"));
+        }
+        seen.insert(link);
+    }
+    const auto isSkipped = [&](int i) { return skip[size_t(i)]; };
+    // A skipped link leaves no row and is no failure.
+    for (int i = 0; i < count; ++i)
+        if (isSkipped(i))
+            results[size_t(i)].State = rsSkipped;
     QList<int> misses;
     for (int i = 0; i < count; ++i) {
+        if (isSkipped(i)) {
+            ++done;
+            continue;
+        }
         auto video = std::make_shared<TVideoInfo>();
         if (!LookUpCache(Links.at(i), catalogue, video))
             return false;
@@ -418,6 +453,17 @@ bool TVideoAdder::ExtractVideoInfos(const QStringList &Links,
         else
             settle(i, TResult{rsVideo, video, QString(), QString()});
     }
+
+    // Settings the engine cannot run with fail every link that needs it, with the reason.
+    const QString problem = misses.isEmpty() ? QString() : EngineOptionsProblem(Settings());
+    if (!problem.isEmpty()) {
+        for (int i : std::as_const(misses))
+            settle(i, TResult{rsFailed, nullptr, QString(), problem});
+        commit();
+        return true;
+    }
+    if (!misses.isEmpty())
+        FCore.WaitForEngineProbe();
 
     struct TJob
     {
@@ -443,7 +489,8 @@ bool TVideoAdder::ExtractVideoInfos(const QStringList &Links,
         QStringList links;
         for (int i : std::as_const(job.Indices))
             links.append(Links.at(i));
-        job.Process = std::make_unique<TVideoInfoBatchExtractProcess>(links, FCore.GetEnginePath(), Settings());
+        job.Process =
+            std::make_unique<TVideoInfoBatchExtractProcess>(links, FCore.GetEnginePath(), FCore.TempFolder, Settings());
         TJob *j = &job;
         job.Process->OnDocument = [&, j](int k, const QString &json) {
             const int i = j->Indices.at(k);

@@ -84,6 +84,9 @@ public:
     // "Not a link: <text>" with the text shortened to fit a message.
     static QString NotALinkMessage(const QString &Text);
     // True when a video of this link is in the list already.
+    // What makes two links the same video for adding: the trimmed address without the
+    // data the engine attaches to the entries of a feed or page.
+    static QString SameLinkKey(const QString &Link);
     bool IsInList(const QString &Link) const;
 
     // "https://<host>/watch?v=<id>", the id percent-encoded as a query value.

@@ -10,6 +10,8 @@ namespace {
 
 // The first yt-dlp release that takes its JavaScript runtime as an option.
 const QString JsRuntimesSince = QStringLiteral("2025.11.12");
+// The first yt-dlp release that takes "--no-update".
+const QString NoUpdateSince = QStringLiteral("2022.06.22");
 
 QString Quoted(const QString &text)
 {
@@ -62,6 +64,11 @@ bool EngineKnowsJsRuntimes(const QString &version)
     return !VersionParts(version).isEmpty() && CompareVersions(version, JsRuntimesSince) >= 0;
 }
 
+bool EngineKnowsNoUpdate(const QString &version)
+{
+    return VersionParts(version).isEmpty() || CompareVersions(version, NoUpdateSince) >= 0;
+}
+
 QString EngineOptionsProblem(const TSettings &settings)
 {
     if (settings.CookiesSource == csBrowser) {
@@ -83,9 +90,24 @@ QString EngineOptionsProblem(const TSettings &settings)
     return QString();
 }
 
-QString AppendEngineOptions(const TSettings &settings, QStringList &args)
+QString AppendEngineOptions(const TSettings &settings, TEngineRun run, QStringList &args)
 {
-    QString text = AppendEngineAccount(settings, args);
+    if (run == erVersion)
+        return QString();
+    QString text;
+    // A current yt-dlp warns on every run that it is old unless told not to check.
+    if (!settings.UseYoutubeDl && EngineKnowsNoUpdate(settings.Engine.YtDlpVersion)) {
+        args << QStringLiteral("--no-update");
+        text += QStringLiteral(" --no-update ");
+    }
+
+    text += AppendEngineAccount(settings, args);
+
+    // The proxy exactly as stored.
+    if (!settings.Proxy.isEmpty()) {
+        args << QStringLiteral("--proxy") << settings.Proxy;
+        text += QStringLiteral(" --proxy ") + settings.Proxy + QLatin1Char(' ');
+    }
 
     if (UsesCookies(settings) && EngineOptionsProblem(settings).isEmpty()) {
         if (settings.CookiesSource == csBrowser) {
@@ -111,8 +133,9 @@ QString AppendEngineOptions(const TSettings &settings, QStringList &args)
         text += QStringLiteral(" --js-runtimes ") + Quoted(runtime) + QLatin1Char(' ');
     }
 
-    // The user's own words, split like a conversion template: blanks separate, double
-    // quotes group; each word is one argument and never passes through a shell.
+    // The user's own words last, so they have the final say. Split like a conversion
+    // template: blanks separate, double quotes group; each word is one argument and never
+    // passes through a shell.
     const QStringList extra = TEncodingCommandline::SplitWords(settings.ExtraEngineArgs);
     if (!extra.isEmpty()) {
         args << extra;

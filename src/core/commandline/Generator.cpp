@@ -280,13 +280,7 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateDownloadCmdTo(const QS
         r.Args << QStringLiteral("-r") << QString::number(FSettings.SpeedLimit) + QLatin1Char('k');
     }
 
-    const QString credentials = AppendEngineOptions(FSettings, r.Args);
-
-    QString proxy;
-    if (!FSettings.Proxy.isEmpty()) {
-        proxy = QStringLiteral(" --proxy ") + FSettings.Proxy + QStringLiteral(" ");
-        r.Args << QStringLiteral("--proxy") << FSettings.Proxy;
-    }
+    const QString common = AppendEngineOptions(FSettings, erDownload, r.Args);
 
     r.Args << QStringLiteral("-v") << QStringLiteral("-c") << QStringLiteral("-w");
     const QString extra = withSubtitle ? FSubtitleCmd : QString();
@@ -295,7 +289,7 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateDownloadCmdTo(const QS
                << QStringLiteral("--sub-format") << SubtitleFormats() << QStringLiteral("--convert-subs")
                << QStringLiteral("vtt");
     const QString options = outputCmd + QStringLiteral(" -i --no-playlist --playlist-start 1 --playlist-end 1 -f ") +
-                            formatCode + speed + credentials + proxy + QStringLiteral(" -v -c -w ") + extra;
+                            formatCode + speed + common + QStringLiteral(" -v -c -w ") + extra;
     const QStringList optionArgs = r.Args;
     // The link is never an option, even when it begins with "-".
     r.Args << QStringLiteral("--") << url;

@@ -36,10 +36,10 @@ void TPlaylistExtractProcess::BuildArguments(const QString &Link, const TSetting
                                              QString &Cmd)
 {
     Arguments = QStringList{QStringLiteral("-i"), QStringLiteral("-s"), QStringLiteral("--skip-download")};
-    const QString cred = AppendEngineOptions(Settings, Arguments);
+    const QString common = AppendEngineOptions(Settings, erListing, Arguments);
     // The link is never read as an option, whatever it starts with.
     Arguments << QStringLiteral("--flat-playlist") << QStringLiteral("-j") << QStringLiteral("--") << Link;
-    Cmd = QStringLiteral(" -i -s --skip-download ") + cred + QStringLiteral(" --flat-playlist -j \"") + Link
+    Cmd = QStringLiteral(" -i -s --skip-download ") + common + QStringLiteral(" --flat-playlist -j \"") + Link
         + QLatin1Char('"');
 }
 

@@ -1,6 +1,6 @@
 #include "process/VideoInfoBatchExtractor.h"
 
-#include "commandline/EngineAccount.h"
+#include "commandline/EngineOptions.h"
 #include "utils/Logger.h"
 
 #include <QJsonDocument>
@@ -8,18 +8,22 @@
 #include <QRegularExpression>
 
 TVideoInfoBatchExtractProcess::TVideoInfoBatchExtractProcess(const QStringList &Links, const QString &BackendPath,
-                                                             const TSettings &Settings, QObject *Parent)
+                                                             const QString &TempDir, const TSettings &Settings,
+                                                             QObject *Parent)
     : TBaseProcess(Parent)
     , FLinks(Links)
     , FBackendPath(BackendPath)
+    , FTempDir(TempDir)
     , FSettings(Settings)
 {
     FProcess->SetProgram(BackendPath);
     FProcess->OnRead = [this](const QString &Text, bool StartsNewLine) { OnProcessRead(Text, StartsNewLine); };
     FProcess->OnTerminate = [this](quint32 ExitCode) { OnProcessTerminate(ExitCode); };
     FOutcomes.fill(ocNone, FLinks.size());
-    for (int i = 0; i < FLinks.size(); ++i)
+    for (int i = 0; i < FLinks.size(); ++i) {
         FErrors.append(QString());
+        FLinkIndex[FLinks.at(i).trimmed()].append(i);
+    }
 }
 
 TVideoInfoBatchExtractProcess::~TVideoInfoBatchExtractProcess()
@@ -29,26 +33,39 @@ TVideoInfoBatchExtractProcess::~TVideoInfoBatchExtractProcess()
     FProcess->OnTerminate = nullptr;
 }
 
-void TVideoInfoBatchExtractProcess::BuildArguments(const QStringList &Links, const TSettings &Settings,
+void TVideoInfoBatchExtractProcess::BuildArguments(const QString &BatchFile, const TSettings &Settings,
                                                    QStringList &Arguments, QString &Cmd)
 {
     // -i: an engine that would stop at the first failed link goes on with the next one.
     Arguments = QStringList{QStringLiteral("-i"), QStringLiteral("--all-subs"), QStringLiteral("-j"),
                             QStringLiteral("--no-playlist"), QStringLiteral("--playlist-start"), QStringLiteral("1"),
                             QStringLiteral("--playlist-end"), QStringLiteral("1")};
-    const QString cred = AppendEngineAccount(Settings, Arguments);
-    QString proxyOpt;
-    if (!Settings.Proxy.isEmpty()) {
-        proxyOpt = QStringLiteral(" --proxy ") + Settings.Proxy + QLatin1Char(' ');
-        Arguments << QStringLiteral("--proxy") << Settings.Proxy;
+    const QString common = AppendEngineOptions(Settings, erChunk, Arguments);
+    // Lines of a batch file are links, never options, whatever they start with.
+    Arguments << QStringLiteral("-a") << BatchFile;
+    Cmd = QStringLiteral(" -i --all-subs -j --no-playlist --playlist-start 1 --playlist-end 1 ") + common
+        + QStringLiteral(" -a \"") + BatchFile + QLatin1Char('"');
+}
+
+QString TVideoInfoBatchExtractProcess::BatchLinkProblem(const QString &Link)
+{
+    for (const QChar c : Link) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.unicode() == 0x85 || c.unicode() == 0x2028
+            || c.unicode() == 0x2029)
+            return QStringLiteral("The link holds a line break or another control character; it was not handed to "
+                                  "the engine.");
     }
-    // No link is ever read as an option, whatever it starts with.
-    Arguments << QStringLiteral("--");
-    Cmd = QStringLiteral(" -i --all-subs -j --no-playlist --playlist-start 1 --playlist-end 1 ") + cred + proxyOpt;
-    for (const QString &link : Links) {
-        Arguments << link;
-        Cmd += QStringLiteral(" \"") + link + QLatin1Char('"');
-    }
+    static const QRegularExpression cut(QStringLiteral("\\s#"), QRegularExpression::UseUnicodePropertiesOption);
+    const QString t = Link.trimmed();
+    if (t.isEmpty() || t.startsWith(QLatin1Char('#')) || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char(']'))
+        || cut.match(t).hasMatch())
+        return QStringLiteral("The link holds a blank before \"#\"; it was not handed to the engine.");
+    return QString();
+}
+
+QString TVideoInfoBatchExtractProcess::BatchFilePath() const
+{
+    return FBatchFile ? FBatchFile->fileName() : QString();
 }
 
 bool TVideoInfoBatchExtractProcess::IsRetryableError(const QString &ErrorMsg)
@@ -65,11 +82,38 @@ bool TVideoInfoBatchExtractProcess::IsRetryableError(const QString &ErrorMsg)
 
 void TVideoInfoBatchExtractProcess::Start()
 {
-    BuildArguments(FLinks, FSettings, FArguments, FCmd);
     FStoppedByUser = false;
     FIsRunning = true;
     FCursor = 0;
-    Log(QStringLiteral("TVideoInfoBatchExtractProcess.Start ") + QString::number(FLinks.size())
+    // A link the batch file cannot carry fails alone; the others go on.
+    QByteArray lines;
+    int written = 0;
+    for (int i = 0; i < FLinks.size(); ++i) {
+        const QString problem = BatchLinkProblem(FLinks.at(i));
+        if (!problem.isEmpty()) {
+            SetError(i, problem);
+            continue;
+        }
+        lines += FLinks.at(i).trimmed().toUtf8() + '\n';
+        ++written;
+    }
+    if (written == 0) {
+        FinishWithoutEngine(QString());
+        return;
+    }
+    // The links may carry what the user would rather keep (signed addresses): the file is
+    // created readable by the user only, in the program's own folder.
+    FBatchFile = std::make_unique<QTemporaryFile>(FTempDir + QStringLiteral("/links-XXXXXX.txt"));
+    if (FTempDir.isEmpty() || !FBatchFile->open() || FBatchFile->write(lines) != lines.size() || !FBatchFile->flush()) {
+        const QString error = QStringLiteral("Unable to write the list of links for the engine in \"%1\": %2")
+                                  .arg(FTempDir, FBatchFile->errorString());
+        FBatchFile.reset();
+        FinishWithoutEngine(error);
+        return;
+    }
+    FBatchFile->close();
+    BuildArguments(FBatchFile->fileName(), FSettings, FArguments, FCmd);
+    Log(QStringLiteral("TVideoInfoBatchExtractProcess.Start ") + QString::number(written)
             + QStringLiteral(" links:") + MaskPassword(FCmd, FSettings.Password.trimmed()),
         QStringLiteral("Info"));
     FProcess->SetProgram(FBackendPath);
@@ -78,17 +122,35 @@ void TVideoInfoBatchExtractProcess::Start()
     FProcess->Run();
 }
 
+void TVideoInfoBatchExtractProcess::FinishWithoutEngine(const QString &ErrorMsg)
+{
+    for (int i = 0; i < FLinks.size(); ++i) {
+        if (FOutcomes.at(i) == ocNone)
+            SetError(i, ErrorMsg);
+    }
+    ReportFailuresBefore(int(FLinks.size()));
+    FIsRunning = false;
+    if (OnFinished) {
+        const auto handler = OnFinished;
+        handler();
+    }
+}
+
 void TVideoInfoBatchExtractProcess::OnProcessRead(const QString &Text, bool StartsNewLine)
 {
-    if (StartsNewLine && FHaveLine)
-        HandleLine(FLine);
-    FLine = Text;
-    FHaveLine = true;
-    // Lines are handled here as they complete; the runner need not keep a long list of
-    // documents (only the line being written).
+    Q_UNUSED(Text);
+    // Lines are handled from the runner's console output as they complete. No copy of
+    // the line being written is kept here: a second reference to it would make the runner
+    // copy the whole line at every piece, and a long document cost the square of its size.
+    if (!StartsNewLine)
+        return;
     QStringList &kept = FProcess->ConsoleOutput();
-    if (kept.size() > 1)
-        kept.erase(kept.begin(), kept.end() - 1);
+    if (kept.size() < 2)
+        return;
+    const QString line = std::move(kept[kept.size() - 2]);
+    // Only the line being written stays; the runner need not keep a long list of documents.
+    kept.erase(kept.begin(), kept.end() - 1);
+    HandleLine(line);
 }
 
 void TVideoInfoBatchExtractProcess::OnProcessTerminate(quint32 ExitCode)
@@ -96,24 +158,26 @@ void TVideoInfoBatchExtractProcess::OnProcessTerminate(quint32 ExitCode)
     if (FFreed)
         return;
     if (FStoppedByUser) {
+        FBatchFile.reset();
         FIsRunning = false;
         return;
     }
-    if (FHaveLine) {
-        HandleLine(FLine);
-        FLine.clear();
-        FHaveLine = false;
+    {
+        QStringList &kept = FProcess->ConsoleOutput();
+        const QStringList rest = std::move(kept);
+        kept.clear();
+        for (const QString &line : rest)
+            HandleLine(line);
     }
     if (!FProcess->ErrorMsg().isEmpty())
         FLastLine = FProcess->ErrorMsg();
+    FBatchFile.reset();
     Log(QStringLiteral("TVideoInfoBatchExtractProcess exit code: ") + QString::number(ExitCode),
         QStringLiteral("Info"));
     // Links left without any outcome: the run ended before them.
     for (int i = 0; i < FLinks.size(); ++i) {
-        if (FOutcomes.at(i) == ocNone) {
-            FOutcomes[i] = ocError;
-            FErrors[i] = ExitCode != 0 && !FLastLine.isEmpty() ? FLastLine : QStringLiteral("Unable to get video title");
-        }
+        if (FOutcomes.at(i) == ocNone)
+            SetError(i, ExitCode != 0 && !FLastLine.isEmpty() ? FLastLine : QStringLiteral("Unable to get video title"));
     }
     ReportFailuresBefore(int(FLinks.size()));
     FProcess->ConsoleOutput().clear();
@@ -146,8 +210,9 @@ int TVideoInfoBatchExtractProcess::MatchDocument(const QString &Line) const
         const QString url = doc.value(QLatin1String(key)).toString().trimmed();
         if (url.isEmpty())
             continue;
-        for (int i = 0; i < FLinks.size(); ++i) {
-            if (FOutcomes.at(i) != ocDocument && FOutcomes.at(i) != ocReported && FLinks.at(i).trimmed() == url)
+        // Looked up, not searched: a chunk may hold tens of thousands of links.
+        for (int i : FLinkIndex.value(url)) {
+            if (FOutcomes.at(i) != ocDocument && FOutcomes.at(i) != ocReported)
                 return i;
         }
     }
@@ -182,17 +247,25 @@ void TVideoInfoBatchExtractProcess::HandleError(const QString &Line)
     for (int i = FCursor; i < FLinks.size(); ++i) {
         if (FOutcomes.at(i) == ocNone) {
             ReportFailuresBefore(i);
-            FOutcomes[i] = ocError;
-            FErrors[i] = Line;
+            SetError(i, Line);
             FCursor = i + 1;
             return;
         }
     }
 }
 
+void TVideoInfoBatchExtractProcess::SetError(int Index, const QString &ErrorMsg)
+{
+    FOutcomes[Index] = ocError;
+    FErrors[Index] = ErrorMsg;
+    FPendingErrors.insert(Index);
+}
+
 void TVideoInfoBatchExtractProcess::ReportFailuresBefore(int Index)
 {
-    for (int i = 0; i < Index && i < FLinks.size(); ++i) {
+    while (!FPendingErrors.empty() && *FPendingErrors.begin() < Index) {
+        const int i = *FPendingErrors.begin();
+        FPendingErrors.erase(FPendingErrors.begin());
         if (FOutcomes.at(i) != ocError)
             continue;
         FOutcomes[i] = ocReported;

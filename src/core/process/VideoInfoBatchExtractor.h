@@ -5,11 +5,20 @@
 #include <QList>
 #include <QStringList>
 
+#include <QTemporaryFile>
+
+#include <QHash>
+
 #include <functional>
+#include <set>
+#include <memory>
 
 // Asks the engine for the information documents of several links in one run: "-j" with
-// every link after "--", one document per output line, the engine going on after a link
-// that fails. One start of the engine (and of its interpreter) serves the whole list.
+// the links in a batch file ("-a FILE", a private file in the program's temporary folder,
+// removed when the run ends), one document per output line, the engine going on after a
+// link that fails. One start of the engine (and of its interpreter) serves the whole list,
+// however long it is: no link is ever on the command line, so no count or length of links
+// can exceed what the system passes to a program.
 //
 // A document is matched to its link by the engine's "original_url", else "webpage_url",
 // else by order (the engine works through its links one after the other); an "ERROR:"
@@ -22,9 +31,9 @@ class TVideoInfoBatchExtractProcess : public TBaseProcess
 {
     Q_OBJECT
 public:
-    // settings must outlive the object; it is read at Start.
-    TVideoInfoBatchExtractProcess(const QStringList &Links, const QString &BackendPath, const TSettings &Settings,
-                                  QObject *Parent = nullptr);
+    // settings must outlive the object; it is read at Start. TempDir holds the batch file.
+    TVideoInfoBatchExtractProcess(const QStringList &Links, const QString &BackendPath, const QString &TempDir,
+                                  const TSettings &Settings, QObject *Parent = nullptr);
     ~TVideoInfoBatchExtractProcess() override;
 
     void Start();
@@ -45,8 +54,14 @@ public:
     // A document longer than this is refused for its link.
     static constexpr qsizetype MaxDocumentSize = 64 * 1024 * 1024;
 
-    static void BuildArguments(const QStringList &Links, const TSettings &Settings, QStringList &Arguments,
+    static void BuildArguments(const QString &BatchFile, const TSettings &Settings, QStringList &Arguments,
                                QString &Cmd);
+    // Why a link cannot go in a batch file as it is (a line break or other control
+    // character in it, or a blank before "#", where the engine cuts the line); empty when
+    // it can. Such a link fails alone.
+    static QString BatchLinkProblem(const QString &Link);
+    // The batch file of the running engine (empty when there is none).
+    QString BatchFilePath() const;
     // Whether running the engine once more for the link may help: a lost connection,
     // a time-out, a server error, or no reason at all. An unknown site, a missing video
     // or a refused login fail the same way again.
@@ -63,19 +78,26 @@ private:
     int MatchDocument(const QString &Line) const;
     // Reports the failures of links before Index, which can no longer get a document.
     void ReportFailuresBefore(int Index);
+    // Marks the link as failed; the failure is reported once no document can follow it.
+    void SetError(int Index, const QString &ErrorMsg);
+    // Ends a run that never started an engine: every link without a result fails.
+    void FinishWithoutEngine(const QString &ErrorMsg);
 
     QStringList FLinks;
     QString FBackendPath;
+    QString FTempDir;
+    std::unique_ptr<QTemporaryFile> FBatchFile;
     const TSettings &FSettings;
     QString FCmd;
     QStringList FArguments;
     bool FIsRunning = false;
     QList<TOutcome> FOutcomes;
     QStringList FErrors;
+    // Failed links not reported yet, in order.
+    std::set<int> FPendingErrors;
+    // Positions of each link (trimmed), for matching documents by their address.
+    QHash<QString, QList<int>> FLinkIndex;
     // The engine works on this link or a later one.
     int FCursor = 0;
-    // The console line being assembled; complete once the next line begins.
-    QString FLine;
-    bool FHaveLine = false;
     QString FLastLine;
 };

@@ -66,15 +66,10 @@ void TVideoInfoExtractProcess::BuildArguments(const QString &Link, const TSettin
     Arguments = QStringList{QStringLiteral("--all-subs"), QStringLiteral("-j"),          QStringLiteral("--no-playlist"),
                             QStringLiteral("--playlist-start"), QStringLiteral("1"), QStringLiteral("--playlist-end"),
                             QStringLiteral("1")};
-    const QString cred = AppendEngineOptions(Settings, Arguments);
-    QString proxyOpt;
-    if (!Settings.Proxy.isEmpty()) {
-        proxyOpt = QStringLiteral(" --proxy ") + Settings.Proxy + QLatin1Char(' ');
-        Arguments << QStringLiteral("--proxy") << Settings.Proxy;
-    }
+    const QString common = AppendEngineOptions(Settings, erInformation, Arguments);
     // The link is never read as an option, whatever it starts with.
     Arguments << QStringLiteral("--") << Link;
-    Cmd = QStringLiteral(" --all-subs -j --no-playlist --playlist-start 1 --playlist-end 1 ") + cred + proxyOpt
+    Cmd = QStringLiteral(" --all-subs -j --no-playlist --playlist-start 1 --playlist-end 1 ") + common
         + QLatin1Char(' ') + QLatin1Char('"') + Link + QLatin1Char('"');
 }
 

@@ -1,5 +1,6 @@
 #include "process/YoutubedlVersionExtractor.h"
 
+#include "commandline/EngineOptions.h"
 #include "parse/UpdateJson.h"
 
 TYoutubedlVersionExtractProcess::TYoutubedlVersionExtractProcess(const QString &BackendPath, QObject *Parent)
@@ -17,8 +18,13 @@ void TYoutubedlVersionExtractProcess::Start()
     FErrorMsg.clear();
     FVersionStr.clear();
     FProcess->ConsoleOutput().clear();
-    FProcess->SetArguments({FVersionOption});
-    FProcess->SetCommandText(QLatin1Char(' ') + FVersionOption);
+    // The version question gets nothing of the settings: the engine answers before it
+    // would read any (and an option an old engine does not know would stop it).
+    QStringList args;
+    const QString common = AppendEngineOptions(TSettings(), erVersion, args);
+    args << FVersionOption;
+    FProcess->SetArguments(args);
+    FProcess->SetCommandText(common + QLatin1Char(' ') + FVersionOption);
     FProcess->Run();
 }
 
