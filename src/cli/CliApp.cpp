@@ -2,6 +2,7 @@
 
 #include "app/AppCore.h"
 #include "app/AppOperations.h"
+#include "app/Downloads.h"
 #include "app/EngineCheck.h"
 #include "app/EngineUpdate.h"
 #include "dataaccess/EncodingTemplates.h"
@@ -82,21 +83,14 @@ namespace {
 // ("\x00"), so a NUL neither ends the text nor does an escape sequence act.
 QString EscapeControls(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || u == 0x7F)
-            out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return out;
+    return DisplayText(text);
 }
 
 void WriteLine(FILE *stream, const QString &line)
 {
-    const QByteArray data = (line + QLatin1Char('\n')).toUtf8();
+    // Lines carry outside text (engine output, titles, links, release tags): nothing in
+    // them may drive the terminal.
+    const QByteArray data = (DisplayText(line, true) + QLatin1Char('\n')).toUtf8();
     std::fwrite(data.constData(), 1, size_t(data.size()), stream);
     std::fflush(stream);
 }
@@ -118,6 +112,9 @@ bool TCliApp::InitCore(const TCliOptions &options, QString &errorMsg)
     FCore = std::make_unique<TAppCore>(QCoreApplication::applicationDirPath());
     FCore->SetView(this);
     connect(FCore.get(), &TAppCore::LogAdded, this, [this](const TLogItem &item) {
+        // The summary of a batch is printed once, as the command's own result.
+        if (TDownloadsController::IsBatchSummaryEntry(item.Msg))
+            return;
         switch (item.LogType) {
         case ltError: PrintErr(QStringLiteral("error: ") + item.Msg); break;
         case ltWarning: PrintErr(QStringLiteral("warning: ") + item.Msg); break;
@@ -144,6 +141,12 @@ bool TCliApp::InitCore(const TCliOptions &options, QString &errorMsg)
             s.ProcessCount = parallel;
     };
     FCore->SettingsManager->Load();
+    // Downloads there would go with the next clean-up of the program's own folders.
+    if (!output.isEmpty() || options.command == TCliOptions::Download || options.command == TCliOptions::Batch) {
+        errorMsg = FCore->OutputFolderProblem(FCore->SettingsManager->Settings().OutputFolderPath);
+        if (!errorMsg.isEmpty())
+            return false;
+    }
     if (!output.isEmpty() && !QDir().mkpath(output)) {
         errorMsg = QStringLiteral("Unable to create output folder ") + output;
         return false;
@@ -502,7 +505,7 @@ int TCliApp::RunList(const TCliOptions &options)
                     break;
                 }
         }
-        out += EscapeControls(v.Title) + QLatin1Char('\t') + FormatDuration(v.Duration) + QLatin1Char('\t')
+        out += EscapeControls(v.Title) + QLatin1Char('\t') + DurationText(v.Duration) + QLatin1Char('\t')
                + EscapeControls(format ? format->Text() : QString()) + QLatin1Char('\t')
                + EscapeControls(subtitle.DisplayName.isEmpty() ? QStringLiteral("No subtitles") : subtitle.DisplayName)
                + QLatin1Char('\t') + EscapeControls(conversion) + QLatin1Char('\n');

@@ -1,5 +1,7 @@
 #include "CliProgress.h"
 
+#include "utils/Methods.h"
+
 namespace {
 
 QString Clip(const QString &s, int width)
@@ -7,12 +9,10 @@ QString Clip(const QString &s, int width)
     return s.size() <= width ? s : s.left(width - 1) + QChar(0x2026);
 }
 
-QString Printable(QString s)
+// Titles and engine lines are outside text: shown escaped, never acted on.
+QString Printable(const QString &s)
 {
-    for (QChar &c : s)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            c = QLatin1Char(' ');
-    return s;
+    return DisplayText(s);
 }
 
 } // namespace
@@ -34,6 +34,13 @@ void TCliProgress::SetState(int item, const QString &state)
     if (row.state == clean)
         return;
     row.state = clean;
+    // A new step starts from nothing: the last step's 100% must not stand beside it.
+    QString caption = clean.section(QStringLiteral(" - "), 0, 0);
+    caption.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    if (!row.finished && caption != row.caption) {
+        row.caption = caption;
+        row.permille = -1;
+    }
     if (FTerminal)
         Redraw(false);
     else if (!clean.isEmpty())
@@ -62,9 +69,9 @@ void TCliProgress::SetProgress(int item, int progress, int total)
 
 void TCliProgress::SetFinished(int item, bool finished)
 {
+    // The row's last words (its final state and bar) follow at once; it is drawn for
+    // good with them at the next picture.
     FRows[item].finished = finished;
-    if (FTerminal)
-        Redraw(true);
 }
 
 void TCliProgress::Flush()

@@ -28,6 +28,7 @@ private:
     {
         QString title;
         QString state;
+        QString caption; // the step the state names
         int permille = -1;
         int lastPrintedDecile = -1;
         bool finished = false;

@@ -26,6 +26,7 @@
 #include "manager/Settings.h"
 #include "parse/FailureReason.h"
 #include "utils/Logger.h"
+#include "parse/StatusText.h"
 #include "utils/Methods.h"
 #include "utils/Wait.h"
 
@@ -170,6 +171,11 @@ TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore
         connect(TrayIcon, &QSystemTrayIcon::activated, this, bringUp);
         connect(TrayIcon, &QSystemTrayIcon::messageClicked, this, bringUp);
     }
+    // Without a tray to announce it, the end of a batch stays in the status bar.
+    connect(FCore.get(), &TAppCore::BatchEnded, this, [this](const QString &summary) {
+        if (!TrayIcon || !QSystemTrayIcon::supportsMessages())
+            statusBar()->showMessage(QStringLiteral("Downloads finished: ") + summary);
+    });
 }
 
 TMainForm::~TMainForm()
@@ -607,7 +613,7 @@ void TMainForm::VideoItemAdded(TVideoItem *item)
     auto *row = new TVideoUIItem(*this, ptr, FListContainer);
     const TVideoInfoPtr &video = ptr->Video();
     if (video) {
-        row->SetTitle(QStringLiteral("[") + DurationText(video->Duration) + QStringLiteral("] ") + video->Title);
+        row->SetTitle(QStringLiteral("[") + DurationText(video->Duration) + QStringLiteral("] ") + DisplayText(video->Title));
         const bool showImage = FCore->SettingsManager && FCore->SettingsManager->Settings().ShowImage;
         if (showImage && !video->ImagePath.isEmpty() && QFileInfo::exists(video->ImagePath)) {
             QFile file(video->ImagePath);
@@ -753,8 +759,8 @@ void TMainForm::UpdateActiveDownloadsStatus()
             speed += item->DownloadSpeed();
         }
     }
-    const QString text = QString::number(count) + QStringLiteral(" active download(s), Speed: ") + FormatByteSize(speed)
-                         + QStringLiteral("/s        ");
+    const QString text = QString::number(count) + QStringLiteral(" active download(s), Speed: ")
+                         + StatusText::Speed(speed) + QStringLiteral("        ");
     if (FStatusPanel1->text() != text)
         FStatusPanel1->setText(text);
     UpdateTray();

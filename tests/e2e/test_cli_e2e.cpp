@@ -207,7 +207,31 @@ private Q_SLOTS:
                                     QStringLiteral("--output"), out.path()});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err + r.out));
         QVERIFY(r.out.contains(QStringLiteral("Successful downloads 3.")));
+        // The summary is the command's result, printed once (not again with the log).
+        QVERIFY2(!r.err.contains(QStringLiteral("downloads 3.")) && !r.err.contains(QStringLiteral("are finished")),
+                 qPrintable(r.err));
         QCOMPARE(FilesIn(out.path()).size(), 3);
+    }
+
+    // Downloads put in the program's own folders would go with its next clean-up.
+    void outputInTheProgramsFoldersIsRefused_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("temporary folder")
+            << QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                   + QStringLiteral("/MorvaneVideoDownloader/videos");
+        QTest::newRow("data folder") << QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                                            + QStringLiteral("/MorvaneVideoDownloader");
+    }
+    void outputInTheProgramsFoldersIsRefused()
+    {
+        QFETCH(QString, folder);
+        const CliResult r = RunCli({QStringLiteral("download"), FDash->ManifestUrl(), QStringLiteral("--output"), folder});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QLatin1Char('"') + folder + QLatin1Char('"')), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("Choose another output folder")), qPrintable(r.err));
+        if (folder.endsWith(QLatin1String("/videos")))
+            QVERIFY(!QFileInfo::exists(folder));
     }
 
     void exportThenBatchKeepsTheChoices()

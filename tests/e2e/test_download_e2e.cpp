@@ -9,8 +9,10 @@
 #include "app/Project.h"
 #include "app/VideoAdder.h"
 #include "dataaccess/EncodingTemplates.h"
+#include "manager/BatchModeLaunch.h"
 #include "manager/Settings.h"
 #include "process/DownloadProcess.h"
+#include "utils/OutputFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -331,6 +333,84 @@ private Q_SLOTS:
         // Only the row's own document stays while the row does.
         QCOMPARE(QDir(FCore->TempFolder).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QFileInfo(item->InfoJsonPath()).fileName()});
+    }
+
+    // Videos of one run that get the same name (feed entries named alike, a title twice)
+    // each keep their file, whatever the Overwrite setting: replacing and skipping concern
+    // files from before the run only.
+    void namesakesOfOneRunAllLand_data()
+    {
+        QTest::addColumn<int>("overwrite");
+        QTest::addColumn<bool>("oldFile");     // "Same.m4a" was there before the run
+        QTest::addColumn<QStringList>("files"); // what the folder holds afterwards
+        QTest::addColumn<int>("skipped");
+        const QStringList three{"Same.m4a", "Same_1.m4a", "Same_2.m4a"};
+        QTest::newRow("overwrite") << 0 << false << three << 0;
+        QTest::newRow("add index") << 1 << false << three << 0;
+        QTest::newRow("skip") << 2 << false << three << 0;
+        QTest::newRow("overwrite an old file") << 0 << true << three << 0;
+        QTest::newRow("add index beside an old file")
+            << 1 << true << QStringList{"Same.m4a", "Same_1.m4a", "Same_2.m4a", "Same_3.m4a"} << 0;
+        QTest::newRow("skip for an old file") << 2 << true << QStringList{"Same.m4a"} << 3;
+    }
+    void namesakesOfOneRunAllLand()
+    {
+        QFETCH(int, overwrite);
+        QFETCH(bool, oldFile);
+        QFETCH(QStringList, files);
+        QFETCH(int, skipped);
+        ForgetPublishedFiles();
+        FCore->SettingsManager->Settings().Overwrite = overwrite;
+        FCore->SettingsManager->Settings().ProcessCount = 2;
+        FCore->SettingsManager->Save();
+        const QByteArray old("from before the run");
+        if (oldFile) {
+            QFile f(FOut->filePath(QStringLiteral("Same.m4a")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        std::vector<std::unique_ptr<TRowLog>> rows;
+        for (int i = 0; i < 3; ++i) {
+            auto format = std::make_shared<TFormat>();
+            format->FormatCode = QStringLiteral("140");
+            auto iformat = std::make_shared<TInterfaceFormat>();
+            iformat->AvailableFormats()->append(format);
+            auto video = std::make_shared<TVideoInfo>();
+            video->Url = FDash->ManifestUrl();
+            video->Title = QStringLiteral("Same");
+            video->Duration = 2;
+            video->InterfaceFormats << iformat;
+            auto item = std::make_shared<TVideoItem>(video);
+            rows.push_back(std::make_unique<TRowLog>());
+            item->SetView(rows.back().get());
+            item->SetItemIndex(i);
+            FCore->VideoInfos << video;
+            FCore->Items << item;
+        }
+        FDash->Server().ClearRequests();
+        FDownloads->DownloadAll();
+        QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 180000));
+
+        QDir out(FOut->path());
+        QCOMPARE(out.entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
+        const TBatchModeLaunchManager &launcher = FDownloads->BatchModeLaunchManager();
+        QCOMPARE(launcher.SkippedCount(), skipped);
+        QCOMPARE(launcher.ErrorCount(), 0);
+        QCOMPARE(launcher.SuccessCount(), 3 - skipped);
+        for (const auto &row : rows)
+            QCOMPARE(row->States.last(), skipped ? QStringLiteral("Skipped") : QStringLiteral("Done"));
+        // A skipped row downloads nothing first.
+        if (skipped)
+            QCOMPARE(FDash->Server().RequestCount(QStringLiteral("/140.m4a")), 0);
+        // Every result is a whole download; the old file is kept unless replacing was asked.
+        for (const QString &name : files) {
+            QFile f(out.filePath(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const bool isOld = f.readAll() == old;
+            QCOMPARE(isOld, oldFile && overwrite != 0 && name == QLatin1String("Same.m4a"));
+            if (!isOld)
+                QCOMPARE(Streams(out.filePath(name)), QStringList{"audio:aac"});
+        }
     }
 
     void importedProjectDownloadsThroughItsLinks()

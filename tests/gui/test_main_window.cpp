@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QToolButton>
@@ -224,7 +225,7 @@ private Q_SLOTS:
         const QDir output(Core().SettingsManager->Settings().OutputFolderPath);
         QVERIFY2(!output.entryList(QDir::Files).isEmpty(), qPrintable(output.path()));
         Main().UpdateActiveDownloadsStatus();
-        QCOMPARE(Main().StatusPanel1(), QStringLiteral("0 active download(s), Speed: 0 Byte/s        "));
+        QCOMPARE(Main().StatusPanel1(), QStringLiteral("0 active download(s), Speed: 0 B/s        "));
     }
 
     void downloadAllRunsOneAtATimeUnderTheLock()
@@ -273,6 +274,9 @@ private Q_SLOTS:
         QVERIFY(LogHas(QStringLiteral("Launching batch mode with 1 download threads."), ltInfo));
         // The end is announced (on the desktop where a tray exists).
         QCOMPARE(Main().LastNotice(), QStringLiteral("Downloads finished: 2 succeeded, 0 failed"));
+        // Without a tray (as here) the status bar keeps the summary.
+        if (!Main().TrayIcon)
+            QCOMPARE(Main().statusBar()->currentMessage(), QStringLiteral("Downloads finished: 2 succeeded, 0 failed"));
         QVERIFY(Main().TrayText().isEmpty());
     }
 
@@ -404,7 +408,7 @@ private Q_SLOTS:
                                      QStringLiteral("-"), QStringLiteral("Import"), QStringLiteral("Export"),
                                      QStringLiteral("-"), QStringLiteral("Exit")}));
         Main().UpdateActiveDownloadsStatus();
-        QCOMPARE(Main().StatusPanel1(), QStringLiteral("0 active download(s), Speed: 0 Byte/s        "));
+        QCOMPARE(Main().StatusPanel1(), QStringLiteral("0 active download(s), Speed: 0 B/s        "));
         QVERIFY(Main().StatusPanel0().startsWith(QStringLiteral("Morvane Video Downloader 1.1.3.")));
     }
 };

@@ -340,7 +340,7 @@ private Q_SLOTS:
     {
         TBoxAnswerer ok(QMessageBox::Ok);
         Main().DownloadAllBtn->click();
-        QCOMPARE(ok.Seen, QStringList{QStringLiteral("Error|Please add link some links first.")});
+        QCOMPARE(ok.Seen, QStringList{QStringLiteral("Error|Please add some links first.")});
         QVERIFY(!Core().IsBatchDownloadMode);
         QVERIFY(Main().DownloadAllBtn->isVisibleTo(&Main()));
     }

@@ -1,5 +1,7 @@
 #include "TestEnv.h"
 #include "app/AppCore.h"
+#include "app/Downloads.h"
+#include "app/SettingsActions.h"
 #include "platform/FileLock.h"
 #include "dataaccess/EncodingTemplates.h"
 #include "dataaccess/Formats.h"
@@ -423,6 +425,77 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(elsewhere + QStringLiteral("/someones-file")));
     }
 
+    // The window empties its temporary folder at every start: downloads put there, or in
+    // the data folder, would be lost. Such an output folder is refused wherever it is set.
+    void outputFolderInOwnFolders_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("own"); // "" when the folder is fine
+        QTest::newRow("the temporary folder") << "{temp}" << "temporary folder";
+        QTest::newRow("inside it, not there yet") << "{temp}/videos/new" << "temporary folder";
+        QTest::newRow("with dots") << "{data}/../MorvaneVideoDownloader/x" << "data folder";
+        QTest::newRow("the data folder") << "{data}" << "data folder";
+        QTest::newRow("engine outputs") << "{data}/BackendOutputs" << "data folder";
+        QTest::newRow("a link into the temporary folder") << "{link}/sub" << "temporary folder";
+        QTest::newRow("a namesake beside it") << "{temp}2" << "";
+        QTest::newRow("documents") << "{home}/Documents/MorvaneVideoDownloader" << "";
+    }
+    void outputFolderInOwnFolders()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, own);
+        TAppCore core(FExe->path());
+        QString error;
+        QVERIFY2(core.Initialize(error), qPrintable(error));
+        const QString link = FOther->filePath(QStringLiteral("link"));
+        QVERIFY(QFile::link(core.TempFolder, link));
+        folder.replace(QStringLiteral("{temp}"), core.TempFolder)
+            .replace(QStringLiteral("{data}"), core.AppDataFolder)
+            .replace(QStringLiteral("{link}"), link)
+            .replace(QStringLiteral("{home}"), mvdtest::SandboxHome());
+
+        const QString problem = core.OutputFolderProblem(folder);
+        if (own.isEmpty()) {
+            QCOMPARE(problem, QString());
+            return;
+        }
+        QVERIFY2(problem.contains(QLatin1Char('"') + folder + QLatin1Char('"')), qPrintable(problem));
+        QVERIFY2(problem.contains(own), qPrintable(problem));
+
+        // The settings dialog's Save: refused with the message, nothing written.
+        TSettingsActions actions(core);
+        const QString before = core.SettingsManager->Settings().OutputFolderPath;
+        TSettings changed = core.SettingsManager->Settings();
+        changed.OutputFolderPath = folder;
+        bool thrown = false;
+        try {
+            actions.Save(changed);
+        } catch (const std::exception &e) {
+            thrown = true;
+            QCOMPARE(QString::fromStdString(e.what()), problem);
+        }
+        QVERIFY(thrown);
+        QCOMPARE(actions.Load().OutputFolderPath, before);
+
+        // A settings file edited by hand: no row starts, each says why.
+        core.SettingsManager->Settings().OutputFolderPath = folder;
+        auto format = std::make_shared<TFormat>();
+        format->FormatCode = QStringLiteral("140");
+        auto iformat = std::make_shared<TInterfaceFormat>();
+        iformat->AvailableFormats()->append(format);
+        auto video = std::make_shared<TVideoInfo>();
+        video->Url = QStringLiteral("https://example.org/v");
+        video->Title = QStringLiteral("clip");
+        video->InterfaceFormats << iformat;
+        core.VideoInfos << video;
+        core.Items << std::make_shared<TVideoItem>(video);
+        TDownloadsController downloads(core);
+        QVERIFY(!downloads.PrepareCommandline(0, error, false));
+        QCOMPARE(error, problem);
+        if (folder.endsWith(QLatin1String("/new")))
+            QVERIFY(!QFileInfo::exists(folder));
+    }
+
     void appDataFolderUnusable()
     {
         // (Folder set-up only: a full start would spend the log's write retries on every line.)
@@ -491,7 +564,7 @@ private Q_SLOTS:
         for (const Case &c : cases)
             QVERIFY2(QFile::exists(c.path) == c.survives, qPrintable(c.path));
         QVERIFY(QFile::exists(LogFile())); // today's log stays
-        QCOMPARE(core.Logs().last().Msg, QStringLiteral("TMainForm.ClearOldLogs."));
+        QCOMPARE(core.Logs().last().Msg, QStringLiteral("Removing log files older than a day."));
     }
 
     void projectParameter_data()

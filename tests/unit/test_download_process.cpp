@@ -1,4 +1,5 @@
 #include "FakeEngines.h"
+#include "SecretForms.h"
 #include "TestCatalogue.h"
 #include "TestEnv.h"
 #include "app/AppCore.h"
@@ -569,12 +570,12 @@ private Q_SLOTS:
         QVERIFY(Run(p, rec));
         QCOMPARE(rec.Done.size(), 1);
         QVERIFY(!rec.Done.first().first);
-        QVERIFY2(rec.Done.first().second.startsWith(
-                     QStringLiteral("Download failed: Unable to create the output folder \"%1\"")
-                         .arg(FSettings.OutputFolderPath)),
-                 qPrintable(rec.Done.first().second));
+        // The row says what is wrong: a file stands where the folder should be.
+        QCOMPARE(rec.Done.first().second,
+                 QStringLiteral("Download failed: Unable to use the output folder \"%1\": \"%1\" is a file, not a folder")
+                     .arg(FSettings.OutputFolderPath));
         QVERIFY(FFake.Calls().isEmpty());
-        QVERIFY(LogsContain(QStringLiteral("Unable to create the output folder")));
+        QVERIFY(LogsContain(QStringLiteral("is a file, not a folder")));
 
         // A folder that is missing is simply made.
         FSettings.OutputFolderPath = FRoot->filePath(QStringLiteral("new/out"));
@@ -612,12 +613,15 @@ private Q_SLOTS:
         QCOMPARE(FilesIn(Outputs()).size(), 4);
     }
 
+    void passwordStaysOutOfEngineLogs_data() { mvdtest::AddProxyForms(); }
     void passwordStaysOutOfEngineLogs()
     {
+        QFETCH(QString, proxy);
+        QFETCH(QString, password);
         FSettings.UseUserName = true;
         FSettings.UserName = QStringLiteral("bob");
         FSettings.Password = QStringLiteral("s3cr3t pw");
-        FSettings.Proxy = QStringLiteral("http://alice:S3cretPw@127.0.0.1:9");
+        FSettings.Proxy = proxy;
         TDownloadProcess p(0, 0);
         TDownloadsController::ConnectProcess(*FCore, p);
         TRecorder rec;
@@ -628,15 +632,18 @@ private Q_SLOTS:
         // The fake engine echoes its arguments, password included, as the real one does in
         // verbose mode; neither that nor the command text may reach the file.
         QVERIFY(FFake.Calls().first().contains(QStringLiteral("s3cr3t pw")));
+        QVERIFY(FFake.Calls().first().contains(proxy));
         const QStringList logs = FilesIn(Outputs());
         QCOMPARE(logs.size(), 1);
-        const QByteArray log = ReadFile(Outputs() + QLatin1Char('/') + logs.first());
-        QVERIFY(!log.contains("s3cr3t"));
-        QVERIFY(!log.contains("S3cretPw"));
-        QVERIFY(log.contains("alice:********@127.0.0.1"));
-        QVERIFY(log.mid(3).startsWith("[debug] Command-line config:"));
+        QString log = QString::fromUtf8(ReadFile(Outputs() + QLatin1Char('/') + logs.first()));
+        if (log.startsWith(QChar(0xFEFF)))
+            log.remove(0, 1);
+        QVERIFY(!log.contains(QStringLiteral("s3cr3t")));
+        QVERIFY2(mvdtest::LeftoverPiece(log, password).isEmpty(), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("alice:********@127.0.0.1")), qPrintable(log));
+        QVERIFY(log.startsWith(QStringLiteral("[debug] Command-line config:")));
         for (const TLogItem &item : FCore->Logs())
-            QVERIFY(!item.Msg.contains(QStringLiteral("S3cretPw")));
+            QVERIFY2(mvdtest::LeftoverPiece(item.Msg, password).isEmpty(), qPrintable(item.Msg));
     }
 };
 

@@ -2,6 +2,7 @@
 #include "TestEnv.h"
 #include "app/AppCore.h"
 #include "app/Downloads.h"
+#include "app/SettingsActions.h"
 #include "dataaccess/Formats.h"
 #include "manager/BatchModeLaunch.h"
 #include "manager/Settings.h"
@@ -9,6 +10,7 @@
 #include "types/CommandLine.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -445,7 +447,11 @@ private Q_SLOTS:
         QVERIFY(FView.Errors.isEmpty());
         const QStringList log = LogTexts();
         QCOMPARE(log.count(QStringLiteral("Prepare command failed with error (2) Unkown format selected nope")), 2);
-        QCOMPARE(log.count(QStringLiteral("(2) Unkown format selected nope")), 2);
+        // The row and the log say what is wrong in words a user can act on.
+        int plain = 0;
+        for (const QString &l : log)
+            plain += l.contains(QLatin1String("cannot be prepared")) && l.contains(QLatin1String("(stream nope)")) ? 1 : 0;
+        QCOMPARE(plain, 2);
         QVERIFY(log.contains(QStringLiteral("Launching batch mode with 0 download threads.")));
         // Rows that could not even be prepared failed, and say why.
         QCOMPARE(log.mid(log.size() - 5), Summary(0, 2, 0));
@@ -453,14 +459,16 @@ private Q_SLOTS:
         for (const auto &row : FRowViews) {
             QCOMPARE(row->Looks.last(), QStringLiteral("normal"));
             QCOMPARE(row->Images.last(), siFailed);
-            QCOMPARE(row->States.last(), QStringLiteral("Download failed: (2) Unkown format selected nope"));
+            QVERIFY2(row->States.last().startsWith(QLatin1String("Download failed: The format \""))
+                         && row->States.last().contains(QLatin1String("cannot be prepared")),
+                     qPrintable(row->States.last()));
         }
     }
 
     void downloadAllRefusals()
     {
         FDownloads->DownloadAll();
-        QCOMPARE(FView.Errors, QStringList{QStringLiteral("Please add link some links first.")});
+        QCOMPARE(FView.Errors, QStringList{QStringLiteral("Please add some links first.")});
 
         qputenv("MVD_FAKE_HANG_FORMAT", "18");
         SaveSettings(2, 0);
@@ -585,6 +593,38 @@ private Q_SLOTS:
         QCOMPARE(QDir(Temp()).entryList(QDir::Files), QStringList());
     }
 
+    // The settings dialog's new parallel count counts at once during a batch.
+    void processCountChangedDuringABatch()
+    {
+        qputenv("MVD_FAKE_HANG_FORMAT", "18");
+        const auto unhang = qScopeGuard([] { qunsetenv("MVD_FAKE_HANG_FORMAT"); });
+        SaveSettings(1, 0);
+        for (const char *title : {"A", "B", "C", "D"})
+            AddRow(QString::fromLatin1(title), QStringLiteral("18")); // each hangs until stopped
+        FDownloads->DownloadAll();
+        QVERIFY(QTest::qWaitFor([&] { return FFake.Calls().size() == 1; }, 20000));
+        TBatchModeLaunchManager &launcher = FDownloads->BatchModeLaunchManager();
+        QCOMPARE(launcher.ActiveCount(), 1);
+
+        TSettingsActions actions(*FCore);
+        TSettings more = FCore->SettingsManager->Settings();
+        more.ProcessCount = 3;
+        actions.Save(more);
+        QCOMPARE(launcher.ActiveCount(), 3);
+        QCOMPARE(launcher.WaitingCount(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return FFake.Calls().size() == 3; }, 20000));
+
+        // Fewer: the running rows go on, and a row that ends hands over to none.
+        more.ProcessCount = 1;
+        actions.Save(more);
+        QCOMPARE(launcher.ActiveCount(), 3);
+        FDownloads->StopItem(0);
+        QVERIFY(QTest::qWaitFor([&] { return launcher.ActiveCount() == 2; }, 20000));
+        QCOMPARE(launcher.WaitingCount(), 1);
+        FDownloads->StopAll();
+        QVERIFY(QTest::qWaitFor([&] { return launcher.ActiveCount() == 0; }, 20000));
+    }
+
     void singleRowCommands()
     {
         SaveSettings(2, 0);
@@ -592,7 +632,9 @@ private Q_SLOTS:
         AddRow(QStringLiteral("B"), QStringLiteral("18"));
         // A preparation error is logged once as an error and nothing starts.
         FDownloads->DownloadItem(0);
-        QCOMPARE(FCore->Logs().last().Msg, QStringLiteral("(2) Unkown format selected nope"));
+        QVERIFY2(FCore->Logs().last().Msg.contains(QLatin1String("cannot be prepared (stream nope)"))
+                     || FCore->Logs().last().Msg.contains(QLatin1String("(stream nope)")),
+                 qPrintable(FCore->Logs().last().Msg));
         QCOMPARE(FCore->Logs().last().LogType, ltError);
         QCOMPARE(FCore->Items.at(0)->State(), tdsIdle);
         QString error = QStringLiteral("x");

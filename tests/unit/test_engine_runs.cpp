@@ -19,6 +19,7 @@
 #include "utils/Wait.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QScopeGuard>
 #include <QSet>
@@ -94,6 +95,34 @@ class TestEngineRuns : public QObject
     QTemporaryDir FTemp;
 
 private Q_SLOTS:
+    // Without a copy of its own the program takes the system's deno only when it is
+    // recent enough; an old one is left alone (the engine would fail obscurely with it).
+    void systemDenoNeedsItsVersion_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("old") << QByteArray("deno 1.46.3 (stable, release, x86_64-unknown-linux-gnu)") << false;
+        QTest::newRow("recent") << QByteArray("deno 2.1.4 (stable, release, x86_64-unknown-linux-gnu)") << true;
+        QTest::newRow("no answer") << QByteArray("") << false;
+    }
+    void systemDenoNeedsItsVersion()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, used);
+        QTemporaryDir bin;
+        const QString deno = bin.filePath(QStringLiteral("deno"));
+        QVERIFY(WriteExecutable(deno, "#!/bin/sh\necho '" + answer + "'\n"));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        TAppCore core(AppDir());
+        QString err;
+        core.Initialize(err);
+        QFile::remove(core.OwnJsRuntimePath());
+        core.ResolveJsRuntime();
+        QCOMPARE(core.SettingsManager->Settings().Engine.JsRuntimePath, used ? deno : QString());
+    }
+
     void versions_data()
     {
         QTest::addColumn<QString>("a");
@@ -113,6 +142,34 @@ private Q_SLOTS:
         QFETCH(int, order);
         QCOMPARE(CompareVersions(a, b), order);
         QCOMPARE(CompareVersions(b, a), -order);
+    }
+
+    // A program that answers "--version" with 200 MB is cut off, not read whole; a long
+    // single line is kept short.
+    void versionAnswerIsBounded_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("endless answer") << QByteArray("head -c 209715200 /dev/zero | tr '\\0' v\n") << "";
+        QTest::newRow("long line") << QByteArray("printf '2025.1.1%0300d\\n' 0\n") << "";
+        QTest::newRow("plain") << QByteArray("echo 2025.11.12\n") << "2025.11.12";
+    }
+    void versionAnswerIsBounded()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, version);
+        const QString program = FTemp.filePath(QStringLiteral("talkative"));
+        QVERIFY(WriteExecutable(program, "#!/bin/sh\n" + script));
+        TYoutubedlVersionExtractProcess process(program);
+        process.Start();
+        QVERIFY(QTest::qWaitFor([&] { return !process.IsRunning(); }, 60000));
+        if (!version.isEmpty()) {
+            QCOMPARE(process.VersionStr(), version);
+            return;
+        }
+        QVERIFY(process.VersionStr().size() <= TYoutubedlVersionExtractProcess::MaxVersionChars);
+        if (process.VersionStr().isEmpty())
+            QVERIFY2(process.ErrorMsg().contains(QStringLiteral("no version")), qPrintable(process.ErrorMsg()));
     }
 
     // The argument list for every combination that matters, built by the one routine.
@@ -424,7 +481,9 @@ private Q_SLOTS:
         TAppCore core(AppDir());
         QString err;
         core.Initialize(err);
-        core.TempFolder = FTemp.path();
+        // Apart from the output folder: downloads never go into the temporary folder.
+        core.TempFolder = FTemp.filePath(QStringLiteral("temp"));
+        QDir().mkpath(core.TempFolder);
         core.YTDlpPath = engine.Path();
         // The program's own runtime copy, in its data folder.
         const QString deno = core.OwnJsRuntimePath();

@@ -638,7 +638,8 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
         QString error;
         Read(file, read, error);
         QCOMPARE(read.size(), 2);
-        QCOMPARE(error, QStringLiteral("Corrupted file. No preview image."));
+        // The reason is the damage itself, not a missing part.
+        QCOMPARE(error, QStringLiteral("Corrupted file. Unable to extract 1/ss.jpg: CRC error"));
     }
 
     // Entries that inflate past their limit: the whole file is refused as damaged and no

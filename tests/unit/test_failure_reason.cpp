@@ -35,7 +35,27 @@ private Q_SLOTS:
         QTest::newRow("dns") << "ERROR: Unable to download webpage: [Errno -3] Temporary failure in name resolution"
                              << "No network, or the site's host name is unknown.";
         QTest::newRow("refused") << "ERROR: [Errno 111] Connection refused"
-                                 << "The site did not answer (connection refused).";
+                                 << "The site refused the connection: nothing answers at its address (connection "
+                                    "refused).";
+        QTest::newRow("never answers")
+            << "ERROR: [generic] Unable to download webpage: <urlopen error _ssl.c:980: The handshake operation timed "
+               "out> (caused by URLError(...))"
+            << "The site did not answer in time (timed out); try again later.";
+        QTest::newRow("read timeout") << "ERROR: unable to download video data: The read operation timed out"
+                                      << "The site did not answer in time (timed out); try again later.";
+        QTest::newRow("unknown option") << "yt-dlp: error: no such option: --bogus-option"
+                                        << "The engine does not know an option it was given (no such option: "
+                                           "--bogus-option); check the extra engine arguments on the General page of "
+                                           "the settings.";
+        QTest::newRow("option without value") << "yt-dlp: error: --sleep-interval option requires an argument"
+                                              << "The engine does not know an option it was given (--sleep-interval "
+                                                 "option requires an argument); check the extra engine arguments on "
+                                                 "the General page of the settings.";
+        QTest::newRow("bot check")
+            << "ERROR: [youtube] abc: Sign in to confirm you’re not a bot. Use --cookies-from-browser or --cookies for "
+               "the authentication."
+            << "The site wants a sign-in or a check that you are not a bot; choose \"Cookies from a browser\" or a "
+               "cookies file on the Account page of the settings.";
         QTest::newRow("dropped") << "ERROR: unable to download video data: ('Connection broken: IncompleteRead(10 bytes "
                                     "read, 90 more expected)')"
                                  << "The connection dropped; try again.";
@@ -71,6 +91,16 @@ private Q_SLOTS:
         QFETCH(QString, raw);
         QFETCH(QString, plain);
         QCOMPARE(FailureReason::PlainWords(raw), plain);
+    }
+
+    // The engine refuses a wrong extra argument on its usage line, not with "ERROR:".
+    void usageErrorIsTheReason()
+    {
+        TFailureReason reason;
+        for (const char *line : {"Usage: yt-dlp [OPTIONS] URL [URL...]", "", "yt-dlp: error: no such option: --bogus"})
+            reason.Feed(QString::fromUtf8(line), bkyoutubedl);
+        QCOMPARE(reason.RawLine(), QStringLiteral("yt-dlp: error: no such option: --bogus"));
+        QVERIFY(reason.Plain().contains(QStringLiteral("extra engine arguments")));
     }
 
     // The captured engine output of a 404: the error line on its error channel.
@@ -115,6 +145,24 @@ private Q_SLOTS:
         TFailureReason start;
         start.StartFailed(bkffmpeg, QStringLiteral("Unable to start \"/x/y\": No such file or directory"));
         QCOMPARE(start.Plain(), QStringLiteral("FFmpeg is missing: it is needed to join or convert the streams."));
+    }
+
+    // The status bar's total speed reads like the rows' speeds (binary units).
+    void speedText_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing") << qint64(0) << "0 B/s";
+        QTest::newRow("bytes") << qint64(1023) << "1023 B/s";
+        QTest::newRow("kibibytes") << qint64(512 * 1024) << "512 KiB/s";
+        QTest::newRow("mebibytes") << qint64(2.3 * 1024 * 1024) << "2.3 MiB/s";
+        QTest::newRow("gibibytes") << qint64(1536) * 1024 * 1024 << "1.5 GiB/s";
+    }
+    void speedText()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(StatusText::Speed(bytes), text);
     }
 
     void compactStatus_data()

@@ -1,4 +1,6 @@
 #include "LocalHttpServer.h"
+#include "SecretForms.h"
+#include "manager/Settings.h"
 #include "TestEnv.h"
 
 #include "threads/Feedback.h"
@@ -101,6 +103,34 @@ private Q_SLOTS:
         const QString second = PackLogs(appData, outputs, temp);
         QVERIFY(second != zip);
         QVERIFY(QFile::exists(zip));
+    }
+
+    // Files of an earlier run (or an older version) that still hold the proxy password
+    // the settings name: the package hides it in every form the engines take.
+    void logPackageHidesTheProxyPassword_data() { mvdtest::AddProxyForms(); }
+    void logPackageHidesTheProxyPassword()
+    {
+        QFETCH(QString, proxy);
+        QFETCH(QString, password);
+        QTemporaryDir root;
+        const QString appData = root.filePath(QStringLiteral("appdata"));
+        const QString outputs = root.filePath(QStringLiteral("appdata/BackendOutputs"));
+        WriteFile(appData + QStringLiteral("/settings.ini"),
+                  (QStringLiteral("[General]\r\nProxy=") + proxy + QStringLiteral("\r\n")).toUtf8());
+        TSettingsManager(appData + QStringLiteral("/settings.ini"), root.path()).Load();
+        WriteFile(appData + QStringLiteral("/a_all.nxlog"),
+                  (QStringLiteral("MorvaneVideoDownloader|x|info|cmd: -f 140 --proxy ") + proxy + QStringLiteral(" -v -c -w"))
+                      .toUtf8());
+        WriteFile(outputs + QStringLiteral("/youtubedl_2023_01_01_10_00_00.txt"),
+                  (QStringLiteral("[debug] Command-line config: -f 140 --proxy ") + proxy + QStringLiteral(" -v"))
+                      .toUtf8());
+        const QJsonArray entries = ReadZipWithPython(PackLogs(appData, outputs, root.path()));
+        QCOMPARE(entries.size(), 2);
+        for (const QJsonValue &entry : entries) {
+            const QString text = entry.toArray().at(2).toString();
+            QVERIFY2(mvdtest::LeftoverPiece(text, password).isEmpty(), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("alice:********@127.0.0.1")), qPrintable(text));
+        }
     }
 
     void logPackageOfEmptyFoldersIsAnEmptyZip()

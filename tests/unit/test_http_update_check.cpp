@@ -147,7 +147,7 @@ private Q_SLOTS:
         QCOMPARE(continued, 0);
         QCOMPARE(view.Calls.first(), QStringLiteral("1|Checking program update...|1|1"));
         QVERIFY(!view.IsProgressWindowVisible());
-        QCOMPARE(core.Logs().first().Msg, QStringLiteral("TMainForm.CheckProgramUpdate."));
+        QCOMPARE(core.Logs().first().Msg, QStringLiteral("Checking for a new version of the program."));
     }
 
     void checkContinuesWithEngineUpdate_data()

@@ -1,3 +1,4 @@
+#include "SecretForms.h"
 #include "TestEnv.h"
 #include "app/AppCore.h"
 #include "utils/Logger.h"
@@ -248,6 +249,18 @@ private Q_SLOTS:
         QTest::newRow("quoted link") << "\"https://u:pw@site/v?x=1\" and http://h/a@b" << ""
                                      << "\"https://u:********@site/v?x=1\" and http://h/a@b";
         QTest::newRow("user only") << "http://alice@host/" << "" << "http://alice@host/";
+        QTest::newRow("proxy without scheme") << "--proxy alice:pw9@10.0.0.1:3128 -v" << ""
+                                              << "--proxy alice:********@10.0.0.1:3128 -v";
+        QTest::newRow("bare address in a list") << "['--proxy', 'al:p@w@proxy.lan:8080']" << ""
+                                                << "['--proxy', 'al:********@proxy.lan:8080']";
+        QTest::newRow("e-mail address untouched") << "write to bob@example.org:" << ""
+                                                  << "write to bob@example.org:";
+        QTest::newRow("time untouched") << "at 10:30 and x@y" << "" << "at 10:30 and x@y";
+        QTest::newRow("socks with h") << "socks5h://u:abc@h:1080" << "" << "socks5h://u:********@h:1080";
+        QTest::newRow("quoted link with blank") << "\"https://u:a b@site/v\"" << ""
+                                                << "\"https://u:********@site/v\"";
+        QTest::newRow("escaped quote in a list") << "['http://u:a\\'b@h:1/']" << ""
+                                                 << "['http://u:********@h:1/']";
     }
     void maskPassword()
     {
@@ -255,6 +268,36 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(QString, masked);
         QCOMPARE(MaskPassword(command, password), masked);
+    }
+
+    // A proxy password as the settings hold it, in every way an engine run shows it: in the
+    // command text, in the engine's own debug lines (its arguments as given, or quoted as
+    // Python quotes them) and in the plain words of an error.
+    void proxyPasswordNeverReachesTheFile_data() { mvdtest::AddProxyForms(); }
+    void proxyPasswordNeverReachesTheFile()
+    {
+        QFETCH(QString, proxy);
+        QFETCH(QString, password);
+        const QString path = Reconfigure();
+        RememberProxySecret(proxy);
+        QString python = proxy;
+        python.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        if (python.contains(QLatin1Char('\'')) && !python.contains(QLatin1Char('"')))
+            python = QLatin1Char('"') + python + QLatin1Char('"');
+        else
+            python = QLatin1Char('\'') + python.replace(QLatin1Char('\''), QStringLiteral("\\'")) + QLatin1Char('\'');
+        const QStringList lines{
+            QStringLiteral(" -f 140 --proxy ") + proxy + QStringLiteral("  -v -c -w \"https://127.0.0.1/v\""),
+            QStringLiteral("[debug] Command-line config: ['-f', '140', '--proxy', ") + python + QStringLiteral(", '--']"),
+            QStringLiteral("[debug] Proxy map: {'all': ") + python + QStringLiteral("}"),
+            QStringLiteral("[debug] Command-line config: -f 140 --proxy ") + proxy + QStringLiteral(" -v -- https://x/v"),
+            QStringLiteral("ERROR: Unable to connect to proxy ") + proxy + QStringLiteral(": refused"),
+        };
+        for (const QString &line : lines)
+            Log(line, QStringLiteral("Info"));
+        const QString text = QString::fromUtf8(ReadAll(path));
+        QVERIFY2(mvdtest::LeftoverPiece(text, password).isEmpty(), qPrintable(text));
+        QCOMPARE(text.count(QStringLiteral("alice:********@127.0.0.1")), lines.size());
     }
 
     // Whoever writes a line, an address's password never reaches the daily file.

@@ -15,6 +15,31 @@ class TestMethods : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // Outside text shown on a terminal or in a row: escape sequences are shown, not obeyed;
+    // bidirectional controls are dropped.
+    void displayText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("keepLines");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << "Clip: one – ü 日本" << false << "Clip: one – ü 日本";
+        QTest::newRow("colour") << "\x1b[31mred\x1b[0m" << false << "\\x1b[31mred\\x1b[0m";
+        QTest::newRow("title of the terminal") << "\x1b]0;owned\x07x" << false << "\\x1b]0;owned\\x07x";
+        QTest::newRow("eight-bit introducer") << QString(QChar(0x9B)) + "2J" << false << "\\x9b2J";
+        QTest::newRow("delete and NUL") << QString(QChar(0x7F)) + QChar(0) << false << "\\x7f\\x00";
+        QTest::newRow("bidi override dropped") << "abc\u202Egpj.exe\u202C" << false << "abcgpj.exe";
+        QTest::newRow("isolates dropped") << "\u2066x\u2069" << false << "x";
+        QTest::newRow("lines escaped") << "a\nb\tc\r" << false << "a\\x0ab\\x09c\\x0d";
+        QTest::newRow("lines kept") << "a\nb\tc\r" << true << "a\nb\tc\\x0d";
+    }
+    void displayText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, keepLines);
+        QFETCH(QString, shown);
+        QCOMPARE(DisplayText(text, keepLines), shown);
+    }
+
     void byteSize_data()
     {
         QTest::addColumn<qint64>("n");

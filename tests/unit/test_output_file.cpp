@@ -121,6 +121,46 @@ private Q_SLOTS:
         QCOMPARE(Entries(dir.path()), (QStringList{QStringLiteral("engine output.txt"), QStringLiteral("taken")}));
     }
 
+    // Results of one run that share a name all stay: replacing and keeping concern files
+    // from before the run, or a download's own earlier result.
+    void namesakesOfOneRun_data()
+    {
+        QTest::addColumn<int>("overwrite");
+        QTest::newRow("overwrite") << 0;
+        QTest::newRow("add index") << 1;
+        QTest::newRow("skip") << 2;
+    }
+    void namesakesOfOneRun()
+    {
+        QFETCH(int, overwrite);
+        ForgetPublishedFiles();
+        QTemporaryDir temp, out;
+        const QString target = out.filePath(QStringLiteral("clip.mp4"));
+        auto publish = [&](const QByteArray &data, quint64 owner) {
+            const QString source = temp.filePath(QString::fromLatin1(data));
+            Write(source, data);
+            return PublishFile(source, target, overwrite, owner);
+        };
+        const TPublishResult first = publish("one", 1);
+        const TPublishResult second = publish("two", 2);
+        const TPublishResult third = publish("three", 3);
+        QVERIFY(first.Ok && second.Ok && third.Ok);
+        QCOMPARE(Entries(out.path()),
+                 (QStringList{QStringLiteral("clip.mp4"), QStringLiteral("clip_1.mp4"), QStringLiteral("clip_2.mp4")}));
+        QCOMPARE(Read(first.FilePath), QByteArray("one"));
+        QCOMPARE(Read(second.FilePath), QByteArray("two"));
+        QCOMPARE(Read(third.FilePath), QByteArray("three"));
+        QVERIFY(PublishedByOther(second.FilePath, 3));
+        QVERIFY(!PublishedByOther(second.FilePath, 2));
+        if (overwrite == 0) {
+            // A download may replace its own earlier result.
+            const TPublishResult again = publish("one again", 1);
+            QCOMPARE(again.FilePath, target);
+            QCOMPARE(Read(target), QByteArray("one again"));
+            QCOMPARE(Entries(out.path()).size(), 3);
+        }
+    }
+
     void prepareFolder()
     {
         QTemporaryDir base;
@@ -129,9 +169,12 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(missing).isDir());
         QCOMPARE(Entries(missing), QStringList()); // the probe leaves nothing
 
+        // A file where the folder or one of its parents should be is named as such.
         QVERIFY(Write(base.filePath(QStringLiteral("file")), "x"));
-        QVERIFY(PrepareOutputFolder(base.filePath(QStringLiteral("file"))).startsWith(
-            QStringLiteral("Unable to create the output folder")));
+        for (const QString &folder : {base.filePath(QStringLiteral("file")), base.filePath(QStringLiteral("file/sub"))})
+            QCOMPARE(PrepareOutputFolder(folder),
+                     QStringLiteral("Unable to use the output folder \"%1\": \"%2\" is a file, not a folder")
+                         .arg(folder, base.filePath(QStringLiteral("file"))));
         QCOMPARE(PrepareOutputFolder(QString()), QStringLiteral("No output folder is set"));
 
         if (::geteuid() == 0)

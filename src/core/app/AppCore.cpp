@@ -1,5 +1,8 @@
 #include "app/AppCore.h"
 
+#include "app/EngineUpdate.h"
+#include "commandline/EngineOptions.h"
+
 #include "dataaccess/EncodingTemplates.h"
 #include "dataaccess/Formats.h"
 #include "manager/PreferedFormat.h"
@@ -9,6 +12,7 @@
 #include "utils/Logger.h"
 #include "platform/FileOps.h"
 #include "utils/Methods.h"
+#include "utils/OutputFile.h"
 #include "utils/Wait.h"
 
 #include <QCoreApplication>
@@ -20,7 +24,10 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QProcess>
+#include <QHash>
 
+#include <mutex>
 #include <stdexcept>
 
 namespace {
@@ -83,7 +90,7 @@ void TAppCore::SetView(IAppView *view)
 
 void TAppCore::AddToLog(const QString &msg, TLogType logType)
 {
-    TLogItem item{QDateTime::currentDateTime(), MaskUrlCredentials(msg), logType};
+    TLogItem item{QDateTime::currentDateTime(), MaskSecrets(msg), logType};
     FLogs.append(item);
     Log(item.Msg, QStringLiteral("Info"));
     Q_EMIT LogAdded(item);
@@ -202,6 +209,23 @@ int TAppCore::RemoveEndedRunFolders()
         }
     }
     return removed;
+}
+
+QString TAppCore::OutputFolderProblem(const QString &Folder) const
+{
+    if (Folder.trimmed().isEmpty())
+        return QString();
+    // The shared temporary folder also when this run works in a folder of its own below it.
+    const QList<QPair<QString, QString>> own{{DefaultTempFolder(), QStringLiteral("temporary folder")},
+                                             {TempFolder, QStringLiteral("temporary folder")},
+                                             {AppDataFolder, QStringLiteral("data folder")}};
+    for (const auto &[path, what] : own) {
+        if (IsSameOrInside(Folder, path))
+            return QStringLiteral("The output folder \"%1\" is inside the program's %2 \"%3\", whose files the "
+                                  "program deletes. Choose another output folder.")
+                .arg(QDir::toNativeSeparators(Folder), what, QDir::toNativeSeparators(path));
+    }
+    return QString();
 }
 
 bool TAppCore::InitAppFolders(QString &errorMsg)
@@ -327,6 +351,11 @@ void TAppCore::LoadSettings()
     SettingsManager = std::make_shared<TSettingsManager>(AppDataFolder + QStringLiteral("/settings.ini"), defaultOutput);
     SettingsManager->Load();
     const QString output = SettingsManager->Settings().OutputFolderPath;
+    // Such a folder is not even created: downloads are refused until it is changed.
+    if (const QString problem = OutputFolderProblem(output); !problem.isEmpty()) {
+        Log(problem, QStringLiteral("Error"));
+        return;
+    }
     if (!QFileInfo(output).isDir() && (output.isEmpty() || !QDir().mkpath(output)))
         Log(QStringLiteral("Unable to create output folder ") + output, QStringLiteral("Error"));
 }
@@ -410,7 +439,9 @@ void TAppCore::DeleteOldFiles(const QString &folder, const QString &nameFilter, 
 
 void TAppCore::ClearOldLogs()
 {
-    AddToLog(QStringLiteral("TMainForm.ClearOldLogs."), ltInfo);
+    // The user's log says what happens; the routine's name is for the file log only.
+    Log(QStringLiteral("TMainForm.ClearOldLogs invoked."), QStringLiteral("Info"));
+    AddToLog(QStringLiteral("Removing log files older than a day."), ltInfo);
     DeleteOldFiles(AppDataFolder, QStringLiteral("*.nxlog"), QStringLiteral("TMainForm.ClearOldLogs"));
 }
 
@@ -518,16 +549,63 @@ QString TAppCore::OwnJsRuntimePath() const
     return AppDataFolder.isEmpty() ? QString() : AppDataFolder + QStringLiteral("/deno");
 }
 
+namespace {
+
+// The version the system's deno answers, asked once per file (its path, size and time)
+// in a run. A runtime that does not answer within seconds has no version.
+QString SystemDenoVersion(const QString &path)
+{
+    static std::mutex lock;
+    static QHash<QString, QString> known;
+    const QFileInfo info(path);
+    const QString key = info.absoluteFilePath() + QLatin1Char('|') + QString::number(info.size()) + QLatin1Char('|')
+                        + QString::number(info.lastModified().toMSecsSinceEpoch());
+    {
+        std::lock_guard guard(lock);
+        if (const auto it = known.constFind(key); it != known.constEnd())
+            return it.value();
+    }
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(path, {QStringLiteral("--version")});
+    QString version;
+    if (p.waitForFinished(5000))
+        version = TEngineUpdate::JsRuntimeVersion(QString::fromUtf8(p.read(4096)).section(QLatin1Char('\n'), 0, 0));
+    else {
+        p.kill();
+        p.waitForFinished(1000);
+    }
+    std::lock_guard guard(lock);
+    known.insert(key, version);
+    return version;
+}
+
+} // namespace
+
 void TAppCore::ResolveJsRuntime()
 {
     if (!SettingsManager)
         return;
     QString path;
     const QFileInfo own(OwnJsRuntimePath());
-    if (!AppDataFolder.isEmpty() && own.isFile() && own.isExecutable())
+    if (!AppDataFolder.isEmpty() && own.isFile() && own.isExecutable()) {
         path = own.absoluteFilePath();
-    else
-        path = QStandardPaths::findExecutable(QStringLiteral("deno"));
+    } else {
+        // The system's deno only when it is recent enough for the engine; an old one
+        // makes the engine fail in ways that name no cause.
+        const QString system = QStandardPaths::findExecutable(QStringLiteral("deno"));
+        if (!system.isEmpty()) {
+            const QString version = SystemDenoVersion(system);
+            if (!version.isEmpty() && CompareVersions(version, TEngineUpdate::MinimumJsRuntimeVersion()) >= 0)
+                path = system;
+            else
+                Log(QStringLiteral("The system's deno (%1) %2; it is not used.")
+                        .arg(system, version.isEmpty() ? QStringLiteral("does not answer \"--version\"")
+                                                       : QStringLiteral("is %1, older than %2")
+                                                             .arg(version, TEngineUpdate::MinimumJsRuntimeVersion())),
+                    QStringLiteral("Warning"));
+        }
+    }
     SettingsManager->Settings().Engine.JsRuntimePath = path;
 }
 

@@ -61,6 +61,11 @@ public:
     // theirs behind). A folder whose run is alive is never touched. Returns how many went.
     int RemoveEndedRunFolders();
 
+    // Why Folder cannot take downloads because it is, or lies inside, a folder the
+    // program empties or keeps its own files in (the temporary folder, the application
+    // data folder); the message names both. Empty when it can.
+    QString OutputFolderProblem(const QString &Folder) const;
+
     // The show-time clean-ups of the window program.
     void ClearTempFolder();
     void ClearOldLogs();
@@ -149,6 +154,9 @@ public:
 Q_SIGNALS:
     // An entry was appended to the in-memory log.
     void LogAdded(const TLogItem &item);
+    // A batch ended by itself (not through Stop All); Summary counts its downloads
+    // ("3 succeeded, 1 failed, ...").
+    void BatchEnded(const QString &Summary);
 
 private:
     // Creates the folder when missing and checks that it is a real folder the program can

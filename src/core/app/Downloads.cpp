@@ -11,6 +11,8 @@
 #include "utils/Logger.h"
 #include "utils/Wait.h"
 
+#include <QRegularExpression>
+
 #include <exception>
 
 TDownloadsController::TDownloadsController(TAppCore &Core)
@@ -46,7 +48,9 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
         params.Url = video ? video->Url : QString();
         const TInterfaceFormatPtr iformat = video ? video->SelectedFormat() : TInterfaceFormatPtr();
         const TFormatPtr format = iformat ? iformat->Format() : TFormatPtr();
-        const QString problem = EngineOptionsProblem(settings);
+        QString problem = FCore.OutputFolderProblem(settings.OutputFolderPath);
+        if (problem.isEmpty())
+            problem = EngineOptionsProblem(settings);
         if (!problem.isEmpty()) {
             ErrorMsg = problem;
         } else if (!format) {
@@ -71,8 +75,17 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
         LogException(QStringLiteral("TMainForm.PrepareCommandline"), e);
         ok = false;
     }
-    if (!ok)
+    if (!ok) {
         FCore.AddToLog(QStringLiteral("Prepare command failed with error ") + ErrorMsg, ltInfo);
+        // The generator's own words name no cause a user can act on.
+        if (ErrorMsg.contains(QLatin1String("Unkown format selected"))) {
+            const TInterfaceFormatPtr chosen = video ? video->SelectedFormat() : TInterfaceFormatPtr();
+            ErrorMsg = QStringLiteral("The format \"%1\" cannot be prepared: the program has no way to download it "
+                                      "(stream %2); choose another format.")
+                           .arg(chosen ? chosen->Text() : QString(),
+                                ErrorMsg.section(QLatin1String("selected "), 1).trimmed());
+        }
+    }
     return ok;
 }
 
@@ -147,7 +160,7 @@ void TDownloadsController::StopItem(int ItemIndex)
 void TDownloadsController::DownloadAll()
 {
     if (FCore.VideoInfos.isEmpty()) {
-        FCore.View()->ShowError(QStringLiteral("Please add link some links first."));
+        FCore.View()->ShowError(QStringLiteral("Please add some links first."));
         return;
     }
     FCore.IsBatchDownloadMode = true;
@@ -226,6 +239,13 @@ void TDownloadsController::StopAll()
     FCore.IsBatchDownloadMode = false;
     FCore.AddToLog(QStringLiteral("Batch download is stopped by user."), ltWarning);
     LogBatchModeNumbers();
+}
+
+bool TDownloadsController::IsBatchSummaryEntry(const QString &Msg)
+{
+    static const QRegularExpression summary(QStringLiteral(
+        R"(^(?:Batch mode downloads are finished\.|  (?:Successful|Failed|Skipped|Stopped) downloads \d+\.)$)"));
+    return summary.match(Msg).hasMatch();
 }
 
 void TDownloadsController::LogBatchModeNumbers()
@@ -409,4 +429,5 @@ void TDownloadsController::BatchFinished()
         if (item->View())
             item->View()->NormalState();
     }
+    Q_EMIT FCore.BatchEnded(FLauncher->SummaryText());
 }

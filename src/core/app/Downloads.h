@@ -48,6 +48,8 @@ public:
     void StopAll();
 
     void LogBatchModeNumbers();
+    // Whether a log entry is one of the summary lines LogBatchModeNumbers writes.
+    static bool IsBatchSummaryEntry(const QString &Msg);
 
     void UpdateSelectedFormat(int ItemIndex, int SelectedFormatIndex);
     void UpdateSelectedSubtitle(int ItemIndex, int SelectedSubtitleIndex);

@@ -29,7 +29,8 @@ QString TProgramUpdate::ResolveDownloadLink(const QString &DownloadLink, const Q
 
 bool TProgramUpdate::CheckProgramUpdate(bool AbortEnabled)
 {
-    FCore.AddToLog(QStringLiteral("TMainForm.CheckProgramUpdate."), ltInfo);
+    Log(QStringLiteral("TMainForm.CheckProgramUpdate invoked."), QStringLiteral("Info"));
+    FCore.AddToLog(QStringLiteral("Checking for a new version of the program."), ltInfo);
     FCore.AbortCurrentProgress = false;
     IAppView *view = FCore.View();
     bool announced = false;

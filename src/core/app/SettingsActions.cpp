@@ -2,11 +2,14 @@
 
 #include "app/AppCore.h"
 #include "dataaccess/Formats.h"
+#include "manager/BatchModeLaunch.h"
 #include "manager/Settings.h"
 #include "utils/Methods.h"
 
 #include <QCoreApplication>
 #include <QThread>
+
+#include <stdexcept>
 
 TSettingsActions::TSettingsActions(TAppCore &Core) : FCore(Core) {}
 
@@ -18,8 +21,14 @@ const TSettings &TSettingsActions::Load()
 
 void TSettingsActions::Save(const TSettings &Settings)
 {
+    // The next start would empty such a folder, finished downloads and all.
+    if (const QString problem = FCore.OutputFolderProblem(Settings.OutputFolderPath); !problem.isEmpty())
+        throw std::invalid_argument(problem.toStdString());
     FCore.SettingsManager->SetSettings(Settings);
     FCore.SettingsManager->Save();
+    // A running batch takes a new parallel count at once, not only when a row joins.
+    if (FCore.IsBatchDownloadMode && FCore.BatchModeLaunchManager && !FCore.BatchModeLaunchManager->IsFinished())
+        FCore.BatchModeLaunchManager->ChangeProcessCount(Settings.ProcessCount);
 }
 
 void TSettingsActions::ResetToDefaults()

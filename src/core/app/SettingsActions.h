@@ -14,8 +14,9 @@ public:
 
     // Reads settings.ini again and returns what it holds.
     const TSettings &Load();
-    // Replaces the live settings and writes settings.ini (throws when the file cannot be
-    // written).
+    // Replaces the live settings and writes settings.ini. Throws, changing nothing, when
+    // the output folder lies in one of the program's own folders (the message says so)
+    // and when the file cannot be written.
     void Save(const TSettings &Settings);
     // Factory defaults for every user setting, written at once; the catalogue order goes
     // back to ascending Id and is read again. The web-service section is not a user

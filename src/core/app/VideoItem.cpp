@@ -6,6 +6,7 @@
 #include "parse/StatusText.h"
 #include "process/DownloadProcess.h"
 #include "utils/Logger.h"
+#include "utils/Methods.h"
 
 #include <QFile>
 
@@ -136,11 +137,13 @@ void TVideoItem::OnDownloadProgress(const TProgressData &progressData, const QSt
     // The row shows the step compactly; the whole line stays in the detail.
     const TCommandLine *chain = CommandLine();
     const int step = chain ? chain->CommandLineItemIndex() : -1;
+    // The engine's line may carry the site's text (a title, a file name): shown, never obeyed.
+    const QString shown = DisplayText(stateMsg);
     if (chain && step >= 0 && step < chain->Count()) {
         const TCommandLineItem item = chain->Item(step);
-        FView->UpdateStateDetail(StatusText::Compact(item.InfoStr, progressData, item.Backend), stateMsg);
+        FView->UpdateStateDetail(StatusText::Compact(item.InfoStr, progressData, item.Backend), shown);
     } else {
-        FView->UpdateState(stateMsg);
+        FView->UpdateState(shown);
     }
 }
 
@@ -189,10 +192,10 @@ void TVideoItem::OnDownloadDone(bool success, const QString &errorMsg)
                 FCore->AddToLog(QStringLiteral("  ") + failure->RawLine(), ltInfo);
         }
         if (FView)
-            FView->UpdateStateDetail(errorMsg + QStringLiteral(": ") + plain,
-                                     plain + QLatin1Char('\n') + failure->RawLine());
+            FView->UpdateStateDetail(DisplayText(errorMsg + QStringLiteral(": ") + plain),
+                                     DisplayText(plain + QLatin1Char('\n') + failure->RawLine(), true));
     } else if (FView) {
-        FView->UpdateState(errorMsg);
+        FView->UpdateState(DisplayText(errorMsg));
     }
     // A row the user stopped inside a batch gives its place to the next queued row.
     if (stopped && FCore)
@@ -202,7 +205,7 @@ void TVideoItem::OnDownloadDone(bool success, const QString &errorMsg)
 void TVideoItem::OnDownloadState(const QString &stateMsg)
 {
     if (FView)
-        FView->UpdateState(stateMsg);
+        FView->UpdateState(DisplayText(stateMsg));
 }
 
 void TVideoItem::OnDownloadUpdateUIState(TVideoUIState uiState)

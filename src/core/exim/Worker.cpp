@@ -392,6 +392,8 @@ struct TArchiveFiles
 {
     QHash<QString, QByteArray> Files;
     QSet<QString> Folders;
+    // Entries that are there but could not be read (a CRC error), with the reason.
+    QHash<QString, QString> Unreadable;
 };
 
 // Reads every file entry of the layout. Entries with unsafe names are refused and not
@@ -447,6 +449,7 @@ bool Extract(const QString &filePath, TArchiveFiles &out, QString &errorMsg)
         zip_file_t *zf = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
         if (!zf) {
             errorMsg = QStringLiteral("Unable to extract ") + name + QStringLiteral(": ") + ZipArchiveError(za);
+            out.Unreadable.insert(path, errorMsg);
             continue;
         }
         QByteArray data;
@@ -461,6 +464,7 @@ bool Extract(const QString &filePath, TArchiveFiles &out, QString &errorMsg)
             if (n < 0) {
                 errorMsg = QStringLiteral("Unable to extract ") + name + QStringLiteral(": ")
                            + QString::fromUtf8(zip_error_strerror(zip_file_get_error(zf)));
+                out.Unreadable.insert(path, errorMsg);
                 ok = false;
                 break;
             }
@@ -492,6 +496,14 @@ bool Extract(const QString &filePath, TArchiveFiles &out, QString &errorMsg)
     }
     zip_close(za); // read-only: nothing is written
     return true;
+}
+
+// Why an entry a folder needs is not there: the reason it could not be read (a CRC
+// error) when it is in the archive, Missing when it is not.
+QString MissingEntry(const TArchiveFiles &x, const QString &path, const QString &missing)
+{
+    const auto it = x.Unreadable.constFind(path);
+    return it == x.Unreadable.constEnd() ? missing : QStringLiteral("Corrupted file. ") + it.value();
 }
 
 } // namespace
@@ -633,7 +645,7 @@ void TEximWorker::ReadFromFile(const QString &TempFolder, int Version, const QSt
                 const QString f = folderName + u'/';
                 const auto image = x.Files.constFind(f + kImageEntry);
                 if (image == x.Files.cend()) {
-                    ErrorMsg = QStringLiteral("Corrupted file. No preview image.");
+                    ErrorMsg = MissingEntry(x, f + kImageEntry, QStringLiteral("Corrupted file. No preview image."));
                     continue;
                 }
                 TEximData record;
@@ -641,7 +653,7 @@ void TEximWorker::ReadFromFile(const QString &TempFolder, int Version, const QSt
 
                 const auto templates = x.Files.constFind(f + kTemplatesEntry);
                 if (templates == x.Files.cend()) {
-                    ErrorMsg = QStringLiteral("Corrupted file. No encoding params.");
+                    ErrorMsg = MissingEntry(x, f + kTemplatesEntry, QStringLiteral("Corrupted file. No encoding params."));
                     continue;
                 }
                 const QStringList lines = SplitTextLines(DecodeTextWithBom(templates.value()));
@@ -663,7 +675,7 @@ void TEximWorker::ReadFromFile(const QString &TempFolder, int Version, const QSt
 
                 const auto videoEntry = x.Files.constFind(f + kVideoEntry);
                 if (videoEntry == x.Files.cend()) {
-                    ErrorMsg = QStringLiteral("Corrupted file. No formats.");
+                    ErrorMsg = MissingEntry(x, f + kVideoEntry, QStringLiteral("Corrupted file. No formats."));
                     continue;
                 }
                 QByteArray videoBytes = videoEntry.value();

@@ -43,6 +43,9 @@ void TBatchModeLaunchManager::Launch()
 
 void TBatchModeLaunchManager::LaunchNewProcess()
 {
+    // The count may have been lowered while the batch ran.
+    if (FLastRunIndex + 1 < FItemsToLaunch.size() && ActiveCount() >= qMax(1, FProcessCount))
+        return;
     ++FLastRunIndex;
     if (FLastRunIndex < FItemsToLaunch.size()) {
         const int row = FItemsToLaunch.at(FLastRunIndex);
@@ -66,10 +69,22 @@ void TBatchModeLaunchManager::Stop()
         FRows.StopRow(row);
 }
 
+void TBatchModeLaunchManager::ChangeProcessCount(int Count)
+{
+    FProcessCount = qMax(1, Count);
+    if (FIsFinished)
+        return;
+    while (!FIsFinished && ActiveCount() < FProcessCount && FLastRunIndex + 1 < FItemsToLaunch.size()) {
+        ++FLastRunIndex;
+        StartPosition(FLastRunIndex);
+    }
+}
+
 void TBatchModeLaunchManager::Enqueue(int Row, int Limit)
 {
     if (FIsFinished || Row < 0 || IsWaiting(Row))
         return;
+    FProcessCount = qMax(1, Limit);
     FItemsToLaunch.append(Row);
     // As at the launch: the position is taken before the row starts, since a row that
     // ends at once hands over inside StartPosition.
@@ -124,4 +139,14 @@ void TBatchModeLaunchManager::FinishBatch()
 {
     FIsFinished = true;
     FRows.BatchFinished();
+}
+
+QString TBatchModeLaunchManager::SummaryText() const
+{
+    QStringList parts{QStringLiteral("%1 succeeded").arg(FSuccessCount), QStringLiteral("%1 failed").arg(FErrorCount)};
+    if (FSkippedCount > 0)
+        parts << QStringLiteral("%1 skipped").arg(FSkippedCount);
+    if (FStoppedCount > 0)
+        parts << QStringLiteral("%1 stopped").arg(FStoppedCount);
+    return parts.join(QStringLiteral(", "));
 }

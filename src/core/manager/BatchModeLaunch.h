@@ -2,6 +2,8 @@
 #include "manager/BatchRows.h"
 
 #include <QList>
+#include <QString>
+#include <QStringList>
 
 // Starts the queued rows of a batch, at most ProcessCount at a time, and the next one
 // whenever a download ends; counts the outcomes.
@@ -25,6 +27,8 @@ public:
     int StoppedCount() const { return FStoppedCount; }
     void SetStoppedCount(int Count) { FStoppedCount = Count; }
     bool IsFinished() const { return FIsFinished; }
+    // "3 succeeded, 1 failed, 2 skipped, 1 stopped" (skipped and stopped only when any).
+    QString SummaryText() const;
 
     // Rows of the coming batch that could not even be prepared; Launch counts them as
     // failed.
@@ -32,9 +36,13 @@ public:
     void SetFailedBeforeLaunch(int Count) { FFailedBeforeLaunch = Count; }
     // Starts the first downloads of a batch. An empty queue ends the batch at once.
     void Launch();
-    // Starts the next queued row, or ends the batch when nothing is left to start and
-    // nothing runs.
+    // Starts the next queued row while fewer than ProcessCount run, or ends the batch
+    // when nothing is left to start and nothing runs.
     void LaunchNewProcess();
+    // A parallel count changed while the batch runs counts at once: more waiting rows
+    // start now; with a smaller count the running ones go on and no new one starts
+    // until fewer run.
+    void ChangeProcessCount(int Count);
     // Stops every row.
     void Stop();
     // A row joins the running batch at the end of its queue; it starts at once when fewer

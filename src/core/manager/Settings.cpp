@@ -146,6 +146,9 @@ void TSettingsManager::Load()
     ss.JsRuntimeChecksumUrl = svc("JsRuntimeChecksumUrl", ds.JsRuntimeChecksumUrl);
     if (OnLoaded)
         OnLoaded(FSettings);
+    // Whatever is logged from here on hides them.
+    RememberSecret(FSettings.Password.trimmed());
+    RememberProxySecret(FSettings.Proxy);
 }
 
 void TSettingsManager::Save()

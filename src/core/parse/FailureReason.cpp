@@ -87,11 +87,25 @@ QString FailureReason::PlainWords(const QString &RawLine)
         || Has(t, QLatin1String("No route to host")))
         return QStringLiteral("No network, or the site's host name is unknown.");
     if (Has(t, QLatin1String("Connection refused")))
-        return QStringLiteral("The site did not answer (connection refused).");
+        return QStringLiteral("The site refused the connection: nothing answers at its address (connection refused).");
+    if (Has(t, QLatin1String("timed out")) || Has(t, QLatin1String("Timeout was reached")))
+        return QStringLiteral("The site did not answer in time (timed out); try again later.");
+    if (Has(t, QLatin1String("no such option")) || Has(t, QLatin1String("option requires an argument"))
+        || Has(t, QLatin1String("unrecognized arguments")) || Has(t, QLatin1String("invalid choice")))
+        return QStringLiteral("The engine does not know an option it was given (%1); check the extra engine "
+                              "arguments on the General page of the settings.")
+            .arg(Cleaned(t.mid(t.indexOf(QLatin1String("error:"), 0, Qt::CaseInsensitive) + 6)));
+    for (const QLatin1String sign :
+         {QLatin1String("Sign in to confirm"), QLatin1String("not a bot"), QLatin1String("--cookies-from-browser"),
+          QLatin1String("use --cookies"), QLatin1String("login required"),
+          QLatin1String("account authentication is required"), QLatin1String("available for registered users"),
+          QLatin1String("requires authentication")})
+        if (Has(t, sign))
+            return QStringLiteral("The site wants a sign-in or a check that you are not a bot; choose \"Cookies from a "
+                                  "browser\" or a cookies file on the Account page of the settings.");
     if (Has(t, QLatin1String("Connection reset")) || Has(t, QLatin1String("Connection aborted"))
         || Has(t, QLatin1String("Remote end closed connection")) || Has(t, QLatin1String("IncompleteRead"))
-        || Has(t, QLatin1String("timed out")) || Has(t, QLatin1String("Broken pipe"))
-        || Has(t, QLatin1String("Connection closed")))
+        || Has(t, QLatin1String("Broken pipe")) || Has(t, QLatin1String("Connection closed")))
         return QStringLiteral("The connection dropped; try again.");
     const QString input = QuotedInput(t);
     if (!input.isEmpty() || Has(t, QLatin1String("is not a valid URL")))
@@ -109,8 +123,11 @@ bool FailureReason::IsErrorLine(QStringView Line, TBackend Backend)
     const QStringView t = Line.trimmed();
     if (t.isEmpty())
         return false;
-    if (Backend == bkyoutubedl)
-        return t.startsWith(QLatin1String("ERROR:"));
+    if (Backend == bkyoutubedl) {
+        // "yt-dlp: error: no such option: --x" is how the engine refuses its command line.
+        static const QRegularExpression usage(QStringLiteral(R"(^[\w.\-]+: error: )"));
+        return t.startsWith(QLatin1String("ERROR:")) || usage.match(t.toString()).hasMatch();
+    }
     // FFmpeg: its progress lines, stream listings and banner are no errors.
     for (const QLatin1String skip : {QLatin1String("frame="), QLatin1String("size="), QLatin1String("Stream #"),
                                      QLatin1String("Input #"), QLatin1String("Output #"), QLatin1String("Duration:"),

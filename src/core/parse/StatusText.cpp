@@ -64,3 +64,19 @@ QString StatusText::Compact(const QString &InfoStr, const TProgressData &Pd, TBa
     parts.removeAll(QString());
     return parts.join(QStringLiteral(" - "));
 }
+
+QString StatusText::Speed(qint64 BytesPerSecond)
+{
+    if (BytesPerSecond < 1024)
+        return QString::number(qMax<qint64>(0, BytesPerSecond)) + QStringLiteral(" B/s");
+    static const char *const units[] = {"KiB", "MiB", "GiB", "TiB"};
+    double value = double(BytesPerSecond) / 1024.0;
+    int unit = 0;
+    while (value >= 1024.0 && unit < 3) {
+        value /= 1024.0;
+        ++unit;
+    }
+    // As the engine's figures read in the rows: one decimal below ten.
+    const QString number = value < 10 ? QString::number(value, 'f', 1) : QString::number(qRound64(value));
+    return number + QLatin1Char(' ') + QLatin1String(units[unit]) + QStringLiteral("/s");
+}

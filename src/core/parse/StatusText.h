@@ -13,5 +13,7 @@ namespace StatusText {
 // "Downloading video [2/3]" -> "Downloading video 2/3".
 QString StepCaption(const QString &InfoStr);
 QString Compact(const QString &InfoStr, const TProgressData &Pd, TBackend Backend);
+// A speed in bytes per second in the rows' units: "0 B/s", "512 KiB/s", "2.3 MiB/s".
+QString Speed(qint64 BytesPerSecond);
 
 } // namespace StatusText

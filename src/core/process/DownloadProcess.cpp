@@ -30,6 +30,12 @@ QString PasswordOf(const QStringList &Args)
     return Args.at(i + 1);
 }
 
+quint64 NextSerial()
+{
+    static quint64 serial = 0;
+    return ++serial;
+}
+
 bool RemoveFile(const QString &Path, QString &ErrorMsg)
 {
     QFile f(Path);
@@ -46,6 +52,7 @@ TDownloadProcess::TDownloadProcess(int ItemIndex, int Overwrite, QObject *Parent
     , FCommandLine(std::make_unique<TCommandLine>())
     , FOverwrite(Overwrite)
     , FItemIndex(ItemIndex)
+    , FSerial(NextSerial())
 {
     FProcess->OnRead = [this](const QString &Text, bool StartsNewLine) { OnProcessRead(Text, StartsNewLine); };
     FProcess->OnTerminate = [this](quint32 ExitCode) { OnProcessTerminate(ExitCode); };
@@ -121,7 +128,10 @@ void TDownloadProcess::Start(int Overwrite)
             return;
         }
     }
-    if (FOverwrite == 2 && QFileInfo::exists(FCommandLine->FinalOutputFilePath())) {
+    // Skip concerns files from before this run; a namesake another row of this run wrote
+    // gets the next free index instead.
+    if (FOverwrite == 2 && QFileInfo::exists(FCommandLine->FinalOutputFilePath())
+        && !PublishedByOther(FCommandLine->FinalOutputFilePath(), FSerial)) {
         FState = tdsSkipped;
         FinishDownload(true);
         return;
@@ -472,7 +482,7 @@ void TDownloadProcess::SaveBackendOutput()
         if (!password.isEmpty())
             l.replace(password, QStringLiteral("********"));
         // A proxy or link with credentials shows up in the engine's own debug lines.
-        l = MaskUrlCredentials(l);
+        l = MaskSecrets(l);
     }
 
     QByteArray data("\xEF\xBB\xBF");
@@ -522,12 +532,18 @@ TDownloadProcess::TMoveResult TDownloadProcess::CopyTempFileToFinalFilePath()
         return mrNothing;
 
     const QString target = FCommandLine->FinalOutputFilePath();
-    const TPublishResult r = PublishFile(source, target, FOverwrite);
+    const TPublishResult r = PublishFile(source, target, FOverwrite, FSerial);
     if (r.Ok) {
         FCommandLine->SetFinalOutputFilePath(r.FilePath);
         return mrMoved;
     }
-    FFailReason = r.Kept ? QStringLiteral("\"%1\" appeared during the download and was kept").arg(target) : r.Reason;
+    if (r.Kept) {
+        // The file appeared while this one downloaded: skipping keeps it, as at the start.
+        Report(QStringLiteral("\"%1\" appeared during the download and was kept; the download is skipped").arg(target),
+               ltWarning);
+        return mrKept;
+    }
+    FFailReason = r.Reason;
     LogException(QStringLiteral("TDownloadProcess.CopyTempFileToFinalFilePath File Move"),
                  QStringLiteral("Unable to move \"%1\" to \"%2\": %3").arg(source, target, FFailReason));
     Report(QStringLiteral("Unable to save \"%1\": %2").arg(target, FFailReason), ltError);
@@ -555,7 +571,10 @@ void TDownloadProcess::FinishDownload(bool Skipped)
         const TMoveResult moved = CopyTempFileToFinalFilePath();
         // Steps that all succeeded but left no result, or a result that could not be
         // moved, are no success. (A chain without steps has nothing to move.)
-        if (moved == mrFailed) {
+        if (moved == mrKept) {
+            ClearAllTempFiles();
+            Skipped = true;
+        } else if (moved == mrFailed) {
             // The reason is on the row and in the log; the result itself goes with the
             // temporary files rather than filling the disk until the next start.
             ClearAllTempFiles();

@@ -107,7 +107,7 @@ private:
     // Also removes what the chain's last step left (or was writing) in the temporary
     // folder; used when the chain ends without a result to move.
     void ClearAllTempFiles();
-    enum TMoveResult { mrNothing, mrMoved, mrFailed };
+    enum TMoveResult { mrNothing, mrMoved, mrFailed, mrKept };
     TMoveResult CopyTempFileToFinalFilePath();
     void FinishDownload(bool Skipped);
     // Ends the chain after a step that failed, could not start, or whose subtitle could
@@ -126,6 +126,8 @@ private:
     int FItemIndex = 0;
     qint64 FDownloadSpeed = 0;
     bool FSubProcessFailed = false;
+    // Tells this download's results from those of the other downloads of this run.
+    const quint64 FSerial;
     // The chosen subtitle could not be used; the chain went on without it.
     bool FSubtitleDropped = false;
     QString FSubtitleReason;

@@ -1,6 +1,7 @@
 #include "process/Runner.h"
 
 #include "platform/ProcessTree.h"
+#include "utils/Logger.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -47,6 +48,8 @@ QString TProcessRunner::Program() const
 void TProcessRunner::SetArguments(const QStringList &Arguments)
 {
     FArguments = Arguments;
+    // Engines echo their arguments and links; the logs of this run hide what they carry.
+    RememberSecretsOf(Arguments);
 }
 
 QStringList TProcessRunner::Arguments() const

@@ -7,6 +7,9 @@ TYoutubedlVersionExtractProcess::TYoutubedlVersionExtractProcess(const QString &
     : TBaseProcess(Parent)
 {
     FProcess->SetProgram(BackendPath);
+    // A version is one short line; a program that answers with more is cut off and
+    // ended rather than kept in memory.
+    FProcess->SetOutputLimit(MaxAnswerBytes);
     FProcess->OnRead = [](const QString &, bool) {};
     FProcess->OnTerminate = [this](quint32 ExitCode) { OnProcessTerminate(ExitCode); };
 }
@@ -43,6 +46,12 @@ void TYoutubedlVersionExtractProcess::OnProcessTerminate(quint32 ExitCode)
 
 void TYoutubedlVersionExtractProcess::Evaluate(quint32 ExitCode, const QStringList &Output)
 {
+    if (FProcess->OutputLimitExceeded()) {
+        FErrorMsg = QStringLiteral("The answer to \"%1\" is longer than %2 bytes; it is no version.")
+                        .arg(FVersionOption)
+                        .arg(MaxAnswerBytes);
+        return;
+    }
     if (ExitCode != 0) {
         // The last line that says something (output ending in a line break leaves an empty one).
         for (qsizetype i = Output.size() - 1; i >= 0; --i) {
@@ -59,7 +68,7 @@ void TYoutubedlVersionExtractProcess::Evaluate(quint32 ExitCode, const QStringLi
     for (const QString &line : Output) {
         const QString trimmed = TUpdateJsonParser::TrimBlanks(line);
         if (!trimmed.isEmpty()) {
-            FVersionStr = trimmed;
+            FVersionStr = trimmed.left(MaxVersionChars);
             break;
         }
     }

@@ -17,6 +17,10 @@ public:
 
     // The option that asks for the version; "--version" unless set (FFmpeg: "-version").
     void SetVersionOption(const QString &Option) { FVersionOption = Option; }
+
+    // Most output a version answer may have, and the most of its line that is kept.
+    static constexpr qint64 MaxAnswerBytes = 64 * 1024;
+    static constexpr int MaxVersionChars = 200;
     // Raised once a run has been evaluated (not after Stop, not while the object is freed).
     std::function<void()> OnDone;
 

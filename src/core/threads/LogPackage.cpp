@@ -84,7 +84,7 @@ void TLogPackageThread::Execute()
             QByteArray bytes = file.readAll();
             // Files written by an older version may still hold a proxy password.
             const QString text = QString::fromUtf8(bytes);
-            const QString masked = MaskUrlCredentials(text);
+            const QString masked = MaskSecrets(text);
             if (masked != text)
                 bytes = masked.toUtf8();
             contents.push_back(bytes);

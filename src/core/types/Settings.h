@@ -63,6 +63,9 @@ struct TSettings
     bool CheckUpdateAtStart = false;
     bool CheckBackendAtStart = false;
     QString PreferedSubLang;
+    // Not a choice of this program (the preferred formats are the catalogue's order): it is
+    // read and written back unchanged only so that settings.ini keeps its layout and the
+    // value other versions put there. Nothing else may read it.
     QString PreferedFormatCode;
     bool ShowImage = false;
     int Overwrite = 0; // 0 overwrite, 1 add an index, 2 skip

@@ -81,6 +81,22 @@ const QString kFallbackName = QStringLiteral("video");
 
 } // namespace
 
+QString DisplayText(const QString &text, bool keepLines)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (keepLines && (u == u'\n' || u == u'\t'))
+            out += c;
+        else if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F))
+            out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else if (!IsBidiControl(u))
+            out += c;
+    }
+    return out;
+}
+
 QString BuildFileName(const QString &text, const QString &ext, const QString &suffix)
 {
     static const QString bad = QStringLiteral("\"*/:<>?\\|");

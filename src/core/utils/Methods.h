@@ -36,6 +36,12 @@ QString StripUrlQuery(const QString &text);
 constexpr int MaxFileNameBytes = 255;
 QString BuildFileName(const QString &text, const QString &ext = QString(), const QString &suffix = QString());
 
+// Outside text (a title, an engine's line, a release tag, a line of a link list) made
+// safe to show on a terminal or in a row: control characters (C0, DEL, C1) become
+// visible escapes ("\x1b"), so no escape sequence acts; bidirectional controls are
+// dropped, so no text is shown reordered. KeepLines keeps line feeds and tabs.
+QString DisplayText(const QString &text, bool keepLines = false);
+
 // BuildFileName without extension or suffix.
 QString SanitizeFileName(const QString &text);
 

@@ -8,7 +8,10 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <QHash>
+
 #include <cerrno>
+#include <mutex>
 
 namespace {
 
@@ -20,7 +23,70 @@ QString HiddenTempPath(const QString &Folder)
            + QStringLiteral(".part");
 }
 
+// Where a path leads, links resolved as far as the path exists.
+QString ResolvedPath(const QString &Path)
+{
+    QString rest;
+    QString existing = QDir::cleanPath(QFileInfo(Path).absoluteFilePath());
+    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
+        const int slash = existing.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0)
+            break;
+        rest = existing.mid(slash) + rest;
+        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    return QDir::cleanPath((canonical.isEmpty() ? existing : canonical) + rest);
+}
+
+// The files this run put into output folders and the download that put each.
+struct TPublished
+{
+    std::mutex Lock;
+    QHash<QString, quint64> Owners;
+};
+
+TPublished &Published()
+{
+    static TPublished p;
+    return p;
+}
+
+void NotePublished(const QString &Path, quint64 Owner)
+{
+    TPublished &p = Published();
+    std::lock_guard guard(p.Lock);
+    p.Owners.insert(ResolvedPath(Path), Owner);
+}
+
 } // namespace
+
+bool PublishedByOther(const QString &Path, quint64 Owner)
+{
+    const QString key = ResolvedPath(Path);
+    TPublished &p = Published();
+    std::lock_guard guard(p.Lock);
+    const auto it = p.Owners.constFind(key);
+    return it != p.Owners.constEnd() && it.value() != Owner;
+}
+
+void ForgetPublishedFiles()
+{
+    TPublished &p = Published();
+    std::lock_guard guard(p.Lock);
+    p.Owners.clear();
+}
+
+bool IsSameOrInside(const QString &Folder, const QString &Own)
+{
+    if (Folder.trimmed().isEmpty() || Own.trimmed().isEmpty())
+        return false;
+    const QString folder = ResolvedPath(Folder);
+    const QString own = ResolvedPath(Own);
+    if (folder == own)
+        return true;
+    return folder.startsWith(own.endsWith(QLatin1Char('/')) ? own : own + QLatin1Char('/'));
+}
 
 QString WriteWholeFile(const QString &Path, const QByteArray &Data)
 {
@@ -60,6 +126,19 @@ QString PrepareOutputFolder(const QString &Folder)
 {
     if (Folder.isEmpty())
         return QStringLiteral("No output folder is set");
+    // A file where the folder (or one of its parents) should be: say so, rather than
+    // that the folder does not exist.
+    for (QString part = QDir::cleanPath(QFileInfo(Folder).absoluteFilePath()); !part.isEmpty();) {
+        const QFileInfo info(part);
+        if (info.exists()) {
+            if (!info.isDir())
+                return QStringLiteral("Unable to use the output folder \"%1\": \"%2\" is a file, not a folder")
+                    .arg(Folder, part);
+            break;
+        }
+        const int slash = part.lastIndexOf(QLatin1Char('/'));
+        part = slash > 0 ? part.left(slash) : QString();
+    }
     if (!QFileInfo(Folder).isDir() && !QDir().mkpath(Folder)) {
         const int error = FileOps::ProbeWritable(Folder);
         return QStringLiteral("Unable to create the output folder \"%1\": %2")
@@ -70,10 +149,13 @@ QString PrepareOutputFolder(const QString &Folder)
     return QString();
 }
 
-TPublishResult PublishFile(const QString &Source, const QString &Target, int Overwrite)
+TPublishResult PublishFile(const QString &Source, const QString &Target, int Overwrite, quint64 Owner)
 {
     TPublishResult r;
     const QFileInfo target(Target);
+    // A namesake another download of this run put there is no old file: both stay.
+    if (Owner && target.exists() && PublishedByOther(Target, Owner))
+        Overwrite = 1;
     const QString folder = target.path();
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
         r.Reason = QStringLiteral("Unable to create the output folder \"%1\"").arg(folder);
@@ -131,5 +213,7 @@ TPublishResult PublishFile(const QString &Source, const QString &Target, int Ove
     }
     r.Ok = true;
     r.FilePath = final;
+    if (Owner)
+        NotePublished(final, Owner);
     return r;
 }
