@@ -280,11 +280,12 @@ QString TEngineUpdate::FileSha256Hex(const QString &Path)
 
 void TEngineUpdate::Pause()
 {
-    if (PauseMs <= 0)
+    // After an abort nobody reads the progress window any more.
+    if (PauseMs <= 0 || FCore.AbortCurrentProgress)
         return;
     QElapsedTimer timer;
     timer.start();
-    WaitWhile([&] { return timer.elapsed() < PauseMs; }, PollIntervalMs);
+    WaitWhile([&] { return timer.elapsed() < PauseMs; }, PollIntervalMs, &FCore.AbortCurrentProgress);
 }
 
 QString TEngineUpdate::RunVersion(const QString &EnginePath, bool Abortable, bool &Aborted)
