@@ -197,7 +197,8 @@ void TCliApp::Interrupt(int signal)
     FSignal = signal;
     if (FCore) {
         FCore->AbortCurrentProgress = true;
-        if (FOps)
+        // Only a running batch has downloads to stop (and a summary to give).
+        if (FOps && FCore->IsBatchDownloadMode)
             FOps->Downloads->StopAll();
     }
 }

@@ -4,10 +4,13 @@
 #include "Main.h"
 #include "SingleInstance.h"
 #include "app/AppCore.h"
+#include "platform/SignalWatcher.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QSessionManager>
 
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char *argv[])
@@ -63,6 +66,16 @@ int main(int argc, char *argv[])
         main.SecondStartParams(received);
     });
     instance.StartDelivering();
+
+    // A polite kill, a closed terminal, Ctrl+C and the desktop's log-out end the program
+    // as closing the window does: downloads stopped, the list kept for the next start.
+    auto *watcher = new TSignalWatcher({SIGINT, SIGTERM, SIGHUP, SIGPIPE}, &app);
+    QObject::connect(watcher, &TSignalWatcher::Received, &main, [&main](int sig) {
+        if (sig != SIGPIPE) // a reader of our output that went away is no reason to end
+            main.EndSession();
+    });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &main,
+                     [&main](QSessionManager &) { main.EndSession(); }, Qt::DirectConnection);
 
     TBenchProbe::AttachIfRequested(main);
     main.show();

@@ -23,10 +23,14 @@ TBatchAddForm::TBatchAddForm() : TSubWindow(Qt::Tool)
     AddBtn = new QPushButton(QStringLiteral("Add"), this);
     AddBtn->setObjectName(QStringLiteral("AddBtn"));
     AddBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn->setAutoDefault(false);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(AddBtn);
+    buttons->addWidget(CancelBtn);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->addWidget(InfoLabel);
@@ -35,6 +39,7 @@ TBatchAddForm::TBatchAddForm() : TSubWindow(Qt::Tool)
     resize(560, 360);
 
     connect(AddBtn, &QPushButton::clicked, this, &TBatchAddForm::AddBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void TBatchAddForm::showEvent(QShowEvent *event)

@@ -28,6 +28,8 @@ public:
     QLabel *InfoLabel = nullptr;
     QPlainTextEdit *LinksList = nullptr;
     QPushButton *AddBtn = nullptr;
+    // Closes the window; the links are not added.
+    QPushButton *CancelBtn = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -2,6 +2,8 @@
 
 #include "Skin.h"
 #include "app/AppCore.h"
+#include "app/EngineUpdate.h"
+#include "manager/Settings.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -180,6 +182,12 @@ void TEngineCheckForm::ShowStatuses(const QList<TEngineStatus> &Statuses)
             button->setAutoDefault(false);
             const TManagedEngine engine = s.Engine;
             connect(button, &QPushButton::clicked, this, [this, engine, fix] { RunFix(engine, fix); });
+            // Without an update address there is nothing an Update or Install could fetch.
+            if (fix != TEngineStatus::fxRollBack && FCore.SettingsManager
+                && !TEngineUpdate::HasSource(FCore.SettingsManager->Settings(), engine)) {
+                button->setEnabled(false);
+                button->setToolTip(TEngineUpdate::NoSourceText(engine));
+            }
             fixes->addWidget(button);
         }
         FGrid->addLayout(fixes, row, 2, Qt::AlignTop | Qt::AlignRight);

@@ -413,7 +413,7 @@ void TMainForm::showEvent(QShowEvent *event)
     // Without the maker's site there is no program update to look for.
     if (s.CheckUpdateAtStart && !s.Services.MakerSiteUrl.trimmed().isEmpty())
         UpdateProgramCheckDelayTimer->start();
-    else if (s.CheckBackendAtStart)
+    else if (s.CheckBackendAtStart && TEngineUpdate::HasAnySource(s))
         UpdateBackendCheckDelayTimer->start();
     else if (!FCore->ParamProjectFilePath.isEmpty())
         // The update chain would open it at its end; without the chain, open it here.
@@ -434,8 +434,10 @@ void TMainForm::closeEvent(QCloseEvent *event)
             QTimer::singleShot(200, this, &QWidget::close);
             return;
         }
-        const int running = RunningDownloads();
-        if (running > 0) {
+        const int running = FEndingSession ? 0 : RunningDownloads();
+        if (FEndingSession) {
+            // Nobody is there to answer; the list is kept as on a normal close.
+        } else if (running > 0) {
             const QString question = running == 1 ? QStringLiteral("1 download is running. Stop it and quit?")
                                                   : QStringLiteral("%1 downloads are running. Stop them and quit?").arg(running);
             if (!TMessageBoxes::Confirm(this, question, QStringLiteral("Quit"))) {
@@ -466,7 +468,21 @@ void TMainForm::closeEvent(QCloseEvent *event)
                            static_cast<QWidget *>(FWindows.EncodingSelection), static_cast<QWidget *>(FWindows.Feedback)})
             if (w)
                 w->hide();
+        if (FEndingSession)
+            QCoreApplication::quit(); // also ends the loop of a dialog that is still open
     }
+}
+
+void TMainForm::EndSession()
+{
+    FEndingSession = true;
+    if (FInitialized)
+        FCore->AbortCurrentProgress = true;
+    // A question or dialog that is open gets its "No"; its caller then returns.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != this)
+        modal->close();
+    if (!close())
+        QTimer::singleShot(200, this, &TMainForm::EndSession);
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
@@ -683,7 +699,7 @@ void TMainForm::UnlockUIAfterBatch()
     DownloadAllBtn->show();
     StopAllBtn->hide();
     ClearListAction->setEnabled(true);
-    UpdateEngineAction->setEnabled(true);
+    UpdateEngineAction->setEnabled(!FCore->SettingsManager || TEngineUpdate::HasAnySource(FCore->SettingsManager->Settings()));
     RollBackEngineAction->setEnabled(true);
     const TBatchModeLaunchManager &launcher = FOps->Downloads->BatchModeLaunchManager();
     // A batch that ended by itself is announced; Stop All was the user's own doing.
@@ -1011,6 +1027,11 @@ void TMainForm::ApplyServiceAvailability()
             a->setToolTip(site ? QStringLiteral("Donate") : noSite);
         }
     }
+    const bool engineSource = !FCore->SettingsManager || TEngineUpdate::HasAnySource(FCore->SettingsManager->Settings());
+    UpdateEngineAction->setEnabled(engineSource && !FCore->IsBatchDownloadMode);
+    UpdateEngineAction->setToolTip(engineSource ? QStringLiteral("Update download engine")
+                                                : QStringLiteral("No engine update address is configured (YtDlpLatestUrl "
+                                                                 "in settings.ini)"));
     const bool feedback = !services.FeedbackUrl.trimmed().isEmpty();
     FeedbackAction->setEnabled(feedback);
     FeedbackAction->setToolTip(feedback ? QStringLiteral("Send feedback")

@@ -136,6 +136,9 @@ public:
     // QuitWaitMs, keep the list for the next start, empty the temporary folder).
     int RunningDownloads() const;
     void ShutDown();
+    // A stop signal or the desktop's session end: the same clean end as closing the window,
+    // without questions, then the program ends.
+    void EndSession();
     int QuitWaitMs = 10000;
     // The file that keeps the list between runs (app-data folder).
     QString SessionFile() const;
@@ -218,6 +221,7 @@ private:
     // The next engine check was asked for by the user (not the one at start-up).
     bool FEngineUpdateAsked = false;
     bool FShutDown = false;
+    bool FEndingSession = false;
     QString FLastNotice;
     QString FTrayText;
 };

@@ -14,6 +14,8 @@ TProgressForm::TProgressForm()
     setWindowTitle(QStringLiteral("Progress"));
     // The operation that shows this window re-enables the main window itself.
     SetEnablesMainOnClose(false);
+    // Only Abort ends what the window shows.
+    SetClosesOnEscape(false);
 
     ProgressLabel = new QLabel(this);
     ProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));

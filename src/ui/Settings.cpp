@@ -13,6 +13,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -43,6 +45,20 @@ QSpinBox *NumberBox(QWidget *parent, const char *name, int minimum, int maximum)
     return box;
 }
 
+// A page that scrolls when the dialog is smaller than the page (a small screen).
+QScrollArea *Scrollable(QWidget *page)
+{
+    auto *area = new QScrollArea;
+    area->setObjectName(page->objectName().isEmpty() ? QStringLiteral("PageScroll") : page->objectName() + QStringLiteral("Scroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    page->setAutoFillBackground(false);
+    area->setWidget(page);
+    area->viewport()->setAutoFillBackground(false);
+    return area;
+}
+
 QLabel *FieldLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -62,10 +78,10 @@ TSettingsForm::TSettingsForm(TAppCore &Core, QWidget *parent)
 
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
-    PageControl->addTab(CreateGeneralPage(), QStringLiteral("General"));
-    PageControl->addTab(CreateFormatPage(), QStringLiteral("Format Preferences"));
-    PageControl->addTab(CreateDownloadsPage(), QStringLiteral("Downloads"));
-    PageControl->addTab(CreateAccountPage(), QStringLiteral("Account"));
+    PageControl->addTab(Scrollable(CreateGeneralPage()), QStringLiteral("General"));
+    PageControl->addTab(Scrollable(CreateFormatPage()), QStringLiteral("Format Preferences"));
+    PageControl->addTab(Scrollable(CreateDownloadsPage()), QStringLiteral("Downloads"));
+    PageControl->addTab(Scrollable(CreateAccountPage()), QStringLiteral("Account"));
     PageControl->setCurrentIndex(0);
 
     ResetBtn = new QPushButton(QStringLiteral("Reset"), this);
@@ -108,7 +124,13 @@ TSettingsForm::TSettingsForm(TAppCore &Core, QWidget *parent)
         PreferedLangList->addItem(lang.Name);
     PreferedLangList->setCurrentIndex(-1);
 
-    setFixedSize(615, 417);
+    FitScreen(screen() ? screen()->availableGeometry() : QRect(0, 0, DesignWidth, DesignHeight));
+}
+
+void TSettingsForm::FitScreen(const QRect &Available)
+{
+    // The designed size, or less on a small screen, where the pages scroll.
+    setFixedSize(qMin(DesignWidth, Available.width()), qMin(DesignHeight, Available.height()));
 }
 
 TSettingsForm::~TSettingsForm() = default;
@@ -392,6 +414,8 @@ void TSettingsForm::ShowSettings()
     // The program's update check asks the maker's site; without its address it is off.
     const bool siteConfigured = !s.Services.MakerSiteUrl.trimmed().isEmpty();
     CheckUpdateBtn->setEnabled(siteConfigured);
+    if (!siteConfigured)
+        CheckUpdateBtn->setChecked(false); // a check that cannot run is not shown as on
     CheckUpdateBtn->setToolTip(siteConfigured ? QString()
                                               : QStringLiteral("No web site address is configured to check for updates"));
     DownloadEngineList->setCurrentIndex(s.UseYoutubeDl ? 0 : 1);
@@ -439,7 +463,9 @@ void TSettingsForm::SaveBtnClick()
 {
     TSettings s = FCore.SettingsManager->Settings();
     s.OutputFolderPath = OutputFolderEdit->text();
-    s.CheckUpdateAtStart = CheckUpdateBtn->isChecked();
+    // A switched-off box keeps the stored choice for when the address comes back.
+    if (CheckUpdateBtn->isEnabled())
+        s.CheckUpdateAtStart = CheckUpdateBtn->isChecked();
     s.CheckBackendAtStart = CheckBackendBtn->isChecked();
     // No language selected (the stored code is not a known one): keep the stored code.
     const int lang = PreferedLangList->currentIndex();

@@ -2,6 +2,7 @@
 #include "DialogPrompts.h"
 
 #include <QDialog>
+#include <QRect>
 
 #include <memory>
 
@@ -32,6 +33,11 @@ public:
 
     // Settings to controls / catalogue to the format list.
     void ShowSettings();
+    // Sizes the dialog for a screen's free area: the designed size, or smaller with
+    // scrolling pages.
+    void FitScreen(const QRect &Available);
+    static constexpr int DesignWidth = 615;
+    static constexpr int DesignHeight = 417;
     void PopulateFormatList();
 
     // The buttons' handlers (public so the window and tests can drive them).

@@ -1,6 +1,7 @@
 #include "SubWindow.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QWindow>
 
@@ -39,6 +40,15 @@ void TSubWindow::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
     if (event->isAccepted() && FEnablesMainOnClose)
         BringMainToFront();
+}
+
+void TSubWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (FClosesOnEscape && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TSubWindow::BringMainToFront()

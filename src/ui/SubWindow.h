@@ -16,15 +16,20 @@ public:
     // True: closing this window enables the main window and brings it to the front.
     void SetEnablesMainOnClose(bool value) { FEnablesMainOnClose = value; }
 
+    // True (the default): Escape closes the window, as it does a dialog.
+    void SetClosesOnEscape(bool value) { FClosesOnEscape = value; }
+
     // Disables the main window and shows this window (not modal).
     void ShowOverMain();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void BringMainToFront();
 
 private:
     QPointer<QWidget> FMainWindow;
     bool FEnablesMainOnClose = true;
+    bool FClosesOnEscape = true;
 };

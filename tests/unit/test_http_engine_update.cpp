@@ -307,17 +307,37 @@ private Q_SLOTS:
         QVERIFY(!f->Core.View()->IsProgressWindowVisible());
     }
 
-    void missingEngineOrSourceIsInvalid()
+    // An engine without an update address, or one that is not installed and not in use,
+    // is no failure: the log says so and nothing is asked of any server.
+    void switchedOffOrMissingEngineIsNoFailure()
     {
         auto f = MakeFixture();
         ServeRelease(NewEngine, QByteArray());
         TEngineUpdate update(f->Core, {}, {});
         update.PauseMs = 0;
-        update.CheckYoutubeDlUpdate(true); // youtube-dl absent; yt-dlp source switched off
-        const QString log = LogText(f->Core);
-        QCOMPARE(log.count(QStringLiteral("E Version info extracted is invalid.")), 2);
+        update.CheckYoutubeDlUpdate(true); // both sources switched off
+        QString log = LogText(f->Core);
+        QVERIFY2(!log.contains(QStringLiteral("\nE ")) && !log.startsWith(QStringLiteral("E ")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("I youtube-dl has no update address in the settings; it is not checked.")),
+                 qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("I yt-dlp has no update address in the settings; it is not checked.")),
+                 qPrintable(log));
         QCOMPARE(FServer.RequestCount(), 0);
         QCOMPARE(ReadAll(f->Target), OldEngine);
+
+        // youtube-dl has a source but is not installed, and yt-dlp is the engine in use.
+        TEngineUpdate withSource(f->Core,
+                                 {FServer.Url(QStringLiteral("/update/LATEST_VERSION")),
+                                  FServer.Url(QStringLiteral("/downloads/%VERSION_STR%/youtube-dl")), QString()},
+                                 {});
+        withSource.PauseMs = 0;
+        f->Core.YoutubeDlPath = f->Core.AppDataFolder + QStringLiteral("/no-such-youtube-dl");
+        withSource.CheckYoutubeDlUpdate(true);
+        log = LogText(f->Core);
+        QVERIFY2(log.contains(QStringLiteral("I youtube-dl is not installed and not the engine in use; it is not updated.")),
+                 qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("\nE ")), qPrintable(log));
+        QCOMPARE(FServer.RequestCount(), 0);
     }
 
     void runtimeVersionText()

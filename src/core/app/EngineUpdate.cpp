@@ -280,11 +280,12 @@ QString TEngineUpdate::FileSha256Hex(const QString &Path)
 
 void TEngineUpdate::Pause()
 {
-    if (PauseMs <= 0)
+    // After an abort nobody reads the progress window any more.
+    if (PauseMs <= 0 || FCore.AbortCurrentProgress)
         return;
     QElapsedTimer timer;
     timer.start();
-    WaitWhile([&] { return timer.elapsed() < PauseMs; }, PollIntervalMs);
+    WaitWhile([&] { return timer.elapsed() < PauseMs; }, PollIntervalMs, &FCore.AbortCurrentProgress);
 }
 
 QString TEngineUpdate::RunVersion(const QString &EnginePath, bool Abortable, bool &Aborted)
@@ -434,13 +435,23 @@ TEngineUpdate::TOutcome TEngineUpdate::CheckEngine(const TEngine &Engine, bool A
 {
     Installed = false;
     const QString &name = Engine.Name;
+    // Nothing to ask and nothing to fix: said plainly, not as a failure.
+    if (Engine.Source.LatestUrl.trimmed().isEmpty() || Engine.Source.DownloadUrl.trimmed().isEmpty()) {
+        FCore.AddToLog(QStringLiteral("%1 has no update address in the settings; it is not checked.").arg(name), ltInfo);
+        return TOutcome::Finished;
+    }
+    const bool installed = Engine.Kind == TManagedEngine::JsRuntime || QFileInfo(Engine.LocalPath).isFile();
+    if (!installed && !IsEngineInUse(Engine.Kind)) {
+        FCore.AddToLog(QStringLiteral("%1 is not installed and not the engine in use; it is not updated.").arg(name), ltInfo);
+        return TOutcome::Finished;
+    }
     FCore.AbortCurrentProgress = false;
     IAppView *view = FCore.View();
     view->ShowProgressWindow(true, QStringLiteral("Checking %1 update").arg(name), AbortEnabled, true);
 
-    // Local version.
+    // Local version; the engine in use that is missing is installed.
     bool aborted = false;
-    const QString localVersion = LocalVersion(Engine, Engine.LocalPath, true, aborted);
+    const QString localVersion = installed ? LocalVersion(Engine, Engine.LocalPath, true, aborted) : QString();
     if (aborted)
         return TOutcome::Aborted;
     FCore.AddToLog(QStringLiteral("Local %1 version: ").arg(name) + localVersion, ltInfo);
@@ -483,7 +494,7 @@ TEngineUpdate::TOutcome TEngineUpdate::CheckEngine(const TEngine &Engine, bool A
                                       : remoteTag;
     FCore.AddToLog(QStringLiteral("Remote %1 version: ").arg(name) + remoteVersion, ltInfo);
 
-    const bool missingIsFine = Engine.Kind == TManagedEngine::JsRuntime;
+    const bool missingIsFine = Engine.Kind == TManagedEngine::JsRuntime || !installed;
     if (remoteVersion.isEmpty() || (localVersion.isEmpty() && !missingIsFine)) {
         FCore.AddToLog(QStringLiteral("Version info extracted is invalid."), ltError);
         return TOutcome::Failed;
@@ -546,6 +557,42 @@ TEngineUpdate::TOutcome TEngineUpdate::CheckEngine(const TEngine &Engine, bool A
     ProcessPendingEvents();
     Pause();
     return TOutcome::Finished;
+}
+
+bool TEngineUpdate::IsEngineInUse(TManagedEngine Kind) const
+{
+    const bool youtubeDl = FCore.SettingsManager && FCore.SettingsManager->Settings().UseYoutubeDl;
+    return Kind == TManagedEngine::JsRuntime || (Kind == TManagedEngine::YoutubeDl) == youtubeDl;
+}
+
+bool TEngineUpdate::HasSource(const TSettings &Settings, TManagedEngine Kind)
+{
+    TEngineUpdateSource source;
+    switch (Kind) {
+    case TManagedEngine::YoutubeDl: source = TEngineUpdateSource::YoutubeDl(Settings.Services); break;
+    case TManagedEngine::YTDlp: source = TEngineUpdateSource::YTDlp(Settings.Services, Settings.EngineChannel); break;
+    case TManagedEngine::JsRuntime: source = TEngineUpdateSource::JsRuntime(Settings.Services); break;
+    }
+    return !source.LatestUrl.trimmed().isEmpty() && !source.DownloadUrl.trimmed().isEmpty();
+}
+
+bool TEngineUpdate::HasAnySource(const TSettings &Settings)
+{
+    return HasSource(Settings, TManagedEngine::YoutubeDl) || HasSource(Settings, TManagedEngine::YTDlp)
+           || HasSource(Settings, TManagedEngine::JsRuntime);
+}
+
+QString TEngineUpdate::NoSourceText(TManagedEngine Kind)
+{
+    switch (Kind) {
+    case TManagedEngine::YoutubeDl:
+        return QStringLiteral("No update address is configured for youtube-dl (YoutubeDlLatestUrl in settings.ini)");
+    case TManagedEngine::YTDlp:
+        return QStringLiteral("No update address is configured for yt-dlp (YtDlpLatestUrl in settings.ini)");
+    case TManagedEngine::JsRuntime:
+        break;
+    }
+    return QStringLiteral("No update address is configured for deno (JsRuntimeLatestUrl in settings.ini)");
 }
 
 TEngineUpdate::TOutcome TEngineUpdate::CheckJsRuntime(bool AbortEnabled)

@@ -60,6 +60,13 @@ public:
     static QString BackupOf(const QString &EnginePath);
     static bool HasBackup(const QString &EnginePath);
 
+    // Whether the settings give an engine an update address (latest release and download);
+    // without one its update commands are off.
+    static bool HasSource(const TSettings &Settings, TManagedEngine Kind);
+    static bool HasAnySource(const TSettings &Settings);
+    // The tooltip of an update command that is off for want of an address.
+    static QString NoSourceText(TManagedEngine Kind);
+
     // Set for the check at start-up: then "keep this version" and a roll back hold.
     bool Automatic = false;
 
@@ -95,6 +102,8 @@ private:
     TEngine Engine(TManagedEngine Kind) const;
     TOutcome CheckEngine(const TEngine &Engine, bool AbortEnabled, bool &Installed);
     TOutcome CheckJsRuntime(bool AbortEnabled);
+    // The engine of the settings (youtube-dl or yt-dlp); the runtime always counts.
+    bool IsEngineInUse(TManagedEngine Kind) const;
     // Checks and installs a downloaded file; false (with the reason logged) when the old
     // engine stays.
     bool VerifyAndInstall(const TEngine &Engine, const QString &RemoteTag, const QString &Downloaded);

@@ -234,6 +234,7 @@ QString TProjectController::ImportProject(const QString &filePath)
             if (AddImportedVideo)
                 AddImportedVideo(datas.at(i));
         }
+        Log(QStringLiteral("ImportProject: %1 video(s) from %2").arg(n).arg(filePath), QStringLiteral("Info"));
     }
 
     view->ShowProgressWindow(false);

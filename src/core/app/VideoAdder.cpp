@@ -298,6 +298,7 @@ bool TVideoAdder::LookUpCache(const QString &Link, const TInterfaceFormatList &C
         TJsonParser parser(FCore.TempFolder, Catalogue, FCore.KnownLangCodes);
         if (FileFetcher)
             parser.SetFileFetcher(FileFetcher);
+        parser.SetAbortFlag(&FCore.AbortCurrentProgress);
         try {
             parser.ParseJson(response->Payload(), *Video, FCore.Webp2JpegPath);
         } catch (const std::exception &e) {
@@ -318,6 +319,7 @@ TVideoInfoPtr TVideoAdder::ParseDocument(const QString &Link, const QString &Jso
         TJsonParser parser(FCore.TempFolder, Catalogue, FCore.KnownLangCodes);
         if (FileFetcher)
             parser.SetFileFetcher(FileFetcher);
+        parser.SetAbortFlag(&FCore.AbortCurrentProgress);
         parser.ParseJson(Json, *video, FCore.Webp2JpegPath);
     } catch (const std::exception &e) {
         LogException(QStringLiteral("TVideoAdder.ParseDocument"), e);

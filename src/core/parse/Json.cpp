@@ -7,6 +7,7 @@
 #include "utils/Methods.h"
 #include "utils/Downloader.h"
 #include "utils/EmailValidator.h"
+#include "utils/Wait.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +20,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cmath>
 #include <limits>
 
@@ -87,20 +90,48 @@ QString DocumentTitle(const QJsonObject &root)
     return uploader + QStringLiteral(" - ") + title;
 }
 
-void FetchWithDownloader(const QString &url, const QString &userAgent, const QString &filePath, QString &errorMsg)
+// The transfer runs on a thread of its own while this one keeps its event loop going, so
+// the window stays painted and an Abort, a signal or a quit is seen at once.
+void FetchOffThread(const QString &url, const QString &userAgent, const QString &filePath, QString &errorMsg,
+                    const std::atomic<bool> *abortFlag)
 {
     TDownloader downloader;
-    // A thumbnail is small; an address that never ends must not fill the disk.
+    // A thumbnail is small; an address that never ends must not fill the disk or hold the add.
     downloader.SetMaxBytes(TJsonParser::MaxThumbnailBytes);
-    downloader.DownloadToFile(url, userAgent, filePath, errorMsg);
+    downloader.SetTimeLimitMs(TJsonParser::ThumbnailTimeLimitMs);
+    downloader.SetAbortFlag(abortFlag);
+    std::atomic<bool> done{false};
+    QString threadError;
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            downloader.DownloadToFile(url, userAgent, filePath, threadError);
+            done = true;
+        });
+    } catch (const std::exception &) {
+        downloader.DownloadToFile(url, userAgent, filePath, errorMsg);
+        return;
+    }
+    if (!WaitWhile([&done] { return !done.load(); }, 20, abortFlag))
+        downloader.Stop();
+    worker.join(); // a stopped transfer ends within a few tens of milliseconds
+    errorMsg = threadError;
 }
 
 } // namespace
 
 TJsonParser::TJsonParser(const QString &tempDir, const TInterfaceFormatList &catalogue,
                          const TLangCodeList &knownLangCodes)
-    : FTempDir(tempDir), FCatalogue(catalogue), FKnownLangCodes(knownLangCodes), FFetcher(&FetchWithDownloader)
+    : FTempDir(tempDir), FCatalogue(catalogue), FKnownLangCodes(knownLangCodes)
 {
+}
+
+void TJsonParser::Fetch(const QString &url, const QString &userAgent, const QString &filePath, QString &errorMsg)
+{
+    if (FFetcher)
+        FFetcher(url, userAgent, filePath, errorMsg);
+    else
+        FetchOffThread(url, userAgent, filePath, errorMsg, FAbortFlag);
 }
 
 QString TJsonParser::BrowserUserAgent()
@@ -347,7 +378,9 @@ void TJsonParser::DoDownloadThumbnail(const QStringList &candidates, QString &er
             if (url.endsWith(QLatin1String(".webp"), Qt::CaseSensitive)) {
                 Log(QStringLiteral("DoDownloadThumbnail thumb is webp."), kInfo);
                 const QString webpPath = dir + QLatin1Char('/') + NewGuidString() + QStringLiteral(".webp");
-                FFetcher(candidate, BrowserUserAgent(), webpPath, errorMsg);
+                Fetch(candidate, BrowserUserAgent(), webpPath, errorMsg);
+                if (Aborted())
+                    return;
                 const int exitCode = RunConverter(webp2JpegPath, webpPath);
                 if (errorMsg.isEmpty() && exitCode == 0) {
                     const QFileInfo fi(webpPath);
@@ -360,7 +393,9 @@ void TJsonParser::DoDownloadThumbnail(const QStringList &candidates, QString &er
                 Log(QStringLiteral("DoDownloadThumbnail thumb is jpeg."), kInfo);
                 const QString jpegPath = dir + QLatin1Char('/') + NewGuidString() + QStringLiteral(".jpeg");
                 // Signed picture addresses answer only with their query.
-                FFetcher(candidate, BrowserUserAgent(), jpegPath, errorMsg);
+                Fetch(candidate, BrowserUserAgent(), jpegPath, errorMsg);
+                if (Aborted())
+                    return;
                 if (errorMsg.isEmpty()) {
                     TImageResizer::Resize(jpegPath, 84);
                     videoInfo.ImagePath = jpegPath;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 // Turns one video's information document (as the engine prints it with -j, or as the
@@ -21,8 +22,9 @@ public:
     using TFileFetcher =
         std::function<void(const QString &url, const QString &userAgent, const QString &filePath, QString &errorMsg)>;
 
-    // A thumbnail download that goes past this is stopped and counts as failed.
+    // A thumbnail download that goes past this size or time is stopped and counts as failed.
     static constexpr qint64 MaxThumbnailBytes = 20 * 1024 * 1024;
+    static constexpr int ThumbnailTimeLimitMs = 30 * 1000;
 
     // catalogue: the catalogue's interface formats in preference order (the list is copied;
     // the AvailableFormats lists stay shared). knownLangCodes: the language list in file order.
@@ -46,6 +48,8 @@ public:
 
     // Replaces the HTTP download used for thumbnails (tests use a local file server or a stub).
     void SetFileFetcher(TFileFetcher fetcher) { FFetcher = std::move(fetcher); }
+    // The caller's abort flag (Abort button, signal): it ends a thumbnail download at once.
+    void SetAbortFlag(const std::atomic<bool> *Flag) { FAbortFlag = Flag; }
 
     // The browser user agent sent with thumbnail requests.
     static QString BrowserUserAgent();
@@ -56,9 +60,12 @@ public:
 private:
     // One subtitle entry per language that has a track the engine can give as WebVTT.
     void AppendSubtitles(const QJsonObject &subs, TVideoInfo &videoInfo) const;
+    void Fetch(const QString &url, const QString &userAgent, const QString &filePath, QString &errorMsg);
+    bool Aborted() const { return FAbortFlag && FAbortFlag->load(); }
 
     QString FTempDir;
     TInterfaceFormatList FCatalogue;
     TLangCodeList FKnownLangCodes;
     TFileFetcher FFetcher;
+    const std::atomic<bool> *FAbortFlag = nullptr;
 };

@@ -164,6 +164,7 @@ bool TVideoInfoExtractProcess::ParseConsoleOutput(quint32 ExitCode, const QStrin
             TJsonParser parser(FTempDir, FCatalogue, FKnownLangCodes);
             if (FFetcher)
                 parser.SetFileFetcher(FFetcher);
+            parser.SetAbortFlag(FAbortFlag);
             parser.ParseJson(json, *FVideoInfo, FWebp2ToJpegFilePath);
             if (FVideoInfo->Title.isEmpty())
                 err = QStringLiteral("Unable to get video title");

@@ -65,6 +65,9 @@ void TFeedbackThread::Execute()
                 throw std::runtime_error("cannot read the log archive: " + zip.errorString().toStdString());
             const QByteArray document = BuildDocument(FProgramInfo, FEmail, FMessage, zip.readAll());
             TCurlTransfer transfer;
+            // The log archive may take a while on a slow line; the answer is a few words.
+            transfer.SetTimeLimitMs(10 * 60 * 1000);
+            transfer.SetMaxBodyBytes(1024 * 1024);
             // The program sends no user agent of its own here.
             const TCurlTransfer::TResult r = transfer.Perform("POST", endpoint, QString(), Headers(FClientId, FClientSecret),
                                                               document, TCurlTransfer::TBodySink(),

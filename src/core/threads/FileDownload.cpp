@@ -23,11 +23,15 @@ void TFileDownloadThread::Execute()
             FErrorMsg = QStringLiteral("No download address is set.");
         } else {
             TDownloader downloader;
+            // An engine or a runtime archive: tens of megabytes, over a slow line too.
+            downloader.SetMaxBytes(MaxBytes);
+            downloader.SetTimeLimitMs(TimeLimitMs);
             downloader.OnProgress = [this](qint64 Total, qint64 Progress, bool &Abort) {
                 FPercentage = Total > 0 ? static_cast<int>(Progress * 100 / Total) : 0;
                 Abort = FAbort;
             };
-            downloader.DownloadToFile(FUrl, Constants::Update::BrowserUserAgent(), FLocalFilePath, FErrorMsg);
+            if (!FAbort)
+                downloader.DownloadToFile(FUrl, Constants::Update::BrowserUserAgent(), FLocalFilePath, FErrorMsg);
         }
     } catch (const std::exception &e) {
         FErrorMsg = QString::fromUtf8(e.what());

@@ -17,6 +17,9 @@ public:
     void Execute();
     void Stop() { FAbort = true; }
 
+    static constexpr qint64 MaxBytes = 512 * 1024 * 1024;
+    static constexpr int TimeLimitMs = 30 * 60 * 1000;
+
     bool IsRunning() const { return FIsRunning; }
     // Empty on success. Read after IsRunning became false.
     QString ErrorMsg() const { return FErrorMsg; }

@@ -35,6 +35,8 @@ void TUpdateCheckThread::Execute()
         if (!endpoint.isEmpty()) {
             Log(QStringLiteral("TUpdateCheckThread.DownloadString2"));
             TDownloader downloader;
+            downloader.SetMaxBytes(MaxBytes);
+            downloader.SetAbortFlag(&FAborted);
             const QString body = downloader.DownloadString(endpoint, Constants::Update::BrowserUserAgent());
             if (!body.isEmpty() && !FAborted) {
                 TUpdateJsonParser parser(FOwnVersion);

@@ -24,7 +24,10 @@ public:
     TUpdateData UpdateInfo() const { return FUpdateInfo; }
     // Set by the caller when the user aborted; the answer is then not read.
     bool Aborted() const { return FAborted; }
+    // An abort also ends the request under way within a few tens of milliseconds.
     void SetAborted(bool value) { FAborted = value; }
+
+    static constexpr qint64 MaxBytes = 8 * 1024 * 1024;
 
     static QString EndpointUrl(const QString &MakerSiteUrl);
 

@@ -16,12 +16,13 @@ TUpdateJsonDownloadThread::~TUpdateJsonDownloadThread()
 
 void TUpdateJsonDownloadThread::Execute()
 {
-    FAbort = false;
     FIsRunning = true;
     try {
         if (!FUrl.isEmpty()) { // an empty address means the source is switched off
             TDownloader downloader;
-            downloader.OnProgress = [this](qint64, qint64, bool &Abort) { Abort = FAbort; };
+            // A release document or a checksum list is small; an endless answer is cut.
+            downloader.SetMaxBytes(MaxBytes);
+            downloader.SetAbortFlag(&FAbort);
             FJsonStr = downloader.DownloadString(FUrl, Constants::Update::BrowserUserAgent());
         }
     } catch (const std::exception &e) {

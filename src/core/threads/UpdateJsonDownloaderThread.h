@@ -15,8 +15,10 @@ public:
     void Start() { start(); }
     // Runs the fetch on the calling thread (what the worker thread runs).
     void Execute();
-    // Ends the transfer at its next progress notification.
+    // Ends the transfer within a few tens of milliseconds (also before it began).
     void Stop() { FAbort = true; }
+
+    static constexpr qint64 MaxBytes = 8 * 1024 * 1024;
 
     bool IsRunning() const { return FIsRunning; }
     // Body received; empty on failure. Read after IsRunning became false.

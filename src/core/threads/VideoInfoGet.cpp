@@ -42,12 +42,12 @@ QString TVideoInfoGetThread::LookupUrl(const QString &ServiceUrl, const QString 
 
 void TVideoInfoGetThread::Execute()
 {
-    FAbort = false;
     FIsRunning = true;
     try {
         FVideoInfo.reset();
         if (!FServiceUrl.isEmpty()) {
             TDownloader downloader;
+            downloader.SetAbortFlag(&FAbort);
             const QString body = downloader.DownloadString(LookupUrl(FServiceUrl, FUrl),
                                                            Constants::VideoInfoService::UserAgent(),
                                                            ServiceHeaders(FClientId, FClientSecret));

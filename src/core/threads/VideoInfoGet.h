@@ -22,7 +22,7 @@ public:
 
     void Start() { start(); }
     void Execute();
-    // The request is not cut short; the caller just stops waiting.
+    // Ends the request within a few tens of milliseconds.
     void Stop() { FAbort = true; }
 
     bool IsRunning() const { return FIsRunning; }

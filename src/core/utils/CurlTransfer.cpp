@@ -16,13 +16,22 @@ struct TCallContext
 {
     const TCurlTransfer::TBodySink *Body = nullptr;
     const TCurlTransfer::TProgressSink *Progress = nullptr;
+    const TCurlTransfer::TStopCheck *Stop = nullptr;
+    qint64 MaxBody = 0;
+    qint64 Received = 0;
     bool Aborted = false;
+    bool TooLarge = false;
 };
 
 size_t WriteCallback(char *data, size_t size, size_t count, void *userData)
 {
     auto *ctx = static_cast<TCallContext *>(userData);
     const size_t bytes = size * count;
+    ctx->Received += static_cast<qint64>(bytes);
+    if (ctx->MaxBody > 0 && ctx->Received > ctx->MaxBody) {
+        ctx->TooLarge = true;
+        return 0;
+    }
     if (ctx->Body && *ctx->Body && !(*ctx->Body)(data, bytes)) {
         ctx->Aborted = true;
         return 0; // makes curl end the transfer with a write error
@@ -33,6 +42,10 @@ size_t WriteCallback(char *data, size_t size, size_t count, void *userData)
 int ProgressCallback(void *userData, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t)
 {
     auto *ctx = static_cast<TCallContext *>(userData);
+    if (ctx->Stop && *ctx->Stop && (*ctx->Stop)()) {
+        ctx->Aborted = true;
+        return 1;
+    }
     if (ctx->Progress && *ctx->Progress && (*ctx->Progress)(static_cast<qint64>(dlTotal), static_cast<qint64>(dlNow))) {
         ctx->Aborted = true;
         return 1;
@@ -46,10 +59,13 @@ TCurlTransfer::TCurlTransfer()
 {
     EnsureCurlReady();
     FHandle = curl_easy_init();
+    FMulti = curl_multi_init();
 }
 
 TCurlTransfer::~TCurlTransfer()
 {
+    if (FMulti)
+        curl_multi_cleanup(static_cast<CURLM *>(FMulti));
     if (FHandle)
         curl_easy_cleanup(static_cast<CURL *>(FHandle));
 }
@@ -60,7 +76,8 @@ TCurlTransfer::TResult TCurlTransfer::Perform(const QByteArray &method, const QS
 {
     TResult result;
     CURL *curl = static_cast<CURL *>(FHandle);
-    if (!curl) {
+    CURLM *multi = static_cast<CURLM *>(FMulti);
+    if (!curl || !multi) {
         result.ErrorMsg = QStringLiteral("The HTTP client could not be created.");
         return result;
     }
@@ -69,6 +86,8 @@ TCurlTransfer::TResult TCurlTransfer::Perform(const QByteArray &method, const QS
     TCallContext ctx;
     ctx.Body = &bodySink;
     ctx.Progress = &progressSink;
+    ctx.Stop = &FStopCheck;
+    ctx.MaxBody = FMaxBodyBytes;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
 
     const QByteArray urlBytes = url.toUtf8();
@@ -85,6 +104,9 @@ TCurlTransfer::TResult TCurlTransfer::Perform(const QByteArray &method, const QS
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+    // A peer that trickles just fast enough for the rule above is ended by the deadline.
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(FTimeLimitMs));
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(FMaxBodyBytes));
     if (!agentBytes.isEmpty())
         curl_easy_setopt(curl, CURLOPT_USERAGENT, agentBytes.constData());
 
@@ -114,17 +136,53 @@ TCurlTransfer::TResult TCurlTransfer::Perform(const QByteArray &method, const QS
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &ctx);
 
-    const CURLcode code = curl_easy_perform(curl);
+    // Driven through the multi interface so that a stop is seen within StopCheckMs even
+    // while the peer sends nothing (the easy interface looks about once a second).
+    CURLcode code = CURLE_OK;
+    bool finished = false;
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK) {
+        code = CURLE_FAILED_INIT;
+        finished = true;
+    }
+    while (!finished) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+        int queued = 0;
+        while (CURLMsg *msg = curl_multi_info_read(multi, &queued)) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == curl) {
+                code = msg->data.result;
+                finished = true;
+            }
+        }
+        if (finished || running == 0) {
+            finished = true;
+            break;
+        }
+        if (FStopCheck && FStopCheck()) {
+            ctx.Aborted = true;
+            code = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, StopCheckMs, nullptr);
+    }
+    curl_multi_remove_handle(multi, curl);
     curl_slist_free_all(headerList);
 
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     result.Status = status;
     result.Aborted = ctx.Aborted;
+    result.TooLarge = ctx.TooLarge || code == CURLE_FILESIZE_EXCEEDED;
+    result.TimedOut = code == CURLE_OPERATION_TIMEDOUT;
     if (code == CURLE_OK) {
         result.Completed = true;
     } else if (ctx.Aborted) {
         result.ErrorMsg = QStringLiteral("The transfer was aborted.");
+    } else if (result.TooLarge) {
+        result.ErrorMsg = QStringLiteral("The answer is larger than %1 MB; it was stopped.").arg(FMaxBodyBytes / (1024 * 1024));
     } else {
         const QString detail = QString::fromUtf8(errorBuffer).trimmed();
         result.ErrorMsg = detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail;

@@ -5,6 +5,7 @@
 
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QElapsedTimer>
 #include <QThread>
 
 namespace {
@@ -30,21 +31,33 @@ bool TDownloader::HandleProgress(qint64 total, qint64 now)
 {
     FTotal = total;
     FProgress = now;
-    bool abort = FAbort;
+    bool abort = StopRequested();
     if (OnProgress) {
         OnProgress(total, now, abort);
         if (abort)
             FAbort = true;
     }
-    return FAbort;
+    return StopRequested();
+}
+
+void TDownloader::RetryPause(int ms) const
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!StopRequested() && waited.elapsed() < ms)
+        QThread::msleep(10);
 }
 
 QString TDownloader::DownloadString(const QString &Url, const QString &UserAgent, const THttpHeaders &Headers)
 {
     FAbort = false;
+    FTooLarge = false;
     FLastStatus = 0;
     TCurlTransfer transfer;
-    for (int attempt = 0; attempt < Attempts; ++attempt) {
+    transfer.SetTimeLimitMs(FTimeLimitMs);
+    transfer.SetMaxBodyBytes(FMaxBytes);
+    transfer.SetStopCheck([this] { return StopRequested(); });
+    for (int attempt = 0; attempt < Attempts && !StopRequested(); ++attempt) {
         QByteArray buffer;
         FTotal = 0;
         FProgress = 0;
@@ -55,16 +68,23 @@ QString TDownloader::DownloadString(const QString &Url, const QString &UserAgent
                 return true;
             },
             [this](qint64 total, qint64 now) { return HandleProgress(total, now); });
-        if (r.Aborted || FAbort)
+        if (r.Aborted || StopRequested())
             return QString(); // an abort ends the whole call, not just this attempt
+        if (r.TooLarge) {
+            // Another attempt would only fetch the same again.
+            FTooLarge = true;
+            Log(QStringLiteral("TDownloader.DownloadString: ") + r.ErrorMsg + QStringLiteral(" (") + Url + QLatin1Char(')'),
+                QStringLiteral("Error"));
+            return QString();
+        }
         if (r.Completed) {
             FLastStatus = r.Status;
             if (IsSuccessStatus(r.Status))
                 return DecodeBody(buffer);
-            QThread::msleep(StatusRetryWaitMs);
+            RetryPause(StatusRetryWaitMs);
         } else {
             LogException(QStringLiteral("TDownloader.DownloadString"), r.ErrorMsg + QStringLiteral(" (") + Url + QLatin1Char(')'));
-            QThread::msleep(ErrorRetryWaitMs);
+            RetryPause(ErrorRetryWaitMs);
         }
     }
     return QString();
@@ -74,8 +94,16 @@ void TDownloader::DownloadToFile(const QString &Url, const QString &UserAgent, c
                                  QString &ErrorMsg, const THttpHeaders &Headers)
 {
     FAbort = false;
+    FTooLarge = false;
     FLastStatus = 0;
     TCurlTransfer transfer;
+    transfer.SetTimeLimitMs(FTimeLimitMs);
+    transfer.SetMaxBodyBytes(FMaxBytes);
+    transfer.SetStopCheck([this] { return StopRequested(); });
+    if (StopRequested()) {
+        ErrorMsg = QStringLiteral("The download was aborted.");
+        return;
+    }
     for (int attempt = 0; attempt < Attempts; ++attempt) {
         FTotal = 0;
         FProgress = 0;
@@ -87,16 +115,9 @@ void TDownloader::DownloadToFile(const QString &Url, const QString &UserAgent, c
             return; // retrying cannot make the folder writable
         }
         bool writeFailed = false;
-        bool tooLarge = false;
-        qint64 received = 0;
         const TCurlTransfer::TResult r = transfer.Perform(
             "GET", Url, UserAgent, Headers, QByteArray(),
-            [this, &file, &writeFailed, &tooLarge, &received](const char *data, size_t size) {
-                received += static_cast<qint64>(size);
-                if (FMaxBytes > 0 && received > FMaxBytes) {
-                    tooLarge = true;
-                    return false;
-                }
+            [&file, &writeFailed](const char *data, size_t size) {
                 if (file.write(data, static_cast<qint64>(size)) != static_cast<qint64>(size)) {
                     writeFailed = true;
                     return false;
@@ -105,7 +126,8 @@ void TDownloader::DownloadToFile(const QString &Url, const QString &UserAgent, c
             },
             [this](qint64 total, qint64 now) { return HandleProgress(total, now); });
 
-        if (tooLarge) {
+        if (r.TooLarge) {
+            FTooLarge = true;
             file.cancelWriting();
             ErrorMsg = QStringLiteral("The download is larger than %1 MB; it was stopped.").arg(FMaxBytes / (1024 * 1024));
             Log(QStringLiteral("TDownloader.DownloadToFile: ") + ErrorMsg + QStringLiteral(" (") + Url + QLatin1Char(')'),
@@ -118,7 +140,7 @@ void TDownloader::DownloadToFile(const QString &Url, const QString &UserAgent, c
             LogException(QStringLiteral("TDownloader.DownloadToFile"), ErrorMsg);
             return;
         }
-        if (r.Aborted || FAbort) {
+        if (r.Aborted || StopRequested()) {
             file.cancelWriting();
             ErrorMsg = QStringLiteral("The download was aborted.");
             return;
@@ -139,12 +161,16 @@ void TDownloader::DownloadToFile(const QString &Url, const QString &UserAgent, c
             ErrorMsg = QStringLiteral("The server answered with HTTP status %1.").arg(r.Status);
             Log(QStringLiteral("TDownloader.DownloadToFile: ") + ErrorMsg + QStringLiteral(" (") + Url + QLatin1Char(')'),
                 QStringLiteral("Error"));
-            QThread::msleep(StatusRetryWaitMs);
+            RetryPause(StatusRetryWaitMs);
         } else {
             file.cancelWriting();
             ErrorMsg = r.ErrorMsg;
             LogException(QStringLiteral("TDownloader.DownloadToFile"), ErrorMsg + QStringLiteral(" (") + Url + QLatin1Char(')'));
-            QThread::msleep(ErrorRetryWaitMs);
+            RetryPause(ErrorRetryWaitMs);
+        }
+        if (StopRequested()) {
+            ErrorMsg = QStringLiteral("The download was aborted.");
+            return;
         }
     }
 }

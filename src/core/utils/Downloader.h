@@ -44,13 +44,20 @@ public:
     void DownloadToFile(const QString &Url, const QString &UserAgent, const QString &FilePath, QString &ErrorMsg,
                         const THttpHeaders &Headers = {});
 
-    // Ends the running transfer at its next progress notification; no further attempt
-    // is made. May be called from any thread.
+    // Ends the running transfer within a few tens of milliseconds, also while the peer
+    // sends nothing; no further attempt is made. May be called from any thread.
     void Stop() { FAbort = true; }
+    // A flag of the caller (the window's Abort, a signal) that ends the call as Stop does;
+    // unlike Stop it also holds when set before the call starts.
+    void SetAbortFlag(const std::atomic<bool> *Flag) { FAbortFlag = Flag; }
 
-    // Most bytes DownloadToFile takes of a body (0: no limit). A body that goes past it
-    // ends the download at once as failed (no further attempt), and nothing is written.
-    void SetMaxBytes(qint64 Bytes) { FMaxBytes = Bytes; }
+    // Most bytes taken of a body (0 or less: DefaultMaxBytes). A body that goes past it
+    // ends the call at once as failed (no further attempt); nothing is written or returned.
+    void SetMaxBytes(qint64 Bytes) { FMaxBytes = Bytes > 0 ? Bytes : DefaultMaxBytes; }
+    // Deadline of each attempt, from the request to the last byte (0 or less: the default).
+    void SetTimeLimitMs(int Ms) { FTimeLimitMs = Ms > 0 ? Ms : DefaultTimeLimitMs; }
+    // True when the last call ended because the body went past the size cap.
+    bool TooLarge() const { return FTooLarge; }
 
     qint64 Total() const { return FTotal; }
     qint64 Progress() const { return FProgress; }
@@ -64,13 +71,22 @@ public:
     static constexpr int StatusRetryWaitMs = 200;
     static constexpr int ErrorRetryWaitMs = 50;
     static constexpr int Attempts = 3;
+    // Documents (update and release answers, checksum lists, cache answers) are small.
+    static constexpr qint64 DefaultMaxBytes = 32 * 1024 * 1024;
+    static constexpr int DefaultTimeLimitMs = 60 * 1000;
 
 private:
     bool HandleProgress(qint64 total, qint64 now);
+    bool StopRequested() const { return FAbort || (FAbortFlag && FAbortFlag->load()); }
+    // Pause between attempts that a stop cuts short.
+    void RetryPause(int ms) const;
 
     std::atomic<qint64> FTotal{0};
     std::atomic<qint64> FProgress{0};
     std::atomic<bool> FAbort{false};
     std::atomic<long> FLastStatus{0};
-    qint64 FMaxBytes = 0;
+    std::atomic<bool> FTooLarge{false};
+    const std::atomic<bool> *FAbortFlag = nullptr;
+    qint64 FMaxBytes = DefaultMaxBytes;
+    int FTimeLimitMs = DefaultTimeLimitMs;
 };

@@ -9,6 +9,8 @@ void TUploader::UploadJson(const QString &Url, const QString &UserAgent, const Q
     FAbort = false;
     FLastStatus = 0;
     TCurlTransfer transfer;
+    transfer.SetTimeLimitMs(TimeLimitMs);
+    transfer.SetMaxBodyBytes(1024 * 1024);
     // The answer is read and dropped; the status is not judged.
     const TCurlTransfer::TResult r =
         transfer.Perform("POST", Url, UserAgent, Headers, JsonData.toUtf8(), TCurlTransfer::TBodySink(),

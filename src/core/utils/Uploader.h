@@ -25,6 +25,8 @@ public:
 
     TDownloadProgressEvent OnProgress;
 
+    static constexpr int TimeLimitMs = 60 * 1000;
+
 private:
     std::atomic<qint64> FTotal{0};
     std::atomic<qint64> FProgress{0};
