@@ -14,7 +14,10 @@
 #include "Update.h"
 #include "Skin.h"
 #include "SubtitleSelection.h"
-#include "VideoUIItem.h"
+#include "rows/VideoListModel.h"
+#include "rows/VideoListView.h"
+#include "rows/VideoRowController.h"
+#include "rows/VideoRowDelegate.h"
 #include "app/AppCore.h"
 #include "app/Downloads.h"
 #include "app/EngineUpdate.h"
@@ -45,7 +48,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QElapsedTimer>
@@ -106,7 +108,6 @@ TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     CreateToolBar(central, layout);
-    CreateVideoList(central, layout);
     setCentralWidget(central);
     CreateMenus();
 
@@ -144,12 +145,9 @@ TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     }
     FOps = std::make_unique<TAppOperations>(*FCore);
+    CreateVideoList(central, layout);
     // A project keeps the picture the row shows, in its own encoding.
-    FOps->Project->RowPicture = [this](int index) {
-        const QList<TVideoUIItem *> rows = VideoUIItems();
-        return index >= 0 && index < rows.size() ? rows.at(index)->PictureData() : QByteArray();
-    };
-    FOps->Adder->UpdateItemTemplates = [this](int index) { UpdateUIItemEncodingTemplates(index); };
+    FOps->Project->RowPicture = [this](int index) { return FRowModel->PictureData(index); };
     TSkin::Apply(FCore->SettingsManager ? FCore->SettingsManager->Settings().SkinIndex : 0);
     RestorePlacement();
     ApplyServiceAvailability();
@@ -175,9 +173,11 @@ TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore
 TMainForm::~TMainForm()
 {
     ActiveDownloadsUITimer->stop();
-    // Rows go first; they point into the core's items.
-    for (TVideoUIItem *row : VideoUIItems())
-        delete row;
+    // The list goes first; its rows are the items' views.
+    if (VideoList)
+        VideoList->setModel(nullptr);
+    delete FRowModel;
+    FRowModel = nullptr;
     FCore->SetView(nullptr);
     // Running children end with their rows.
     for (const TVideoItemPtr &item : FCore->Items)
@@ -189,6 +189,7 @@ void TMainForm::SetWindows(const TMainFormWindows &windows)
     FWindows = windows;
     if (FWindows.Progress)
         FWindows.Progress->OnAbort = [this] { FCore->AbortCurrentProgress = true; };
+    FRowController->SetChoiceDialogs(FWindows.FormatSelection, FWindows.SubtitleSelection, FWindows.EncodingSelection);
     if (FWindows.BatchAdd)
         FWindows.BatchAdd->OnAddLinks = [this](const QStringList &lines) { AddLinksInBatch(lines); };
     if (FWindows.About) {
@@ -258,22 +259,19 @@ void TMainForm::CreateToolBar(QWidget *parent, QVBoxLayout *layout)
 
 void TMainForm::CreateVideoList(QWidget *parent, QVBoxLayout *layout)
 {
-    VideoList = new QScrollArea(parent);
-    VideoList->setObjectName(QStringLiteral("VideoList"));
-    VideoList->setFrameShape(QFrame::NoFrame);
-    VideoList->setWidgetResizable(true);
-    VideoList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    FListContainer = new QWidget;
-    FListContainer->setObjectName(QStringLiteral("VideoListContainer"));
-    FListLayout = new QVBoxLayout(FListContainer);
-    FListLayout->setContentsMargins(0, 0, 0, 0);
-    FListLayout->setSpacing(0);
-    FListLayout->addStretch(1);
-    VideoList->setWidget(FListContainer);
-    VideoList->verticalScrollBar()->setSingleStep(TVideoUIItem::RowHeight / 3);
-    VideoList->viewport()->setAcceptDrops(true);
+    FRowModel = new TVideoListModel(this);
+    VideoList = new TVideoListView(parent);
+    FRowDelegate = new TVideoRowDelegate(*FRowModel, FCore->ExeFolder() + QStringLiteral("/Data"), VideoList);
+    VideoList->setItemDelegate(FRowDelegate);
+    VideoList->setModel(FRowModel);
     VideoList->viewport()->installEventFilter(this);
     layout->addWidget(VideoList, 1);
+    FRowController = new TVideoRowController(*FRowModel, *VideoList, *FOps->Downloads, *FOps->Project, this);
+    connect(FRowDelegate, &TVideoRowDelegate::ButtonClicked, FRowController,
+            [this](const QModelIndex &index, TVideoRowDelegate::TButton button) {
+                FRowController->Button(index.row(), button);
+            });
+    connect(VideoList, &TVideoListView::LinkDropped, this, &TMainForm::LinkDropped);
 
     DropMenu = new QMenu(this);
     DropMenu->setObjectName(QStringLiteral("DropMenu"));
@@ -472,25 +470,6 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
             if (IsProgressWindowVisible())
                 return true;
             break;
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto *drag = static_cast<QDragMoveEvent *>(event);
-            if (drag->mimeData()->hasText() || drag->mimeData()->hasUrls()) {
-                drag->acceptProposedAction();
-                return true;
-            }
-            break;
-        }
-        case QEvent::Drop: {
-            auto *drop = static_cast<QDropEvent *>(event);
-            const QMimeData *mime = drop->mimeData();
-            QString text = mime->hasText() ? mime->text() : QString();
-            if (text.isEmpty() && mime->hasUrls() && !mime->urls().isEmpty())
-                text = mime->urls().first().toString();
-            drop->acceptProposedAction();
-            LinkDropped(text, VideoList->viewport()->mapToGlobal(drop->position().toPoint()));
-            return true;
-        }
         default:
             break;
         }
@@ -579,83 +558,35 @@ void TMainForm::ShowLogWindow()
     FWindows.Log->raise();
 }
 
-QList<TVideoUIItem *> TMainForm::VideoUIItems() const
-{
-    QList<TVideoUIItem *> rows;
-    for (int i = 0; i < FListLayout->count(); ++i)
-        if (auto *row = qobject_cast<TVideoUIItem *>(FListLayout->itemAt(i)->widget()))
-            rows.append(row);
-    return rows;
-}
-
-TVideoUIItem *TMainForm::RowOf(const TVideoItem *item) const
-{
-    for (TVideoUIItem *row : VideoUIItems())
-        if (row->Item() == item)
-            return row;
-    return nullptr;
-}
-
 void TMainForm::VideoItemAdded(TVideoItem *item)
 {
-    TVideoItemPtr ptr;
-    for (const TVideoItemPtr &p : FCore->Items)
-        if (p.get() == item)
-            ptr = p;
-    if (!ptr)
+    // The core appended it: its index is its place in the core's list.
+    const int index = item ? item->ItemIndex() : -1;
+    if (index < 0 || index >= FCore->Items.size() || FCore->Items.at(index).get() != item)
         return;
-    auto *row = new TVideoUIItem(*this, ptr, FListContainer);
+    const TVideoItemPtr &ptr = FCore->Items.at(index);
+    QString picturePath;
     const TVideoInfoPtr &video = ptr->Video();
-    if (video) {
-        row->SetTitle(QStringLiteral("[") + DurationText(video->Duration) + QStringLiteral("] ") + video->Title);
-        const bool showImage = FCore->SettingsManager && FCore->SettingsManager->Settings().ShowImage;
-        if (showImage && !video->ImagePath.isEmpty() && QFileInfo::exists(video->ImagePath)) {
-            QFile file(video->ImagePath);
-            row->SetPictureData(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
-            if (!row->HasPicture())
-                LogException(QStringLiteral("LVideoUIItem.PreviewImage.Picture.LoadFromFile"),
-                             QStringLiteral("unable to load ") + video->ImagePath);
-        }
-    }
-    // A picture handed over with the video (project import) wins, whatever ShowImage says.
-    if (!ptr->ImageData.isEmpty())
-        row->SetPictureData(ptr->ImageData);
-    // Pictures are shown, but this video has none: the panel says so quietly.
-    if (!row->HasPicture() && FCore->SettingsManager && FCore->SettingsManager->Settings().ShowImage)
-        row->SetPicture(QImage());
-    row->ShowChoices();
-    row->UpdateStateImg(siIdle);
-    row->UpdateState(QStringLiteral("Idle"));
-    // Rows keep the order of the core's list; the stretch stays last.
-    FListLayout->insertWidget(FListLayout->count() - 1, row);
-    // Showing a row lays out the whole visible list at once; with the layout off for that
-    // moment the list is laid out once, when the window next handles its events, instead
-    // of once per row (a thousand-row import spent most of its time there).
-    FListLayout->setEnabled(false);
-    row->show();
-    FListLayout->setEnabled(true);
+    // The picture is read and decoded only when its row is painted.
+    if (video && ptr->ImageData.isEmpty() && FCore->SettingsManager && FCore->SettingsManager->Settings().ShowImage
+        && !video->ImagePath.isEmpty())
+        picturePath = video->ImagePath;
+    FRowModel->ItemAdded(ptr, picturePath);
 }
 
 void TMainForm::VideoItemRemoving(TVideoItem *item)
 {
-    TVideoUIItem *row = RowOf(item);
-    if (!row)
-        return;
-    item->SetView(nullptr);
-    FListLayout->removeWidget(row);
-    row->hide();
-    // The row may be the one whose button started this; it goes once its handler returns.
-    row->deleteLater();
+    FRowModel->ItemRemoving(item);
 }
 
 void TMainForm::ScrollToItem(int itemIndex)
 {
-    const QList<TVideoUIItem *> rows = VideoUIItems();
-    if (itemIndex < 0 || itemIndex >= rows.size())
+    if (itemIndex < 0 || itemIndex >= FCore->Items.size())
         return;
-    // Rows added since the window last handled its events get their place first.
-    FListLayout->activate();
-    VideoList->ensureWidgetVisible(rows.at(itemIndex), 0, 0);
+    // A row still waiting for its block enters now.
+    if (itemIndex >= FRowModel->rowCount())
+        FRowModel->FlushInserts();
+    VideoList->scrollTo(FRowModel->index(itemIndex), QAbstractItemView::EnsureVisible);
 }
 
 void TMainForm::LockUIForBatch()
@@ -853,49 +784,6 @@ void TMainForm::DropChoice(bool asSingleVideo)
 }
 
 // ---------------------------------------------------------------- row commands
-
-void TMainForm::RowDownloadClicked(TVideoUIItem *row)
-{
-    FOps->Downloads->DownloadItem(row->ItemIndex());
-}
-
-void TMainForm::RowStop(TVideoUIItem *row)
-{
-    FOps->Downloads->StopItem(row->ItemIndex());
-}
-
-void TMainForm::DeleteVideoUIItem(int index)
-{
-    FOps->Downloads->DeleteVideoUIItem(index);
-}
-
-void TMainForm::UpdateSelectedFormat(int itemIndex, int selectedFormatIndex)
-{
-    FOps->Downloads->UpdateSelectedFormat(itemIndex, selectedFormatIndex);
-}
-
-void TMainForm::UpdateSelectedSubtitle(int itemIndex, int selectedSubtitleIndex)
-{
-    FOps->Downloads->UpdateSelectedSubtitle(itemIndex, selectedSubtitleIndex);
-}
-
-bool TMainForm::EnableSubtitleList(int itemIndex) const
-{
-    return FOps->Downloads->EnableSubtitleList(itemIndex);
-}
-
-void TMainForm::UpdateSelectedEncoding(int itemIndex, int selectedEncodingIndex)
-{
-    FOps->Downloads->UpdateSelectedEncoding(itemIndex, selectedEncodingIndex);
-}
-
-void TMainForm::UpdateUIItemEncodingTemplates(int itemIndex)
-{
-    FOps->Project->UpdateUIItemEncodingTemplates(itemIndex);
-    if (itemIndex >= 0 && itemIndex < FCore->Items.size())
-        if (TVideoUIItem *row = RowOf(FCore->Items.at(itemIndex).get()))
-            row->ShowSelectedEncoding();
-}
 
 // ---------------------------------------------------------------- menu commands
 

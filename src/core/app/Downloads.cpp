@@ -111,8 +111,10 @@ void TDownloadsController::JoinBatch(int ItemIndex)
             FCore.AddToLog(error, ltError);
         return;
     }
-    if (item->View())
+    if (item->View()) {
         item->View()->QueuedState();
+        item->View()->UpdateState(QStringLiteral("Waiting"));
+    }
     // Settings changed during the batch count from here on.
     if (FCore.SettingsManager)
         FCore.SettingsManager->Load();
@@ -158,8 +160,10 @@ void TDownloadsController::DownloadAll()
             ++done;
             continue;
         }
-        if (item->View())
+        if (item->View()) {
             item->View()->QueuedState();
+            item->View()->UpdateState(QStringLiteral("Waiting"));
+        }
         QString error;
         ++counted;
         if (!PrepareCommandline(i, error, true)) {
