@@ -393,7 +393,7 @@ private Q_SLOTS:
         QCOMPARE(Action("PastePlaylistAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
         QStringList items;
         for (QAction *a : Main().LinksMenu->actions())
-            items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            items << (a->isSeparator() ? QStringLiteral("-") : a->text().remove(QLatin1Char('&')));
         QCOMPARE(items, (QStringList{QStringLiteral("Paste Link"), QStringLiteral("Paste Playlist"), QStringLiteral("Add"),
                                      QStringLiteral("-"), QStringLiteral("Import from text"), QStringLiteral("Export to text"),
                                      QStringLiteral("-"), QStringLiteral("Import"), QStringLiteral("Export"),

@@ -85,7 +85,7 @@ class TestWindowProject : public QObject
     QAction *LinksAction(const QString &text)
     {
         for (QAction *a : Main().LinksMenu->actions())
-            if (a->text() == text)
+            if (a->text().remove(QLatin1Char('&')) == text)
                 return a;
         return nullptr;
     }

@@ -29,6 +29,8 @@ TVideoListView::TVideoListView(QWidget *parent) : QListView(parent)
     viewport()->setAcceptDrops(true);
     setDropIndicatorShown(false);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    // Rows stand on the window's colour, as panels do; the bars' grooves stand out on it.
+    viewport()->setBackgroundRole(QPalette::Window);
     verticalScrollBar()->setSingleStep(TVideoRowDelegate::RowHeight / 3);
 }
 

@@ -336,7 +336,12 @@ void TVideoRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     bar.maximum = qMax(1, index.data(TVideoListModel::ProgressMaxRole).toInt());
     bar.progress = index.data(TVideoListModel::ProgressRole).toInt();
     bar.textVisible = false;
-    style->drawControl(QStyle::CE_ProgressBar, &bar, painter, option.widget);
+    // An empty bar is only its groove (the style would draw a sliver of a chunk).
+    style->drawControl(QStyle::CE_ProgressBarGroove, &bar, painter, option.widget);
+    if (bar.progress > bar.minimum) {
+        bar.rect = style->subElementRect(QStyle::SE_ProgressBarContents, &bar, option.widget);
+        style->drawControl(QStyle::CE_ProgressBarContents, &bar, painter, option.widget);
+    }
 
     PaintRowButton(painter, option, index, DownloadButton, mouse);
     PaintRowButton(painter, option, index, StopButton, mouse);
