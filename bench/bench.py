@@ -609,9 +609,9 @@ class Bench:
         self.row("project", "peak memory (MB)", "%.1f" % max(peaks), "< 150 MB", max(peaks) < 150)
 
     # -- window
-    def probe(self, extra):
+    def probe(self, extra, window=None, timeout=300):
         env = dict(self.env, MVD_BENCH_PROBE="1", MVD_BENCH_T0=str(time.time_ns()), **extra)
-        r = run([self.window], env, timeout=300)
+        r = run([window or self.window], env, timeout=timeout, check=False)
         values = {}
         for line in r.err.splitlines():
             if line.startswith("MVD_BENCH "):
@@ -619,27 +619,56 @@ class Bench:
                 values[key] = float(value)
         if "shown_ms" not in values:
             raise SystemExit("the window printed no timing:\n" + r.err[-3000:])
+        values["wall_s"] = r.wall
+        values["max_rss_kb"] = r.peak_kb
         return values
 
     def case_window(self):
-        count = 50 if self.args.smoke else 1000
-        project = self.project("list%d.mrq" % count, "info.mpd", count)
-        results = []
-        for _ in range(1 if self.args.smoke else 3):
-            v = self.probe({"MVD_BENCH_IMPORT": project})
-            if int(v.get("rows", 0)) != count:
-                raise SystemExit("the window shows %d rows, expected %d" % (v.get("rows", 0), count))
-            results.append(v)
-        get = lambda k: median([v[k] for v in results])
-        self.row("window", "import of %d videos until shown (s)" % count, "%.2f" % (get("import_ms") / 1000),
-                 "< 5 s", get("import_ms") < 5000)
-        self.row("window", "memory after import (MB)", "%.0f" % (get("rss_kb") / 1024), "< 400 MB",
-                 get("rss_kb") / 1024 < 400)
-        self.row("window", "peak memory (MB)", "%.0f" % (get("peak_kb_after_scroll") / 1024), "", None)
-        self.row("window", "wheel step + repaint, median (ms)", "%.2f" % get("scroll_median_ms"), "", None)
-        self.row("window", "wheel step + repaint, p95 / max (ms)",
-                 "%.2f / %.2f" % (get("scroll_p95_ms"), get("scroll_max_ms")), "p95 < 16 ms",
-                 get("scroll_p95_ms") < 16)
+        counts = [50] if self.args.smoke else [int(c) for c in self.args.window_rows.split(",")]
+        # An older window program beside this one (--before-window), run alternately.
+        sides = [("after", self.window)]
+        if self.args.before_window:
+            sides.insert(0, ("before", self.args.before_window))
+        for count in counts:
+            project = self.project("list%d.mrq" % count, "info.mpd", count)
+            runs = 1 if self.args.smoke or count >= 10000 else 3
+            found = {side: [] for side, _ in sides}
+            for _ in range(runs):
+                for side, program in sides:
+                    log("window %s, %d rows (load %s)" % (side, count, open("/proc/loadavg").read().split()[0]))
+                    v = self.probe({"MVD_BENCH_IMPORT": project}, program, timeout=self.args.window_timeout)
+                    if "import_ms" not in v:
+                        v = {"timeout": True, "wall_s": v["wall_s"]}
+                    elif int(v.get("rows", 0)) != count:
+                        raise SystemExit("the window shows %d rows, expected %d" % (v.get("rows", 0), count))
+                    v["load"] = open("/proc/loadavg").read().split()[0]
+                    found[side].append(v)
+            for side, _ in sides:
+                results = [v for v in found[side] if "import_ms" in v]
+                label = "" if len(sides) == 1 else " (%s)" % side
+                if not results:
+                    self.row("window", "import of %d videos until shown%s (s)" % (count, label),
+                             "not done in %d s" % self.args.window_timeout, "", False)
+                    continue
+                get = lambda k: median([v[k] for v in results if k in v]) if any(k in v for v in results) else float("nan")
+                load = ", ".join(v["load"] for v in found[side])
+                import_goal = {10000: 2000, 100000: 15000}.get(count)
+                self.row("window", "import of %d videos until shown%s (s)" % (count, label),
+                         "%.2f (load %s)" % (get("import_ms") / 1000, load),
+                         "<= %d s" % (import_goal / 1000) if import_goal else "",
+                         get("import_ms") <= import_goal if import_goal else None)
+                mem_goal = 200 if count == 10000 else None
+                self.row("window", "peak memory after import, %d rows%s (MB)" % (count, label),
+                         "%.0f" % (get("peak_kb") / 1024), "<= 200 MB" if mem_goal else "",
+                         get("peak_kb") / 1024 <= mem_goal if mem_goal else None)
+                if any("longest_stall_ms" in v for v in results):
+                    self.row("window", "longest event-loop stall, import / 1,000 rows' progress, %d rows%s (ms)"
+                             % (count, label),
+                             "%.0f / %.0f" % (get("import_stall_ms"), get("progress_stall_ms")), "<= 100 ms",
+                             get("longest_stall_ms") <= 100)
+                self.row("window", "wheel step + repaint, p95 / max, %d rows%s (ms)" % (count, label),
+                         "%.2f / %.2f" % (get("scroll_p95_ms"), get("scroll_max_ms")), "p95 < 16 ms",
+                         get("scroll_p95_ms") < 16)
 
     # -- start
     def case_start(self):
@@ -774,6 +803,9 @@ def main():
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--only", default=",".join(CASES))
     ap.add_argument("--results", help="also write the table as Markdown to this file")
+    ap.add_argument("--window-rows", default="1000", help="row counts of the window case, e.g. 1000,10000,100000")
+    ap.add_argument("--before-window", help="an older window program to run beside this one (window case)")
+    ap.add_argument("--window-timeout", type=int, default=300, help="seconds one window run may take")
     ap.add_argument("--before", help="an older headless program to run beside this one (add, full, mp3)")
     args = ap.parse_args()
     wanted = [c for c in args.only.split(",") if c]

@@ -3,11 +3,11 @@
 #include "Main.h"
 #include "app/AppCore.h"
 #include "app/Project.h"
+#include "rows/VideoListModel.h"
+#include "rows/VideoListView.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -56,7 +56,29 @@ void TBenchProbe::AttachIfRequested(TMainForm &main)
     main.installEventFilter(probe);
 }
 
-TBenchProbe::TBenchProbe(TMainForm &main) : QObject(&main), FMain(main) {}
+TBenchProbe::TBenchProbe(TMainForm &main) : QObject(&main), FMain(main)
+{
+    // A 10 ms heartbeat: the longest gap between two beats is the longest time the event
+    // loop was held up.
+    FHeartbeat = new QTimer(this);
+    FHeartbeat->setTimerType(Qt::PreciseTimer);
+    FHeartbeat->setInterval(10);
+    connect(FHeartbeat, &QTimer::timeout, this, &TBenchProbe::Beat);
+}
+
+void TBenchProbe::Beat()
+{
+    const double gap = FSinceBeat.nsecsElapsed() / 1e6;
+    FSinceBeat.start();
+    FLongestGapMs = std::max(FLongestGapMs, gap);
+}
+
+void TBenchProbe::ResetStall()
+{
+    FLongestGapMs = 0;
+    FSinceBeat.start();
+    FHeartbeat->start();
+}
 
 bool TBenchProbe::eventFilter(QObject *watched, QEvent *event)
 {
@@ -82,49 +104,92 @@ void TBenchProbe::Shown()
 
 void TBenchProbe::Import()
 {
-    QElapsedTimer timer;
-    timer.start();
+    ResetStall();
+    FImportTimer.start();
     FMain.Project().ImportProject(qEnvironmentVariable("MVD_BENCH_IMPORT"));
-    // Rows are laid out and painted by the events the import left queued.
-    QTimer::singleShot(0, this, [this, timer] {
-        QScrollArea *list = FMain.VideoList;
-        if (list && list->widget())
-            list->widget()->adjustSize();
-        FMain.repaint();
-        Print("import_ms", timer.nsecsElapsed() / 1e6);
-        Print("rows", FMain.Core().Items.size());
-        Print("rss_kb", StatusKb("VmRSS:"));
-        Print("peak_kb", StatusKb("VmHWM:"));
+    QTimer::singleShot(0, this, &TBenchProbe::WaitForRows);
+}
 
-        std::vector<double> steps;
-        if (list) {
-            QWidget *viewport = list->viewport();
-            const QPointF pos(viewport->width() / 2.0, viewport->height() / 2.0);
-            const int count = qEnvironmentVariableIntValue("MVD_BENCH_SCROLL_STEPS") > 0
-                                  ? qEnvironmentVariableIntValue("MVD_BENCH_SCROLL_STEPS")
-                                  : 300;
-            for (int i = 0; i < count; ++i) {
-                // Down for the first half, back up for the second.
-                const int delta = i < count / 2 ? -120 : 120;
-                QElapsedTimer step;
-                step.start();
-                QWheelEvent wheel(pos, viewport->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
-                                  Qt::NoModifier, Qt::NoScrollPhase, false);
-                QApplication::sendEvent(viewport, &wheel);
-                viewport->repaint();
-                steps.push_back(step.nsecsElapsed() / 1e6);
-            }
-            Print("scroll_max_position", list->verticalScrollBar()->maximum());
+void TBenchProbe::WaitForRows()
+{
+    // Rows enter the list in blocks, with the event loop running between them.
+    if (FMain.RowModel().PendingInserts() > 0) {
+        QTimer::singleShot(1, this, &TBenchProbe::WaitForRows);
+        return;
+    }
+    FMain.repaint();
+    Print("import_ms", FImportTimer.nsecsElapsed() / 1e6);
+    Print("rows", FMain.RowModel().rowCount());
+    Print("rss_kb", StatusKb("VmRSS:"));
+    Print("peak_kb", StatusKb("VmHWM:"));
+    Beat();
+    FImportStallMs = FLongestGapMs;
+    Print("import_stall_ms", FImportStallMs);
+    QTimer::singleShot(0, this, &TBenchProbe::Progress);
+}
+
+void TBenchProbe::Progress()
+{
+    // Running downloads report progress as it comes; here 1,000 rows report every 20 ms.
+    const int rows = std::min(1000, FMain.RowModel().rowCount());
+    auto *ticker = new QTimer(this);
+    ticker->setInterval(20);
+    auto step = std::make_shared<int>(0);
+    ResetStall();
+    connect(ticker, &QTimer::timeout, this, [this, ticker, step, rows] {
+        ++*step;
+        for (int row = 0; row < rows; ++row) {
+            TVideoItem *item = FMain.RowModel().ItemAt(row);
+            if (!item || !item->View())
+                continue;
+            const int permille = (*step * 7 + row) % 1000;
+            item->View()->UpdateProgress(permille, 1000);
+            item->View()->UpdateStateDetail(QStringLiteral("Downloading 1/1 - %1% - 512 KiB/s").arg(permille / 10),
+                                            QStringLiteral("[download] %1% of 1.00MiB").arg(permille / 10.0));
         }
-        if (!steps.empty()) {
-            std::vector<double> sorted = steps;
-            std::sort(sorted.begin(), sorted.end());
-            Print("scroll_steps", sorted.size());
-            Print("scroll_median_ms", sorted[sorted.size() / 2]);
-            Print("scroll_p95_ms", sorted[std::min(sorted.size() - 1, sorted.size() * 95 / 100)]);
-            Print("scroll_max_ms", sorted.back());
-        }
-        Print("peak_kb_after_scroll", StatusKb("VmHWM:"));
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        if (*step < 100)
+            return;
+        ticker->stop();
+        ticker->deleteLater();
+        Beat();
+        Print("progress_rows", rows);
+        Print("progress_stall_ms", FLongestGapMs);
+        Print("longest_stall_ms", std::max(FImportStallMs, FLongestGapMs));
+        FHeartbeat->stop();
+        QTimer::singleShot(0, this, &TBenchProbe::Scroll);
     });
+    ticker->start();
+}
+
+void TBenchProbe::Scroll()
+{
+    std::vector<double> steps;
+    TVideoListView *list = FMain.VideoList;
+    QWidget *viewport = list->viewport();
+    const QPointF pos(viewport->width() / 2.0, viewport->height() / 2.0);
+    const int count = qEnvironmentVariableIntValue("MVD_BENCH_SCROLL_STEPS") > 0
+                          ? qEnvironmentVariableIntValue("MVD_BENCH_SCROLL_STEPS")
+                          : 300;
+    for (int i = 0; i < count; ++i) {
+        // Down for the first half, back up for the second.
+        const int delta = i < count / 2 ? -120 : 120;
+        QElapsedTimer step;
+        step.start();
+        QWheelEvent wheel(pos, viewport->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        viewport->repaint();
+        steps.push_back(step.nsecsElapsed() / 1e6);
+    }
+    Print("scroll_max_position", list->verticalScrollBar()->maximum());
+    if (!steps.empty()) {
+        std::vector<double> sorted = steps;
+        std::sort(sorted.begin(), sorted.end());
+        Print("scroll_steps", sorted.size());
+        Print("scroll_median_ms", sorted[sorted.size() / 2]);
+        Print("scroll_p95_ms", sorted[std::min(sorted.size() - 1, sorted.size() * 95 / 100)]);
+        Print("scroll_max_ms", sorted.back());
+    }
+    Print("peak_kb_after_scroll", StatusKb("VmHWM:"));
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
 }

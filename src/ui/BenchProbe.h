@@ -1,6 +1,8 @@
 #pragma once
+#include <QElapsedTimer>
 #include <QObject>
 
+class QTimer;
 class TMainForm;
 
 // Timing hooks for the benchmark scripts, inert unless MVD_BENCH_PROBE is set.
@@ -9,9 +11,14 @@ class TMainForm;
 //   shown_ms     milliseconds from MVD_BENCH_T0 (the launcher's clock, nanoseconds since the
 //                epoch) until the main window has painted for the first time;
 // and with MVD_BENCH_IMPORT=<project file> it then imports that project and prints
-//   import_ms    milliseconds from the start of the import until every row is laid out;
+//   import_ms    milliseconds from the start of the import until every row is in the list
+//                and the window has painted;
 //   rows         the number of rows;
 //   rss_kb / peak_kb   resident memory now and at its peak;
+//   import_stall_ms    the longest gap between two ticks of a 10 ms timer during the import;
+//   progress_stall_ms  the same while 1,000 rows (or all, when fewer) report progress
+//                every 20 ms for two seconds, as running downloads do;
+//   longest_stall_ms   the larger of the two;
 //   scroll_steps, scroll_median_ms, scroll_p95_ms, scroll_max_ms   wheel steps over the list,
 //                each with its repaint;
 // then ends the program. Without MVD_BENCH_IMPORT it ends once shown.
@@ -28,7 +35,17 @@ private:
     explicit TBenchProbe(TMainForm &main);
     void Shown();
     void Import();
+    void WaitForRows();
+    void Progress();
+    void Scroll();
+    void Beat();
+    void ResetStall();
 
     TMainForm &FMain;
     bool FShown = false;
+    QTimer *FHeartbeat = nullptr;
+    QElapsedTimer FSinceBeat;
+    double FLongestGapMs = 0;
+    QElapsedTimer FImportTimer;
+    double FImportStallMs = 0;
 };

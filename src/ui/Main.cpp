@@ -14,7 +14,10 @@
 #include "Update.h"
 #include "Skin.h"
 #include "SubtitleSelection.h"
-#include "VideoUIItem.h"
+#include "rows/VideoListModel.h"
+#include "rows/VideoListView.h"
+#include "rows/VideoRowController.h"
+#include "rows/VideoRowDelegate.h"
 #include "app/AppCore.h"
 #include "app/Downloads.h"
 #include "app/EngineUpdate.h"
@@ -46,7 +49,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QElapsedTimer>
@@ -57,36 +59,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-
-namespace {
-QToolButton *MakeToolButton(QWidget *parent, const QString &name, const QString &caption, int image, int width)
-{
-    auto *btn = new QToolButton(parent);
-    btn->setObjectName(name);
-    btn->setText(caption);
-    btn->setIcon(TIcons::Toolbar(image));
-    btn->setIconSize(QSize(24, 24));
-    btn->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    btn->setAutoRaise(true);
-    btn->setCursor(Qt::PointingHandCursor);
-    // Keep the caption whole even with a wider font than the design's.
-    const int textWidth = btn->fontMetrics().horizontalAdvance(caption) + 14;
-    btn->setFixedSize(qMax(width, textWidth), 54);
-    return btn;
-}
-// The add-link box, wide enough for a long link.
-QString AskLink(QWidget *parent, const QString &title)
-{
-    QInputDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("AddLinkDialog"));
-    dialog.setWindowTitle(title);
-    dialog.setLabelText(QStringLiteral("Enter link here:"));
-    dialog.setInputMode(QInputDialog::TextInput);
-    const int wide = qMax(560, dialog.fontMetrics().horizontalAdvance(QLatin1Char('x')) * 80);
-    dialog.resize(wide, dialog.sizeHint().height());
-    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
-}
-} // namespace
 
 TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore>(exeFolder))
 {
@@ -107,7 +79,6 @@ TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     CreateToolBar(central, layout);
-    CreateVideoList(central, layout);
     setCentralWidget(central);
     CreateMenus();
 
@@ -145,12 +116,9 @@ TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     }
     FOps = std::make_unique<TAppOperations>(*FCore);
+    CreateVideoList(central, layout);
     // A project keeps the picture the row shows, in its own encoding.
-    FOps->Project->RowPicture = [this](int index) {
-        const QList<TVideoUIItem *> rows = VideoUIItems();
-        return index >= 0 && index < rows.size() ? rows.at(index)->PictureData() : QByteArray();
-    };
-    FOps->Adder->UpdateItemTemplates = [this](int index) { UpdateUIItemEncodingTemplates(index); };
+    FOps->Project->RowPicture = [this](int index) { return FRowModel->PictureData(index); };
     TSkin::Apply(FCore->SettingsManager ? FCore->SettingsManager->Settings().SkinIndex : 0);
     RestorePlacement();
     ApplyServiceAvailability();
@@ -181,9 +149,11 @@ TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore
 TMainForm::~TMainForm()
 {
     ActiveDownloadsUITimer->stop();
-    // Rows go first; they point into the core's items.
-    for (TVideoUIItem *row : VideoUIItems())
-        delete row;
+    // The list goes first; its rows are the items' views.
+    if (VideoList)
+        VideoList->setModel(nullptr);
+    delete FRowModel;
+    FRowModel = nullptr;
     FCore->SetView(nullptr);
     // Running children end with their rows.
     for (const TVideoItemPtr &item : FCore->Items)
@@ -195,6 +165,7 @@ void TMainForm::SetWindows(const TMainFormWindows &windows)
     FWindows = windows;
     if (FWindows.Progress)
         FWindows.Progress->OnAbort = [this] { FCore->AbortCurrentProgress = true; };
+    FRowController->SetChoiceDialogs(FWindows.FormatSelection, FWindows.SubtitleSelection, FWindows.EncodingSelection);
     if (FWindows.BatchAdd)
         FWindows.BatchAdd->OnAddLinks = [this](const QStringList &lines) { AddLinksInBatch(lines); };
     if (FWindows.About) {
@@ -205,138 +176,6 @@ void TMainForm::SetWindows(const TMainFormWindows &windows)
                 QDesktopServices::openUrl(QUrl(site + QStringLiteral("/product/detail/1/morvane-video-downloader")));
         };
     }
-}
-
-// ---------------------------------------------------------------- building
-
-void TMainForm::CreateToolBar(QWidget *parent, QVBoxLayout *layout)
-{
-    auto *bar = new QFrame(parent);
-    bar->setObjectName(QStringLiteral("TopToolBar"));
-    bar->setFixedHeight(60);
-    bar->setFrameShape(QFrame::NoFrame);
-    PasteBtn = MakeToolButton(bar, QStringLiteral("PasteBtn"), QStringLiteral("Paste Link"), TIcons::tiPaste, 60);
-    AddLinkBtn = MakeToolButton(bar, QStringLiteral("AddLinkBtn"), QStringLiteral("Add Link"), TIcons::tiAddLink, 60);
-    OpenOutputFolderBtn = MakeToolButton(bar, QStringLiteral("OpenOutputFolderBtn"), QStringLiteral("Download Folder"),
-                                         TIcons::tiFolder, 92);
-    DonateBtn = MakeToolButton(bar, QStringLiteral("DonateBtn"), QStringLiteral("Donate"), TIcons::tiDonate, 60);
-    SettingsBtn = MakeToolButton(bar, QStringLiteral("SettingsBtn"), QStringLiteral("Settings"), TIcons::tiSettings, 60);
-    DownloadAllBtn = MakeToolButton(bar, QStringLiteral("DownloadAllBtn"), QStringLiteral("Download All"),
-                                    TIcons::tiDownloadAll, 80);
-    StopAllBtn = MakeToolButton(bar, QStringLiteral("StopAllBtn"), QStringLiteral("Stop All"), TIcons::tiStopAll, 80);
-    StopAllBtn->hide();
-
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 3, 4, 3);
-    row->setSpacing(2);
-    row->addWidget(PasteBtn);
-    row->addWidget(AddLinkBtn);
-    row->addStretch(1);
-    row->addWidget(OpenOutputFolderBtn);
-    row->addWidget(DonateBtn);
-    row->addWidget(SettingsBtn);
-    row->addWidget(DownloadAllBtn);
-    row->addWidget(StopAllBtn);
-    layout->addWidget(bar);
-
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(line);
-
-    AddLinkMenu = new QMenu(this);
-    AddLinkMenu->setObjectName(QStringLiteral("AddLinkMenu"));
-    AddLinkMenu->addAction(QStringLiteral("Add Single Link"), this, &TMainForm::AddSingleLinkClick);
-    AddLinkMenu->addAction(QStringLiteral("Add Playlist / User"), this, &TMainForm::AddPlaylistClick);
-    AddLinkMenu->addAction(QStringLiteral("Add Links in Batch"), this, &TMainForm::AddBatchClick);
-    AddLinkMenu->addAction(QStringLiteral("Paste Playlist"), this, &TMainForm::PastePlaylistClick);
-
-    connect(PasteBtn, &QToolButton::clicked, this, &TMainForm::PasteLinkClick);
-    connect(AddLinkBtn, &QToolButton::clicked, this, [this] {
-        AddLinkMenu->popup(AddLinkBtn->mapToGlobal(QPoint(0, AddLinkBtn->height())));
-    });
-    connect(DownloadAllBtn, &QToolButton::clicked, this, &TMainForm::DownloadAllBtnClick);
-    connect(StopAllBtn, &QToolButton::clicked, this, &TMainForm::StopAllBtnClick);
-    connect(SettingsBtn, &QToolButton::clicked, this, &TMainForm::SettingsClick);
-    connect(DonateBtn, &QToolButton::clicked, this, &TMainForm::DonateClick);
-    connect(OpenOutputFolderBtn, &QToolButton::clicked, this, &TMainForm::OutputFolderClick);
-}
-
-void TMainForm::CreateVideoList(QWidget *parent, QVBoxLayout *layout)
-{
-    VideoList = new QScrollArea(parent);
-    VideoList->setObjectName(QStringLiteral("VideoList"));
-    VideoList->setFrameShape(QFrame::NoFrame);
-    VideoList->setWidgetResizable(true);
-    VideoList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    FListContainer = new QWidget;
-    FListContainer->setObjectName(QStringLiteral("VideoListContainer"));
-    FListLayout = new QVBoxLayout(FListContainer);
-    FListLayout->setContentsMargins(0, 0, 0, 0);
-    FListLayout->setSpacing(0);
-    FListLayout->addStretch(1);
-    VideoList->setWidget(FListContainer);
-    VideoList->verticalScrollBar()->setSingleStep(TVideoUIItem::RowHeight / 3);
-    VideoList->viewport()->setAcceptDrops(true);
-    VideoList->viewport()->installEventFilter(this);
-    layout->addWidget(VideoList, 1);
-
-    DropMenu = new QMenu(this);
-    DropMenu->setObjectName(QStringLiteral("DropMenu"));
-    DropMenu->addAction(QStringLiteral("As Single Video"), this, [this] { DropChoice(true); });
-    DropMenu->addAction(QStringLiteral("As Playlist"), this, [this] { DropChoice(false); });
-}
-
-void TMainForm::CreateMenus()
-{
-    LinksMenu = menuBar()->addMenu(QStringLiteral("Links"));
-    LinksMenu->setObjectName(QStringLiteral("LinksMenu"));
-    QAction *a = LinksMenu->addAction(QStringLiteral("Paste Link"), this, &TMainForm::PasteLinkClick);
-    a->setObjectName(QStringLiteral("PasteLinkAction"));
-    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-    a = LinksMenu->addAction(QStringLiteral("Paste Playlist"), this, &TMainForm::PastePlaylistClick);
-    a->setObjectName(QStringLiteral("PastePlaylistAction"));
-    a->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
-    QMenu *add = LinksMenu->addMenu(QStringLiteral("Add"));
-    add->setObjectName(QStringLiteral("AddMenu"));
-    add->addAction(QStringLiteral("Add Single Link"), this, &TMainForm::AddSingleLinkClick);
-    add->addAction(QStringLiteral("Add Playlist / User"), this, &TMainForm::AddPlaylistClick);
-    add->addAction(QStringLiteral("Add Links in Batch"), this, &TMainForm::AddBatchClick);
-    LinksMenu->addSeparator();
-    LinksMenu->addAction(QStringLiteral("Import from text"), this, &TMainForm::ImportFromTextClick);
-    LinksMenu->addAction(QStringLiteral("Export to text"), this, &TMainForm::ExportToTextClick);
-    LinksMenu->addSeparator();
-    LinksMenu->addAction(QStringLiteral("Import"), this, &TMainForm::ImportProjectClick);
-    LinksMenu->addAction(QStringLiteral("Export"), this, &TMainForm::ExportProjectClick);
-    LinksMenu->addSeparator();
-    LinksMenu->addAction(QStringLiteral("Exit"), this, &QWidget::close);
-
-    EditMenu = menuBar()->addMenu(QStringLiteral("Edit"));
-    EditMenu->setObjectName(QStringLiteral("EditMenu"));
-    a = EditMenu->addAction(QStringLiteral("Clear List"), this, &TMainForm::ClearListClick);
-    a->setObjectName(QStringLiteral("ClearListAction"));
-    ClearListAction = a;
-    a->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
-    EditMenu->addAction(QStringLiteral("Settings"), this, &TMainForm::SettingsClick);
-    EditMenu->addAction(QStringLiteral("Logs"), this, &TMainForm::LogsClick);
-    EditMenu->addAction(QStringLiteral("Output Folder"), this, &TMainForm::OutputFolderClick);
-
-    HelpMenu = menuBar()->addMenu(QStringLiteral("Help"));
-    HelpMenu->setObjectName(QStringLiteral("HelpMenu"));
-    // Switched-off commands say why in their tooltip.
-    HelpMenu->setToolTipsVisible(true);
-    DonateAction = HelpMenu->addAction(QStringLiteral("Donate"), this, &TMainForm::DonateClick);
-    DonateAction->setObjectName(QStringLiteral("DonateAction"));
-    UpdateEngineAction = HelpMenu->addAction(QStringLiteral("Update download engine"), this, &TMainForm::UpdateEngineClick);
-    UpdateEngineAction->setObjectName(QStringLiteral("UpdateEngineAction"));
-    RollBackEngineAction =
-        HelpMenu->addAction(QStringLiteral("Roll back download engine"), this, &TMainForm::RollBackEngineClick);
-    RollBackEngineAction->setObjectName(QStringLiteral("RollBackEngineAction"));
-    HelpMenu->addAction(QStringLiteral("Check engines"), this, &TMainForm::CheckEnginesClick);
-    FeedbackAction = HelpMenu->addAction(QStringLiteral("Send feedback"), this, &TMainForm::SendFeedbackClick);
-    FeedbackAction->setObjectName(QStringLiteral("FeedbackAction"));
-    HelpMenu->addAction(QStringLiteral("Change log"), this, &TMainForm::ChangeLogClick);
-    HelpMenu->addAction(QStringLiteral("About"), this, &TMainForm::AboutClick);
 }
 
 // ---------------------------------------------------------------- placement
@@ -494,25 +333,6 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
             if (IsProgressWindowVisible())
                 return true;
             break;
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto *drag = static_cast<QDragMoveEvent *>(event);
-            if (drag->mimeData()->hasText() || drag->mimeData()->hasUrls()) {
-                drag->acceptProposedAction();
-                return true;
-            }
-            break;
-        }
-        case QEvent::Drop: {
-            auto *drop = static_cast<QDropEvent *>(event);
-            const QMimeData *mime = drop->mimeData();
-            QString text = mime->hasText() ? mime->text() : QString();
-            if (text.isEmpty() && mime->hasUrls() && !mime->urls().isEmpty())
-                text = mime->urls().first().toString();
-            drop->acceptProposedAction();
-            LinkDropped(text, VideoList->viewport()->mapToGlobal(drop->position().toPoint()));
-            return true;
-        }
         default:
             break;
         }
@@ -599,158 +419,6 @@ void TMainForm::ShowLogWindow()
     FWindows.Log->hide();
     FWindows.Log->show();
     FWindows.Log->raise();
-}
-
-QList<TVideoUIItem *> TMainForm::VideoUIItems() const
-{
-    QList<TVideoUIItem *> rows;
-    for (int i = 0; i < FListLayout->count(); ++i)
-        if (auto *row = qobject_cast<TVideoUIItem *>(FListLayout->itemAt(i)->widget()))
-            rows.append(row);
-    return rows;
-}
-
-TVideoUIItem *TMainForm::RowOf(const TVideoItem *item) const
-{
-    for (TVideoUIItem *row : VideoUIItems())
-        if (row->Item() == item)
-            return row;
-    return nullptr;
-}
-
-void TMainForm::VideoItemAdded(TVideoItem *item)
-{
-    TVideoItemPtr ptr;
-    for (const TVideoItemPtr &p : FCore->Items)
-        if (p.get() == item)
-            ptr = p;
-    if (!ptr)
-        return;
-    auto *row = new TVideoUIItem(*this, ptr, FListContainer);
-    const TVideoInfoPtr &video = ptr->Video();
-    if (video) {
-        row->SetTitle(QStringLiteral("[") + DurationText(video->Duration) + QStringLiteral("] ") + DisplayText(video->Title));
-        const bool showImage = FCore->SettingsManager && FCore->SettingsManager->Settings().ShowImage;
-        if (showImage && !video->ImagePath.isEmpty() && QFileInfo::exists(video->ImagePath)) {
-            QFile file(video->ImagePath);
-            row->SetPictureData(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
-            if (!row->HasPicture())
-                LogException(QStringLiteral("LVideoUIItem.PreviewImage.Picture.LoadFromFile"),
-                             QStringLiteral("unable to load ") + video->ImagePath);
-        }
-    }
-    // A picture handed over with the video (project import) wins, whatever ShowImage says.
-    if (!ptr->ImageData.isEmpty())
-        row->SetPictureData(ptr->ImageData);
-    // Pictures are shown, but this video has none: the panel says so quietly.
-    if (!row->HasPicture() && FCore->SettingsManager && FCore->SettingsManager->Settings().ShowImage)
-        row->SetPicture(QImage());
-    row->ShowChoices();
-    row->UpdateStateImg(siIdle);
-    row->UpdateState(QStringLiteral("Idle"));
-    // Rows keep the order of the core's list; the stretch stays last.
-    FListLayout->insertWidget(FListLayout->count() - 1, row);
-    // Showing a row lays out the whole visible list at once; with the layout off for that
-    // moment the list is laid out once, when the window next handles its events, instead
-    // of once per row (a thousand-row import spent most of its time there).
-    FListLayout->setEnabled(false);
-    row->show();
-    FListLayout->setEnabled(true);
-}
-
-void TMainForm::VideoItemRemoving(TVideoItem *item)
-{
-    TVideoUIItem *row = RowOf(item);
-    if (!row)
-        return;
-    item->SetView(nullptr);
-    FListLayout->removeWidget(row);
-    row->hide();
-    // The row may be the one whose button started this; it goes once its handler returns.
-    row->deleteLater();
-}
-
-void TMainForm::ScrollToItem(int itemIndex)
-{
-    const QList<TVideoUIItem *> rows = VideoUIItems();
-    if (itemIndex < 0 || itemIndex >= rows.size())
-        return;
-    // Rows added since the window last handled its events get their place first.
-    FListLayout->activate();
-    VideoList->ensureWidgetVisible(rows.at(itemIndex), 0, 0);
-}
-
-void TMainForm::LockUIForBatch()
-{
-    // A batch leaves the window usable: links can be added (they join the batch), the
-    // settings apply from the next download that starts. Only what would pull the list
-    // or the engine from under running downloads waits for the batch's end.
-    StopAllBtn->show();
-    DownloadAllBtn->hide();
-    ClearListAction->setEnabled(false);
-    UpdateEngineAction->setEnabled(false);
-    RollBackEngineAction->setEnabled(false);
-    FLastNotice.clear();
-    UpdateTray();
-}
-
-void TMainForm::UnlockUIAfterBatch()
-{
-    DownloadAllBtn->show();
-    StopAllBtn->hide();
-    ClearListAction->setEnabled(true);
-    UpdateEngineAction->setEnabled(!FCore->SettingsManager || TEngineUpdate::HasAnySource(FCore->SettingsManager->Settings()));
-    RollBackEngineAction->setEnabled(true);
-    const TBatchModeLaunchManager &launcher = FOps->Downloads->BatchModeLaunchManager();
-    // A batch that ended by itself is announced; Stop All was the user's own doing.
-    if (launcher.IsFinished()) {
-        QStringList parts{QStringLiteral("%1 succeeded").arg(launcher.SuccessCount()),
-                          QStringLiteral("%1 failed").arg(launcher.ErrorCount())};
-        if (launcher.SkippedCount() > 0)
-            parts << QStringLiteral("%1 skipped").arg(launcher.SkippedCount());
-        if (launcher.StoppedCount() > 0)
-            parts << QStringLiteral("%1 stopped").arg(launcher.StoppedCount());
-        Notify(QStringLiteral("Downloads finished"), parts.join(QStringLiteral(", ")));
-    }
-    FTrayText.clear();
-    if (TrayIcon) {
-        TrayIcon->setToolTip(FCore->ProgramTitle());
-        if (!launcher.IsFinished())
-            TrayIcon->hide();
-    }
-}
-
-void TMainForm::UpdateTray()
-{
-    if (!FCore->IsBatchDownloadMode || !FOps)
-        return;
-    const TBatchModeLaunchManager &launcher = FOps->Downloads->BatchModeLaunchManager();
-    const int total = int(launcher.ItemsToLaunch().size());
-    const int running = launcher.ActiveCount();
-    const int waiting = launcher.WaitingCount();
-    const int done = qMax(0, total - running - waiting);
-    FTrayText = QStringLiteral("Downloading: %1 of %2 done, %3 running").arg(done).arg(total).arg(running);
-    if (TrayIcon) {
-        TrayIcon->setToolTip(FCore->ProgramTitle() + QLatin1Char('\n') + FTrayText);
-        TrayIcon->show();
-    }
-}
-
-void TMainForm::Notify(const QString &title, const QString &text)
-{
-    FLastNotice = title + QStringLiteral(": ") + text;
-    if (TrayIcon && QSystemTrayIcon::supportsMessages()) {
-        TrayIcon->show();
-        TrayIcon->showMessage(title, text, windowIcon(), 10000);
-        // The icon stays a while for the message, then goes unless a new batch runs.
-        QTimer::singleShot(15000, this, [this] {
-            if (TrayIcon && !FCore->IsBatchDownloadMode)
-                TrayIcon->hide();
-        });
-    } else {
-        // Without a tray the task bar entry asks for attention.
-        QApplication::alert(this);
-    }
 }
 
 // ---------------------------------------------------------------- status bar
@@ -848,202 +516,6 @@ void TMainForm::UpdateBackendCheckTick()
     StartEngineUpdate(false, asked);
 }
 
-void TMainForm::DragAndDropTick()
-{
-    ++FDropDelayCounter;
-    if (FDropDelayCounter <= 4)
-        return;
-    DragAndDropDelayTimer->stop();
-    FDropDelayCounter = 0;
-    if (FDroppedUrl.isEmpty() || IsProgressWindowVisible() || !IsValidLink(FDroppedUrl.trimmed()))
-        return;
-    FOps->Adder->AddDroppedLink(FDroppedUrl, FDropAsSingleVideo);
-}
-
-void TMainForm::LinkDropped(const QString &text, const QPoint &globalPos)
-{
-    FDroppedUrl = text;
-    FDropDelayCounter = 0;
-    FDropAsSingleVideo = true;
-    DropMenu->popup(globalPos);
-}
-
-void TMainForm::DropChoice(bool asSingleVideo)
-{
-    FDropAsSingleVideo = asSingleVideo;
-    DragAndDropDelayTimer->start();
-}
-
-// ---------------------------------------------------------------- row commands
-
-void TMainForm::RowDownloadClicked(TVideoUIItem *row)
-{
-    FOps->Downloads->DownloadItem(row->ItemIndex());
-}
-
-void TMainForm::RowStop(TVideoUIItem *row)
-{
-    FOps->Downloads->StopItem(row->ItemIndex());
-}
-
-void TMainForm::DeleteVideoUIItem(int index)
-{
-    FOps->Downloads->DeleteVideoUIItem(index);
-}
-
-void TMainForm::UpdateSelectedFormat(int itemIndex, int selectedFormatIndex)
-{
-    FOps->Downloads->UpdateSelectedFormat(itemIndex, selectedFormatIndex);
-}
-
-void TMainForm::UpdateSelectedSubtitle(int itemIndex, int selectedSubtitleIndex)
-{
-    FOps->Downloads->UpdateSelectedSubtitle(itemIndex, selectedSubtitleIndex);
-}
-
-bool TMainForm::EnableSubtitleList(int itemIndex) const
-{
-    return FOps->Downloads->EnableSubtitleList(itemIndex);
-}
-
-void TMainForm::UpdateSelectedEncoding(int itemIndex, int selectedEncodingIndex)
-{
-    FOps->Downloads->UpdateSelectedEncoding(itemIndex, selectedEncodingIndex);
-}
-
-void TMainForm::UpdateUIItemEncodingTemplates(int itemIndex)
-{
-    FOps->Project->UpdateUIItemEncodingTemplates(itemIndex);
-    if (itemIndex >= 0 && itemIndex < FCore->Items.size())
-        if (TVideoUIItem *row = RowOf(FCore->Items.at(itemIndex).get()))
-            row->ShowSelectedEncoding();
-}
-
-// ---------------------------------------------------------------- menu commands
-
-void TMainForm::PasteLinkClick()
-{
-    if (ProgressOrWaitBusy())
-        return;
-    FOps->Adder->PasteLink(QGuiApplication::clipboard()->text());
-}
-
-void TMainForm::PastePlaylistClick()
-{
-    if (ProgressOrWaitBusy())
-        return;
-    FOps->Adder->PastePlaylist(QGuiApplication::clipboard()->text());
-}
-
-void TMainForm::AddSingleLinkClick()
-{
-    if (ProgressOrWaitBusy())
-        return;
-    const QString answer = AskLink(this, QStringLiteral("Enter video link"));
-    if (!answer.isEmpty())
-        FOps->Adder->AddSingleLink(answer);
-}
-
-void TMainForm::AddPlaylistClick()
-{
-    if (ProgressOrWaitBusy())
-        return;
-    const QString answer = AskLink(this, QStringLiteral("Enter playlist / user link"));
-    if (!answer.isEmpty())
-        FOps->Adder->AddPlaylistLink(answer);
-}
-
-void TMainForm::AddBatchClick()
-{
-    if (FWindows.BatchAdd)
-        FWindows.BatchAdd->ShowOverMain();
-}
-
-void TMainForm::AddLinksInBatch(const QStringList &lines)
-{
-    FOps->Adder->AddVideosInBatch(lines);
-}
-
-void TMainForm::ImportFromTextClick()
-{
-    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Text files (*.txt)"));
-    if (!path.isEmpty())
-        FOps->Project->ImportFromText(path);
-}
-
-void TMainForm::ExportToTextClick()
-{
-    if (FCore->VideoInfos.isEmpty())
-        return;
-    QFileDialog dialog(this, QString(), QString(), QStringLiteral("Text Files (*.txt)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        FOps->Project->ExportToText(dialog.selectedFiles().first());
-}
-
-void TMainForm::ImportProjectClick()
-{
-    const QString path = AskProjectFileToImport ? AskProjectFileToImport() : QString();
-    if (!path.isEmpty())
-        FOps->Project->ImportProject(path);
-}
-
-void TMainForm::ExportProjectClick()
-{
-    if (FCore->VideoInfos.isEmpty())
-        return;
-    QFileDialog dialog(this, QString(), QString(), QStringLiteral("Morvane Video Downloader Export Files (*.mrq)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("mrq"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        FOps->Project->ExportProject(dialog.selectedFiles().first());
-}
-
-void TMainForm::ClearListClick()
-{
-    FOps->Project->ClearList();
-}
-
-void TMainForm::SettingsClick()
-{
-    // A new dialog per use, modal, gone when closed.
-    TSettingsForm dialog(*FCore, this);
-    dialog.exec();
-    ApplyServiceAvailability();
-}
-
-void TMainForm::ApplyServiceAvailability()
-{
-    const TServiceSettings services = FCore->SettingsManager ? FCore->SettingsManager->Settings().Services : TServiceSettings();
-    const bool site = !services.MakerSiteUrl.trimmed().isEmpty();
-    const QString noSite = QStringLiteral("No web site address is configured (MakerSiteUrl in settings.ini)");
-    for (QObject *o : {static_cast<QObject *>(DonateBtn), static_cast<QObject *>(DonateAction)}) {
-        if (auto *b = qobject_cast<QToolButton *>(o)) {
-            b->setEnabled(site);
-            b->setToolTip(site ? QString() : noSite);
-        } else if (auto *a = qobject_cast<QAction *>(o)) {
-            a->setEnabled(site);
-            a->setToolTip(site ? QStringLiteral("Donate") : noSite);
-        }
-    }
-    const bool engineSource = !FCore->SettingsManager || TEngineUpdate::HasAnySource(FCore->SettingsManager->Settings());
-    UpdateEngineAction->setEnabled(engineSource && !FCore->IsBatchDownloadMode);
-    UpdateEngineAction->setToolTip(engineSource ? QStringLiteral("Update download engine")
-                                                : QStringLiteral("No engine update address is configured (YtDlpLatestUrl "
-                                                                 "in settings.ini)"));
-    const bool feedback = !services.FeedbackUrl.trimmed().isEmpty();
-    FeedbackAction->setEnabled(feedback);
-    FeedbackAction->setToolTip(feedback ? QStringLiteral("Send feedback")
-                                        : QStringLiteral("No feedback address is configured (FeedbackUrl in settings.ini)"));
-    if (FWindows.About && FWindows.About->HomepageLinkLabel) {
-        QLabel *homepage = FWindows.About->HomepageLinkLabel;
-        homepage->setEnabled(site);
-        homepage->setText(site ? QStringLiteral("<a href=\"homepage\">Homepage</a>") : QStringLiteral("Homepage"));
-        homepage->setToolTip(site ? QString() : noSite);
-    }
-}
-
 int TMainForm::RunningDownloads() const
 {
     int running = 0;
@@ -1092,96 +564,6 @@ void TMainForm::ShutDown()
     else if (!SessionFile().isEmpty())
         QFile::remove(SessionFile());
     FCore->ClearTempFolder();
-}
-
-void TMainForm::LogsClick()
-{
-    if (FWindows.Log) {
-        FWindows.Log->hide();
-        FWindows.Log->show();
-        FWindows.Log->raise();
-    }
-}
-
-void TMainForm::OutputFolderClick()
-{
-    if (!FCore->SettingsManager)
-        return;
-    const QString folder = FCore->SettingsManager->Settings().OutputFolderPath;
-    if (!folder.isEmpty() && QFileInfo(folder).isDir())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-}
-
-void TMainForm::DonateClick()
-{
-    // No site configured: nothing to open.
-    const QString site = FCore->SettingsManager ? FCore->SettingsManager->Settings().Services.MakerSiteUrl : QString();
-    if (!site.isEmpty())
-        QDesktopServices::openUrl(QUrl(site + QStringLiteral("/donate")));
-}
-
-void TMainForm::UpdateEngineClick()
-{
-    FEngineUpdateAsked = true;
-    UpdateBackendCheckDelayTimer->start();
-}
-
-void TMainForm::RollBackEngineClick()
-{
-    if (ProgressOrWaitBusy())
-        return;
-    const bool youtubeDl = FCore->SettingsManager && FCore->SettingsManager->Settings().UseYoutubeDl;
-    const QString name = youtubeDl ? QStringLiteral("youtube-dl") : QStringLiteral("yt-dlp");
-    if (!Confirm(QStringLiteral("Put the previous version of %1 back in place?").arg(name)))
-        return;
-    TEngineUpdate update(*FCore);
-    if (!update.RollBack(youtubeDl ? TManagedEngine::YoutubeDl : TManagedEngine::YTDlp))
-        ShowLogWindow();
-    else
-        ShowInfo(QStringLiteral("Roll back download engine"), FCore->Logs().constLast().Msg);
-}
-
-void TMainForm::CheckEnginesClick()
-{
-    if (ProgressOrWaitBusy())
-        return;
-    // A new window per use, modal, gone when closed (like the settings).
-    TEngineCheckForm dialog(*FCore, this);
-    dialog.exec();
-}
-
-void TMainForm::SendFeedbackClick()
-{
-    if (!FWindows.Feedback || ProgressOrWaitBusy())
-        return;
-    TFeedbackController feedback(*FCore);
-    const QString zipPath = feedback.PackLogFiles();
-    FWindows.Feedback->ShowFor(zipPath);
-}
-
-void TMainForm::ChangeLogClick()
-{
-    const QString path = QDir(FCore->ExeFolder()).filePath(QStringLiteral("changelog.txt"));
-    if (QFileInfo::exists(path))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
-void TMainForm::AboutClick()
-{
-    ApplyServiceAvailability();
-    if (FWindows.About)
-        FWindows.About->ShowOverMain();
-}
-
-void TMainForm::DownloadAllBtnClick()
-{
-    FOps->Downloads->DownloadAll();
-}
-
-void TMainForm::StopAllBtnClick()
-{
-    if (TMessageBoxes::Confirm(this, QStringLiteral("Stop batch downloads?"), QStringLiteral("Stop")))
-        FOps->Downloads->StopAll();
 }
 
 void TMainForm::SecondStartParams(const QStringList &args)

@@ -11,7 +11,6 @@
 class QLabel;
 class QMenu;
 class QAction;
-class QScrollArea;
 class QSystemTrayIcon;
 class QTimer;
 class QToolButton;
@@ -26,7 +25,10 @@ class TProgressForm;
 class TSubtitleSelectionForm;
 class TUpdateForm;
 class TFeedbackForm;
-class TVideoUIItem;
+class TVideoListModel;
+class TVideoListView;
+class TVideoRowController;
+class TVideoRowDelegate;
 class TProgramUpdate;
 
 // The windows the main window works with; created once at start, never recreated.
@@ -83,19 +85,11 @@ public:
     void LockUIForBatch() override;
     void UnlockUIAfterBatch() override;
 
-    // Rows, in display order (row i shows the core's video i).
-    QList<TVideoUIItem *> VideoUIItems() const;
-    TVideoUIItem *RowOf(const TVideoItem *item) const;
-
-    // What rows ask of the main window.
-    void RowDownloadClicked(TVideoUIItem *row);
-    void RowStop(TVideoUIItem *row);
-    void DeleteVideoUIItem(int index);
-    void UpdateSelectedFormat(int itemIndex, int selectedFormatIndex);
-    void UpdateSelectedSubtitle(int itemIndex, int selectedSubtitleIndex);
-    void UpdateSelectedEncoding(int itemIndex, int selectedEncodingIndex);
-    bool EnableSubtitleList(int itemIndex) const;
-    void UpdateUIItemEncodingTemplates(int itemIndex);
+    // The list of rows: the model over the core's items, the view, its painter and what
+    // the rows' buttons do.
+    TVideoListModel &RowModel() const { return *FRowModel; }
+    TVideoRowDelegate &RowDelegate() const { return *FRowDelegate; }
+    TVideoRowController &RowController() const { return *FRowController; }
 
     // Commands of the menus and the toolbar.
     void PasteLinkClick();
@@ -166,7 +160,7 @@ public:
     QToolButton *SettingsBtn = nullptr;
     QToolButton *DonateBtn = nullptr;
     QToolButton *OpenOutputFolderBtn = nullptr;
-    QScrollArea *VideoList = nullptr;
+    TVideoListView *VideoList = nullptr;
     QMenu *LinksMenu = nullptr;
     QMenu *EditMenu = nullptr;
     QMenu *HelpMenu = nullptr;
@@ -210,8 +204,9 @@ private:
     bool FInitialized = false;
     bool FShownOnce = false;
     TMainFormWindows FWindows;
-    QWidget *FListContainer = nullptr;
-    QVBoxLayout *FListLayout = nullptr;
+    TVideoListModel *FRowModel = nullptr;
+    TVideoRowDelegate *FRowDelegate = nullptr;
+    TVideoRowController *FRowController = nullptr;
     QLabel *FStatusPanel0 = nullptr;
     QLabel *FStatusPanel1 = nullptr;
     int FUpdateDelayCounter = 0;

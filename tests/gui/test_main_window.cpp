@@ -9,7 +9,7 @@
 #include "Progress.h"
 #include "SubtitleSelection.h"
 #include "TestEnv.h"
-#include "VideoUIItem.h"
+#include "RowProbe.h"
 #include "app/AppCore.h"
 #include "manager/Settings.h"
 
@@ -47,14 +47,14 @@ class TestMainWindow : public QObject
 
     TMainForm &Main() { return *W->Main; }
     TAppCore &Core() { return W->Main->Core(); }
-    QList<TVideoUIItem *> Rows() { return Main().VideoUIItems(); }
+    QList<TRowPtr> Rows() { return RowsOf(Main()); }
     QAction *Action(const char *name) { return Main().findChild<QAction *>(QLatin1String(name)); }
     void SetDelays(const char *download, const char *info = "0")
     {
         WriteText(FEngineDir.filePath(QStringLiteral("delay")), download);
         WriteText(FEngineDir.filePath(QStringLiteral("infodelay")), info);
     }
-    TVideoUIItem *Paste(const QString &title = QStringLiteral("Test Clip One"))
+    TRowPtr Paste(const QString &title = QStringLiteral("Test Clip One"))
     {
         WriteText(FEngineDir.filePath(QStringLiteral("info.json")), InfoJson(title));
         const int before = Rows().size();
@@ -66,7 +66,7 @@ class TestMainWindow : public QObject
         Action("PasteLinkAction")->trigger();
         return Rows().size() == before + 1 ? Rows().last() : nullptr;
     }
-    bool RowLooksNormal(TVideoUIItem *row)
+    bool RowLooksNormal(TRowPtr row)
     {
         return row->DownloadBtn->isVisibleTo(row) && !row->StopBtn->isVisibleTo(row) && row->FormatBtn->isEnabled()
                && row->DeleteBtn->isEnabled() && row->EncodingBtn->isEnabled();
@@ -117,7 +117,7 @@ private Q_SLOTS:
 
     void pastedLinkBecomesRowAndChoicesFollowTheFormat()
     {
-        TVideoUIItem *row = Paste();
+        TRowPtr row = Paste();
         QVERIFY(row);
         QCOMPARE(row->Title(), QStringLiteral("[00:01:05] Test Clip One"));
         QCOMPARE(Core().VideoInfos.first()->Url, kLink); // the pasted text is trimmed
@@ -182,20 +182,21 @@ private Q_SLOTS:
     {
         // A site's title is outside text: the row and its tooltip show it as written.
         const QString title = QStringLiteral("<b>Bold</b> <img src=/etc/hostname> & more");
-        TVideoUIItem *row = Paste(title);
+        TRowPtr row = Paste(title);
         QVERIFY(row);
-        QCOMPARE(row->VideoTitleLabel->textFormat(), Qt::PlainText);
+        // Painted as plain text; the tooltip escapes it.
+        QCOMPARE(row->Title(), QStringLiteral("[00:01:05] ") + title);
         QTextDocument shown;
-        shown.setHtml(row->VideoTitleLabel->toolTip());
+        shown.setHtml(row->TitleToolTip());
         QCOMPARE(shown.toPlainText(), QStringLiteral("[00:01:05] ") + title);
-        QVERIFY(!row->VideoTitleLabel->toolTip().contains(QStringLiteral("<img")));
+        QVERIFY(!row->TitleToolTip().contains(QStringLiteral("<img")));
     }
 
     void downloadShowsProgressAndEndsDone()
     {
         Core().SettingsManager->Settings().PreferedSubLang.clear();
         Core().SettingsManager->Save();
-        TVideoUIItem *row = Paste();
+        TRowPtr row = Paste();
         QVERIFY(row);
         QCOMPARE(row->SubtitleBtn->text(), QStringLiteral("No subtitles"));
         SetDelays("0.4");
@@ -218,8 +219,8 @@ private Q_SLOTS:
 
         QTRY_COMPARE_WITH_TIMEOUT(row->StateText(), QStringLiteral("Done"), 20000);
         QCOMPARE(row->StateImg(), siSuccess);
-        QVERIFY(row->StateImgLabel->property("stateImagePath").toString().endsWith(QStringLiteral("/Data/2.png")));
-        QVERIFY(!row->StateImgLabel->pixmap().isNull());
+        QVERIFY(row->StateImagePath().endsWith(QStringLiteral("/Data/2.png")));
+        QVERIFY(!QPixmap(row->StateImagePath()).isNull());
         QCOMPARE(row->ProgressPosition(), row->ProgressMax());
         QVERIFY(RowLooksNormal(row));
         const QDir output(Core().SettingsManager->Settings().OutputFolderPath);
@@ -251,8 +252,8 @@ private Q_SLOTS:
         QVERIFY(!Action("ClearListAction")->isEnabled());
         QVERIFY(!Action("UpdateEngineAction")->isEnabled());
 
-        TVideoUIItem *first = Rows().at(0);
-        TVideoUIItem *second = Rows().at(1);
+        TRowPtr first = Rows().at(0);
+        TRowPtr second = Rows().at(1);
         // A running row keeps its own Stop; a waiting row can be removed or changed.
         QCOMPARE(first->Item()->State(), tdsDownloading);
         QVERIFY(first->StopBtn->isVisibleTo(first) && !first->DownloadBtn->isVisibleTo(first));
@@ -260,6 +261,7 @@ private Q_SLOTS:
         QVERIFY(!second->DownloadBtn->isVisibleTo(second) && !second->StopBtn->isVisibleTo(second));
         QVERIFY(second->FormatBtn->isEnabled() && second->DeleteBtn->isEnabled() && second->EncodingBtn->isEnabled());
         QCOMPARE(second->Item()->State(), tdsIdle);
+        QCOMPARE(second->StateText(), QStringLiteral("Waiting"));
         QTRY_VERIFY(Main().TrayText().startsWith(QStringLiteral("Downloading: 0 of 2 done, 1 running")));
 
         QTRY_COMPARE_WITH_TIMEOUT(second->StateText(), QStringLiteral("Done"), 30000);
@@ -288,8 +290,8 @@ private Q_SLOTS:
         QVERIFY(Paste(QStringLiteral("Second")));
         SetDelays("5");
         Main().DownloadAllBtn->click();
-        TVideoUIItem *first = Rows().at(0);
-        TVideoUIItem *second = Rows().at(1);
+        TRowPtr first = Rows().at(0);
+        TRowPtr second = Rows().at(1);
         QCOMPARE(first->Item()->State(), tdsDownloading);
 
         TBoxAnswerer no(QMessageBox::No);
@@ -317,15 +319,8 @@ private Q_SLOTS:
         QVERIFY(Paste(QStringLiteral("Alpha")));
         QVERIFY(Paste(QStringLiteral("Beta")));
         QVERIFY(Paste(QStringLiteral("Gamma")));
-        TVideoUIItem *middle = Rows().at(1);
-        TVideoUIItem *last = Rows().at(2);
-        QSet<QString> names;
-        for (TVideoUIItem *row : Rows()) {
-            QVERIFY(row->objectName().startsWith(QStringLiteral("VideoItem")));
-            QCOMPARE(row->objectName().size(), 9 + 32);
-            names.insert(row->objectName());
-        }
-        QCOMPARE(names.size(), 3);
+        TRowPtr middle = Rows().at(1);
+        TRowPtr last = Rows().at(2);
 
         TBoxAnswerer answer(QMessageBox::No);
         middle->DeleteBtn->click();
@@ -336,11 +331,11 @@ private Q_SLOTS:
         middle->DeleteBtn->click();
         QCOMPARE(Rows().size(), 2);
         QCOMPARE(Core().VideoInfos.size(), 2);
-        QCOMPARE(Rows().at(1), last);
+        QCOMPARE(Rows().at(1)->Item(), last->Item());
         QCOMPARE(last->ItemIndex(), 1);
         QCOMPARE(Core().Items.at(1).get(), last->Item());
         QCOMPARE(Core().VideoInfos.at(1)->Title, QStringLiteral("Gamma"));
-        QTRY_COMPARE(last->y(), TVideoUIItem::RowHeight);
+        QTRY_COMPARE(last->y(), TVideoRowDelegate::RowHeight);
         QCOMPARE(Rows().at(0)->Title(), QStringLiteral("[00:01:05] Alpha"));
     }
 
@@ -402,7 +397,7 @@ private Q_SLOTS:
         QCOMPARE(Action("PastePlaylistAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
         QStringList items;
         for (QAction *a : Main().LinksMenu->actions())
-            items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            items << (a->isSeparator() ? QStringLiteral("-") : a->text().remove(QLatin1Char('&')));
         QCOMPARE(items, (QStringList{QStringLiteral("Paste Link"), QStringLiteral("Paste Playlist"), QStringLiteral("Add"),
                                      QStringLiteral("-"), QStringLiteral("Import from text"), QStringLiteral("Export to text"),
                                      QStringLiteral("-"), QStringLiteral("Import"), QStringLiteral("Export"),

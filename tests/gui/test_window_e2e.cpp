@@ -12,7 +12,7 @@
 #include "Main.h"
 #include "Progress.h"
 #include "TestEnv.h"
-#include "VideoUIItem.h"
+#include "RowProbe.h"
 #include "app/AppCore.h"
 #include "manager/BatchModeLaunch.h"
 #include "manager/Settings.h"
@@ -139,8 +139,8 @@ private Q_SLOTS:
         probe.stop();
         QVERIFY(progressSeen);
         QVERIFY(!W->Progress->isVisible());
-        QCOMPARE(Main().VideoUIItems().size(), 1);
-        TVideoUIItem *row = Main().VideoUIItems().first();
+        QCOMPARE(RowsOf(Main()).size(), 1);
+        TRowPtr row = RowsOf(Main()).first();
         QCOMPARE(Core().VideoInfos.first()->Url, FDash->ManifestUrl());
         QCOMPARE(row->SubtitleBtn->text(), QStringLiteral("English"));
         QCOMPARE(row->EncodingBtn->text(), QStringLiteral("Do not convert"));
@@ -180,26 +180,26 @@ private Q_SLOTS:
             QSKIP(qPrintable(site.ErrorMsg()));
         QAction *pastePlaylist = Main().findChild<QAction *>(QStringLiteral("PastePlaylistAction"));
         QVERIFY(pastePlaylist);
-        const int before = Main().VideoUIItems().size();
+        const int before = RowsOf(Main()).size();
         Core().ClearLogs();
 
         QGuiApplication::clipboard()->setText(site.Url(QStringLiteral("/feed.xml")));
         pastePlaylist->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!W->Progress->isVisible(), 60000);
-        QCOMPARE(Main().VideoUIItems().size(), before + 3);
+        QCOMPARE(RowsOf(Main()).size(), before + 3);
         const QStringList names{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")};
         for (int i = 0; i < 3; ++i) {
-            TVideoUIItem *row = Main().VideoUIItems().at(before + i);
+            TRowPtr row = RowsOf(Main()).at(before + i);
             // A file of unknown length says so instead of a zero duration.
             QCOMPARE(row->Title(), QStringLiteral("[--:--] ") + names.at(i));
         }
-        QCOMPARE(Main().VideoUIItems().at(before)->FormatBtn->text(), QStringLiteral("Best quality"));
-        QCOMPARE(Main().VideoUIItems().at(before + 2)->FormatBtn->text(), QStringLiteral("Best audio"));
+        QCOMPARE(RowsOf(Main()).at(before)->FormatBtn->text(), QStringLiteral("Best quality"));
+        QCOMPARE(RowsOf(Main()).at(before + 2)->FormatBtn->text(), QStringLiteral("Best audio"));
         for (const TLogItem &item : Core().Logs())
             QVERIFY2(item.LogType != ltError, qPrintable(item.Msg));
 
         // The first episode downloads; its bar is full at the end although nobody knew its length.
-        TVideoUIItem *first = Main().VideoUIItems().at(before);
+        TRowPtr first = RowsOf(Main()).at(before);
         first->DownloadBtn->click();
         QTRY_COMPARE_WITH_TIMEOUT(first->StateText(), QStringLiteral("Done"), 60000);
         QVERIFY(first->ProgressMax() > 0);
@@ -210,9 +210,9 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setText(site.Url(QStringLiteral("/broken-feed.xml")));
         pastePlaylist->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!W->Progress->isVisible(), 60000);
-        QCOMPARE(Main().VideoUIItems().size(), before + 5);
-        QCOMPARE(Main().VideoUIItems().at(before + 3)->Title(), QStringLiteral("[--:--] first"));
-        QCOMPARE(Main().VideoUIItems().at(before + 4)->Title(), QStringLiteral("[--:--] third"));
+        QCOMPARE(RowsOf(Main()).size(), before + 5);
+        QCOMPARE(RowsOf(Main()).at(before + 3)->Title(), QStringLiteral("[--:--] first"));
+        QCOMPARE(RowsOf(Main()).at(before + 4)->Title(), QStringLiteral("[--:--] third"));
         QStringList errors;
         for (const TLogItem &item : Core().Logs())
             if (item.LogType == ltError)
@@ -269,9 +269,9 @@ private Q_SLOTS:
         };
         for (int n = 1; n <= 3; ++n)
             paste(n);
-        QCOMPARE(Main().VideoUIItems().size(), 3);
+        QCOMPARE(RowsOf(Main()).size(), 3);
         // A choice that must survive: the second row converts.
-        TVideoUIItem *second = Main().VideoUIItems().at(1);
+        TRowPtr second = RowsOf(Main()).at(1);
         second->EncodingBtn->click();
         QComboBox *templates = W->EncodingSelection->EncodingTemplateList();
         // A conversion that needs the video, so this row too is still downloading later.
@@ -293,23 +293,23 @@ private Q_SLOTS:
         // A fourth row joins the running batch at the end of its queue.
         QVERIFY(Main().PasteBtn->isEnabled());
         paste(4);
-        QCOMPARE(Main().VideoUIItems().size(), 4);
+        QCOMPARE(RowsOf(Main()).size(), 4);
         QCOMPARE(launcher.ItemsToLaunch(), (QList<int>{0, 1, 2, 3}));
         QCOMPARE(launcher.WaitingCount(), 2);
         QVERIFY(Core().IsBatchDownloadMode);
 
         // The queued third row is removed: the fourth moves up and stays queued.
-        TVideoUIItem *third = Main().VideoUIItems().at(2);
+        TRowPtr third = RowsOf(Main()).at(2);
         QVERIFY(third->DeleteBtn->isEnabled());
         third->DeleteBtn->click();
-        QCOMPARE(Main().VideoUIItems().size(), 3);
+        QCOMPARE(RowsOf(Main()).size(), 3);
         QCOMPARE(launcher.ItemsToLaunch(), (QList<int>{0, 1, 2}));
         QCOMPARE(launcher.WaitingCount(), 1);
-        TVideoUIItem *fourth = Main().VideoUIItems().at(2);
+        TRowPtr fourth = RowsOf(Main()).at(2);
         QCOMPARE(Core().VideoInfos.at(2)->Url, link(4));
 
         // The first row is stopped by its own Stop: its place goes to the fourth.
-        TVideoUIItem *first = Main().VideoUIItems().at(0);
+        TRowPtr first = RowsOf(Main()).at(0);
         QVERIFY(first->StopBtn->isVisibleTo(first));
         first->StopBtn->click();
         QTRY_COMPARE_WITH_TIMEOUT(first->StateText(), QStringLiteral("Stopped by user"), 20000);
@@ -343,14 +343,14 @@ private Q_SLOTS:
         W = std::make_unique<TAppWindows>(mvdtest::AppDir());
         Main().show();
         QVERIFY(QTest::qWaitForWindowExposed(&Main()));
-        QTRY_COMPARE(Main().VideoUIItems().size(), 3);
+        QTRY_COMPARE(RowsOf(Main()).size(), 3);
         QCOMPARE(Core().VideoInfos.at(0)->Url, link(1));
         QCOMPARE(Core().VideoInfos.at(1)->Url, link(2));
         QCOMPARE(Core().VideoInfos.at(2)->Url, link(4));
-        const QList<TVideoUIItem *> rows = Main().VideoUIItems();
+        const QList<TRowPtr> rows = RowsOf(Main());
         QCOMPARE(rows.at(1)->EncodingBtn->text(), conversion);
         QCOMPARE(rows.at(0)->EncodingBtn->text(), QStringLiteral("Do not convert"));
-        for (TVideoUIItem *row : rows) {
+        for (const TRowPtr &row : rows) {
             QCOMPARE(row->SubtitleBtn->text(), QStringLiteral("English"));
             QCOMPARE(row->StateText(), QStringLiteral("Idle"));
             QVERIFY(row->FormatBtn->text().contains(QStringLiteral("MP4")));

@@ -8,7 +8,7 @@
 #include "SingleInstance.h"
 #include "TestEnv.h"
 #include "Update.h"
-#include "VideoUIItem.h"
+#include "RowProbe.h"
 #include "app/AppCore.h"
 #include "manager/Settings.h"
 
@@ -74,18 +74,18 @@ class TestWindowProject : public QObject
 
     TMainForm &Main() { return *W->Main; }
     TAppCore &Core() { return W->Main->Core(); }
-    QList<TVideoUIItem *> Rows() { return Main().VideoUIItems(); }
+    QList<TRowPtr> Rows() { return RowsOf(Main()); }
     QStringList Titles()
     {
         QStringList r;
-        for (TVideoUIItem *row : Rows())
+        for (const TRowPtr &row : Rows())
             r << row->Title();
         return r;
     }
     QAction *LinksAction(const QString &text)
     {
         for (QAction *a : Main().LinksMenu->actions())
-            if (a->text() == text)
+            if (a->text().remove(QLatin1Char('&')) == text)
                 return a;
         return nullptr;
     }
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QCOMPARE(Titles(), (QStringList{QStringLiteral("[00:01:05] Clip A"), QStringLiteral("[00:01:05] Clip B"),
                                         QStringLiteral("[00:01:05] Clip C")}));
         QCOMPARE(Core().VideoInfos.size(), 3);
-        for (TVideoUIItem *row : Rows()) {
+        for (const TRowPtr &row : Rows()) {
             QCOMPARE(row->FormatBtn->text(), QStringLiteral("720p MP4"));
             QCOMPARE(row->EncodingBtn->text(), QStringLiteral("Do not convert"));
             QCOMPARE(row->StateText(), QStringLiteral("Idle"));

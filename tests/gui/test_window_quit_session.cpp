@@ -12,7 +12,7 @@
 #include "Settings.h"
 #include "SubtitleSelection.h"
 #include "TestEnv.h"
-#include "VideoUIItem.h"
+#include "RowProbe.h"
 #include "app/AppCore.h"
 #include "manager/Settings.h"
 
@@ -71,7 +71,7 @@ class TestWindowQuitSession : public QObject
 
     TMainForm &Main() { return *W->Main; }
     TAppCore &Core() { return W->Main->Core(); }
-    QList<TVideoUIItem *> Rows() { return Main().VideoUIItems(); }
+    QList<TRowPtr> Rows() { return RowsOf(Main()); }
     void SetDelay(const char *seconds) { WriteText(FEngineDir.filePath(QStringLiteral("delay")), seconds); }
 
     void NewWindow(bool restore = true)
@@ -96,7 +96,7 @@ class TestWindowQuitSession : public QObject
         Main().show();
         QVERIFY(QTest::qWaitForWindowExposed(&Main()));
     }
-    TVideoUIItem *Paste(int n)
+    TRowPtr Paste(int n)
     {
         WriteText(FEngineDir.filePath(QStringLiteral("info.json")), InfoJson(QStringLiteral("Clip %1").arg(n)));
         const int before = Rows().size();
@@ -144,8 +144,8 @@ private Q_SLOTS:
     void quitWhileDownloadingAsksStopsAndKeepsTheList()
     {
         NewWindow();
-        TVideoUIItem *first = Paste(1);
-        TVideoUIItem *second = Paste(2);
+        TRowPtr first = Paste(1);
+        TRowPtr second = Paste(2);
         QVERIFY(first && second);
         // Choices of the second row: German subtitles and a conversion.
         second->SubtitleBtn->click();
@@ -225,7 +225,7 @@ private Q_SLOTS:
     void downloadedRowComesBackDoneAndIsNotTakenAgain()
     {
         NewWindow();
-        TVideoUIItem *row = Paste(1);
+        TRowPtr row = Paste(1);
         QVERIFY(row);
         row->DownloadBtn->click();
         QTRY_COMPARE_WITH_TIMEOUT(row->StateText(), QStringLiteral("Done"), 20000);
@@ -290,7 +290,7 @@ private Q_SLOTS:
     void runningRowShowsACompactStatusAndAFailureSaysWhy()
     {
         NewWindow(false);
-        TVideoUIItem *row = Paste(1);
+        TRowPtr row = Paste(1);
         QVERIFY(row);
         SetDelay("2");
         row->DownloadBtn->click();
@@ -318,7 +318,7 @@ private Q_SLOTS:
     void audioRowKeepsItsSubtitleChoiceOff()
     {
         NewWindow();
-        TVideoUIItem *row = Paste(1);
+        TRowPtr row = Paste(1);
         QVERIFY(row);
         row->FormatBtn->click();
         Pick(W->FormatSelection->FormatsList(), QStringLiteral("Best audio M4A"));

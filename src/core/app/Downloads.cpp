@@ -136,8 +136,10 @@ void TDownloadsController::JoinBatch(int ItemIndex)
         ShowPrepareFailure(ItemIndex, error);
         return;
     }
-    if (item->View())
+    if (item->View()) {
         item->View()->QueuedState();
+        item->View()->UpdateState(QStringLiteral("Waiting"));
+    }
     // Settings changed during the batch count from here on.
     if (FCore.SettingsManager)
         FCore.SettingsManager->Load();
@@ -183,8 +185,10 @@ void TDownloadsController::DownloadAll()
             ++done;
             continue;
         }
-        if (item->View())
+        if (item->View()) {
             item->View()->QueuedState();
+            item->View()->UpdateState(QStringLiteral("Waiting"));
+        }
         QString error;
         ++counted;
         if (!PrepareCommandline(i, error, true)) {

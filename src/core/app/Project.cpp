@@ -12,6 +12,9 @@
 #include "utils/Wait.h"
 
 #include <QElapsedTimer>
+
+#include <atomic>
+#include <thread>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -143,6 +146,21 @@ QString TProjectController::WriteRows(const QString &filePath, bool withState)
     return errorMsg;
 }
 
+namespace {
+// Reads a project on a worker thread while the window stays alive: unpacking a long list
+// takes seconds, which on the window's thread froze it for as long.
+void ReadProjectAside(const QString &tempFolder, const QString &filePath, TEximDataList &datas, QString &errorMsg)
+{
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        TEximWorker::ReadFromFile(tempFolder, TEximWorker::CurrentVersion, filePath, datas, errorMsg);
+        done = true;
+    });
+    WaitWhile([&done] { return !done.load(); }, 10);
+    reader.join();
+}
+} // namespace
+
 QString TProjectController::SaveSession(const QString &filePath)
 {
     if (FCore.VideoInfos.isEmpty()) {
@@ -162,7 +180,7 @@ int TProjectController::RestoreSession(const QString &filePath)
         return 0;
     QString errorMsg;
     TEximDataList datas;
-    TEximWorker::ReadFromFile(FCore.TempFolder, TEximWorker::CurrentVersion, filePath, datas, errorMsg);
+    ReadProjectAside(FCore.TempFolder, filePath, datas, errorMsg);
     const int n = static_cast<int>(datas.size());
     if (n > 0) {
         IAppView *view = FCore.View();
@@ -215,7 +233,7 @@ QString TProjectController::ImportProject(const QString &filePath)
     QString errorMsg;
     {
         TEximDataList datas;
-        TEximWorker::ReadFromFile(FCore.TempFolder, TEximWorker::CurrentVersion, filePath, datas, errorMsg);
+        ReadProjectAside(FCore.TempFolder, filePath, datas, errorMsg);
         const int n = static_cast<int>(datas.size());
         view->SetProgressBar(0, n);
         // The window is kept alive a few dozen times a second rather than after every row:
