@@ -4,7 +4,7 @@
 #include "GuiTestUtil.h"
 #include "Main.h"
 #include "TestEnv.h"
-#include "VideoUIItem.h"
+#include "RowProbe.h"
 #include "app/AppCore.h"
 #include "manager/Settings.h"
 
@@ -83,7 +83,7 @@ private Q_SLOTS:
             QGuiApplication::clipboard()->setText(QStringLiteral("https://www.youtube.com/watch?v=clip%1").arg(n));
             Main().PasteLinkClick();
         }
-        QCOMPARE(Main().VideoUIItems().size(), 2);
+        QCOMPARE(guitest::RowsOf(Main()).size(), 2);
         const QString session = Main().SessionFile();
         QVERIFY(Main().close());
         W.reset();
@@ -131,9 +131,9 @@ private Q_SLOTS:
 
         // The next start shows both rows.
         NewWindow();
-        QTRY_COMPARE(Main().VideoUIItems().size(), 2);
-        QCOMPARE(Main().VideoUIItems().at(0)->Title(), QStringLiteral("[00:01:05] Clip 1"));
-        QCOMPARE(Main().VideoUIItems().at(1)->Title(), QStringLiteral("[00:01:05] Clip 2"));
+        QTRY_COMPARE(guitest::RowsOf(Main()).size(), 2);
+        QCOMPARE(guitest::RowsOf(Main()).at(0)->Title(), QStringLiteral("[00:01:05] Clip 1"));
+        QCOMPARE(guitest::RowsOf(Main()).at(1)->Title(), QStringLiteral("[00:01:05] Clip 2"));
         QFile::remove(Main().SessionFile());
         W.reset();
     }
