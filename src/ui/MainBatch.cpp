@@ -7,6 +7,7 @@
 #include "app/Downloads.h"
 #include "app/EngineUpdate.h"
 #include "manager/BatchModeLaunch.h"
+#include "manager/Settings.h"
 
 #include <QAction>
 #include <QApplication>
