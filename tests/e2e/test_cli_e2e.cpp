@@ -201,8 +201,10 @@ private Q_SLOTS:
     void parallelDownloadsAllLinks()
     {
         QTemporaryDir out;
+        // Three links to the same media: the same link given twice would be fetched once.
         const QString link = FDash->ManifestUrl();
-        const CliResult r = RunCli({QStringLiteral("download"), link, link, link, QStringLiteral("--format"),
+        const CliResult r = RunCli({QStringLiteral("download"), link, link + QStringLiteral("?copy=2"),
+                                    link + QStringLiteral("?copy=3"), QStringLiteral("--format"),
                                     QStringLiteral("Best audio M4A"), QStringLiteral("--parallel"), QStringLiteral("2"),
                                     QStringLiteral("--output"), out.path()});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err + r.out));

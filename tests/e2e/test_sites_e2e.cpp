@@ -229,7 +229,8 @@ private Q_SLOTS:
         const TVideoInfoPtr v = Add(FSite->Url(path));
         QVERIFY(v);
         QCOMPARE(Texts(*v), QStringList{QStringLiteral("Best quality")});
-        QCOMPARE(v->Duration, qint64(0)); // the engine cannot tell the length
+        // The old engine cannot tell the length of these; newer ones read it from the stream.
+        QVERIFY2(v->Duration == 0 || v->Duration == 2, qPrintable(QString::number(v->Duration)));
         QVERIFY(Download(QStringLiteral("Best quality"), QString()));
         QVERIFY2(FRow.States.last() == QLatin1String("Done"), qPrintable(FRow.States.join(QLatin1Char('|'))));
         // The bar ends full even though the length was unknown.
@@ -252,9 +253,8 @@ private Q_SLOTS:
 
         FCore->ClearLogs();
         QCOMPARE(adder.AddPlaylistOrUser(FSite->Url(QStringLiteral("/broken-feed.xml"))), 1);
-        QCOMPARE(FCore->VideoInfos.size(), 5);
-        QCOMPARE(FCore->VideoInfos.at(3)->Title, QStringLiteral("first"));
-        QCOMPARE(FCore->VideoInfos.at(4)->Title, QStringLiteral("third"));
+        // The episodes it shares with the first feed are in the list already: not added twice.
+        QCOMPARE(FCore->VideoInfos.size(), 3);
         QStringList errors;
         for (const TLogItem &item : FCore->Logs())
             if (item.LogType == ltError)

@@ -69,6 +69,15 @@ class TestSettingsForm : public QObject
         return reader.Settings();
     }
 
+    // The program update check is offered only with an address to ask (set up in the file,
+    // not in the dialog); nothing is requested while the form is open.
+    void GiveMakerSite()
+    {
+        QFile f(SettingsPath());
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("\r\n[Services]\r\nMakerSiteUrl=http://127.0.0.1:9\r\n");
+    }
+
     TSettingsForm &OpenForm()
     {
         FForm = std::make_unique<TSettingsForm>(*FCore);
@@ -109,6 +118,7 @@ private Q_SLOTS:
 
     void opensWithDefaultsAndRanges()
     {
+        GiveMakerSite();
         TSettingsForm &form = OpenForm();
         QCOMPARE(form.PageControl->currentIndex(), 0);
         QCOMPARE(form.PageControl->count(), 4);
@@ -129,6 +139,7 @@ private Q_SLOTS:
 
     void saveWritesEveryField()
     {
+        GiveMakerSite();
         TSettingsForm &form = OpenForm();
         const int maxCount = 4 * QThread::idealThreadCount();
         form.OutputFolderEdit->setText(QStringLiteral("/no/such/folder yet"));

@@ -206,13 +206,12 @@ private Q_SLOTS:
         QCOMPARE(first->ProgressPosition(), first->ProgressMax());
         QVERIFY(QFile::exists(FOut.filePath(QStringLiteral("first.mp4"))));
 
-        // A feed with a broken enclosure gives the other two rows and one clear error.
+        // A feed with a broken enclosure gives one clear error; its two good episodes are
+        // the first feed's, already in the list, and are not added twice.
         QGuiApplication::clipboard()->setText(site.Url(QStringLiteral("/broken-feed.xml")));
         pastePlaylist->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!W->Progress->isVisible(), 60000);
-        QCOMPARE(RowsOf(Main()).size(), before + 5);
-        QCOMPARE(RowsOf(Main()).at(before + 3)->Title(), QStringLiteral("[--:--] first"));
-        QCOMPARE(RowsOf(Main()).at(before + 4)->Title(), QStringLiteral("[--:--] third"));
+        QCOMPARE(RowsOf(Main()).size(), before + 3);
         QStringList errors;
         for (const TLogItem &item : Core().Logs())
             if (item.LogType == ltError)

@@ -351,7 +351,9 @@ private Q_SLOTS:
         TAppCore core(AppDir());
         QString err;
         core.Initialize(err);
-        core.TempFolder = FTemp.path();
+        // The output folder must lie outside the temporary folder, or the row is refused for that.
+        core.TempFolder = FTemp.filePath(QStringLiteral("temp"));
+        QDir().mkpath(core.TempFolder);
         core.YTDlpPath = engine.Path();
         const QString db = FTemp.filePath(QStringLiteral("catalogue.db"));
         QVERIFY(WriteCatalogueDb(db, YoutubeLikeCatalogue()));
