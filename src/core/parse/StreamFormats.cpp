@@ -217,11 +217,6 @@ auto AudioKey(const TStream &s)
     return std::make_tuple(s.LanguagePreference, IsQualityNote(s.Note, 0), s.Abr, s.Tbr, s.Pos);
 }
 
-auto VideoKey(const TStream &s)
-{
-    return std::make_tuple(s.Side, s.Tbr, s.Fps, s.Pos);
-}
-
 const TStream *BestAudio(const QList<TStream> &audio, bool (*fits)(const TStream &))
 {
     const TStream *best = nullptr;
