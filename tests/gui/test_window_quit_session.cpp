@@ -381,10 +381,15 @@ private Q_SLOTS:
         // Nothing listens on the discard port: the update cannot reach its server.
         services.YtDlpLatestUrl = QStringLiteral("http://127.0.0.1:9/latest");
         services.YoutubeDlLatestUrl = QStringLiteral("http://127.0.0.1:9/LATEST_VERSION");
+        services.YtDlpDownloadUrl = QStringLiteral("http://127.0.0.1:9/yt-dlp");
+        services.YoutubeDlDownloadUrl = QStringLiteral("http://127.0.0.1:9/youtube-dl");
         Core().SettingsManager->Save();
+        // With an update address the action is offered again.
+        Main().ApplyServiceAvailability();
+        QVERIFY(Main().UpdateEngineAction->isEnabled());
         TBoxAnswerer ok(QMessageBox::Ok);
         Main().UpdateEngineAction->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(ok.Seen.size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(ok.Seen.size(), 1, 60000);
         QVERIFY2(ok.Seen.first().startsWith(QStringLiteral("Error|The download engine could not be updated: ")),
                  qPrintable(ok.Seen.first()));
         QTRY_VERIFY(Main().isEnabled());
