@@ -5,6 +5,7 @@
 #include "app/Downloads.h"
 #include "app/EngineCheck.h"
 #include "app/EngineUpdate.h"
+#include "app/KeepAwake.h"
 #include "dataaccess/EncodingTemplates.h"
 #include "dataaccess/Formats.h"
 #include "exim/Worker.h"
@@ -412,6 +413,9 @@ int TCliApp::DownloadAllRows(int addFailures)
         PrintErr(QStringLiteral("error: nothing to download"));
         return ExitFailed;
     }
+    // The machine stays awake until the last download has ended.
+    TKeepAwake awake;
+    awake.SetActiveCount(1);
     FOps->Downloads->DownloadAll();
     // The batch ends by itself (or through Ctrl+C); children report through the event loop.
     WaitWhile([this] { return FCore->IsBatchDownloadMode; }, 20);

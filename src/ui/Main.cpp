@@ -1,4 +1,5 @@
 #include "Main.h"
+#include "app/KeepAwake.h"
 
 #include "About.h"
 #include "EngineCheck.h"
@@ -149,6 +150,7 @@ TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore
 TMainForm::~TMainForm()
 {
     ActiveDownloadsUITimer->stop();
+    FKeepAwake.reset();
     // The list goes first; its rows are the items' views.
     if (VideoList)
         VideoList->setModel(nullptr);
@@ -443,6 +445,10 @@ void TMainForm::UpdateActiveDownloadsStatus()
             speed += item->DownloadSpeed();
         }
     }
+    if (!FKeepAwake && count > 0)
+        FKeepAwake = std::make_unique<TKeepAwake>();
+    if (FKeepAwake)
+        FKeepAwake->SetActiveCount(count);
     const QString text = QString::number(count) + QStringLiteral(" active download(s), Speed: ")
                          + StatusText::Speed(speed) + QStringLiteral("        ");
     if (FStatusPanel1->text() != text)

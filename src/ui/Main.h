@@ -16,6 +16,7 @@ class QTimer;
 class QToolButton;
 class QVBoxLayout;
 class TAppCore;
+class TKeepAwake;
 class TAboutForm;
 class TBatchAddForm;
 class TEncodingSelectionForm;
@@ -201,6 +202,8 @@ private:
 
     std::unique_ptr<TAppCore> FCore;
     std::unique_ptr<TAppOperations> FOps;
+    // Held while downloads run so the machine does not suspend under them.
+    std::unique_ptr<TKeepAwake> FKeepAwake;
     bool FInitialized = false;
     bool FShownOnce = false;
     TMainFormWindows FWindows;
