@@ -381,6 +381,47 @@ private Q_SLOTS:
         QCOMPARE(TImageResizer::TargetHeight(w, h, width), expected);
     }
 
+    // Pictures as sites serve them: the colour survives the scaling and every kind ends 84 wide.
+    void resizerKeepsThePicture_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("colour 1280x720") << "rgb" << QSize(1280, 720) << QSize(84, 47);
+        QTest::newRow("odd size, no decoder step") << "rgb" << QSize(100, 333) << QSize(84, 280);
+        QTest::newRow("progressive") << "progressive" << QSize(640, 360) << QSize(84, 47);
+        QTest::newRow("grayscale") << "gray" << QSize(480, 360) << QSize(84, 63);
+        QTest::newRow("smaller than the row") << "rgb" << QSize(40, 30) << QSize(84, 63);
+    }
+
+    void resizerKeepsThePicture()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QSize, source);
+        QFETCH(QSize, expected);
+        const QString path = FTemp.filePath(QStringLiteral("kind-%1.jpeg").arg(QTest::currentDataTag()));
+        QImage img(source, kind == QLatin1String("gray") ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+        img.fill(kind == QLatin1String("gray") ? QColor(90, 90, 90) : QColor(200, 30, 30));
+        // A dark band at the far right: it must stay on the right after scaling.
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = img.width() * 3 / 4; x < img.width(); ++x)
+                img.setPixelColor(x, y, QColor(10, 10, 10));
+        QImageWriter writer(path, "jpeg");
+        writer.setProgressiveScanWrite(kind == QLatin1String("progressive"));
+        QVERIFY2(writer.write(img), qPrintable(writer.errorString()));
+
+        TImageResizer::Resize(path, 84);
+        const QImage out(path, "JPEG");
+        QCOMPARE(out.size(), expected);
+        const QColor left = out.pixelColor(2, out.height() / 2);
+        const QColor right = out.pixelColor(out.width() - 2, out.height() / 2);
+        const QColor want = kind == QLatin1String("gray") ? QColor(90, 90, 90) : QColor(200, 30, 30);
+        QVERIFY2(qAbs(left.red() - want.red()) < 16 && qAbs(left.green() - want.green()) < 16
+                     && qAbs(left.blue() - want.blue()) < 16,
+                 qPrintable(left.name()));
+        QVERIFY2(right.red() < 40 && right.green() < 40 && right.blue() < 40, qPrintable(right.name()));
+    }
+
     void resizerLeavesNonJpegAlone()
     {
         const QString path = FTemp.filePath(QStringLiteral("not-a-picture.jpeg"));

@@ -2,14 +2,68 @@
 
 #include <curl/curl.h>
 
+#include <QLibrary>
+
 #include <mutex>
 
 namespace {
 
-void EnsureCurlReady()
+// libcurl is loaded at the first transfer, not at start-up: with its TLS, Kerberos and LDAP
+// libraries it costs more start-up time than the rest of the program, and most runs of the
+// headless program never make a request.
+struct TCurlApi
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_easy_reset) easy_reset = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&curl_multi_init) multi_init = nullptr;
+    decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&curl_multi_perform) multi_perform = nullptr;
+    decltype(&curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&curl_multi_poll) multi_poll = nullptr;
+    decltype(&curl_slist_append) slist_append = nullptr;
+    decltype(&curl_slist_free_all) slist_free_all = nullptr;
+    bool Loaded = false;
+};
+
+template <typename T>
+bool Resolve(QLibrary &lib, const char *name, T &target)
+{
+    target = reinterpret_cast<T>(lib.resolve(name));
+    return target != nullptr;
+}
+
+// The loaded library, or one whose Loaded is false when libcurl is missing (every transfer
+// then fails with a message instead of the program failing to start).
+const TCurlApi &Curl()
+{
+    static const TCurlApi api = [] {
+        TCurlApi a;
+        QLibrary lib(QStringLiteral("curl"), 4);
+        lib.setLoadHints(QLibrary::PreventUnloadHint);
+        if (!lib.load())
+            return a;
+        a.Loaded = Resolve(lib, "curl_global_init", a.global_init) && Resolve(lib, "curl_easy_init", a.easy_init)
+                   && Resolve(lib, "curl_easy_cleanup", a.easy_cleanup) && Resolve(lib, "curl_easy_reset", a.easy_reset)
+                   && Resolve(lib, "curl_easy_setopt", a.easy_setopt) && Resolve(lib, "curl_easy_getinfo", a.easy_getinfo)
+                   && Resolve(lib, "curl_easy_strerror", a.easy_strerror) && Resolve(lib, "curl_multi_init", a.multi_init)
+                   && Resolve(lib, "curl_multi_cleanup", a.multi_cleanup)
+                   && Resolve(lib, "curl_multi_add_handle", a.multi_add_handle)
+                   && Resolve(lib, "curl_multi_remove_handle", a.multi_remove_handle)
+                   && Resolve(lib, "curl_multi_perform", a.multi_perform)
+                   && Resolve(lib, "curl_multi_info_read", a.multi_info_read) && Resolve(lib, "curl_multi_poll", a.multi_poll)
+                   && Resolve(lib, "curl_slist_append", a.slist_append) && Resolve(lib, "curl_slist_free_all", a.slist_free_all);
+        if (a.Loaded)
+            a.global_init(CURL_GLOBAL_DEFAULT);
+        return a;
+    }();
+    return api;
 }
 
 struct TCallContext
@@ -57,17 +111,18 @@ int ProgressCallback(void *userData, curl_off_t dlTotal, curl_off_t dlNow, curl_
 
 TCurlTransfer::TCurlTransfer()
 {
-    EnsureCurlReady();
-    FHandle = curl_easy_init();
-    FMulti = curl_multi_init();
+    if (!Curl().Loaded)
+        return;
+    FHandle = Curl().easy_init();
+    FMulti = Curl().multi_init();
 }
 
 TCurlTransfer::~TCurlTransfer()
 {
     if (FMulti)
-        curl_multi_cleanup(static_cast<CURLM *>(FMulti));
+        Curl().multi_cleanup(static_cast<CURLM *>(FMulti));
     if (FHandle)
-        curl_easy_cleanup(static_cast<CURL *>(FHandle));
+        Curl().easy_cleanup(static_cast<CURL *>(FHandle));
 }
 
 TCurlTransfer::TResult TCurlTransfer::Perform(const QByteArray &method, const QString &url, const QString &userAgent,
@@ -78,10 +133,11 @@ TCurlTransfer::TResult TCurlTransfer::Perform(const QByteArray &method, const QS
     CURL *curl = static_cast<CURL *>(FHandle);
     CURLM *multi = static_cast<CURLM *>(FMulti);
     if (!curl || !multi) {
-        result.ErrorMsg = QStringLiteral("The HTTP client could not be created.");
+        result.ErrorMsg = Curl().Loaded ? QStringLiteral("The HTTP client could not be created.")
+                                        : QStringLiteral("The HTTP client library (libcurl) cannot be loaded.");
         return result;
     }
-    curl_easy_reset(curl);
+    Curl().easy_reset(curl);
 
     TCallContext ctx;
     ctx.Body = &bodySink;
@@ -92,66 +148,66 @@ TCurlTransfer::TResult TCurlTransfer::Perform(const QByteArray &method, const QS
 
     const QByteArray urlBytes = url.toUtf8();
     const QByteArray agentBytes = userAgent.toUtf8();
-    curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
+    Curl().easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    Curl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     // Release downloads are served through redirects to a storage host.
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    Curl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
     // A dead peer must not hold a worker (and the window waiting for it) forever.
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+    Curl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    Curl().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    Curl().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
     // A peer that trickles just fast enough for the rule above is ended by the deadline.
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(FTimeLimitMs));
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(FMaxBodyBytes));
+    Curl().easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(FTimeLimitMs));
+    Curl().easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(FMaxBodyBytes));
     if (!agentBytes.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_USERAGENT, agentBytes.constData());
+        Curl().easy_setopt(curl, CURLOPT_USERAGENT, agentBytes.constData());
 
     curl_slist *headerList = nullptr;
     for (const THttpHeader &h : headers) {
         // "Name;" is curl's way of sending a header with an empty value.
         const QByteArray line = h.Value.isEmpty() ? (h.Name.toUtf8() + ';') : (h.Name.toUtf8() + ": " + h.Value.toUtf8());
-        headerList = curl_slist_append(headerList, line.constData());
+        headerList = Curl().slist_append(headerList, line.constData());
     }
     const bool isPost = method == "POST";
     if (isPost)
-        headerList = curl_slist_append(headerList, "Expect:"); // no 100-continue round trip
+        headerList = Curl().slist_append(headerList, "Expect:"); // no 100-continue round trip
     if (headerList)
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
+        Curl().easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
 
     if (isPost) {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
+        Curl().easy_setopt(curl, CURLOPT_POST, 1L);
+        Curl().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        Curl().easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
     } else {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        Curl().easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     }
 
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteCallback);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ctx);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &ctx);
+    Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteCallback);
+    Curl().easy_setopt(curl, CURLOPT_WRITEDATA, &ctx);
+    Curl().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
+    Curl().easy_setopt(curl, CURLOPT_XFERINFODATA, &ctx);
 
     // Driven through the multi interface so that a stop is seen within StopCheckMs even
     // while the peer sends nothing (the easy interface looks about once a second).
     CURLcode code = CURLE_OK;
     bool finished = false;
-    if (curl_multi_add_handle(multi, curl) != CURLM_OK) {
+    if (Curl().multi_add_handle(multi, curl) != CURLM_OK) {
         code = CURLE_FAILED_INIT;
         finished = true;
     }
     while (!finished) {
         int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        if (Curl().multi_perform(multi, &running) != CURLM_OK) {
             code = CURLE_FAILED_INIT;
             break;
         }
         int queued = 0;
-        while (CURLMsg *msg = curl_multi_info_read(multi, &queued)) {
+        while (CURLMsg *msg = Curl().multi_info_read(multi, &queued)) {
             if (msg->msg == CURLMSG_DONE && msg->easy_handle == curl) {
                 code = msg->data.result;
                 finished = true;
@@ -166,13 +222,13 @@ TCurlTransfer::TResult TCurlTransfer::Perform(const QByteArray &method, const QS
             code = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
-        curl_multi_poll(multi, nullptr, 0, StopCheckMs, nullptr);
+        Curl().multi_poll(multi, nullptr, 0, StopCheckMs, nullptr);
     }
-    curl_multi_remove_handle(multi, curl);
-    curl_slist_free_all(headerList);
+    Curl().multi_remove_handle(multi, curl);
+    Curl().slist_free_all(headerList);
 
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     result.Status = status;
     result.Aborted = ctx.Aborted;
     result.TooLarge = ctx.TooLarge || code == CURLE_FILESIZE_EXCEEDED;
@@ -185,7 +241,7 @@ TCurlTransfer::TResult TCurlTransfer::Perform(const QByteArray &method, const QS
         result.ErrorMsg = QStringLiteral("The answer is larger than %1 MB; it was stopped.").arg(FMaxBodyBytes / (1024 * 1024));
     } else {
         const QString detail = QString::fromUtf8(errorBuffer).trimmed();
-        result.ErrorMsg = detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail;
+        result.ErrorMsg = detail.isEmpty() ? QString::fromUtf8(Curl().easy_strerror(code)) : detail;
     }
     return result;
 }
