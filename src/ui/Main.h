@@ -75,6 +75,7 @@ public:
     void SetProgressText(const QString &text) override;
     void SetProgressBarStyle(bool marquee) override;
     bool IsProgressWindowVisible() const override;
+    bool ShowsProgressOnScreen() const override { return IsProgressWindowVisible(); }
     void ShowError(const QString &text) override;
     bool Confirm(const QString &text, const QString &caption = QStringLiteral("Confirm")) override;
     void ShowInfo(const QString &caption, const QString &text) override;

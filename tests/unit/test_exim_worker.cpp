@@ -382,6 +382,7 @@ z = zipfile.ZipFile(sys.argv[1])
 assert z.testzip() is None
 names = sorted(z.namelist())
 print(",".join(names))
+print(",".join(z.namelist()))
 assert all(i.compress_type == zipfile.ZIP_DEFLATED for i in z.infolist()), "not deflate"
 d = tempfile.mkdtemp()
 z.extractall(d)
@@ -411,6 +412,9 @@ print("OK")
         QVERIFY2(code == 0, qPrintable(out));
         QCOMPARE(out.split(u'\n').first(),
                  QStringLiteral("0/et,0/ss.jpg,0/vi,1/et,1/ss.jpg,1/vi,2/et,2/ss.jpg,2/vi,version"));
+        // Entries in the order every earlier version wrote them, folder entries left out.
+        QCOMPARE(out.split(u'\n').value(1),
+                 QStringLiteral("version,0/ss.jpg,0/et,0/vi,1/ss.jpg,1/et,1/vi,2/ss.jpg,2/et,2/vi"));
     }
 
     // An archive made by another tool in the documented layout imports; folder entries,
@@ -738,14 +742,16 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
         VerifyNoLeftovers();
         QVERIFY(!QFile::exists(Path(QStringLiteral("no/such/folder/x.mrq"))));
 
-        // The staging folder is never reached through a symbolic link.
+        // Writing works in memory: a symbolic link where a working folder would go is never
+        // followed, and nothing lands in the temporary folder.
         const QString target = Path(QStringLiteral("elsewhere"));
         QVERIFY(QDir().mkpath(target));
         QVERIFY(QFile::link(target, FTemp + QStringLiteral("/{LINK}")));
         TEximWorker::WriteToDisk(2, SampleRecords(1), Path(QStringLiteral("l.mrq")), FTemp + QStringLiteral("/{LINK}"), error);
-        QVERIFY(!error.isEmpty());
+        QCOMPARE(error, QString());
         QVERIFY(QDir(target).isEmpty());
         QFile::remove(FTemp + QStringLiteral("/{LINK}"));
+        VerifyNoLeftovers();
     }
 
     void replacesExistingFile()

@@ -18,6 +18,9 @@ public:
     virtual void SetProgressText(const QString &text) = 0;
     virtual void SetProgressBarStyle(bool marquee) = 0;
     virtual bool IsProgressWindowVisible() const = 0;
+    // True when the progress window is a window someone looks at (not a line of text or
+    // nothing): only then is a quick operation's window left up for a moment.
+    virtual bool ShowsProgressOnScreen() const { return false; }
 
     // "Error" box with the error icon and OK.
     virtual void ShowError(const QString &text) = 0;

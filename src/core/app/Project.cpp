@@ -212,10 +212,13 @@ QString TProjectController::ExportProject(const QString &filePath)
 
     const QString errorMsg = WriteRows(filePath, false);
 
-    // Leaves the progress window up for a moment so a quick export is still seen.
-    QElapsedTimer shown;
-    shown.start();
-    WaitWhile([&shown] { return shown.elapsed() < 250; }, 10);
+    // Leaves the progress window up for a moment so a quick export is still seen; nothing
+    // waits where no window shows.
+    if (view->ShowsProgressOnScreen()) {
+        QElapsedTimer shown;
+        shown.start();
+        WaitWhile([&shown] { return shown.elapsed() < 250; }, 10);
+    }
     view->ShowProgressWindow(false);
 
     if (errorMsg.isEmpty())

@@ -58,60 +58,6 @@ qint64 EntryLimit(const QString &path, const TEximWorker::TReadLimits &limits)
 
 // ---- file-system helpers -------------------------------------------------------------
 
-// Removes a working folder. A symbolic link in its place is removed as a link: the
-// folder it points to is not ours. Qt's recursive removal itself never descends through
-// links below the top.
-void RemoveWorkFolder(const QString &path)
-{
-    if (path.isEmpty())
-        return;
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        QFile::remove(info.absoluteFilePath());
-        return;
-    }
-    if (info.isDir())
-        QDir(path).removeRecursively();
-}
-
-bool WriteWholeFile(const QString &path, const QByteArray &data, QString &errorMsg)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        errorMsg = f.errorString();
-        return false;
-    }
-    if (f.write(data) != data.size()) {
-        errorMsg = f.errorString();
-        return false;
-    }
-    if (!f.flush()) {
-        errorMsg = f.errorString();
-        return false;
-    }
-    f.close();
-    if (f.error() != QFileDevice::NoError) {
-        errorMsg = f.errorString();
-        return false;
-    }
-    return true;
-}
-
-bool ReadWholeFile(const QString &path, QByteArray &data, QString &errorMsg)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        errorMsg = f.errorString();
-        return false;
-    }
-    data = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        errorMsg = f.errorString();
-        return false;
-    }
-    return true;
-}
-
 // Folder names of an extracted archive in list order: numbers by value (0, 1, 2, ..., 10),
 // then any other names alphabetically. A plain name sort would put 10 before 2 and
 // scramble lists of more than ten videos.
@@ -337,10 +283,17 @@ QString ZipOpenError(int code)
     return text;
 }
 
-// Packs the staged files (names relative to folder, "/" separated) into FilePath with
-// Deflate. libzip writes a temporary file beside the target and renames it on close, so
-// an existing file is replaced only by a complete archive.
-bool PackFolder(const QString &folder, const QStringList &names, const QString &filePath, QString &errorMsg)
+// One archive entry: its name and its bytes, kept alive until the archive is closed.
+struct TEntry
+{
+    QString Name;
+    QByteArray Data;
+};
+
+// Writes the entries, in order, into FilePath with Deflate, straight from memory. libzip
+// writes a temporary file beside the target and renames it on close, so an existing file
+// is replaced only by a complete archive.
+bool PackEntries(const std::vector<TEntry> &entries, const QString &filePath, QString &errorMsg)
 {
     int code = 0;
     zip_t *za = zip_open(QFile::encodeName(filePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
@@ -348,24 +301,16 @@ bool PackFolder(const QString &folder, const QStringList &names, const QString &
         errorMsg = QStringLiteral("Unable to create the file: ") + ZipOpenError(code);
         return false;
     }
-    // libzip reads the buffers only when the archive is closed.
-    std::vector<QByteArray> contents;
-    contents.reserve(static_cast<size_t>(names.size()));
-    for (const QString &name : names) {
-        QByteArray data;
-        if (!ReadWholeFile(folder + u'/' + name, data, errorMsg)) {
-            zip_discard(za);
-            return false;
-        }
-        contents.push_back(data);
-        const QByteArray &kept = contents.back();
-        zip_source_t *src = zip_source_buffer(za, kept.constData(), static_cast<zip_uint64_t>(kept.size()), 0);
+    // libzip reads the buffers only when the archive is closed; entries outlives that.
+    for (const TEntry &entry : entries) {
+        zip_source_t *src =
+            zip_source_buffer(za, entry.Data.constData(), static_cast<zip_uint64_t>(entry.Data.size()), 0);
         if (!src) {
             errorMsg = ZipArchiveError(za);
             zip_discard(za);
             return false;
         }
-        const zip_int64_t idx = zip_file_add(za, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        const zip_int64_t idx = zip_file_add(za, entry.Name.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
         if (idx < 0) {
             errorMsg = ZipArchiveError(za);
             zip_source_free(src);
@@ -534,45 +479,21 @@ bool TEximWorker::IsSafeEntryName(const QString &name)
 void TEximWorker::WriteToDisk(int Version, const TEximDataList &Datas, const QString &FilePath,
                               const QString &TempFolder, QString &ErrorMsg)
 {
+    Q_UNUSED(TempFolder); // the archive is written from memory
     ErrorMsg.clear();
-    bool ownsFolder = false;
     try {
-        const QFileInfo folderInfo(TempFolder);
-        if (folderInfo.isSymLink()) {
-            // Never write through a link into a folder that is not ours.
-            ErrorMsg = QStringLiteral("The work folder is a symbolic link: ") + TempFolder;
-            return;
-        }
-        if (!QDir().mkpath(TempFolder)) {
-            ErrorMsg = QStringLiteral("Unable to create folder ") + TempFolder;
-            return;
-        }
-        ownsFolder = true;
-        const QString root = QDir(TempFolder).absolutePath();
-
-        QStringList names;
-        bool ok = WriteWholeFile(root + u'/' + kVersionEntry, QByteArray::number(Version), ErrorMsg);
-        names.append(kVersionEntry);
-
-        for (qsizetype n = 0; ok && n < Datas.size(); ++n) {
+        std::vector<TEntry> entries;
+        entries.reserve(static_cast<size_t>(Datas.size()) * 3 + 1);
+        entries.push_back({kVersionEntry, QByteArray::number(Version)});
+        for (qsizetype n = 0; n < Datas.size(); ++n) {
             const TEximData &data = Datas.at(n);
-            const QString folderName = QString::number(n);
-            const QString folder = root + u'/' + folderName;
-            if (!QDir().mkpath(folder)) {
-                ErrorMsg = QStringLiteral("Unable to create folder ") + folder;
-                ok = false;
-                break;
-            }
-            ok = WriteWholeFile(folder + u'/' + kImageEntry, data.ImageData(), ErrorMsg);
-            if (!ok)
-                break;
+            const QString folderName = QString::number(n) + u'/';
+            entries.push_back({folderName + kImageEntry, data.ImageData()});
 
             QByteArray templates;
             for (const TEncodingTemplate &t : data.Templates())
                 templates += CompactLine(TemplateToJson(t));
-            ok = WriteWholeFile(folder + u'/' + kTemplatesEntry, templates, ErrorMsg);
-            if (!ok)
-                break;
+            entries.push_back({folderName + kTemplatesEntry, templates});
 
             const TVideoInfo empty;
             const TVideoInfo &video = data.VideoInfo() ? *data.VideoInfo() : empty;
@@ -583,22 +504,13 @@ void TEximWorker::WriteToDisk(int Version, const TEximDataList &Datas, const QSt
                 videoJson.insert(kSelectedEncodingIdKey, *data.SelectedEncodingId);
             if (data.Done)
                 videoJson.insert(kDoneKey, true);
-            ok = WriteWholeFile(folder + u'/' + kVideoEntry, CompactLine(videoJson), ErrorMsg);
-            if (!ok)
-                break;
-            names << folderName + u'/' + kImageEntry << folderName + u'/' + kTemplatesEntry
-                  << folderName + u'/' + kVideoEntry;
+            entries.push_back({folderName + kVideoEntry, CompactLine(videoJson)});
         }
-
-        if (ok)
-            PackFolder(root, names, FilePath, ErrorMsg);
+        PackEntries(entries, FilePath, ErrorMsg);
     } catch (const std::exception &e) {
         LogException(QStringLiteral("TEximWorker.WriteToDisk"), e);
         ErrorMsg = QString::fromLocal8Bit(e.what());
     }
-    // The staging folder is removed also after a failure: nothing would ever clean it up.
-    if (ownsFolder)
-        RemoveWorkFolder(TempFolder);
 }
 
 void TEximWorker::ReadFromFile(const QString &TempFolder, int Version, const QString &FilePath, TEximDataList &Datas,

@@ -6,8 +6,7 @@
 // Writes and reads project files: a ZIP archive with a "version" entry and, per video at
 // list position n, the entries "n/ss.jpg" (preview picture), "n/et" (conversion
 // templates, one JSON object per line) and "n/vi" (the video as one JSON object).
-// Writing stages the entries in a folder of its own under the temporary folder and
-// removes it when it ends; reading needs no folder. Nothing is shown to the user;
+// Writing and reading both work in memory and need no folder. Nothing is shown to the user;
 // ErrorMsg (empty on success) carries the last problem met.
 class TEximWorker
 {
@@ -29,8 +28,9 @@ public:
     // Replaces the limits (tests use small ones to stay fast).
     static void SetReadLimits(const TReadLimits &Limits);
 
-    // Writes Datas (in row order) into the archive FilePath, using TempFolder (created
-    // when missing, removed afterwards) as the staging folder.
+    // Writes Datas (in row order) into the archive FilePath, straight from memory (an
+    // existing file is replaced only by a complete archive). TempFolder is kept for callers
+    // and not used.
     static void WriteToDisk(int Version, const TEximDataList &Datas, const QString &FilePath,
                             const QString &TempFolder, QString &ErrorMsg);
 
