@@ -4,6 +4,7 @@
 #include "utils/Logger.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <QFile>
 #include <QSaveFile>
@@ -76,8 +77,45 @@ TSettingsManager::TSettingsManager(const QString &settingsFilePath, const QStrin
 
 TSettingsManager::~TSettingsManager() = default;
 
+void TSettingsManager::SetOnLoaded(std::function<void(TSettings &)> onLoaded)
+{
+    FOnLoaded = std::move(onLoaded);
+    FLoadedStamp.reset();
+}
+
+TSettingsManager::TFileStamp TSettingsManager::Stamp() const
+{
+    const QFileInfo info(FSettingsFilePath);
+    TFileStamp stamp;
+    stamp.Exists = info.exists();
+    if (stamp.Exists) {
+        stamp.Size = info.size();
+        stamp.Modified = info.lastModified();
+        stamp.MetadataChanged = info.metadataChangeTime();
+    }
+    return stamp;
+}
+
+bool TSettingsManager::LoadedIsCurrent(const TFileStamp &stamp) const
+{
+    if (!FLoadedStamp || !(*FLoadedStamp == stamp))
+        return false;
+    // A file written moments ago may change again within the same tick of the file
+    // system's clock without its stamp showing it: read it again.
+    if (stamp.Exists && stamp.Modified.msecsTo(QDateTime::currentDateTime()) < 2000)
+        return false;
+    // Settings changed in memory and not saved are replaced by the file's, as always;
+    // the facts learned at run time are not the file's.
+    TSettings current = FSettings;
+    current.Engine = FLoaded.Engine;
+    return current == FLoaded;
+}
+
 void TSettingsManager::Load()
 {
+    const TFileStamp stamp = Stamp();
+    if (LoadedIsCurrent(stamp))
+        return;
     TIniFile ini;
     ini.LoadFromFile(FSettingsFilePath); // a missing file reads as an empty one
     const TSettings &d = FDefaultSettings;
@@ -144,11 +182,13 @@ void TSettingsManager::Load()
     ss.JsRuntimeLatestUrl = svc("JsRuntimeLatestUrl", ds.JsRuntimeLatestUrl);
     ss.JsRuntimeDownloadUrl = svc("JsRuntimeDownloadUrl", ds.JsRuntimeDownloadUrl);
     ss.JsRuntimeChecksumUrl = svc("JsRuntimeChecksumUrl", ds.JsRuntimeChecksumUrl);
-    if (OnLoaded)
-        OnLoaded(FSettings);
+    if (FOnLoaded)
+        FOnLoaded(FSettings);
     // Whatever is logged from here on hides them.
     RememberSecret(FSettings.Password.trimmed());
     RememberProxySecret(FSettings.Proxy);
+    FLoaded = FSettings;
+    FLoadedStamp = stamp;
 }
 
 void TSettingsManager::Save()
@@ -192,4 +232,5 @@ void TSettingsManager::Save()
     if (f.write(data) != data.size() || !f.commit())
         throw std::runtime_error("Cannot write " + FSettingsFilePath.toStdString() + ": " + f.errorString().toStdString());
     QFile::setPermissions(FSettingsFilePath, ownerOnly);
+    FLoadedStamp.reset();
 }
