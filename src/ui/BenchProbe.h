@@ -47,5 +47,6 @@ private:
     QElapsedTimer FSinceBeat;
     double FLongestGapMs = 0;
     QElapsedTimer FImportTimer;
+    double FImportCpuMs = 0;
     double FImportStallMs = 0;
 };

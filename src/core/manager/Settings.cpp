@@ -4,12 +4,14 @@
 #include "utils/Logger.h"
 
 #include <QDir>
-#include <QFileInfo>
+
+#include <filesystem>
 
 #include <QFile>
 #include <QSaveFile>
 #include <QThread>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace {
@@ -85,14 +87,18 @@ void TSettingsManager::SetOnLoaded(std::function<void(TSettings &)> onLoaded)
 
 TSettingsManager::TFileStamp TSettingsManager::Stamp() const
 {
-    const QFileInfo info(FSettingsFilePath);
+    // Plain file times: QFileInfo gives local times, and converting them read the time
+    // zone file on every call.
+    namespace fs = std::filesystem;
+    const fs::path path = QFile::encodeName(FSettingsFilePath).toStdString();
+    std::error_code error;
     TFileStamp stamp;
-    stamp.Exists = info.exists();
-    if (stamp.Exists) {
-        stamp.Size = info.size();
-        stamp.Modified = info.lastModified();
-        stamp.MetadataChanged = info.metadataChangeTime();
-    }
+    stamp.Size = qint64(fs::file_size(path, error));
+    stamp.Exists = !error;
+    if (stamp.Exists)
+        stamp.Modified = qint64(fs::last_write_time(path, error).time_since_epoch().count());
+    if (error)
+        stamp = TFileStamp{};
     return stamp;
 }
 
@@ -102,7 +108,9 @@ bool TSettingsManager::LoadedIsCurrent(const TFileStamp &stamp) const
         return false;
     // A file written moments ago may change again within the same tick of the file
     // system's clock without its stamp showing it: read it again.
-    if (stamp.Exists && stamp.Modified.msecsTo(QDateTime::currentDateTime()) < 2000)
+    using Clock = std::filesystem::file_time_type::clock;
+    const auto age = Clock::now().time_since_epoch() - Clock::duration(stamp.Modified);
+    if (stamp.Exists && age < std::chrono::seconds(2))
         return false;
     // Settings changed in memory and not saved are replaced by the file's, as always;
     // the facts learned at run time are not the file's.

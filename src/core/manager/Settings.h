@@ -1,7 +1,6 @@
 #pragma once
 #include "types/Settings.h"
 
-#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -34,13 +33,12 @@ public:
     void SetOnLoaded(std::function<void(TSettings &)> onLoaded);
 
 private:
-    // What tells that settings.ini changed: size and times, and whether it exists.
+    // What tells that settings.ini changed: its size and time, and whether it exists.
     struct TFileStamp
     {
         bool Exists = false;
         qint64 Size = 0;
-        QDateTime Modified;
-        QDateTime MetadataChanged;
+        qint64 Modified = 0; // in the file clock's ticks
         bool operator==(const TFileStamp &) const = default;
     };
     TFileStamp Stamp() const;
