@@ -15,6 +15,7 @@
 #include <QStringDecoder>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <exception>
@@ -397,6 +398,8 @@ public:
 
     ~TArchive()
     {
+        if (FInflaterReady)
+            inflateEnd(&FInflater);
         if (FZip)
             zip_close(FZip); // read-only: nothing is written
     }
@@ -460,6 +463,12 @@ public:
             return rMissing;
         const TEntry &entry = it.value();
         const qint64 limit = EntryLimit(path, FLimits);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        const zip_uint64_t needed = ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
+        if (zip_stat_index(FZip, entry.Index, 0, &st) == 0 && (st.valid & needed) == needed
+            && st.encryption_method == ZIP_EM_NONE && (st.comp_method == ZIP_CM_DEFLATE || st.comp_method == ZIP_CM_STORE))
+            return ReadRaw(entry, path, limit, st, data, errorMsg);
         zip_file_t *zf = zip_fopen_index(FZip, entry.Index, 0);
         if (!zf) {
             errorMsg = QStringLiteral("Unable to extract ") + entry.Name + QStringLiteral(": ") + ZipArchiveError(FZip);
@@ -511,11 +520,123 @@ private:
         QString Name;
         zip_uint64_t ClaimedSize = 0;
     };
+
+    // Counts bytes that came out of an entry against the limits; false (with the reason)
+    // when one is passed.
+    bool Count(const QString &path, qint64 had, qint64 more, qint64 limit, QString &errorMsg)
+    {
+        FTotal += more;
+        if (had + more > limit) {
+            errorMsg = QStringLiteral("Corrupted file. The entry \"%1\" is larger than %2.").arg(path, MegaBytes(limit));
+            return false;
+        }
+        if (FTotal > FLimits.Total) {
+            errorMsg = QStringLiteral("Corrupted file. Its contents are larger than %1.").arg(MegaBytes(FLimits.Total));
+            return false;
+        }
+        return true;
+    }
+
+    // A stored or deflated entry: its bytes as they are in the file, inflated here by one
+    // inflater kept for every entry. Opening each entry through the library set up and
+    // dropped an inflater with its 32 KB window per entry, which cost more than the
+    // inflating for a long list of small entries.
+    TResult ReadRaw(const TEntry &entry, const QString &path, qint64 limit, const zip_stat_t &st, QByteArray &data,
+                    QString &errorMsg)
+    {
+        const auto unreadable = [&](const QString &reason) {
+            errorMsg = QStringLiteral("Unable to extract ") + entry.Name + QStringLiteral(": ") + reason;
+            data.clear();
+            return rUnreadable;
+        };
+        const auto tooLarge = [&] {
+            Log(errorMsg + QStringLiteral(" (") + FFilePath + QLatin1Char(')'), QStringLiteral("Error"));
+            data.clear();
+            return rTooLarge;
+        };
+        zip_file_t *zf = zip_fopen_index(FZip, entry.Index, ZIP_FL_COMPRESSED);
+        if (!zf)
+            return unreadable(ZipArchiveError(FZip));
+        // What the file holds for the entry. A deflate stream of an entry within its limit
+        // is hardly larger than the limit; a stored entry is the entry.
+        const qint64 rawLimit = limit + limit / 64 + 1024;
+        FRaw.resize(0);
+        char buf[65536];
+        bool failed = false;
+        bool over = false;
+        for (;;) {
+            const zip_int64_t n = zip_fread(zf, buf, sizeof buf);
+            if (n < 0) {
+                errorMsg = QString::fromUtf8(zip_error_strerror(zip_file_get_error(zf)));
+                failed = true;
+                break;
+            }
+            if (n == 0)
+                break;
+            if (FRaw.size() + n > rawLimit) {
+                over = true;
+                break;
+            }
+            FRaw.append(buf, static_cast<qsizetype>(n));
+        }
+        zip_fclose(zf);
+        if (failed)
+            return unreadable(errorMsg);
+        if (over) {
+            Count(path, limit, 1, limit, errorMsg);
+            return tooLarge();
+        }
+
+        if (st.comp_method == ZIP_CM_STORE) {
+            if (!Count(path, 0, FRaw.size(), limit, errorMsg))
+                return tooLarge();
+            data = FRaw;
+        } else {
+            if (!FInflaterReady) {
+                if (inflateInit2(&FInflater, -MAX_WBITS) != Z_OK)
+                    return unreadable(QStringLiteral("Zlib error"));
+                FInflaterReady = true;
+            } else {
+                inflateReset(&FInflater);
+            }
+            FInflater.next_in = reinterpret_cast<Bytef *>(FRaw.data());
+            FInflater.avail_in = static_cast<uInt>(FRaw.size());
+            data.clear();
+            // The size the archive claims only sizes the buffer; what counts is what inflates.
+            if (st.valid & ZIP_STAT_SIZE)
+                data.reserve(static_cast<qsizetype>(std::min<zip_uint64_t>(st.size, static_cast<zip_uint64_t>(limit))));
+            for (;;) {
+                FInflater.next_out = reinterpret_cast<Bytef *>(buf);
+                FInflater.avail_out = sizeof buf;
+                const int z = inflate(&FInflater, Z_NO_FLUSH);
+                const qint64 produced = qint64(sizeof buf) - FInflater.avail_out;
+                if (produced > 0) {
+                    if (!Count(path, data.size(), produced, limit, errorMsg))
+                        return tooLarge();
+                    data.append(buf, static_cast<qsizetype>(produced));
+                }
+                if (z == Z_STREAM_END)
+                    break;
+                // Damaged data, or the stream ends before its end.
+                if (z != Z_OK || (produced == 0 && FInflater.avail_in == 0))
+                    return unreadable(QStringLiteral("Zlib error: ")
+                                      + QString::fromUtf8(FInflater.msg ? FInflater.msg : "unexpected end of data"));
+            }
+        }
+        const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data.constData()),
+                                static_cast<uInt>(data.size()));
+        if (crc != st.crc)
+            return unreadable(QStringLiteral("CRC error"));
+        return rRead;
+    }
     const TEximWorker::TReadLimits FLimits = gReadLimits;
     QString FFilePath;
     zip_t *FZip = nullptr;
     QHash<QString, TEntry> FEntries;
     qint64 FTotal = 0;
+    z_stream FInflater{};
+    bool FInflaterReady = false;
+    QByteArray FRaw;
 };
 
 } // namespace
