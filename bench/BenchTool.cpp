@@ -3,7 +3,8 @@
 //   mvd_bench make-project TEMPLATE.mrq OUT.mrq COUNT
 //       Reads the videos of TEMPLATE.mrq (a project the headless program exported) and writes
 //       OUT.mrq with COUNT videos made from them: distinct links and titles and a 320x180 JPEG
-//       preview each, as an exported list of real videos carries.
+//       preview each, as an exported list of real videos carries (1,000 distinct pictures,
+//       repeated in longer lists: encoding 100,000 pictures alone took minutes).
 //   mvd_bench parsers [SECONDS]
 //       Feeds recorded-style engine and FFmpeg console lines to the output parsers and prints
 //       "<parser> <lines per CPU second>" for each.
@@ -62,6 +63,8 @@ int MakeProject(const QStringList &args)
 
     TEximDataList out;
     out.reserve(count);
+    constexpr int PreviewKinds = 1000;
+    QList<QByteArray> previews;
     for (int i = 0; i < count; ++i) {
         const TEximData &t = templates.at(i % templates.size());
         TEximData d;
@@ -71,7 +74,9 @@ int MakeProject(const QStringList &args)
         video->Duration = 60 + (i * 37) % 3600;
         d.SetVideoInfo(video);
         d.SetTemplates(t.Templates());
-        d.SetImageData(PreviewJpeg(i));
+        if (previews.size() < PreviewKinds)
+            previews.append(PreviewJpeg(i));
+        d.SetImageData(previews.at(i % PreviewKinds));
         out.append(d);
     }
     TEximWorker::WriteToDisk(TEximWorker::CurrentVersion, out, args.at(1), temp.filePath(QStringLiteral("write")), error);

@@ -135,12 +135,12 @@ bool TCliApp::InitCore(const TCliOptions &options, QString &errorMsg)
     // Options hold for this run only: they survive every reload and never reach the file.
     const QString output = options.output.isEmpty() ? QString() : QDir(options.output).absolutePath();
     const int parallel = options.parallel;
-    FCore->SettingsManager->OnLoaded = [output, parallel](TSettings &s) {
+    FCore->SettingsManager->SetOnLoaded([output, parallel](TSettings &s) {
         if (!output.isEmpty())
             s.OutputFolderPath = output;
         if (parallel > 0)
             s.ProcessCount = parallel;
-    };
+    });
     FCore->SettingsManager->Load();
     // Downloads there would go with the next clean-up of the program's own folders.
     if (!output.isEmpty() || options.command == TCliOptions::Download || options.command == TCliOptions::Batch) {

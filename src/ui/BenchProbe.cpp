@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -32,6 +33,15 @@ double MsSinceLaunch()
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();
     return t0 > 0 ? (now - t0) / 1e6 : -1;
+}
+
+// CPU time of the whole program (all threads): on a shared machine the wall time of an
+// import says more about the other programs than about this one.
+double ProcessCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
 qint64 StatusKb(const char *field)
@@ -105,6 +115,7 @@ void TBenchProbe::Shown()
 void TBenchProbe::Import()
 {
     ResetStall();
+    FImportCpuMs = ProcessCpuMs();
     FImportTimer.start();
     FMain.Project().ImportProject(qEnvironmentVariable("MVD_BENCH_IMPORT"));
     QTimer::singleShot(0, this, &TBenchProbe::WaitForRows);
@@ -119,6 +130,7 @@ void TBenchProbe::WaitForRows()
     }
     FMain.repaint();
     Print("import_ms", FImportTimer.nsecsElapsed() / 1e6);
+    Print("import_cpu_ms", ProcessCpuMs() - FImportCpuMs);
     Print("rows", FMain.RowModel().rowCount());
     Print("rss_kb", StatusKb("VmRSS:"));
     Print("peak_kb", StatusKb("VmHWM:"));

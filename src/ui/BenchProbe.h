@@ -13,6 +13,7 @@ class TMainForm;
 // and with MVD_BENCH_IMPORT=<project file> it then imports that project and prints
 //   import_ms    milliseconds from the start of the import until every row is in the list
 //                and the window has painted;
+//   import_cpu_ms      CPU time of the program (all threads) over the same span;
 //   rows         the number of rows;
 //   rss_kb / peak_kb   resident memory now and at its peak;
 //   import_stall_ms    the longest gap between two ticks of a 10 ms timer during the import;
@@ -47,5 +48,6 @@ private:
     QElapsedTimer FSinceBeat;
     double FLongestGapMs = 0;
     QElapsedTimer FImportTimer;
+    double FImportCpuMs = 0;
     double FImportStallMs = 0;
 };

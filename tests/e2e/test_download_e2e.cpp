@@ -431,6 +431,8 @@ private Q_SLOTS:
         FCore.reset();
         init();
         TProjectController projects(*FCore);
+        TVideoAdder adder(*FCore);
+        projects.AddImportedVideo = [&adder](const TEximData &record) { adder.AddImportedVideo(record); };
         QCOMPARE(projects.ImportProject(project), QString());
         QCOMPARE(FCore->Items.size(), 1);
         TVideoItem *item = FCore->Items.first().get();

@@ -10,7 +10,11 @@
 #include "Update.h"
 #include "RowProbe.h"
 #include "app/AppCore.h"
+#include "app/Project.h"
+#include "app/VideoItem.h"
 #include "manager/Settings.h"
+#include "rows/VideoListModel.h"
+#include "rows/VideoListView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -174,6 +178,48 @@ private Q_SLOTS:
 
     // Two starts of the real program 20 ms apart: one becomes the window, the other hands
     // over and ends, whichever is faster. The window's lock file survives its clean-up.
+    // A long list enters the window through the model in blocks. The rows are complete
+    // (title, choices, templates, place) and cost no download process until one runs. How
+    // long it takes and whether the window stalls are benchmark figures (bench/).
+    void tenThousandRowsImportThroughTheModel()
+    {
+        constexpr int count = 10000;
+        const QString path = FDir.filePath(QStringLiteral("long.mrq"));
+        QStringList titles;
+        for (int i = 0; i < count; ++i)
+            titles << QStringLiteral("Long %1").arg(i);
+        QVERIFY(WriteProject(path, 2, titles));
+        NewWindow();
+        Show();
+        TVideoListModel &model = Main().RowModel();
+        QCOMPARE(Main().Project().ImportProject(path), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), count, 120000);
+        QCOMPARE(model.PendingInserts(), 0);
+        QCOMPARE(Core().Items.size(), count);
+        for (int row : {0, 1, count / 2, count - 1}) {
+            TVideoItem *item = model.ItemAt(row);
+            QVERIFY(item);
+            QCOMPARE(item, Core().Items.at(row).get());
+            QCOMPARE(model.RowOf(item), row);
+            QCOMPARE(model.data(model.index(row), TVideoListModel::TitleRole).toString(),
+                     QStringLiteral("[00:01:05] Long %1").arg(row));
+            QCOMPARE(model.data(model.index(row), TVideoListModel::FormatTextRole).toString(), QStringLiteral("720p MP4"));
+            QVERIFY(!item->EncodingTemplates.isEmpty());
+            QVERIFY(!item->DownloadProcess());
+        }
+        // Rows of one kind share their template list instead of holding a copy each.
+        QVERIFY(Core().Items.at(0)->EncodingTemplates.constData() == Core().Items.at(count - 1)->EncodingTemplates.constData());
+
+        // The last row can be chosen and is brought into view.
+        TVideoListView *list = Main().VideoList;
+        const QModelIndex last = model.index(count - 1);
+        list->setCurrentIndex(last);
+        list->scrollTo(last);
+        QCoreApplication::processEvents();
+        QVERIFY(list->selectionModel()->isSelected(last));
+        QVERIFY(list->viewport()->rect().intersects(list->visualRect(last)));
+    }
+
     void twoStartsCloseTogetherGiveOneWindow()
     {
         const QString program = mvdtest::AppDir() + QStringLiteral("/MorvaneVideoDownloader");

@@ -1,5 +1,6 @@
 #include "TestEnv.h"
 #include "app/AppCore.h"
+#include "app/AppOperations.h"
 #include "app/Project.h"
 #include "dataaccess/EncodingTemplates.h"
 #include "exim/Worker.h"
@@ -120,7 +121,8 @@ private Q_SLOTS:
     {
         TRecordingView view;
         auto core = MakeCore(view);
-        TProjectController project(*core);
+        TAppOperations ops(*core);
+        TProjectController &project = *ops.Project;
         const QStringList urls{QStringLiteral("https://www.youtube.com/watch?v=abc"),
                                QStringLiteral("https://example.org/caf\u00e9/\u65e5\u672c?x=1"),
                                QStringLiteral(" www.example.org/with blanks ")};
@@ -173,7 +175,8 @@ private Q_SLOTS:
     {
         TRecordingView view;
         auto core = MakeCore(view);
-        TProjectController project(*core);
+        TAppOperations ops(*core);
+        TProjectController &project = *ops.Project;
 
         // Nothing to export: no file, no progress window.
         const QString file = Path(QStringLiteral("never.txt"));
@@ -216,7 +219,8 @@ private Q_SLOTS:
         auto core = MakeCore(view);
         const TEncodingTemplateList catalogue = core->EncodingTemplateDataAccess->Templates();
         QVERIFY2(catalogue.size() > 2, qPrintable(core->EncodingTemplateDataAccess->ErrorMsg()));
-        TProjectController project(*core);
+        TAppOperations ops(*core);
+        TProjectController &project = *ops.Project;
 
         AddRow(*core, MakeVideo(QStringLiteral("https://x.example/1"), {1, static_cast<int8_t>(kind)}));
         TVideoItem &item = *core->Items.first();
@@ -249,7 +253,8 @@ private Q_SLOTS:
     {
         TRecordingView view;
         auto core = MakeCore(view);
-        TProjectController project(*core);
+        TAppOperations ops(*core);
+        TProjectController &project = *ops.Project;
         AddRow(*core, MakeVideo(QStringLiteral("https://x.example/1")));
         TVideoItem &item = *core->Items.first();
         item.EncodingTemplates = {DoNotConvertTemplate()};
@@ -269,7 +274,8 @@ private Q_SLOTS:
     {
         TRecordingView view;
         auto core = MakeCore(view);
-        TProjectController project(*core);
+        TAppOperations ops(*core);
+        TProjectController &project = *ops.Project;
 
         // Empty list: nothing at all.
         QCOMPARE(project.ExportProject(Path(QStringLiteral("empty.mrq"))), QString());
@@ -320,7 +326,8 @@ private Q_SLOTS:
     {
         TRecordingView view;
         auto core = MakeCore(view);
-        TProjectController project(*core);
+        TAppOperations ops(*core);
+        TProjectController &project = *ops.Project;
         const QString thumb = Path(QStringLiteral("thumb2.jpg"));
         WriteAll(thumb, QByteArray("\xFF\xD8\xFF second thumbnail"));
         for (int i = 0; i < 3; ++i) {
@@ -339,11 +346,16 @@ private Q_SLOTS:
 
         view.Calls.clear();
         QCOMPARE(project.ImportProject(file), QString());
-        QCOMPARE(view.Calls,
-                 (QStringList{QStringLiteral("show:Importing:0:0"), QStringLiteral("bar:0/3"),
-                              QStringLiteral("text:Importing 1 of 3"), QStringLiteral("bar:1/3"),
-                              QStringLiteral("text:Importing 2 of 3"), QStringLiteral("bar:2/3"),
-                              QStringLiteral("text:Importing 3 of 3"), QStringLiteral("bar:3/3"), QStringLiteral("hide")}));
+        // The progress window hears of the first and the last row, and of rows between
+        // only as often as the window handles its events.
+        const QStringList head{QStringLiteral("show:Importing:0:0"), QStringLiteral("bar:0/3"),
+                               QStringLiteral("text:Importing 1 of 3"), QStringLiteral("bar:1/3")};
+        const QStringList tail{QStringLiteral("text:Importing 3 of 3"), QStringLiteral("bar:3/3"), QStringLiteral("hide")};
+        QCOMPARE(view.Calls.mid(0, head.size()), head);
+        QCOMPARE(view.Calls.mid(view.Calls.size() - tail.size()), tail);
+        const QStringList between = view.Calls.mid(head.size(), view.Calls.size() - head.size() - tail.size());
+        QVERIFY(between.isEmpty()
+                || between == (QStringList{QStringLiteral("text:Importing 2 of 3"), QStringLiteral("bar:2/3")}));
         QCOMPARE(core->VideoInfos.size(), 3);
         QCOMPARE(core->Items.size(), 3);
         const TEncodingTemplateList catalogue = core->EncodingTemplateDataAccess->Templates();
@@ -369,7 +381,8 @@ private Q_SLOTS:
     {
         TRecordingView view;
         auto core = MakeCore(view);
-        TProjectController project(*core);
+        TAppOperations ops(*core);
+        TProjectController &project = *ops.Project;
         for (int i = 0; i < 3; ++i) {
             AddRow(*core, MakeVideo(QStringLiteral("https://x.example/%1").arg(i), {1}));
             project.UpdateUIItemEncodingTemplates(i);
@@ -394,7 +407,8 @@ private Q_SLOTS:
         QVERIFY(!read.at(0).Done);
 
         auto other = MakeCore(view);
-        TProjectController otherProject(*other);
+        TAppOperations otherOps(*other);
+        TProjectController &otherProject = *otherOps.Project;
         QCOMPARE(otherProject.ImportProject(file), QString());
         QCOMPARE(other->Items.at(0)->SelectedEncodingTemplate().Id, chosen0);
         QCOMPARE(other->Items.at(1)->SelectedEncodingTemplate().Id, chosen1);
@@ -435,7 +449,8 @@ private Q_SLOTS:
     {
         TRecordingView view;
         auto core = MakeCore(view);
-        TProjectController project(*core);
+        TAppOperations ops(*core);
+        TProjectController &project = *ops.Project;
         const QString script = QStringLiteral(R"PY(
 import sys, zipfile, json
 def vi(n):
@@ -485,7 +500,8 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
     {
         TRecordingView view;
         auto core = MakeCore(view);
-        TProjectController project(*core);
+        TAppOperations ops(*core);
+        TProjectController &project = *ops.Project;
 
         // An empty list asks nothing.
         QVERIFY(!project.ClearList());

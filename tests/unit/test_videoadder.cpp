@@ -189,7 +189,8 @@ private Q_SLOTS:
         QCOMPARE(item->SelectedSubtitleIndex, subtitle);
         QCOMPARE(item->SelectedFormatIndex, format);
         QCOMPARE(item->ItemIndex(), 0);
-        QVERIFY(item->DownloadProcess());
+        // The download process comes with the row's first download, not with the row.
+        QVERIFY(!item->DownloadProcess());
         QCOMPARE(FView.Added, QList<TVideoItem *>{FCore->Items.first().get()});
     }
 

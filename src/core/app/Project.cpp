@@ -3,9 +3,8 @@
 
 #include "app/AppCore.h"
 #include "app/AppView.h"
-#include "app/VideoAdder.h"
+#include "app/RowTemplates.h"
 #include "app/VideoItem.h"
-#include "dataaccess/EncodingTemplates.h"
 #include "exim/Worker.h"
 #include "utils/Logger.h"
 #include "utils/Methods.h"
@@ -28,8 +27,6 @@ constexpr qint64 ImportEventsIntervalMs = 40;
 TProjectController::TProjectController(TAppCore &core) : FCore(core)
 {
     RowPicture = [this](int index) { return DefaultRowPicture(index); };
-    AddVideosInBatch = [this](const QStringList &lines) { TVideoAdder(FCore).AddVideosInBatch(lines); };
-    AddImportedVideo = [this](const TEximData &record) { TVideoAdder(FCore).AddImportedVideo(record); };
     StopRow = [](TVideoItem &item) { item.Stop(); };
 }
 
@@ -187,11 +184,11 @@ int TProjectController::RestoreSession(const QString &filePath)
         view->ShowProgressWindow(true, QStringLiteral("Restoring the list"), false, false);
         QElapsedTimer sinceEvents;
         for (int i = 0; i < n; ++i) {
-            if (i == 0 || sinceEvents.elapsed() >= ImportEventsIntervalMs) {
+            if (i == 0 || i == n - 1 || sinceEvents.elapsed() >= ImportEventsIntervalMs) {
+                view->SetProgressBar(i + 1, n);
                 ProcessPendingEvents();
                 sinceEvents.start();
             }
-            view->SetProgressBar(i + 1, n);
             if (AddImportedVideo)
                 AddImportedVideo(datas.at(i));
         }
@@ -244,12 +241,14 @@ QString TProjectController::ImportProject(const QString &filePath)
         // cost time in the square of its length.
         QElapsedTimer sinceEvents;
         for (int i = 0; i < n; ++i) {
-            if (i == 0 || sinceEvents.elapsed() >= ImportEventsIntervalMs) {
+            // The progress window shows what it was told when events are handled; telling
+            // it every row cost more than the rows themselves.
+            if (i == 0 || i == n - 1 || sinceEvents.elapsed() >= ImportEventsIntervalMs) {
+                view->SetProgressText(QStringLiteral("Importing %1 of %2").arg(i + 1).arg(n));
+                view->SetProgressBar(i + 1, n);
                 ProcessPendingEvents();
                 sinceEvents.start();
             }
-            view->SetProgressText(QStringLiteral("Importing %1 of %2").arg(i + 1).arg(n));
-            view->SetProgressBar(i + 1, n);
             // The video passes to the core's list; the templates read from the file are
             // not used: the row gets the catalogue's templates anew.
             if (AddImportedVideo)
@@ -293,36 +292,5 @@ bool TProjectController::ClearList()
 
 void TProjectController::UpdateUIItemEncodingTemplates(int Index)
 {
-    if (Index < 0 || Index >= FCore.VideoInfos.size() || Index >= FCore.Items.size())
-        return;
-    const TVideoItemPtr &item = FCore.Items.at(Index);
-    const TVideoInfoPtr &video = FCore.VideoInfos.at(Index);
-    if (!item || !video)
-        return;
-    item->EncodingTemplates.clear();
-
-    const TInterfaceFormatPtr selected = video->SelectedFormat();
-    if (!selected)
-        return;
-    const int8_t kind = selected->InterfaceFormatType;
-    if (FCore.EncodingTemplateDataAccess && (kind == 0 || kind == 1)) {
-        for (const TEncodingTemplate &t : FCore.EncodingTemplateDataAccess->Templates()) {
-            if (kind == 1 || t.InterfaceFormatType == 0 || t.InterfaceFormatType == -1)
-                item->EncodingTemplates.append(t);
-        }
-    }
-    if (!item->EncodingTemplates.isEmpty()) {
-        item->SelectedEncodingIndex = 0;
-        // A restored row gets back the conversion it had, when its format still offers it.
-        if (item->PendingEncodingId) {
-            for (int i = 0; i < item->EncodingTemplates.size(); ++i)
-                if (item->EncodingTemplates.at(i).Id == *item->PendingEncodingId) {
-                    item->SelectedEncodingIndex = i;
-                    break;
-                }
-            item->PendingEncodingId.reset();
-        }
-        if (item->View())
-            item->View()->ShowChoices();
-    }
+    FillRowEncodingTemplates(FCore, Index);
 }

@@ -54,9 +54,7 @@ public:
     // Returns true when the list was cleared.
     bool ClearList();
 
-    // Refills the row's conversion templates from the catalogue by the kind of the
-    // video's selected interface format: kind 0 gets the kind-0 templates and
-    // "Do not convert", kind 1 gets every template, anything else none.
+    // Refills the row's conversion templates from the catalogue (FillRowEncodingTemplates).
     void UpdateUIItemEncodingTemplates(int Index);
 
     // The bytes of the picture a row shows, in their own encoding (JPEG for a downloaded
@@ -65,8 +63,8 @@ public:
     // picture its row widget holds.
     std::function<QByteArray(int index)> RowPicture;
 
-    // Seams to the adding and download code; by default the core's own adder and the
-    // row's Stop.
+    // Where the links and videos read from files go: whoever owns both this and the
+    // adder connects them (unset: nothing is added). StopRow by default is the row's Stop.
     std::function<void(const QStringList &lines)> AddVideosInBatch;
     std::function<void(const TEximData &record)> AddImportedVideo;
     std::function<void(TVideoItem &item)> StopRow;

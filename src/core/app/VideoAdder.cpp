@@ -1,7 +1,7 @@
 #include "app/VideoAdder.h"
 
 #include "app/AppCore.h"
-#include "app/Project.h"
+#include "app/RowTemplates.h"
 #include "commandline/EngineOptions.h"
 #include "dataaccess/Formats.h"
 #include "parse/FailureReason.h"
@@ -599,8 +599,8 @@ TVideoItem *TVideoAdder::CreateVideoRow(const TVideoInfoPtr &Video, const QByteA
     auto item = std::make_shared<TVideoItem>(Video);
     const int index = static_cast<int>(FCore.VideoInfos.size());
     item->SetItemIndex(index);
-    // The row's download process works for the position the video is about to get.
-    item->CreateDownloader(FCore);
+    // The download process comes when the row is first prepared for a download.
+    item->SetCore(FCore);
     if (Video) {
         item->SelectedFormatIndex =
             Video->SelectedFormatIndex >= 0 && Video->SelectedFormatIndex < item->InterfaceFormats.size()
@@ -621,7 +621,7 @@ TVideoItem *TVideoAdder::CreateVideoRow(const TVideoInfoPtr &Video, const QByteA
     if (UpdateItemTemplates)
         UpdateItemTemplates(index);
     else
-        TProjectController(FCore).UpdateUIItemEncodingTemplates(index);
+        FillRowEncodingTemplates(FCore, index);
     item->PendingEncodingId.reset();
     if (Restore.Done)
         item->MarkDone();
@@ -642,6 +642,12 @@ void TVideoAdder::AddVideosInBatch(const QStringList &Lines)
     // themselves go as they are (not trimmed).
     QStringList links;
     QSet<QString> seen;
+    // One look at the list, not one per line: a long batch over a long list was quadratic.
+    QSet<QString> listed;
+    listed.reserve(FCore.VideoInfos.size());
+    for (const TVideoInfoPtr &video : std::as_const(FCore.VideoInfos))
+        if (video)
+            listed.insert(video->Url.trimmed());
     for (int i = 0; i < Lines.size(); ++i) {
         const QString trimmed = Lines.at(i).trimmed();
         if (trimmed.isEmpty())
@@ -651,7 +657,7 @@ void TVideoAdder::AddVideosInBatch(const QStringList &Lines)
             ++failures;
             continue;
         }
-        if (IsInList(trimmed) || seen.contains(trimmed)) {
+        if (listed.contains(trimmed) || seen.contains(trimmed)) {
             ++duplicates;
             continue;
         }

@@ -92,8 +92,8 @@ public:
     // "https://<host>/watch?v=<id>", the id percent-encoded as a query value.
     static QString WatchPageLink(const QString &Host, const QString &Id);
 
-    // Fills the conversion templates of the row at an index. Unset: the project
-    // controller's rule.
+    // Fills the conversion templates of the row at an index. Unset: the catalogue's rule
+    // (FillRowEncodingTemplates).
     std::function<void(int Index)> UpdateItemTemplates;
     // A row was appended and is complete (templates filled, saved state applied); the
     // downloads controller lets it join a running batch.

@@ -41,11 +41,8 @@ void TVideoItem::CreateDownloader(TAppCore &core)
     FCore = &core;
     if (FDownloadProcess)
         return;
-    int overwrite = 0;
-    if (core.SettingsManager) {
-        core.SettingsManager->Load();
-        overwrite = core.SettingsManager->Settings().Overwrite;
-    }
+    // Start passes the overwrite setting as the file has it then.
+    const int overwrite = core.SettingsManager ? core.SettingsManager->Settings().Overwrite : 0;
     FDownloadProcess = std::make_unique<TDownloadProcess>(FItemIndex, overwrite);
     TDownloadsController::ConnectProcess(core, *FDownloadProcess);
     FDownloadProcess->DownloadProgress = [this](const TProgressData &pd, const QString &msg) {

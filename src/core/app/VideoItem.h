@@ -83,8 +83,11 @@ public:
 
     // --- downloading
 
-    // Reloads the settings and creates the row's download process (once; later calls
-    // keep the existing one). The row reaches the application's state through Core.
+    // The row reaches the application's state through Core. A row gets its download
+    // process only when it is first prepared for a download: a long list of rows that
+    // never run costs no process objects.
+    void SetCore(TAppCore &core) { FCore = &core; }
+    // Creates the row's download process (once; later calls keep the existing one).
     void CreateDownloader(TAppCore &core);
     TDownloadProcess *DownloadProcess() const { return FDownloadProcess.get(); }
     // The chain of the row's download process; null before CreateDownloader.
@@ -92,7 +95,7 @@ public:
     // Hands a freshly generated chain to the download process (created when missing).
     void SetCommandLine(TAppCore &core, std::unique_ptr<TCommandLine> commandLine);
     // Reloads the settings, shows the downloading look and starts the download process
-    // with the current overwrite setting. Needs CreateDownloader first.
+    // with the current overwrite setting. Needs a download process (SetCommandLine).
     void Download();
     // Stops the running child, if any, and shows the normal look.
     void Stop();

@@ -15,6 +15,7 @@
 #include <QStringDecoder>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <exception>
@@ -331,125 +332,257 @@ bool PackEntries(const std::vector<TEntry> &entries, const QString &filePath, QS
     return true;
 }
 
-// The entries of an archive, read into memory: files by their cleaned path ("0/vi"),
-// and every folder an entry names or lies in.
-struct TArchiveFiles
+// An open project archive. Opening lists its entries (refusing unsafe names) and the
+// folders they name or lie in; an entry is inflated only when it is asked for, so a long
+// list is never held inflated all at once (a project of 10,000 videos is 80 MB of
+// entries) and nothing is written to disk.
+class TArchive
 {
-    QHash<QString, QByteArray> Files;
-    QSet<QString> Folders;
-    // Entries that are there but could not be read (a CRC error), with the reason.
-    QHash<QString, QString> Unreadable;
-};
+public:
+    enum TResult { rMissing, rRead, rUnreadable, rTooLarge };
 
-// Reads every file entry of the layout. Entries with unsafe names are refused and not
-// kept; an entry that cannot be read is skipped. Both leave their reason in errorMsg and
-// reading goes on, so the good folders can still be used. Returns false when the archive
-// cannot be opened, and when an entry or the whole inflates past the read limits (out is
-// then empty). Nothing is written to disk: a project of a thousand videos
-// is three thousand small entries, and creating and deleting that many files cost
-// seconds on a busy disk.
-bool Extract(const QString &filePath, TArchiveFiles &out, QString &errorMsg)
-{
-    const TEximWorker::TReadLimits limits = gReadLimits;
-    qint64 total = 0;
-    int code = 0;
-    zip_t *za = zip_open(QFile::encodeName(filePath).constData(), ZIP_RDONLY, &code);
-    if (!za) {
-        errorMsg = QStringLiteral("Unable to open the project file: ") + ZipOpenError(code);
-        return false;
+    ~TArchive()
+    {
+        if (FInflaterReady)
+            inflateEnd(&FInflater);
+        if (FZip)
+            zip_close(FZip); // read-only: nothing is written
     }
-    const zip_int64_t count = zip_get_num_entries(za, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
+
+    // Entries with unsafe names are refused and not kept; their reason goes to errorMsg
+    // and reading goes on. False when the archive cannot be opened.
+    bool Open(const QString &filePath, QString &errorMsg)
+    {
+        FFilePath = filePath;
+        int code = 0;
+        FZip = zip_open(QFile::encodeName(filePath).constData(), ZIP_RDONLY, &code);
+        if (!FZip) {
+            errorMsg = QStringLiteral("Unable to open the project file: ") + ZipOpenError(code);
+            return false;
+        }
+        const zip_int64_t count = zip_get_num_entries(FZip, 0);
+        for (zip_int64_t i = 0; i < count; ++i) {
+            zip_stat_t st;
+            zip_stat_init(&st);
+            if (zip_stat_index(FZip, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+                errorMsg = ZipArchiveError(FZip);
+                continue;
+            }
+            QString name = QString::fromUtf8(st.name);
+            if (!TEximWorker::IsSafeEntryName(name)) {
+                errorMsg = QStringLiteral("Refused an unsafe entry of the file: ") + name;
+                Log(errorMsg, QStringLiteral("Warning"));
+                continue;
+            }
+            name.replace(u'\\', u'/');
+            const bool isFolder = name.endsWith(u'/');
+            // Belt and braces: whatever the name, the result must stay inside the archive's root.
+            const QString path = QDir::cleanPath(name);
+            if (path.isEmpty() || path == u'.' || path.startsWith(u'/') || path.startsWith(QLatin1StringView("../"))
+                || path == QLatin1StringView("..")) {
+                errorMsg = QStringLiteral("Refused an unsafe entry of the file: ") + name;
+                Log(errorMsg, QStringLiteral("Warning"));
+                continue;
+            }
+            for (qsizetype slash = path.indexOf(u'/'); slash > 0; slash = path.indexOf(u'/', slash + 1))
+                Folders.insert(path.left(slash));
+            if (isFolder) {
+                Folders.insert(path);
+                continue;
+            }
+            // An entry the layout does not name is never read.
+            if (EntryLimit(path, FLimits) > 0)
+                FEntries.insert(path, TEntry{static_cast<zip_uint64_t>(i), name, st.valid & ZIP_STAT_SIZE ? st.size : 0});
+        }
+        return true;
+    }
+
+    // Inflates the entry at a cleaned path. A damaged entry gives its reason ("Unable to
+    // extract ..."); an entry or the whole archive inflating past the read limits gives
+    // rTooLarge, and then nothing of the file may be used.
+    TResult Read(const QString &path, QByteArray &data, QString &errorMsg)
+    {
+        data.clear();
+        const auto it = FEntries.constFind(path);
+        if (it == FEntries.cend())
+            return rMissing;
+        const TEntry &entry = it.value();
+        const qint64 limit = EntryLimit(path, FLimits);
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
-            errorMsg = ZipArchiveError(za);
-            continue;
-        }
-        QString name = QString::fromUtf8(st.name);
-        if (!TEximWorker::IsSafeEntryName(name)) {
-            errorMsg = QStringLiteral("Refused an unsafe entry of the file: ") + name;
-            Log(errorMsg, QStringLiteral("Warning"));
-            continue;
-        }
-        name.replace(u'\\', u'/');
-        const bool isFolder = name.endsWith(u'/');
-        // Belt and braces: whatever the name, the result must stay inside the archive's root.
-        const QString path = QDir::cleanPath(name);
-        if (path.isEmpty() || path == u'.' || path.startsWith(u'/') || path.startsWith(QLatin1StringView("../"))
-            || path == QLatin1StringView("..")) {
-            errorMsg = QStringLiteral("Refused an unsafe entry of the file: ") + name;
-            Log(errorMsg, QStringLiteral("Warning"));
-            continue;
-        }
-        for (qsizetype slash = path.indexOf(u'/'); slash > 0; slash = path.indexOf(u'/', slash + 1))
-            out.Folders.insert(path.left(slash));
-        if (isFolder) {
-            out.Folders.insert(path);
-            continue;
-        }
-        const qint64 limit = EntryLimit(path, limits);
-        if (limit <= 0)
-            continue;
-        zip_file_t *zf = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
+        const zip_uint64_t needed = ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
+        if (zip_stat_index(FZip, entry.Index, 0, &st) == 0 && (st.valid & needed) == needed
+            && st.encryption_method == ZIP_EM_NONE && (st.comp_method == ZIP_CM_DEFLATE || st.comp_method == ZIP_CM_STORE))
+            return ReadRaw(entry, path, limit, st, data, errorMsg);
+        zip_file_t *zf = zip_fopen_index(FZip, entry.Index, 0);
         if (!zf) {
-            errorMsg = QStringLiteral("Unable to extract ") + name + QStringLiteral(": ") + ZipArchiveError(za);
-            out.Unreadable.insert(path, errorMsg);
-            continue;
+            errorMsg = QStringLiteral("Unable to extract ") + entry.Name + QStringLiteral(": ") + ZipArchiveError(FZip);
+            return rUnreadable;
         }
-        QByteArray data;
         // The size the archive claims only sizes the buffer; what counts is what inflates.
-        if (st.valid & ZIP_STAT_SIZE)
-            data.reserve(static_cast<qsizetype>(std::min<zip_uint64_t>(st.size, static_cast<zip_uint64_t>(limit))));
+        if (entry.ClaimedSize > 0)
+            data.reserve(static_cast<qsizetype>(std::min<zip_uint64_t>(entry.ClaimedSize, static_cast<zip_uint64_t>(limit))));
         char buf[65536];
-        bool ok = true;
-        bool tooLarge = false;
+        TResult result = rRead;
         for (;;) {
             const zip_int64_t n = zip_fread(zf, buf, sizeof buf);
             if (n < 0) {
-                errorMsg = QStringLiteral("Unable to extract ") + name + QStringLiteral(": ")
+                errorMsg = QStringLiteral("Unable to extract ") + entry.Name + QStringLiteral(": ")
                            + QString::fromUtf8(zip_error_strerror(zip_file_get_error(zf)));
-                out.Unreadable.insert(path, errorMsg);
-                ok = false;
+                result = rUnreadable;
                 break;
             }
             if (n == 0)
                 break;
-            total += n;
+            FTotal += n;
             if (data.size() + n > limit) {
                 errorMsg = QStringLiteral("Corrupted file. The entry \"%1\" is larger than %2.").arg(path, MegaBytes(limit));
-                tooLarge = true;
+                result = rTooLarge;
                 break;
             }
-            if (total > limits.Total) {
-                errorMsg = QStringLiteral("Corrupted file. Its contents are larger than %1.").arg(MegaBytes(limits.Total));
-                tooLarge = true;
+            if (FTotal > FLimits.Total) {
+                errorMsg = QStringLiteral("Corrupted file. Its contents are larger than %1.").arg(MegaBytes(FLimits.Total));
+                result = rTooLarge;
                 break;
             }
             data.append(buf, static_cast<qsizetype>(n));
         }
         zip_fclose(zf);
-        if (tooLarge) {
+        if (result == rTooLarge)
             // Nothing of a file like this is trusted.
-            Log(errorMsg + QStringLiteral(" (") + filePath + QLatin1Char(')'), QStringLiteral("Error"));
-            zip_close(za);
-            out = TArchiveFiles();
+            Log(errorMsg + QStringLiteral(" (") + FFilePath + QLatin1Char(')'), QStringLiteral("Error"));
+        if (result != rRead)
+            data.clear();
+        return result;
+    }
+
+    QSet<QString> Folders;
+
+private:
+    struct TEntry
+    {
+        zip_uint64_t Index = 0;
+        QString Name;
+        zip_uint64_t ClaimedSize = 0;
+    };
+
+    // Counts bytes that came out of an entry against the limits; false (with the reason)
+    // when one is passed.
+    bool Count(const QString &path, qint64 had, qint64 more, qint64 limit, QString &errorMsg)
+    {
+        FTotal += more;
+        if (had + more > limit) {
+            errorMsg = QStringLiteral("Corrupted file. The entry \"%1\" is larger than %2.").arg(path, MegaBytes(limit));
             return false;
         }
-        if (ok)
-            out.Files.insert(path, data);
+        if (FTotal > FLimits.Total) {
+            errorMsg = QStringLiteral("Corrupted file. Its contents are larger than %1.").arg(MegaBytes(FLimits.Total));
+            return false;
+        }
+        return true;
     }
-    zip_close(za); // read-only: nothing is written
-    return true;
-}
 
-// Why an entry a folder needs is not there: the reason it could not be read (a CRC
-// error) when it is in the archive, Missing when it is not.
-QString MissingEntry(const TArchiveFiles &x, const QString &path, const QString &missing)
-{
-    const auto it = x.Unreadable.constFind(path);
-    return it == x.Unreadable.constEnd() ? missing : QStringLiteral("Corrupted file. ") + it.value();
-}
+    // A stored or deflated entry: its bytes as they are in the file, inflated here by one
+    // inflater kept for every entry. Opening each entry through the library set up and
+    // dropped an inflater with its 32 KB window per entry, which cost more than the
+    // inflating for a long list of small entries.
+    TResult ReadRaw(const TEntry &entry, const QString &path, qint64 limit, const zip_stat_t &st, QByteArray &data,
+                    QString &errorMsg)
+    {
+        const auto unreadable = [&](const QString &reason) {
+            errorMsg = QStringLiteral("Unable to extract ") + entry.Name + QStringLiteral(": ") + reason;
+            data.clear();
+            return rUnreadable;
+        };
+        const auto tooLarge = [&] {
+            Log(errorMsg + QStringLiteral(" (") + FFilePath + QLatin1Char(')'), QStringLiteral("Error"));
+            data.clear();
+            return rTooLarge;
+        };
+        zip_file_t *zf = zip_fopen_index(FZip, entry.Index, ZIP_FL_COMPRESSED);
+        if (!zf)
+            return unreadable(ZipArchiveError(FZip));
+        // What the file holds for the entry. A deflate stream of an entry within its limit
+        // is hardly larger than the limit; a stored entry is the entry.
+        const qint64 rawLimit = limit + limit / 64 + 1024;
+        FRaw.resize(0);
+        char buf[65536];
+        bool failed = false;
+        bool over = false;
+        for (;;) {
+            const zip_int64_t n = zip_fread(zf, buf, sizeof buf);
+            if (n < 0) {
+                errorMsg = QString::fromUtf8(zip_error_strerror(zip_file_get_error(zf)));
+                failed = true;
+                break;
+            }
+            if (n == 0)
+                break;
+            if (FRaw.size() + n > rawLimit) {
+                over = true;
+                break;
+            }
+            FRaw.append(buf, static_cast<qsizetype>(n));
+        }
+        zip_fclose(zf);
+        if (failed)
+            return unreadable(errorMsg);
+        if (over) {
+            Count(path, limit, 1, limit, errorMsg);
+            return tooLarge();
+        }
+
+        if (st.comp_method == ZIP_CM_STORE) {
+            if (!Count(path, 0, FRaw.size(), limit, errorMsg))
+                return tooLarge();
+            data = FRaw;
+        } else {
+            if (!FInflaterReady) {
+                if (inflateInit2(&FInflater, -MAX_WBITS) != Z_OK)
+                    return unreadable(QStringLiteral("Zlib error"));
+                FInflaterReady = true;
+            } else {
+                inflateReset(&FInflater);
+            }
+            FInflater.next_in = reinterpret_cast<Bytef *>(FRaw.data());
+            FInflater.avail_in = static_cast<uInt>(FRaw.size());
+            data.clear();
+            // The size the archive claims only sizes the buffer; what counts is what inflates.
+            if (st.valid & ZIP_STAT_SIZE)
+                data.reserve(static_cast<qsizetype>(std::min<zip_uint64_t>(st.size, static_cast<zip_uint64_t>(limit))));
+            for (;;) {
+                FInflater.next_out = reinterpret_cast<Bytef *>(buf);
+                FInflater.avail_out = sizeof buf;
+                const int z = inflate(&FInflater, Z_NO_FLUSH);
+                const qint64 produced = qint64(sizeof buf) - FInflater.avail_out;
+                if (produced > 0) {
+                    if (!Count(path, data.size(), produced, limit, errorMsg))
+                        return tooLarge();
+                    data.append(buf, static_cast<qsizetype>(produced));
+                }
+                if (z == Z_STREAM_END)
+                    break;
+                // Damaged data, or the stream ends before its end.
+                if (z != Z_OK || (produced == 0 && FInflater.avail_in == 0))
+                    return unreadable(QStringLiteral("Zlib error: ")
+                                      + QString::fromUtf8(FInflater.msg ? FInflater.msg : "unexpected end of data"));
+            }
+        }
+        const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data.constData()),
+                                static_cast<uInt>(data.size()));
+        if (crc != st.crc)
+            return unreadable(QStringLiteral("CRC error"));
+        return rRead;
+    }
+    const TEximWorker::TReadLimits FLimits = gReadLimits;
+    QString FFilePath;
+    zip_t *FZip = nullptr;
+    QHash<QString, TEntry> FEntries;
+    qint64 FTotal = 0;
+    z_stream FInflater{};
+    bool FInflaterReady = false;
+    QByteArray FRaw;
+};
 
 } // namespace
 
@@ -520,10 +653,16 @@ void TEximWorker::ReadFromFile(const QString &TempFolder, int Version, const QSt
     Q_UNUSED(Version);    // files up to CurrentVersion are read whatever the caller passes
     ErrorMsg.clear();
 
+    const qsizetype before = Datas.size();
+    // A file over the read limits gives none of its videos.
+    const auto refuse = [&Datas, before] {
+        Datas.resize(before);
+        return true;
+    };
     try {
         do {
-            TArchiveFiles x;
-            if (!Extract(FilePath, x, ErrorMsg))
+            TArchive x;
+            if (!x.Open(FilePath, ErrorMsg))
                 break;
 
             QStringList folders;
@@ -536,13 +675,16 @@ void TEximWorker::ReadFromFile(const QString &TempFolder, int Version, const QSt
             }
             SortFolderNames(folders);
 
-            const auto version = x.Files.constFind(kVersionEntry);
-            if (version == x.Files.cend()) {
+            QByteArray version;
+            const TArchive::TResult versionRead = x.Read(kVersionEntry, version, ErrorMsg);
+            if (versionRead == TArchive::rTooLarge && refuse())
+                break;
+            if (versionRead != TArchive::rRead) {
                 ErrorMsg = QStringLiteral("Unable to detect file version.");
                 break;
             }
             bool isNumber = false;
-            const int fileVersion = DecodeTextWithBom(version.value()).trimmed().toInt(&isNumber, 10);
+            const int fileVersion = DecodeTextWithBom(version).trimmed().toInt(&isNumber, 10);
             if (!isNumber) {
                 ErrorMsg = QStringLiteral("Unable to detect file version.");
                 break;
@@ -552,45 +694,79 @@ void TEximWorker::ReadFromFile(const QString &TempFolder, int Version, const QSt
                 break;
             }
 
+            // Reads one entry of a folder; a missing or damaged one is reported with the
+            // folder's own message, a damaged one with its reason.
+            bool tooLarge = false;
+            const auto readEntry = [&](const QString &path, QByteArray &data, const QString &missing) {
+                QString reason;
+                switch (x.Read(path, data, reason)) {
+                case TArchive::rRead:
+                    return true;
+                case TArchive::rMissing:
+                    ErrorMsg = missing;
+                    return false;
+                case TArchive::rUnreadable:
+                    ErrorMsg = QStringLiteral("Corrupted file. ") + reason;
+                    return false;
+                case TArchive::rTooLarge:
+                    ErrorMsg = reason;
+                    tooLarge = true;
+                    return false;
+                }
+                return false;
+            };
+
+            // Folders of one list usually carry the same templates: they are parsed once
+            // and the rows share the list.
+            QByteArray lastTemplatesBytes;
+            TEncodingTemplateList lastTemplates;
             bool endRead = false;
-            for (const QString &folderName : folders) {
+            for (const QString &folderName : std::as_const(folders)) {
                 const QString f = folderName + u'/';
-                const auto image = x.Files.constFind(f + kImageEntry);
-                if (image == x.Files.cend()) {
-                    ErrorMsg = MissingEntry(x, f + kImageEntry, QStringLiteral("Corrupted file. No preview image."));
+                QByteArray image;
+                if (!readEntry(f + kImageEntry, image, QStringLiteral("Corrupted file. No preview image."))) {
+                    if (tooLarge)
+                        break;
                     continue;
                 }
                 TEximData record;
-                record.SetImageData(image.value());
+                record.SetImageData(image);
 
-                const auto templates = x.Files.constFind(f + kTemplatesEntry);
-                if (templates == x.Files.cend()) {
-                    ErrorMsg = MissingEntry(x, f + kTemplatesEntry, QStringLiteral("Corrupted file. No encoding params."));
-                    continue;
-                }
-                const QStringList lines = SplitTextLines(DecodeTextWithBom(templates.value()));
-                for (qsizetype i = 0; i < lines.size(); ++i) {
-                    const QString line = lines.at(i).trimmed();
-                    if (line.isEmpty())
-                        continue;
-                    QJsonParseError parseError;
-                    const QJsonDocument doc = QJsonDocument::fromJson(line.toUtf8(), &parseError);
-                    if (!doc.isObject()) {
-                        ErrorMsg = QStringLiteral("Unable to parse encoding params in folder %1, line %2").arg(folderName).arg(i + 1);
-                        endRead = true;
+                QByteArray templatesBytes;
+                if (!readEntry(f + kTemplatesEntry, templatesBytes, QStringLiteral("Corrupted file. No encoding params."))) {
+                    if (tooLarge)
                         break;
-                    }
-                    record.Templates().append(TemplateFromJson(doc.object()));
-                }
-                if (endRead)
-                    break;
-
-                const auto videoEntry = x.Files.constFind(f + kVideoEntry);
-                if (videoEntry == x.Files.cend()) {
-                    ErrorMsg = MissingEntry(x, f + kVideoEntry, QStringLiteral("Corrupted file. No formats."));
                     continue;
                 }
-                QByteArray videoBytes = videoEntry.value();
+                if (!lastTemplatesBytes.isEmpty() && templatesBytes == lastTemplatesBytes) {
+                    record.SetTemplates(lastTemplates);
+                } else {
+                    const QStringList lines = SplitTextLines(DecodeTextWithBom(templatesBytes));
+                    for (qsizetype i = 0; i < lines.size(); ++i) {
+                        const QString line = lines.at(i).trimmed();
+                        if (line.isEmpty())
+                            continue;
+                        QJsonParseError parseError;
+                        const QJsonDocument doc = QJsonDocument::fromJson(line.toUtf8(), &parseError);
+                        if (!doc.isObject()) {
+                            ErrorMsg = QStringLiteral("Unable to parse encoding params in folder %1, line %2").arg(folderName).arg(i + 1);
+                            endRead = true;
+                            break;
+                        }
+                        record.Templates().append(TemplateFromJson(doc.object()));
+                    }
+                    if (endRead)
+                        break;
+                    lastTemplatesBytes = templatesBytes;
+                    lastTemplates = record.Templates();
+                }
+
+                QByteArray videoBytes;
+                if (!readEntry(f + kVideoEntry, videoBytes, QStringLiteral("Corrupted file. No formats."))) {
+                    if (tooLarge)
+                        break;
+                    continue;
+                }
                 if (videoBytes.startsWith("\xEF\xBB\xBF"))
                     videoBytes.remove(0, 3);
                 const QJsonDocument videoDoc = QJsonDocument::fromJson(videoBytes);
@@ -606,6 +782,8 @@ void TEximWorker::ReadFromFile(const QString &TempFolder, int Version, const QSt
                 record.Done = videoDoc.object().value(kDoneKey).toBool(false);
                 Datas.append(record);
             }
+            if (tooLarge)
+                refuse();
         } while (false);
     } catch (const std::exception &e) {
         LogException(QStringLiteral("TEximWorker.ReadFromFile"), e);

@@ -22,7 +22,10 @@ public:
         qint64 Document = 16 * 1024 * 1024; // "vi" and "et"
         qint64 Preview = 8 * 1024 * 1024;   // "ss.jpg"
         qint64 Version = 1024;              // "version"
-        qint64 Total = 256 * 1024 * 1024;   // every entry together
+        // Every entry together. Entries are inflated one folder at a time, so this bounds
+        // what a file can make the program keep (pictures, videos), not one buffer; a list
+        // of 100,000 videos with small pictures is about 800 MB.
+        qint64 Total = qint64(1024) * 1024 * 1024;
     };
     static TReadLimits ReadLimits();
     // Replaces the limits (tests use small ones to stay fast).
@@ -35,7 +38,7 @@ public:
                             const QString &TempFolder, QString &ErrorMsg);
 
     // Appends the videos of the archive FilePath to Datas. The archive's entries are read
-    // in memory; TempFolder is kept for callers and not used. Version is not consulted:
+    // in memory, one folder at a time; TempFolder is kept for callers and not used. Version is not consulted:
     // files up to CurrentVersion are read. Videos read before or after a damaged folder
     // stay in Datas; a file over the read limits gives none. Entries the layout does not
     // name are not read.

@@ -5,10 +5,13 @@
 
 #include <QDir>
 
+#include <filesystem>
+
 #include <QFile>
 #include <QSaveFile>
 #include <QThread>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace {
@@ -76,8 +79,51 @@ TSettingsManager::TSettingsManager(const QString &settingsFilePath, const QStrin
 
 TSettingsManager::~TSettingsManager() = default;
 
+void TSettingsManager::SetOnLoaded(std::function<void(TSettings &)> onLoaded)
+{
+    FOnLoaded = std::move(onLoaded);
+    FLoadedStamp.reset();
+}
+
+TSettingsManager::TFileStamp TSettingsManager::Stamp() const
+{
+    // Plain file times: QFileInfo gives local times, and converting them read the time
+    // zone file on every call.
+    namespace fs = std::filesystem;
+    const fs::path path = QFile::encodeName(FSettingsFilePath).toStdString();
+    std::error_code error;
+    TFileStamp stamp;
+    stamp.Size = qint64(fs::file_size(path, error));
+    stamp.Exists = !error;
+    if (stamp.Exists)
+        stamp.Modified = qint64(fs::last_write_time(path, error).time_since_epoch().count());
+    if (error)
+        stamp = TFileStamp{};
+    return stamp;
+}
+
+bool TSettingsManager::LoadedIsCurrent(const TFileStamp &stamp) const
+{
+    if (!FLoadedStamp || !(*FLoadedStamp == stamp))
+        return false;
+    // A file written moments ago may change again within the same tick of the file
+    // system's clock without its stamp showing it: read it again.
+    using Clock = std::filesystem::file_time_type::clock;
+    const auto age = Clock::now().time_since_epoch() - Clock::duration(stamp.Modified);
+    if (stamp.Exists && age < std::chrono::seconds(2))
+        return false;
+    // Settings changed in memory and not saved are replaced by the file's, as always;
+    // the facts learned at run time are not the file's.
+    TSettings current = FSettings;
+    current.Engine = FLoaded.Engine;
+    return current == FLoaded;
+}
+
 void TSettingsManager::Load()
 {
+    const TFileStamp stamp = Stamp();
+    if (LoadedIsCurrent(stamp))
+        return;
     TIniFile ini;
     ini.LoadFromFile(FSettingsFilePath); // a missing file reads as an empty one
     const TSettings &d = FDefaultSettings;
@@ -144,11 +190,13 @@ void TSettingsManager::Load()
     ss.JsRuntimeLatestUrl = svc("JsRuntimeLatestUrl", ds.JsRuntimeLatestUrl);
     ss.JsRuntimeDownloadUrl = svc("JsRuntimeDownloadUrl", ds.JsRuntimeDownloadUrl);
     ss.JsRuntimeChecksumUrl = svc("JsRuntimeChecksumUrl", ds.JsRuntimeChecksumUrl);
-    if (OnLoaded)
-        OnLoaded(FSettings);
+    if (FOnLoaded)
+        FOnLoaded(FSettings);
     // Whatever is logged from here on hides them.
     RememberSecret(FSettings.Password.trimmed());
     RememberProxySecret(FSettings.Proxy);
+    FLoaded = FSettings;
+    FLoadedStamp = stamp;
 }
 
 void TSettingsManager::Save()
@@ -192,4 +240,5 @@ void TSettingsManager::Save()
     if (f.write(data) != data.size() || !f.commit())
         throw std::runtime_error("Cannot write " + FSettingsFilePath.toStdString() + ": " + f.errorString().toStdString());
     QFile::setPermissions(FSettingsFilePath, ownerOnly);
+    FLoadedStamp.reset();
 }

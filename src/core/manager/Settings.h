@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // Loads and saves settings.ini. The file is the single source of truth: Load replaces
 // every field from it, falling back to the factory defaults for missing or unreadable
@@ -14,6 +15,9 @@ public:
     TSettingsManager(const QString &settingsFilePath, const QString &defaultOutputFolder);
     virtual ~TSettingsManager();
 
+    // Reads the file again only when it changed since the last Load (or the settings in
+    // memory were changed without saving): every new row and every download asks for
+    // the settings as the file has them, and parsing it 10,000 times cost seconds.
     void Load();
     // Throws std::runtime_error when the file cannot be written.
     void Save();
@@ -26,9 +30,24 @@ public:
 
     // Applied after every Load: values chosen for this run only (options of the headless
     // program) that must survive the reloads before each download and never reach the file.
-    std::function<void(TSettings &)> OnLoaded;
+    void SetOnLoaded(std::function<void(TSettings &)> onLoaded);
 
 private:
+    // What tells that settings.ini changed: its size and time, and whether it exists.
+    struct TFileStamp
+    {
+        bool Exists = false;
+        qint64 Size = 0;
+        qint64 Modified = 0; // in the file clock's ticks
+        bool operator==(const TFileStamp &) const = default;
+    };
+    TFileStamp Stamp() const;
+    bool LoadedIsCurrent(const TFileStamp &stamp) const;
+
+    std::function<void(TSettings &)> FOnLoaded;
+    // The settings as the last Load made them, and the file they came from.
+    TSettings FLoaded;
+    std::optional<TFileStamp> FLoadedStamp;
     QString FSettingsFilePath;
     TSettings FSettings;
     TSettings FDefaultSettings;
