@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <unistd.h>
 
@@ -39,6 +40,11 @@ public:
     void DownloadingState() override { FProgress.SetFinished(Key(), false); }
     void QueuedState() override {}
     void ShowChoices() override {}
+    void TitleChanged() override
+    {
+        if (FItem.Video())
+            FProgress.SetTitle(Key(), FItem.Video()->Title);
+    }
 
     TVideoItem &Item() const { return FItem; }
 
@@ -296,6 +302,38 @@ int TCliApp::AddLinks(const QStringList &links)
     return failures;
 }
 
+int TCliApp::AddLinksToLearn(const QStringList &links, const QString &subtitle)
+{
+    int failures = 0;
+    QSet<QString> seen;
+    const TInterfaceFormatList catalogue =
+        FCore->FormatDataAccess ? FCore->FormatDataAccess->InterfaceFormats() : TInterfaceFormatList();
+    for (const QString &link : links) {
+        const QString trimmed = link.trimmed();
+        if (!IsValidLink(trimmed)) {
+            PrintErr(QStringLiteral("error: ") + TVideoAdder::NotALinkMessage(link));
+            ++failures;
+            continue;
+        }
+        // The same link once, as when links are added by asking the engine.
+        if (seen.contains(trimmed))
+            continue;
+        seen.insert(trimmed);
+        TVideoItem *row =
+            FOps->Adder->CreateVideoRow(TDownloadsController::VideoToLearnOnDownload(trimmed, catalogue, subtitle));
+        if (row)
+            row->SetLearnsOnDownload(true);
+    }
+    return failures;
+}
+
+bool TCliApp::CanLearnOnDownload(const TCliOptions &options) const
+{
+    // The chosen format decides the streams without asking the site first; youtube-dl
+    // cannot tell the title of the video it fetched, so it learns first as before.
+    return !options.format.isEmpty() && FCore->SettingsManager && !FCore->SettingsManager->Settings().UseYoutubeDl;
+}
+
 int TCliApp::AddPlaylists(const QStringList &links)
 {
     int failures = 0;
@@ -442,7 +480,8 @@ int TCliApp::RunDownload(const TCliOptions &options)
 {
     if (!RequireEngine())
         return ExitFailed;
-    int failures = AddLinks(options.positional);
+    int failures = CanLearnOnDownload(options) ? AddLinksToLearn(options.positional, options.subtitle)
+                                               : AddLinks(options.positional);
     failures += AddPlaylists(options.playlists);
     failures += ApplyChoices(options);
     return DownloadAllRows(failures);
@@ -471,8 +510,9 @@ int TCliApp::RunBatch(const TCliOptions &options)
         for (const QString &line : lines)
             if (!line.trimmed().isEmpty())
                 links.append(line);
-        failures += AddLinks(links);
+        failures += CanLearnOnDownload(options) ? AddLinksToLearn(links, options.subtitle) : AddLinks(links);
     }
+    failures += ApplyChoices(options);
     return DownloadAllRows(failures);
 }
 

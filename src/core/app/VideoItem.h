@@ -35,6 +35,8 @@ public:
     virtual void QueuedState() = 0;
     // The choices changed in the core (captions of the three choice buttons).
     virtual void ShowChoices() = 0;
+    // The video's title became known (a download that learned the video as it ran).
+    virtual void TitleChanged() {}
 };
 
 // One row of the video list without its widgets: the video, the row's choices and the
@@ -73,6 +75,10 @@ public:
     // folder that goes with the row); empty when the video came another way.
     const QString &InfoJsonPath() const { return FInfoJsonPath; }
     void SetInfoJsonPath(const QString &path) { FInfoJsonPath = path; }
+    // The video was not asked about before its download: the download's engine run
+    // learns it from the link (title, length) while it fetches the chosen format.
+    bool LearnsOnDownload() const { return FLearnsOnDownload; }
+    void SetLearnsOnDownload(bool v) { FLearnsOnDownload = v; }
 
     TEncodingTemplate SelectedEncodingTemplate() const
     {
@@ -120,6 +126,7 @@ private:
     TAppCore *FCore = nullptr;
     std::unique_ptr<TDownloadProcess> FDownloadProcess;
     QString FInfoJsonPath;
+    bool FLearnsOnDownload = false;
     // Scale of the row's bar as last shown.
     int FProgressTotal = 1000;
     bool FDone = false;
