@@ -319,10 +319,13 @@ int TCliApp::AddLinksToLearn(const QStringList &links, const QString &subtitle)
         if (seen.contains(trimmed))
             continue;
         seen.insert(trimmed);
+        // Without a subtitle asked for, the preferred language comes along where the
+        // video has it, as when the video is learned first.
+        const QString code = subtitle.isEmpty() ? FCore->SettingsManager->Settings().PreferedSubLang : subtitle;
         TVideoItem *row =
-            FOps->Adder->CreateVideoRow(TDownloadsController::VideoToLearnOnDownload(trimmed, catalogue, subtitle));
+            FOps->Adder->CreateVideoRow(TDownloadsController::VideoToLearnOnDownload(trimmed, catalogue, code));
         if (row)
-            row->SetLearnsOnDownload(true);
+            row->SetLearnsOnDownload(true, subtitle.isEmpty());
     }
     return failures;
 }
@@ -331,7 +334,15 @@ bool TCliApp::CanLearnOnDownload(const TCliOptions &options) const
 {
     // The chosen format decides the streams without asking the site first; youtube-dl
     // cannot tell the title of the video it fetched, so it learns first as before.
-    return !options.format.isEmpty() && FCore->SettingsManager && !FCore->SettingsManager->Settings().UseYoutubeDl;
+    if (options.format.isEmpty() || !FCore->SettingsManager || FCore->SettingsManager->Settings().UseYoutubeDl
+        || !FCore->FormatDataAccess)
+        return false;
+    // Only a format of the catalogue describes itself; the other sites' labels ("180p MP4")
+    // come from the streams the video has.
+    for (const TInterfaceFormatPtr &f : FCore->FormatDataAccess->InterfaceFormats())
+        if (QString::number(f->Index()) == options.format || f->Text().compare(options.format, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 int TCliApp::AddPlaylists(const QStringList &links)

@@ -64,8 +64,10 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
             params.Title = video->Title;
             params.InfoJsonPath = item->InfoJsonPath();
             // Asked for nothing yet: one engine run learns the video and fetches it.
-            if (item->LearnsOnDownload() && iformat && !settings.UseYoutubeDl)
+            if (item->LearnsOnDownload() && iformat && !settings.UseYoutubeDl) {
                 params.FormatSelector = FormatSelector(*iformat);
+                params.SubtitleOptional = item->SubtitleOptional();
+            }
             auto commandLine = std::make_unique<TCommandLine>();
             commandLine->SetListIndex(ItemIndex);
             ok = generator.GenerateCommandLine(params, *commandLine, ErrorMsg);
@@ -423,8 +425,10 @@ TVideoInfoPtr TDownloadsController::VideoToLearnOnDownload(const QString &Link, 
     const QString code = SubtitleCode.trimmed();
     // The code reaches the engine as one argument and a file name only through the
     // program's name routine; a code the site does not have leaves the video without.
-    if (!code.isEmpty())
+    if (!code.isEmpty()) {
         video->Subtitles.append(TSubtitleItem{code, code, QStringLiteral("vtt")});
+        video->SelectedSubtitleIndex = 1;
+    }
     return video;
 }
 

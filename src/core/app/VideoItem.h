@@ -78,7 +78,14 @@ public:
     // The video was not asked about before its download: the download's engine run
     // learns it from the link (title, length) while it fetches the chosen format.
     bool LearnsOnDownload() const { return FLearnsOnDownload; }
-    void SetLearnsOnDownload(bool v) { FLearnsOnDownload = v; }
+    // SubtitleOptional: the chosen subtitle is only the preferred language, taken when
+    // the video has it and left out without a word when it has not.
+    void SetLearnsOnDownload(bool v, bool subtitleOptional = false)
+    {
+        FLearnsOnDownload = v;
+        FSubtitleOptional = subtitleOptional;
+    }
+    bool SubtitleOptional() const { return FSubtitleOptional; }
 
     TEncodingTemplate SelectedEncodingTemplate() const
     {
@@ -127,6 +134,7 @@ private:
     std::unique_ptr<TDownloadProcess> FDownloadProcess;
     QString FInfoJsonPath;
     bool FLearnsOnDownload = false;
+    bool FSubtitleOptional = false;
     // Scale of the row's bar as last shown.
     int FProgressTotal = 1000;
     bool FDone = false;

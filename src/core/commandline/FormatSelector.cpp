@@ -60,8 +60,10 @@ QString FormatSelector(const TInterfaceFormat &Chosen)
     alternatives << QStringLiteral("bv*%1[ext=%2]+ba[ext=%3]").arg(limit, ext, audioExt)
                  << QStringLiteral("b%1[ext=%2]").arg(limit, ext) << QStringLiteral("bv*%1+ba").arg(limit)
                  << QStringLiteral("b%1").arg(limit);
-    // A video smaller than nothing asked for (no height known): the best there is.
+    // Nothing as small as asked (or the heights are not known): the best there is, in the
+    // asked container first.
     if (!limit.isEmpty())
-        alternatives << QStringLiteral("bv*+ba") << QStringLiteral("b");
+        alternatives << QStringLiteral("bv*[ext=%1]+ba[ext=%2]").arg(ext, audioExt) << QStringLiteral("b[ext=%1]").arg(ext)
+                     << QStringLiteral("bv*+ba") << QStringLiteral("b");
     return alternatives.join(QLatin1Char('/'));
 }

@@ -596,6 +596,7 @@ bool TCommandLineGenerator::GenerateLearningChain(TCommandLine &commandLine, QSt
     LogInvoked("GenerateLearningChain");
     FLearnedInfoPath = TempBase() + QStringLiteral(".learned.json");
     commandLine.SetTempNameBase(TempBase());
+    commandLine.SetSubtitleOptional(FParams.SubtitleOptional);
     commandLine.TempFilesToDelete() << FLearnedInfoPath;
     // A learning run has no saved document to read.
     FParams.InfoJsonPath.clear();

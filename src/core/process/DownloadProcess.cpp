@@ -494,6 +494,12 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
         QString error;
         QString reason;
         if (!HandleSubtitle(item, error, reason)) {
+            if (FCommandLine->SubtitleOptional() && !QFileInfo::exists(item.TempSubtitleFilePath)) {
+                // Only the preferred language was asked for, and the video has none.
+                Log(error, QStringLiteral("Info"));
+                FCommandLine->DropSubtitle(item.SubtitleFilePath, item.TempSubtitleFilePath);
+                continue;
+            }
             // The user still gets the video, only without this subtitle.
             Log(error, QStringLiteral("Error"));
             Report(error + QStringLiteral(" The video is kept without this subtitle."), ltError);

@@ -36,6 +36,9 @@ public:
     void SetSubtitleLeftOut(const QString &v) { FSubtitleLeftOut = v; }
     // Every file of the temporary folder whose name begins with this (and a ".") belongs
     // to the chain: the engine names the streams of a run that learns the video itself.
+    // The subtitle is taken only when the video has it; its absence is no problem.
+    bool SubtitleOptional() const { return FSubtitleOptional; }
+    void SetSubtitleOptional(bool v) { FSubtitleOptional = v; }
     const QString &TempNameBase() const { return FTempNameBase; }
     void SetTempNameBase(const QString &v) { FTempNameBase = v; }
 
@@ -58,4 +61,5 @@ private:
     bool FDoEncoding = false;
     QString FSubtitleLeftOut;
     QString FTempNameBase;
+    bool FSubtitleOptional = false;
 };

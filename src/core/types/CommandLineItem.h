@@ -74,4 +74,6 @@ struct TCommandLineParameters
     // link and downloads what this selector picks, and the result is named after the
     // title learned then (Title is not used).
     QString FormatSelector;
+    // The subtitle is wanted only when the video has it: none downloaded is no problem.
+    bool SubtitleOptional = false;
 };
