@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 using namespace mvdtest;
 
@@ -70,7 +71,8 @@ class TestOneRunE2E : public QObject
     // FFmpeg as it ends). FfmpegWaitsForEngines > 0: FFmpeg holds back (at most 60 s)
     // until the engine has started that often, so a batch that waits for the join before
     // it starts the next transfer shows it in the order of the events.
-    void WrapPrograms(int FfmpegWaitsForEngines = 0)
+    // Release not empty: FFmpeg also holds back until that file exists.
+    void WrapPrograms(int FfmpegWaitsForEngines = 0, const QString &Release = QString())
     {
         const QString engine = FCore->YTDlpPath;
         const QString ffmpeg = FCore->FFMpegPath;
@@ -83,9 +85,12 @@ class TestOneRunE2E : public QObject
                                 QStringLiteral("#!/bin/sh\necho ffmpeg-start >> '%1'\n"
                                                "i=0\nwhile [ \"$(grep -c engine '%1')\" -lt %3 ] && [ $i -lt 600 ]; do\n"
                                                "  sleep 0.1; i=$((i+1))\ndone\n"
+                                               "while [ -n '%4' ] && [ ! -e '%4' ] && [ $i -lt 600 ]; do\n"
+                                               "  sleep 0.1; i=$((i+1))\ndone\n"
                                                "'%2' \"$@\"\nrc=$?\necho ffmpeg-end >> '%1'\nexit $rc\n")
                                     .arg(FEvents, ffmpeg)
                                     .arg(FfmpegWaitsForEngines)
+                                    .arg(Release)
                                     .toUtf8()));
         FCore->YTDlpPath = engineWrapper;
         FCore->FFMpegPath = ffmpegWrapper;
@@ -289,6 +294,59 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("video.mp4"), QStringLiteral("video_1.mp4")}));
         for (const auto &row : FRows)
             QCOMPARE(row->States.last(), QStringLiteral("Done"));
+    }
+
+    // Joins beyond one per core wait for a place: with every join held, one more download
+    // than there are cores shows the bound.
+    void joiningRunsAtMostOnePerCore()
+    {
+        const int places = std::max(1, QThread::idealThreadCount());
+        if (places > 4)
+            QSKIP("this machine has more cores than the test has downloads to spare");
+        const int rows = places + 1;
+        FCore->SettingsManager->Settings().ProcessCount = rows;
+        FCore->SettingsManager->Save();
+        const QString release = FWork->filePath(QStringLiteral("release"));
+        WrapPrograms(0, release);
+        for (int i = 0; i < rows; ++i)
+            AddRow(FDash->ManifestUrl() + QStringLiteral("?copy=%1").arg(i), QStringLiteral("1080p MP4"),
+                   QStringLiteral("en"));
+        FDownloads->DownloadAll();
+        // Every join is held: the one beyond the cores waits for a place.
+        const QString waiting = QStringLiteral("Waiting for a free processor core");
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (const auto &row : FRows)
+                    if (row->States.contains(waiting))
+                        return true;
+                return false;
+            },
+            120000));
+        QCOMPARE(int(Lines(FEvents).count(QStringLiteral("ffmpeg-start"))), places);
+        // A waiting join can be stopped like any download; the others go on.
+        int waitingRow = -1;
+        for (int i = 0; i < rows; ++i)
+            if (FRows.at(i)->States.contains(waiting))
+                waitingRow = i;
+        FDownloads->StopItem(waitingRow);
+        QVERIFY(QTest::qWaitFor([&] { return FCore->Items.at(waitingRow)->State() == tdsFinished; }, 10000));
+        QCOMPARE(FRows.at(waitingRow)->States.last(), QStringLiteral("Stopped by user"));
+        QFile(release).open(QIODevice::WriteOnly);
+        QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 300000));
+
+        int running = 0;
+        int most = 0;
+        for (const QString &event : Lines(FEvents)) {
+            if (event == QLatin1String("ffmpeg-start"))
+                most = std::max(most, ++running);
+            else if (event == QLatin1String("ffmpeg-end"))
+                --running;
+        }
+        QCOMPARE(most, places);
+        QCOMPARE(FDownloads->BatchModeLaunchManager().SuccessCount(), rows - 1);
+        QCOMPARE(FDownloads->BatchModeLaunchManager().StoppedCount(), 1);
+        QCOMPARE(TempFiles(), QStringList());
+        QCOMPARE(QDir(FOut->path()).entryList(QDir::Files).size(), rows - 1);
     }
 };
 

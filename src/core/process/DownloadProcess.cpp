@@ -273,11 +273,17 @@ void TDownloadProcess::Stop()
         return;
     FStoppedByUser = true;
     LeavePostProcessing();
-    ClearAllTempFiles();
-    FState = tdsFinished;
-    FCommandLine->SetIsDone(true);
-    if (DownloadDone)
-        DownloadDone(false, QStringLiteral("Stopped by user"));
+    // Reported from the event loop, as the end of a stopped child is: the caller finishes
+    // its own stop (and its counting) first.
+    QTimer::singleShot(0, this, [this] {
+        if (FState != tdsDownloading || FProcess->IsActive())
+            return;
+        ClearAllTempFiles();
+        FState = tdsFinished;
+        FCommandLine->SetIsDone(true);
+        if (DownloadDone)
+            DownloadDone(false, QStringLiteral("Stopped by user"));
+    });
 }
 
 void TDownloadProcess::ApplyLearned(const QString &Path)
