@@ -28,7 +28,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CASES = ["info", "single", "parallel", "project", "window", "start", "parsers", "bigdoc", "bigchunk", "add", "add100",
-         "full", "mp3"]
+         "full", "mp3", "pipeline"]
 MiB = 1024 * 1024
 
 
@@ -48,6 +48,9 @@ class Run:
 
 
 def lowest_priority():
+    # As the program starts its engines: a session of their own (which is also a scheduling
+    # group of its own where the kernel groups by session) at nice 19.
+    os.setsid()
     os.nice(19)
 
 
@@ -520,8 +523,9 @@ class Bench:
                                 "--output", d], self.env).wall)
                 old_manifests.append((self.server.count(".mpd"), self.engine_starts()))
             d = self.out_dir("full-engine")
+            # The program runs its engines at nice 19: the bare engine runs at the same priority.
             engine.append(run([self.ytdlp, "-f", "137+140", "--write-subs", "--sub-langs", "en", "--embed-subs",
-                               "-o", os.path.join(d, "%(title)s.%(ext)s"), "--", link], self.env).wall)
+                               "-o", os.path.join(d, "%(title)s.%(ext)s"), "--", link], self.env, idle=True).wall)
             d = self.out_dir("full-ours")
             self.server.clear()
             self.engine_starts()
@@ -539,13 +543,35 @@ class Bench:
                      "%d / %d" % max(old_manifests), "", None)
         self.row("full", "morvane download 1080p MP4 + en subtitle (s)", "%.3f" % m, "", None)
         self.row("full", "yt-dlp -f 137+140 --write-subs --embed-subs (s)", "%.3f" % e, "", None)
-        self.row("full", "ratio", "%.3f" % (m / e), "<= 1.2", m / e <= 1.2)
-        self.row("full", "manifest requests / engine starts per download", "%d / %d" % max(manifests), "1 / 2",
-                 max(manifests)[0] == 1)
+        self.row("full", "ratio (same priority)", "%.3f" % (m / e), "<= 1.1", m / e <= 1.1)
+        self.row("full", "manifest requests / engine starts per download", "%d / %d" % max(manifests), "1 / 1",
+                 max(manifests) == (1, 1))
 
     def case_mp3(self):
-        """MP3 from a video row: which streams the server had to send."""
+        """MP3 from a video row: which streams the server had to send, and the time against
+        the bare engine's own MP3 (yt-dlp -x --audio-format mp3) at the same priority."""
         link = self.server.url("info.mpd")
+        ours, engine, old, starts = [], [], [], []
+        for _ in range(self.runs):
+            d = self.out_dir("mp3-engine")
+            engine.append(run([self.ytdlp, "-x", "--audio-format", "mp3", "-o", os.path.join(d, "%(title)s.%(ext)s"),
+                               "--", link], self.env, idle=True).wall)
+            d = self.out_dir("mp3-timed")
+            self.engine_starts()
+            ours.append(run([self.morvane, "download", link, "--format", "1080p MP4", "--convert", "Audio only: MP3",
+                             "--output", d], self.env).wall)
+            starts.append(self.engine_starts())
+            if self.before:
+                old.append(run([self.before, "download", link, "--format", "1080p MP4", "--convert",
+                                "Audio only: MP3", "--output", self.out_dir("mp3-before-timed")], self.env).wall)
+                self.engine_starts()
+        m, e = median(ours), median(engine)
+        if old:
+            self.row("mp3", "before: MP3 (s) / ratio", "%.3f / %.3f" % (median(old), median(old) / e), "", None)
+        self.row("mp3", "morvane download --convert \"Audio only: MP3\" (s)", "%.3f" % m, "", None)
+        self.row("mp3", "yt-dlp -x --audio-format mp3 (s)", "%.3f" % e, "", None)
+        self.row("mp3", "ratio (same priority)", "%.3f" % (m / e), "<= 1.1", m / e <= 1.1)
+        self.row("mp3", "engine starts", "%d" % max(starts), "1", max(starts) == 1)
         if self.before:
             self.server.clear()
             run([self.before, "download", link, "--format", "1080p MP4", "--convert", "Audio only: MP3",
@@ -562,6 +588,69 @@ class Bench:
         audio = self.server.bytes_of("140.m4a") + self.server.bytes_of("251.webm")
         self.row("mp3", "video stream bytes served", "%d" % video, "0", video == 0)
         self.row("mp3", "audio stream bytes served", "%d" % audio, "", None)
+
+    # -- pipeline
+    def pipeline_media(self):
+        """pipe-<tag>.mpd: a video-only stream (12 MB; 1 MB in smoke mode), the small audio
+        stream and the English subtitle of info.mpd."""
+        video = os.path.join(self.media, "pv-%s.mp4" % self.tag)
+        size = (1 if self.args.smoke else 12) * MiB
+        if not os.path.exists(video) or os.path.getsize(video) < size * 0.9:
+            ffmpeg(["-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25,noise=alls=60:allf=t", "-t", "600", "-fs",
+                    str(size), "-an", "-c:v", "mpeg4", "-q:v", "3", "-movflags", "+faststart", video])
+        seconds = duration_of(video)
+        reps = [("137", video, "video/mp4", "avc1.4d400d", "video", 1920, 1080),
+                ("140", os.path.join(self.media, "140.m4a"), "audio/mp4", "mp4a.40.2", "audio", 1920, 1080)]
+        name = "pipe-%s.mpd" % self.tag
+        with open(os.path.join(self.media, name), "w") as f:
+            f.write(manifest(reps, seconds, ["en"]))
+        return name
+
+    def case_pipeline(self):
+        """8 videos (video, audio and subtitle joined into MP4), 4 at a time, every connection
+        at 2 MB/s: morvane download --parallel 4 against four bare engines side by side with
+        two of the links each, both at nice 19."""
+        name = self.pipeline_media()
+        throttled = MediaServer(self.media, rate=2 * MiB)
+        try:
+            links = [throttled.url("%s?v=%d" % (name, i)) for i in range(8)]
+            ours, bare, starts, old = [], [], [], []
+            for _ in range(self.runs):
+                d = self.out_dir("pipe-bare")
+                start = time.monotonic()
+                procs = [subprocess.Popen([self.ytdlp, "-f", "137+140", "--write-subs", "--sub-langs", "en",
+                                           "--embed-subs", "-o", os.path.join(d, "%d-%%(autonumber)s.%%(ext)s" % k),
+                                           "--"] + links[k::4], env=self.env, stdout=subprocess.DEVNULL,
+                                          stderr=subprocess.DEVNULL, preexec_fn=lowest_priority) for k in range(4)]
+                for p in procs:
+                    p.wait()
+                bare.append(time.monotonic() - start)
+                if len([f for f in os.listdir(d) if f.endswith(".mp4")]) != 8:
+                    raise SystemExit("the bare engines did not download 8 videos: %s" % os.listdir(d))
+                d = self.out_dir("pipe-ours")
+                self.engine_starts()
+                r = run([self.morvane, "download"] + links + ["--format", "1080p MP4", "--subtitle", "en",
+                                                              "--parallel", "4", "--output", d], self.env)
+                if "Successful downloads 8." not in r.out:
+                    raise SystemExit("the pipeline did not download 8 videos:\n" + r.out + r.err[-2000:])
+                ours.append(r.wall)
+                starts.append(self.engine_starts())
+                if self.before:
+                    d = self.out_dir("pipe-before")
+                    old.append(run([self.before, "download"] + links + ["--format", "1080p MP4", "--subtitle", "en",
+                                                                       "--parallel", "4", "--output", d],
+                                   self.env).wall)
+                    self.engine_starts()
+        finally:
+            throttled.close()
+        m, e = median(ours), median(bare)
+        if old:
+            self.row("pipeline", "before: 8 videos, --parallel 4 (s) / ratio", "%.2f / %.3f" % (median(old), median(old) / e),
+                     "", None)
+        self.row("pipeline", "8 videos, --parallel 4 (s)", "%.2f" % m, "", None)
+        self.row("pipeline", "4 bare engines side by side, 2 links each (s)", "%.2f" % e, "", None)
+        self.row("pipeline", "ratio (same priority)", "%.3f" % (m / e), "<= 1.05", m / e <= 1.05)
+        self.row("pipeline", "engine starts", "%d" % max(starts), "8", None)
 
     # -- parallel
     def case_parallel(self):

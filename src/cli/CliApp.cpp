@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <unistd.h>
 
@@ -39,6 +40,11 @@ public:
     void DownloadingState() override { FProgress.SetFinished(Key(), false); }
     void QueuedState() override {}
     void ShowChoices() override {}
+    void TitleChanged() override
+    {
+        if (FItem.Video())
+            FProgress.SetTitle(Key(), FItem.Video()->Title);
+    }
 
     TVideoItem &Item() const { return FItem; }
 
@@ -296,6 +302,49 @@ int TCliApp::AddLinks(const QStringList &links)
     return failures;
 }
 
+int TCliApp::AddLinksToLearn(const QStringList &links, const QString &subtitle)
+{
+    int failures = 0;
+    QSet<QString> seen;
+    const TInterfaceFormatList catalogue =
+        FCore->FormatDataAccess ? FCore->FormatDataAccess->InterfaceFormats() : TInterfaceFormatList();
+    for (const QString &link : links) {
+        const QString trimmed = link.trimmed();
+        if (!IsValidLink(trimmed)) {
+            PrintErr(QStringLiteral("error: ") + TVideoAdder::NotALinkMessage(link));
+            ++failures;
+            continue;
+        }
+        // The same link once, as when links are added by asking the engine.
+        if (seen.contains(trimmed))
+            continue;
+        seen.insert(trimmed);
+        // Without a subtitle asked for, the preferred language comes along where the
+        // video has it, as when the video is learned first.
+        const QString code = subtitle.isEmpty() ? FCore->SettingsManager->Settings().PreferedSubLang : subtitle;
+        TVideoItem *row =
+            FOps->Adder->CreateVideoRow(TDownloadsController::VideoToLearnOnDownload(trimmed, catalogue, code));
+        if (row)
+            row->SetLearnsOnDownload(true, subtitle.isEmpty());
+    }
+    return failures;
+}
+
+bool TCliApp::CanLearnOnDownload(const TCliOptions &options) const
+{
+    // The chosen format decides the streams without asking the site first; youtube-dl
+    // cannot tell the title of the video it fetched, so it learns first as before.
+    if (options.format.isEmpty() || !FCore->SettingsManager || FCore->SettingsManager->Settings().UseYoutubeDl
+        || !FCore->FormatDataAccess)
+        return false;
+    // Only a format of the catalogue describes itself; the other sites' labels ("180p MP4")
+    // come from the streams the video has.
+    for (const TInterfaceFormatPtr &f : FCore->FormatDataAccess->InterfaceFormats())
+        if (QString::number(f->Index()) == options.format || f->Text().compare(options.format, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 int TCliApp::AddPlaylists(const QStringList &links)
 {
     int failures = 0;
@@ -442,7 +491,8 @@ int TCliApp::RunDownload(const TCliOptions &options)
 {
     if (!RequireEngine())
         return ExitFailed;
-    int failures = AddLinks(options.positional);
+    int failures = CanLearnOnDownload(options) ? AddLinksToLearn(options.positional, options.subtitle)
+                                               : AddLinks(options.positional);
     failures += AddPlaylists(options.playlists);
     failures += ApplyChoices(options);
     return DownloadAllRows(failures);
@@ -471,8 +521,9 @@ int TCliApp::RunBatch(const TCliOptions &options)
         for (const QString &line : lines)
             if (!line.trimmed().isEmpty())
                 links.append(line);
-        failures += AddLinks(links);
+        failures += CanLearnOnDownload(options) ? AddLinksToLearn(links, options.subtitle) : AddLinks(links);
     }
+    failures += ApplyChoices(options);
     return DownloadAllRows(failures);
 }
 

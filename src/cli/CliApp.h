@@ -79,6 +79,11 @@ private:
     bool RequireEngine();
     // Adds every link; returns the number that could not be added.
     int AddLinks(const QStringList &links);
+    // Adds every link as a row whose download learns the video (one engine run each);
+    // returns the number of lines that are no link.
+    int AddLinksToLearn(const QStringList &links, const QString &subtitle);
+    // Whether the rows of this command can be learned by their downloads.
+    bool CanLearnOnDownload(const TCliOptions &options) const;
     // Applies --format/--subtitle/--convert to every row; rows that lack a choice are
     // reported and removed. Returns the number removed.
     int ApplyChoices(const TCliOptions &options);

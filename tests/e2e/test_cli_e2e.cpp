@@ -191,10 +191,13 @@ private Q_SLOTS:
     void missingFormatFailsThatVideoOnly()
     {
         QTemporaryDir out;
+        // The site has no 3GP stream of any kind (a larger picture than the site has would
+        // give the best one below it).
         const CliResult r = RunCli({QStringLiteral("download"), FDash->ManifestUrl(), QStringLiteral("--format"),
-                                    QStringLiteral("2160p MP4"), QStringLiteral("--output"), out.path()});
+                                    QStringLiteral("3GP"), QStringLiteral("--output"), out.path()});
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.contains(QStringLiteral("2160p MP4")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("format")), qPrintable(r.err));
+        QVERIFY(r.out.contains(QStringLiteral("Failed downloads 1.")));
         QVERIFY(FilesIn(out.path()).isEmpty());
     }
 

@@ -2,6 +2,7 @@
 
 #include "app/AppCore.h"
 #include "commandline/EngineOptions.h"
+#include "commandline/FormatSelector.h"
 #include "commandline/Generator.h"
 #include "dataaccess/Formats.h"
 #include "manager/BatchModeLaunch.h"
@@ -62,6 +63,11 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
             params.SubtitleCode = video->SelectedSubtite().Code;
             params.Title = video->Title;
             params.InfoJsonPath = item->InfoJsonPath();
+            // Asked for nothing yet: one engine run learns the video and fetches it.
+            if (item->LearnsOnDownload() && iformat && !settings.UseYoutubeDl) {
+                params.FormatSelector = FormatSelector(*iformat);
+                params.SubtitleOptional = item->SubtitleOptional();
+            }
             auto commandLine = std::make_unique<TCommandLine>();
             commandLine->SetListIndex(ItemIndex);
             ok = generator.GenerateCommandLine(params, *commandLine, ErrorMsg);
@@ -341,6 +347,21 @@ void TDownloadsController::ConnectProcess(TAppCore &Core, TDownloadProcess &Proc
     Process.AddToLog = [core](const QString &Msg, TLogType LogType) { core->AddToLog(Msg, LogType); };
     Process.IsBatchMode = [core] { return core->IsBatchDownloadMode; };
     Process.ChainEnded = [core] { LaunchNextIfBatch(*core); };
+    // A download that only joins or converts now gives its slot to the next one.
+    Process.TransferEnded = [core] { LaunchNextIfBatch(*core); };
+    TDownloadProcess *process = &Process;
+    Process.VideoLearned = [core, process](const QString &Title, qint64 Duration) {
+        const int i = process->ItemIndex();
+        if (i < 0 || i >= core->VideoInfos.size() || !core->VideoInfos.at(i))
+            return;
+        const TVideoInfoPtr &video = core->VideoInfos.at(i);
+        if (!Title.isEmpty())
+            video->Title = Title;
+        if (Duration > 0)
+            video->Duration = Duration;
+        if (i < core->Items.size() && core->Items.at(i)->View())
+            core->Items.at(i)->View()->TitleChanged();
+    };
     Process.SetBackendOutputFolder(Core.BackendOutputFolder);
 }
 
@@ -382,6 +403,33 @@ int TDownloadsController::RowCount() const
 TDownloadState TDownloadsController::RowState(int Row) const
 {
     return Row >= 0 && Row < FCore.Items.size() ? FCore.Items.at(Row)->State() : tdsIdle;
+}
+
+bool TDownloadsController::RowHoldsSlot(int Row) const
+{
+    if (RowState(Row) != tdsDownloading)
+        return false;
+    const TDownloadProcess *process = FCore.Items.at(Row)->DownloadProcess();
+    return !process || !process->IsPostProcessing();
+}
+
+TVideoInfoPtr TDownloadsController::VideoToLearnOnDownload(const QString &Link, const TInterfaceFormatList &Catalogue,
+                                                          const QString &SubtitleCode)
+{
+    auto video = std::make_shared<TVideoInfo>();
+    video->Url = Link;
+    video->Title = Link;
+    video->InterfaceFormats = Catalogue;
+    video->SelectedFormatIndex = 0;
+    video->Subtitles.append(NoSubtitlesItem());
+    const QString code = SubtitleCode.trimmed();
+    // The code reaches the engine as one argument and a file name only through the
+    // program's name routine; a code the site does not have leaves the video without.
+    if (!code.isEmpty()) {
+        video->Subtitles.append(TSubtitleItem{code, code, QStringLiteral("vtt")});
+        video->SelectedSubtitleIndex = 1;
+    }
+    return video;
 }
 
 void TDownloadsController::StartRow(int Row)

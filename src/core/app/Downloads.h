@@ -1,5 +1,6 @@
 #pragma once
 #include "manager/BatchRows.h"
+#include "types/VideoInfo.h"
 
 #include <QString>
 
@@ -73,9 +74,16 @@ public:
     // Duration in seconds of the video at Index; 0 when there is none.
     static qint64 DurationOf(const TAppCore &Core, int Index);
 
+    // A video known only by its link, to be learned by its download's engine run: every
+    // format of the catalogue is offered (the engine picks the streams), and the subtitle
+    // SubtitleCode when one is asked for. The title is the link until the run tells it.
+    static TVideoInfoPtr VideoToLearnOnDownload(const QString &Link, const TInterfaceFormatList &Catalogue,
+                                                const QString &SubtitleCode);
+
     // IBatchRows
     int RowCount() const override;
     TDownloadState RowState(int Row) const override;
+    bool RowHoldsSlot(int Row) const override;
     void StartRow(int Row) override;
     void StopRow(int Row) override;
     void ScrollToRow(int Row) override;

@@ -35,6 +35,8 @@ public:
     virtual void QueuedState() = 0;
     // The choices changed in the core (captions of the three choice buttons).
     virtual void ShowChoices() = 0;
+    // The video's title became known (a download that learned the video as it ran).
+    virtual void TitleChanged() {}
 };
 
 // One row of the video list without its widgets: the video, the row's choices and the
@@ -73,6 +75,17 @@ public:
     // folder that goes with the row); empty when the video came another way.
     const QString &InfoJsonPath() const { return FInfoJsonPath; }
     void SetInfoJsonPath(const QString &path) { FInfoJsonPath = path; }
+    // The video was not asked about before its download: the download's engine run
+    // learns it from the link (title, length) while it fetches the chosen format.
+    bool LearnsOnDownload() const { return FLearnsOnDownload; }
+    // SubtitleOptional: the chosen subtitle is only the preferred language, taken when
+    // the video has it and left out without a word when it has not.
+    void SetLearnsOnDownload(bool v, bool subtitleOptional = false)
+    {
+        FLearnsOnDownload = v;
+        FSubtitleOptional = subtitleOptional;
+    }
+    bool SubtitleOptional() const { return FSubtitleOptional; }
 
     TEncodingTemplate SelectedEncodingTemplate() const
     {
@@ -123,6 +136,8 @@ private:
     TAppCore *FCore = nullptr;
     std::unique_ptr<TDownloadProcess> FDownloadProcess;
     QString FInfoJsonPath;
+    bool FLearnsOnDownload = false;
+    bool FSubtitleOptional = false;
     // Scale of the row's bar as last shown.
     int FProgressTotal = 1000;
     bool FDone = false;

@@ -102,6 +102,8 @@ bool TCommandLineGenerator::GenerateCommandLine(const TCommandLineParameters &pa
         errorMsg = QStringLiteral("(2) Unkown format selected ") + FParams.FormatCode;
         return false;
     }
+    if (!FParams.FormatSelector.isEmpty())
+        return GenerateLearningChain(commandLine, errorMsg);
 
     bool ran = true;
     const TTempOutputFormat tof = FSelectedFormat->TempOutputFormat;
@@ -270,9 +272,10 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateDownloadCmdTo(const QS
 {
     LogInvoked("CreateDownloadCmd");
     TArgs r;
+    const QString &code = FLearnSelector.isEmpty() ? formatCode : FLearnSelector;
     r.Args << outputArgs << QStringLiteral("-i") << QStringLiteral("--no-playlist")
            << QStringLiteral("--playlist-start") << QStringLiteral("1") << QStringLiteral("--playlist-end")
-           << QStringLiteral("1") << QStringLiteral("-f") << formatCode;
+           << QStringLiteral("1") << QStringLiteral("-f") << code;
 
     QString speed = QStringLiteral(" ");
     if (FSettings.SpeedLimit > 0) {
@@ -280,6 +283,7 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateDownloadCmdTo(const QS
         r.Args << QStringLiteral("-r") << QString::number(FSettings.SpeedLimit) + QLatin1Char('k');
     }
 
+    const QString learn = AppendLearnArgs(r.Args);
     const QString common = AppendEngineOptions(FSettings, erDownload, r.Args);
 
     r.Args << QStringLiteral("-v") << QStringLiteral("-c") << QStringLiteral("-w");
@@ -289,7 +293,7 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateDownloadCmdTo(const QS
                << QStringLiteral("--sub-format") << SubtitleFormats() << QStringLiteral("--convert-subs")
                << QStringLiteral("vtt");
     const QString options = outputCmd + QStringLiteral(" -i --no-playlist --playlist-start 1 --playlist-end 1 -f ") +
-                            formatCode + speed + common + QStringLiteral(" -v -c -w ") + extra;
+                            code + speed + learn + common + QStringLiteral(" -v -c -w ") + extra;
     const QStringList optionArgs = r.Args;
     // The link is never an option, even when it begins with "-".
     r.Args << QStringLiteral("--") << url;
@@ -567,4 +571,75 @@ void TCommandLineGenerator::CreateEncodingCmd(TCommandLine &commandLine, int tot
     commandLine.TempFilesToDelete() << input;
     commandLine.SetFinalOutputFilePath(OutputFilePath(FEncodingTemplate.OutputExtension));
     commandLine.SetFinalTempFilePath(output);
+}
+
+QString TCommandLineGenerator::AppendLearnArgs(QStringList &args) const
+{
+    if (FLearnedInfoPath.isEmpty())
+        return QString();
+    QString text;
+    if (!FLearnMerge.isEmpty()) {
+        args << QStringLiteral("--merge-output-format") << FLearnMerge;
+        text += QStringLiteral("--merge-output-format ") + FLearnMerge + QLatin1Char(' ');
+    }
+    // Written as the format is chosen, before the transfer; a file rather than the console
+    // keeps the engine's usual output (progress, destinations) as it is.
+    const QString what = QStringLiteral("video:%(.{title,duration,id})j");
+    const QString file = TemplateLiteral(FLearnedInfoPath);
+    args << QStringLiteral("--print-to-file") << what << file;
+    text += QStringLiteral("--print-to-file \"") + what + QStringLiteral("\" \"") + file + QStringLiteral("\" ");
+    return text;
+}
+
+bool TCommandLineGenerator::GenerateLearningChain(TCommandLine &commandLine, QString &errorMsg)
+{
+    LogInvoked("GenerateLearningChain");
+    FLearnedInfoPath = TempBase() + QStringLiteral(".learned.json");
+    commandLine.SetTempNameBase(TempBase());
+    commandLine.SetSubtitleOptional(FParams.SubtitleOptional);
+    commandLine.TempFilesToDelete() << FLearnedInfoPath;
+    // A learning run has no saved document to read.
+    FParams.InfoJsonPath.clear();
+
+    const TTempOutputFormat tof = FSelectedFormat->TempOutputFormat;
+    const bool videoFormat = FSelectedFormat->FileType == ftVideoOnly || FSelectedFormat->FileType == ftVideoWithAudio;
+    bool ran = true;
+    if (videoFormat && FCanEncode && IsAudioOnlyConversion()) {
+        FLearnSelector = kBestAudio;
+        CreateAudioForConversionCmd(commandLine);
+    } else if (FSelectedFormat->FileType == ftAudio) {
+        FLearnSelector = FParams.FormatSelector;
+        if (tof == tofWebm)
+            CreateWebmAudioDownloadCmd(commandLine);
+        else if (tof == tofM4a)
+            CreateM4aAudioDownloadCmd(commandLine);
+        else if (tof == tofOpus)
+            CreateOpusAudioDownloadCmd(commandLine);
+        else if (tof == tofNone && !OwnFileExt().isEmpty())
+            CreateSingleDownloadCmd(commandLine, QStringLiteral("CreateAudioDownloadCmd"), OwnFileExt(), tofNone,
+                                    QStringLiteral("Downloading audio [1/"));
+        else
+            ran = false;
+    } else if (videoFormat && (tof == tofMp4 || tof == tofWebm)) {
+        // The engine joins picture and sound into the container; the chain adds the
+        // subtitle as it does for a stream that has both.
+        FLearnSelector = FParams.FormatSelector;
+        FLearnMerge = tof == tofMp4 ? QStringLiteral("mp4") : QStringLiteral("webm");
+        CreateVideoDownloadCmd(commandLine, tof == tofMp4);
+    } else if (videoFormat && tof == tof3gp) {
+        FLearnSelector = FParams.FormatSelector;
+        Create3gpVideoDownloadCmd(commandLine);
+    } else {
+        ran = false;
+    }
+    FLearnSelector.clear();
+    FLearnMerge.clear();
+    if (!ran || commandLine.Count() == 0) {
+        errorMsg = QStringLiteral("(3) Unkown format selected ") + FParams.FormatCode;
+        return false;
+    }
+    commandLine.CommandLineItems()[0].LearnedInfoPath = FLearnedInfoPath;
+    if (FCanEncode)
+        CreateEncodingCmd(commandLine, commandLine.Count() + 1);
+    return true;
 }

@@ -71,6 +71,13 @@ private:
                         const QString &subtitleCodec, const QString &outputPath);
     void CreateEncodingCmd(TCommandLine &commandLine, int total);
 
+    // The chain of a video not asked about before: its first engine run learns the video
+    // from the link and downloads what the format selector picks (joining the streams
+    // itself), and leaves the title in a file of the temporary folder.
+    bool GenerateLearningChain(TCommandLine &commandLine, QString &errorMsg);
+    // The options a learning run adds to its download step; returns their text.
+    QString AppendLearnArgs(QStringList &args) const;
+
     QString TempBase() const { return FTempFolder + FFileNameStub; }
     // The mux's language tag of the chosen subtitle (ISO 639-2).
     QString SubtitleLanguageCmd() const;
@@ -92,4 +99,10 @@ private:
     bool FCanMuxSub = false;
     bool FCanEncode = false;
     TCommandLineParameters FParams;
+    // Set while a learning chain is built: the selector that replaces the step's format
+    // code, the container the engine joins streams into, and the file it writes what it
+    // learned to.
+    QString FLearnSelector;
+    QString FLearnMerge;
+    QString FLearnedInfoPath;
 };

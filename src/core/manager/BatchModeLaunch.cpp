@@ -44,7 +44,7 @@ void TBatchModeLaunchManager::Launch()
 void TBatchModeLaunchManager::LaunchNewProcess()
 {
     // The count may have been lowered while the batch ran.
-    if (FLastRunIndex + 1 < FItemsToLaunch.size() && ActiveCount() >= qMax(1, FProcessCount))
+    if (FLastRunIndex + 1 < FItemsToLaunch.size() && SlotCount() >= qMax(1, FProcessCount))
         return;
     ++FLastRunIndex;
     if (FLastRunIndex < FItemsToLaunch.size()) {
@@ -74,7 +74,7 @@ void TBatchModeLaunchManager::ChangeProcessCount(int Count)
     FProcessCount = qMax(1, Count);
     if (FIsFinished)
         return;
-    while (!FIsFinished && ActiveCount() < FProcessCount && FLastRunIndex + 1 < FItemsToLaunch.size()) {
+    while (!FIsFinished && SlotCount() < FProcessCount && FLastRunIndex + 1 < FItemsToLaunch.size()) {
         ++FLastRunIndex;
         StartPosition(FLastRunIndex);
     }
@@ -88,7 +88,7 @@ void TBatchModeLaunchManager::Enqueue(int Row, int Limit)
     FItemsToLaunch.append(Row);
     // As at the launch: the position is taken before the row starts, since a row that
     // ends at once hands over inside StartPosition.
-    while (!FIsFinished && ActiveCount() < Limit && FLastRunIndex + 1 < FItemsToLaunch.size()) {
+    while (!FIsFinished && SlotCount() < Limit && FLastRunIndex + 1 < FItemsToLaunch.size()) {
         ++FLastRunIndex;
         StartPosition(FLastRunIndex);
     }
@@ -126,6 +126,17 @@ int TBatchModeLaunchManager::ActiveCount() const
             ++active;
     }
     return active;
+}
+
+int TBatchModeLaunchManager::SlotCount() const
+{
+    int held = 0;
+    const int rowCount = FRows.RowCount();
+    for (const int row : FItemsToLaunch) {
+        if (row >= 0 && row < rowCount && FRows.RowHoldsSlot(row))
+            ++held;
+    }
+    return held;
 }
 
 void TBatchModeLaunchManager::StartPosition(int Position)

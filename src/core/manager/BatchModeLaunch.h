@@ -56,6 +56,8 @@ public:
     void RowRemoved(int Row);
     // Queue positions whose row is downloading.
     int ActiveCount() const;
+    // Queue positions whose row holds a place (downloading, not only post-processing).
+    int SlotCount() const;
     void ResetCounters();
 
 private:

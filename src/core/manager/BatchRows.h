@@ -9,6 +9,9 @@ public:
     virtual ~IBatchRows() = default;
     virtual int RowCount() const = 0;
     virtual TDownloadState RowState(int Row) const = 0;
+    // Whether the row takes one of the batch's places: it downloads and has not yet
+    // reached the joining or converting that runs beside the next downloads.
+    virtual bool RowHoldsSlot(int Row) const { return RowState(Row) == tdsDownloading; }
     // Starts the row's download (it may end at once, for example when it is skipped,
     // and hand over to the launcher before this returns).
     virtual void StartRow(int Row) = 0;

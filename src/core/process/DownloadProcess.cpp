@@ -11,7 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
 
 #include <exception>
 
@@ -45,6 +49,40 @@ bool RemoveFile(const QString &Path, QString &ErrorMsg)
     return false;
 }
 
+// Joining and converting run beside the transfers of other downloads, at most one per
+// core; the chains beyond that wait in order.
+struct TPostProcessingPlaces
+{
+    int Running = 0;
+    QList<TDownloadProcess *> Waiting;
+};
+
+TPostProcessingPlaces &PostPlaces()
+{
+    static TPostProcessingPlaces places;
+    return places;
+}
+
+int PostPlaceCount()
+{
+    return std::max(1, QThread::idealThreadCount());
+}
+
+// Removes every file of the temporary folder that belongs to a chain's name base.
+void RemoveByNameBase(const QString &Base)
+{
+    if (Base.isEmpty())
+        return;
+    const QFileInfo base(Base);
+    QDir folder(base.path());
+    const QStringList names = folder.entryList({base.fileName() + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        QString error;
+        if (!RemoveFile(folder.filePath(name), error))
+            LogException(QStringLiteral("TDownloadProcess.ClearTempFiles"), error);
+    }
+}
+
 } // namespace
 
 TDownloadProcess::TDownloadProcess(int ItemIndex, int Overwrite, QObject *Parent)
@@ -61,6 +99,7 @@ TDownloadProcess::TDownloadProcess(int ItemIndex, int Overwrite, QObject *Parent
 TDownloadProcess::~TDownloadProcess()
 {
     FFreed = true;
+    LeavePostProcessing();
     // No event may reach this object while the runner ends a child that still runs.
     FProcess->OnRead = nullptr;
     FProcess->OnTerminate = nullptr;
@@ -106,7 +145,7 @@ TCommandLineItem TDownloadProcess::CurrentItem() const
 void TDownloadProcess::Start(int Overwrite)
 {
     // One child at a time: a chain that still runs is not started over.
-    if (FProcess->IsActive())
+    if (FProcess->IsActive() || FWaitingForPlace)
         return;
     FOverwrite = Overwrite;
     FSubProcessFailed = false;
@@ -114,6 +153,7 @@ void TDownloadProcess::Start(int Overwrite)
     FSubtitleDropped = false;
     FSubtitleReason.clear();
     FFailReason.clear();
+    LeavePostProcessing();
     // A folder that cannot take the result is reported now, not after the download.
     if (FCommandLine->Count() > 0) {
         const QString folder = QFileInfo(FCommandLine->FinalOutputFilePath()).path();
@@ -154,14 +194,132 @@ void TDownloadProcess::RunNextCommandLineItem()
     FPreviousProgress = -1;
     const int next = FCommandLine->CommandLineItemIndex() + 1;
     if (next < FCommandLine->Count()) {
-        FCommandLine->SetCommandLineItemIndex(next);
-        const TCommandLineItem item = FCommandLine->Item(next);
-        if (DownloadState)
-            DownloadState(item.InfoStr);
-        RunCommandLineItem(item);
+        if (!FPostProcessing && next > 0 && OnlyPostProcessingFrom(next)) {
+            // Nothing more to fetch: the slot can go to the next download while this
+            // one joins or converts.
+            FPostProcessing = true;
+            if (TransferEnded)
+                TransferEnded();
+        }
+        RunOrQueue(next);
     } else {
         FinishDownload(false);
     }
+}
+
+bool TDownloadProcess::OnlyPostProcessingFrom(int Index) const
+{
+    for (int i = Index; i < FCommandLine->Count(); ++i)
+        if (FCommandLine->CommandLineItems().at(i).Backend != bkffmpeg)
+            return false;
+    return Index < FCommandLine->Count();
+}
+
+void TDownloadProcess::RunOrQueue(int Index)
+{
+    if (FPostProcessing && !FHoldsPostPlace) {
+        TPostProcessingPlaces &places = PostPlaces();
+        if (places.Running >= PostPlaceCount()) {
+            FWaitingForPlace = true;
+            places.Waiting.append(this);
+            if (DownloadState)
+                DownloadState(QStringLiteral("Waiting for a free processor core"));
+            return;
+        }
+        ++places.Running;
+        FHoldsPostPlace = true;
+    }
+    FCommandLine->SetCommandLineItemIndex(Index);
+    const TCommandLineItem item = FCommandLine->Item(Index);
+    if (DownloadState)
+        DownloadState(item.InfoStr);
+    RunCommandLineItem(item);
+}
+
+void TDownloadProcess::LeavePostProcessing()
+{
+    FPostProcessing = false;
+    TPostProcessingPlaces &places = PostPlaces();
+    if (FWaitingForPlace) {
+        places.Waiting.removeAll(this);
+        FWaitingForPlace = false;
+    }
+    if (!FHoldsPostPlace)
+        return;
+    FHoldsPostPlace = false;
+    --places.Running;
+    while (!places.Waiting.isEmpty() && places.Running < PostPlaceCount()) {
+        TDownloadProcess *next = places.Waiting.takeFirst();
+        next->FWaitingForPlace = false;
+        next->FHoldsPostPlace = true;
+        ++places.Running;
+        // From the event loop: the chain that gave the place finishes its own end first.
+        QTimer::singleShot(0, next, [next] {
+            if (!next->FHoldsPostPlace || next->FProcess->IsActive() || next->FState != tdsDownloading)
+                return;
+            next->RunOrQueue(next->FCommandLine->CommandLineItemIndex() + 1);
+        });
+    }
+}
+
+void TDownloadProcess::Stop()
+{
+    if (FProcess->IsActive()) {
+        TBaseProcess::Stop();
+        return;
+    }
+    // Between two steps only a chain that waits for a core to post-process is running.
+    if (FState != tdsDownloading || !FPostProcessing)
+        return;
+    FStoppedByUser = true;
+    LeavePostProcessing();
+    // Reported from the event loop, as the end of a stopped child is: the caller finishes
+    // its own stop (and its counting) first.
+    QTimer::singleShot(0, this, [this] {
+        if (FState != tdsDownloading || FProcess->IsActive())
+            return;
+        ClearAllTempFiles();
+        FState = tdsFinished;
+        FCommandLine->SetIsDone(true);
+        if (DownloadDone)
+            DownloadDone(false, QStringLiteral("Stopped by user"));
+    });
+}
+
+void TDownloadProcess::ApplyLearned(const QString &Path)
+{
+    QFile file(Path);
+    QByteArray data;
+    // One short line per video; anything longer is not what the run was asked to write.
+    if (file.open(QIODevice::ReadOnly))
+        data = file.read(1 << 20);
+    QJsonObject learned;
+    const QList<QByteArray> lines = data.split('\n');
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        const QJsonDocument doc = QJsonDocument::fromJson(it->trimmed());
+        if (doc.isObject()) {
+            learned = doc.object();
+            break;
+        }
+    }
+    QString title = learned.value(QStringLiteral("title")).toString().trimmed();
+    if (title.isEmpty())
+        title = learned.value(QStringLiteral("id")).toString().trimmed();
+    const double seconds = learned.value(QStringLiteral("duration")).toDouble();
+    const qint64 duration = seconds > 0 && seconds < 1e9 ? qint64(seconds) : 0;
+    if (title.isEmpty()) {
+        Report(QStringLiteral("The engine did not tell the video's title; the file keeps the name \"%1\".")
+                   .arg(QFileInfo(FCommandLine->FinalOutputFilePath()).fileName()),
+               ltWarning);
+    } else {
+        // The title is outside text: the program's own name routine makes the file name,
+        // in the output folder and with the extension the chain chose.
+        const QFileInfo final(FCommandLine->FinalOutputFilePath());
+        const QString ext = final.suffix().isEmpty() ? QString() : QLatin1Char('.') + final.suffix();
+        FCommandLine->SetFinalOutputFilePath(QDir(final.path()).filePath(BuildFileName(title, ext)));
+    }
+    if (VideoLearned)
+        VideoLearned(title, duration);
 }
 
 void TDownloadProcess::RunCommandLineItem(const TCommandLineItem &Item)
@@ -296,6 +454,7 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
     SaveBackendOutput();
 
     if (FStoppedByUser) {
+        LeavePostProcessing();
         ClearAllTempFiles();
         FState = tdsFinished;
         FCommandLine->SetIsDone(true);
@@ -333,11 +492,20 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
            && FCommandLine->Item(FCommandLine->CommandLineItemIndex() + 1).SharedRun)
         EnterSharedStep(FCommandLine->CommandLineItemIndex() + 1);
     const int first = std::max(0, std::min(FRunFirstItem, FCommandLine->CommandLineItemIndex()));
+    for (int i = first; i <= FCommandLine->CommandLineItemIndex(); ++i)
+        if (!FCommandLine->CommandLineItems().at(i).LearnedInfoPath.isEmpty())
+            ApplyLearned(FCommandLine->CommandLineItems().at(i).LearnedInfoPath);
     for (int i = first; i <= FCommandLine->CommandLineItemIndex(); ++i) {
         const TCommandLineItem item = FCommandLine->Item(i);
         QString error;
         QString reason;
         if (!HandleSubtitle(item, error, reason)) {
+            if (FCommandLine->SubtitleOptional() && !QFileInfo::exists(item.TempSubtitleFilePath)) {
+                // Only the preferred language was asked for, and the video has none.
+                Log(error, QStringLiteral("Info"));
+                FCommandLine->DropSubtitle(item.SubtitleFilePath, item.TempSubtitleFilePath);
+                continue;
+            }
             // The user still gets the video, only without this subtitle.
             Log(error, QStringLiteral("Error"));
             Report(error + QStringLiteral(" The video is kept without this subtitle."), ltError);
@@ -513,6 +681,8 @@ void TDownloadProcess::ClearTempFiles()
 void TDownloadProcess::ClearAllTempFiles()
 {
     ClearTempFiles();
+    // The streams a learning run fetched are named by the engine.
+    RemoveByNameBase(FCommandLine->TempNameBase());
     const QString last = FCommandLine->FinalTempFilePath();
     if (last.isEmpty())
         return;
@@ -558,6 +728,7 @@ void TDownloadProcess::FailChain()
 
 void TDownloadProcess::FinishDownload(bool Skipped)
 {
+    LeavePostProcessing();
     FCommandLine->SetIsDone(true);
     if (FSubProcessFailed) {
         // A broken chain leaves nothing behind and moves nothing.
@@ -583,6 +754,7 @@ void TDownloadProcess::FinishDownload(bool Skipped)
             Report(QStringLiteral("The download left no file to move: ") + FCommandLine->FinalTempFilePath(), ltError);
             FSubProcessFailed = true;
         }
+        RemoveByNameBase(FCommandLine->TempNameBase());
     }
 
     if (Skipped) {

@@ -80,6 +80,17 @@ public:
     std::function<bool()> IsBatchMode;
     // Raised last at the end of every chain that was not stopped by the user.
     std::function<void()> ChainEnded;
+    // The chain's last transfer ended and only FFmpeg steps (joining, converting) are
+    // left: a batch may start the next download beside them. Raised at most once a chain.
+    std::function<void()> TransferEnded;
+    // A run that learned the video from its link while it downloaded tells what it
+    // learned (the title, the length in seconds or 0).
+    std::function<void(const QString &Title, qint64 Duration)> VideoLearned;
+    // True while the chain has ended its transfers and joins or converts what they left
+    // (running or waiting for a free core).
+    bool IsPostProcessing() const { return FPostProcessing; }
+    // Stops the chain; a chain waiting for a free core to post-process ends as stopped.
+    void Stop() override;
     // Where each child's console output is kept; empty: the working folder.
     void SetBackendOutputFolder(const QString &Folder) { FBackendOutputFolder = Folder; }
 
@@ -115,6 +126,15 @@ private:
     void FailChain();
     bool HasCurrentItem() const;
     TCommandLineItem CurrentItem() const;
+    // Names the result after what a learning run wrote to Path.
+    void ApplyLearned(const QString &Path);
+    // Whether the steps from Index on are all FFmpeg steps.
+    bool OnlyPostProcessingFrom(int Index) const;
+    // Runs the next step now, or once a core is free when it is post-processing.
+    void RunOrQueue(int Index);
+    // Gives back the chain's post-processing place, if it holds one, and lets the next
+    // waiting chain run.
+    void LeavePostProcessing();
 
     TYoutubedlOutputParser FYoutubedlOutputParser;
     TFFmpegOutputParser FFFmpegOutputParser;
@@ -142,4 +162,9 @@ private:
     QString FRunCmd;
     QStringList FRunArgs;
     bool FRunFromLink = false;
+    // Post-processing beside other transfers: entered, holding one of the places (one
+    // per core), waiting for one.
+    bool FPostProcessing = false;
+    bool FHoldsPostPlace = false;
+    bool FWaitingForPlace = false;
 };

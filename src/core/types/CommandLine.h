@@ -34,6 +34,13 @@ public:
     // Why a chosen subtitle has no place in this chain's result; empty when it has one.
     const QString &SubtitleLeftOut() const { return FSubtitleLeftOut; }
     void SetSubtitleLeftOut(const QString &v) { FSubtitleLeftOut = v; }
+    // Every file of the temporary folder whose name begins with this (and a ".") belongs
+    // to the chain: the engine names the streams of a run that learns the video itself.
+    // The subtitle is taken only when the video has it; its absence is no problem.
+    bool SubtitleOptional() const { return FSubtitleOptional; }
+    void SetSubtitleOptional(bool v) { FSubtitleOptional = v; }
+    const QString &TempNameBase() const { return FTempNameBase; }
+    void SetTempNameBase(const QString &v) { FTempNameBase = v; }
 
     // Deletes every listed file in order; a file that cannot be deleted is skipped.
     void ClearTempFiles();
@@ -53,4 +60,6 @@ private:
     QString FFinalTempFilePath;
     bool FDoEncoding = false;
     QString FSubtitleLeftOut;
+    QString FTempNameBase;
+    bool FSubtitleOptional = false;
 };

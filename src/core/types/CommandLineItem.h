@@ -31,6 +31,9 @@ struct TCommandLineItem
     // work too. The caption moves to this step when the child's output holds StartMarker.
     bool SharedRun = false;
     QString StartMarker;
+    // An engine step that learns the video from its link while it downloads: the file in
+    // which the engine leaves what it learned (title, length). Empty for other steps.
+    QString LearnedInfoPath;
 
     void Reset()
     {
@@ -47,6 +50,7 @@ struct TCommandLineItem
         LinkArgs.clear();
         SharedRun = false;
         StartMarker.clear();
+        LearnedInfoPath.clear();
     }
 
     bool operator==(const TCommandLineItem &) const = default;
@@ -66,4 +70,10 @@ struct TCommandLineParameters
     TFormatPtr SourceFormat;
     // The engine's document saved when the video was added; empty when there is none.
     QString InfoJsonPath;
+    // Not empty: the video was not asked about before; one engine run learns it from the
+    // link and downloads what this selector picks, and the result is named after the
+    // title learned then (Title is not used).
+    QString FormatSelector;
+    // The subtitle is wanted only when the video has it: none downloaded is no problem.
+    bool SubtitleOptional = false;
 };

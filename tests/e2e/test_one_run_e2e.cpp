@@ -1,0 +1,354 @@
+// Downloads of videos not asked about before: one engine run learns the video from its
+// link and fetches the chosen format (a selector built from the catalogue), the program
+// joins the subtitle, converts and names the file as for any download, and a batch lets
+// the joining of one row run beside the transfer of the next.
+#include "DashFixture.h"
+#include "LocalMedia.h"
+#include "TestEnv.h"
+#include "app/AppCore.h"
+#include "app/Downloads.h"
+#include "dataaccess/EncodingTemplates.h"
+#include "dataaccess/Formats.h"
+#include "manager/BatchModeLaunch.h"
+#include "manager/Settings.h"
+#include "process/DownloadProcess.h"
+#include "utils/OutputFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+using namespace mvdtest;
+
+namespace {
+
+class TRowLog : public IVideoRowView
+{
+public:
+    QStringList States;
+    int TitleChanges = 0;
+    void UpdateProgress(int, int) override {}
+    void UpdateState(const QString &msg) override
+    {
+        if (States.isEmpty() || States.last() != msg)
+            States << msg;
+    }
+    void UpdateStateImg(TStateImg) override {}
+    void NormalState() override {}
+    void DownloadingState() override {}
+    void QueuedState() override {}
+    void ShowChoices() override {}
+    void TitleChanged() override { ++TitleChanges; }
+};
+
+QStringList Lines(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TestOneRunE2E : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DashFixture> FDash;
+    std::unique_ptr<QTemporaryDir> FWork;
+    std::unique_ptr<QTemporaryDir> FOut;
+    std::unique_ptr<TAppCore> FCore;
+    std::unique_ptr<TDownloadsController> FDownloads;
+    std::vector<std::unique_ptr<TRowLog>> FRows;
+    // Every engine and FFmpeg start of the test's core, one line each, in order.
+    QString FEvents;
+
+    // Engine and FFmpeg behind wrappers that write an event line as they start (and
+    // FFmpeg as it ends). FfmpegWaitsForEngines > 0: FFmpeg holds back (at most 60 s)
+    // until the engine has started that often, so a batch that waits for the join before
+    // it starts the next transfer shows it in the order of the events.
+    // Release not empty: FFmpeg also holds back until that file exists.
+    void WrapPrograms(int FfmpegWaitsForEngines = 0, const QString &Release = QString())
+    {
+        const QString engine = FCore->YTDlpPath;
+        const QString ffmpeg = FCore->FFMpegPath;
+        const QString engineWrapper = FWork->filePath(QStringLiteral("engine"));
+        const QString ffmpegWrapper = FWork->filePath(QStringLiteral("ffmpeg"));
+        QVERIFY(WriteExecutable(engineWrapper, QStringLiteral("#!/bin/sh\necho engine >> '%1'\nexec '%2' \"$@\"\n")
+                                                   .arg(FEvents, engine)
+                                                   .toUtf8()));
+        QVERIFY(WriteExecutable(ffmpegWrapper,
+                                QStringLiteral("#!/bin/sh\necho ffmpeg-start >> '%1'\n"
+                                               "i=0\nwhile [ \"$(grep -c engine '%1')\" -lt %3 ] && [ $i -lt 600 ]; do\n"
+                                               "  sleep 0.1; i=$((i+1))\ndone\n"
+                                               "while [ -n '%4' ] && [ ! -e '%4' ] && [ $i -lt 600 ]; do\n"
+                                               "  sleep 0.1; i=$((i+1))\ndone\n"
+                                               "'%2' \"$@\"\nrc=$?\necho ffmpeg-end >> '%1'\nexit $rc\n")
+                                    .arg(FEvents, ffmpeg)
+                                    .arg(FfmpegWaitsForEngines)
+                                    .arg(Release)
+                                    .toUtf8()));
+        FCore->YTDlpPath = engineWrapper;
+        FCore->FFMpegPath = ffmpegWrapper;
+    }
+
+    // A row known only by its link, with the catalogue's format of this title chosen.
+    TVideoItem *AddRow(const QString &link, const QString &formatTitle, const QString &subtitle, bool optional = false,
+                       const QString &templateTitle = QString())
+    {
+        const TInterfaceFormatList catalogue = FCore->FormatDataAccess->InterfaceFormats();
+        const TVideoInfoPtr video = TDownloadsController::VideoToLearnOnDownload(link, catalogue, subtitle);
+        for (int i = 0; i < catalogue.size(); ++i)
+            if (catalogue.at(i)->Text() == formatTitle)
+                video->SelectedFormatIndex = i;
+        auto item = std::make_shared<TVideoItem>(video);
+        FRows.push_back(std::make_unique<TRowLog>());
+        item->SetView(FRows.back().get());
+        item->SetItemIndex(int(FCore->Items.size()));
+        item->SetLearnsOnDownload(true, optional);
+        if (!templateTitle.isEmpty()) {
+            TEncodingTemplateDataAccess templates(FCore->DbFilePath);
+            templates.LoadData();
+            for (const TEncodingTemplate &t : templates.Templates())
+                if (t.Title == templateTitle)
+                    item->EncodingTemplates << t;
+        }
+        FCore->VideoInfos << video;
+        FCore->Items << item;
+        return item.get();
+    }
+
+    int EngineStarts() const { return int(Lines(FEvents).count(QStringLiteral("engine"))); }
+
+    QStringList TempFiles() const
+    {
+        return QDir(FCore->TempFolder).entryList(QDir::Files | QDir::Hidden);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        MVD_REQUIRE_ENGINE_AND_CATALOGUE();
+        if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
+            QSKIP("ffprobe is not installed");
+        FDash = std::make_unique<DashFixture>();
+        if (!FDash->IsReady())
+            QSKIP(qPrintable(FDash->ErrorMsg()));
+    }
+
+    void init()
+    {
+        FWork = std::make_unique<QTemporaryDir>();
+        FOut = std::make_unique<QTemporaryDir>();
+        FEvents = FWork->filePath(QStringLiteral("events"));
+        FCore = std::make_unique<TAppCore>(AppDir());
+        QString err;
+        QVERIFY2(FCore->Initialize(err), qPrintable(err));
+        FCore->SettingsManager->Settings().OutputFolderPath = FOut->path();
+        FCore->SettingsManager->Settings().Overwrite = 1;
+        FCore->SettingsManager->Settings().ProcessCount = 1;
+        FCore->SettingsManager->Save();
+        FDownloads = std::make_unique<TDownloadsController>(*FCore);
+        ForgetPublishedFiles();
+    }
+
+    void cleanup()
+    {
+        FDownloads.reset();
+        FCore.reset();
+        FRows.clear();
+        FOut.reset();
+        FWork.reset();
+        FDash->Server().ServeFile(QStringLiteral("/137.mp4"), FDash->MediaFile(QStringLiteral("137")));
+    }
+
+    void oneRunLearnsAndDownloads_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("sub");
+        QTest::addColumn<bool>("optional");
+        QTest::addColumn<QString>("templateTitle");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QStringList>("streams");
+        QTest::addColumn<QString>("lastState");
+        QTest::newRow("mp4 with subtitle") << "1080p MP4" << "en" << false << "" << "video.mp4"
+                                           << QStringList{"audio:aac", "subtitle:mov_text", "video:h264"} << "Done";
+        QTest::newRow("webm with subtitle") << "1080p WebM" << "en" << false << "" << "video.webm"
+                                            << QStringList{"audio:opus", "subtitle:webvtt", "video:vp9"} << "Done";
+        // Only the sound is kept, so only an audio stream is fetched.
+        QTest::newRow("video row converted to MP3") << "1080p MP4" << "" << false << "Audio only: MP3" << "video.mp3"
+                                                    << QStringList{"audio:mp3"} << "Done";
+        QTest::newRow("audio format") << "Best audio M4A" << "" << false << "" << "video.m4a"
+                                      << QStringList{"audio:aac"} << "Done";
+        // A format the video lacks (no 2160p here): the best one below it.
+        QTest::newRow("larger than the video") << "2160p MP4" << "" << false << "" << "video.mp4"
+                                               << QStringList{"audio:aac", "video:h264"} << "Done";
+        // The preferred language only: a video without it is done without a word.
+        QTest::newRow("preferred subtitle missing") << "720p MP4" << "xx" << true << "" << "video.mp4"
+                                                    << QStringList{"audio:aac", "video:h264"} << "Done";
+        QTest::newRow("asked subtitle missing")
+            << "720p MP4" << "xx" << false << "" << "video.mp4" << QStringList{"audio:aac", "video:h264"}
+            << "Done without subtitle: no subtitle was downloaded";
+    }
+    void oneRunLearnsAndDownloads()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, sub);
+        QFETCH(bool, optional);
+        QFETCH(QString, templateTitle);
+        QFETCH(QString, fileName);
+        QFETCH(QStringList, streams);
+        QFETCH(QString, lastState);
+        WrapPrograms();
+        TVideoItem *item = AddRow(FDash->ManifestUrl(), format, sub, optional, templateTitle);
+        FDash->Server().ClearRequests();
+        FDownloads->DownloadItem(0);
+        QVERIFY(QTest::qWaitFor([&] { return item->State() == tdsFinished; }, 120000));
+
+        QCOMPARE(FRows.back()->States.last(), lastState);
+        QCOMPARE(EngineStarts(), 1);
+        QCOMPARE(FDash->Server().RequestCount(QStringLiteral("/video.mpd")), 1);
+        // Named by the program's routine after the title the run learned.
+        QCOMPARE(QDir(FOut->path()).entryList(QDir::Files), QStringList{fileName});
+        QCOMPARE(mvdtest::ProbeMedia(FOut->filePath(fileName)).Streams, streams);
+        QCOMPARE(FCore->VideoInfos.first()->Title, QStringLiteral("video"));
+        QCOMPARE(FRows.back()->TitleChanges, 1);
+        QCOMPARE(TempFiles(), QStringList());
+        if (fileName.endsWith(QLatin1String(".mp3")))
+            QCOMPARE(FDash->Server().RequestCount(QStringLiteral("/137.mp4")), 0);
+    }
+
+    // A one-run download that fails or is stopped leaves the output folder as it was and
+    // nothing of its own in the temporary folder.
+    void failedOrStoppedLeavesTheFolderAsItWas_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("no such format") << false;
+        QTest::newRow("stopped during the transfer") << true;
+    }
+    void failedOrStoppedLeavesTheFolderAsItWas()
+    {
+        QFETCH(bool, stop);
+        WrapPrograms();
+        const QByteArray old("from before");
+        {
+            QFile f(FOut->filePath(QStringLiteral("video.mp4")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        if (stop) {
+            QFile media(FDash->MediaFile(QStringLiteral("137")));
+            QVERIFY(media.open(QIODevice::ReadOnly));
+            HttpResponse slow;
+            slow.Body = media.readAll();
+            slow.ChunkSize = 512;
+            slow.ChunkDelayMs = 100;
+            slow.Headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("video/mp4")));
+            FDash->Server().SetRoute(QStringLiteral("/137.mp4"), slow);
+        }
+        FDash->Server().ClearRequests();
+        // The DASH site has no 3GP stream of any kind.
+        TVideoItem *item = AddRow(FDash->ManifestUrl(), stop ? QStringLiteral("1080p MP4") : QStringLiteral("3GP"),
+                                  QStringLiteral("en"));
+        FDownloads->DownloadItem(0);
+        if (stop) {
+            QVERIFY(QTest::qWaitFor([&] { return FDash->Server().RequestCount(QStringLiteral("/137.mp4")) > 0; },
+                                    60000));
+            QTest::qWait(300);
+            FDownloads->StopItem(0);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return item->State() == tdsFinished; }, 120000));
+        QVERIFY(!item->IsDone());
+        QCOMPARE(QDir(FOut->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("video.mp4")});
+        QFile f(FOut->filePath(QStringLiteral("video.mp4")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
+        QCOMPARE(TempFiles(), QStringList());
+        QCOMPARE(EngineStarts(), 1);
+    }
+
+    // One slot: the join of row 1 runs while row 2 is fetched. FFmpeg of row 1 holds back
+    // until the engine has started twice, so a batch that kept the slot for the join would
+    // show "ffmpeg-end" before the second "engine".
+    void joiningRunsBesideTheNextTransfer()
+    {
+        WrapPrograms(2);
+        AddRow(FDash->ManifestUrl(), QStringLiteral("1080p MP4"), QStringLiteral("en"));
+        AddRow(FDash->ManifestUrl() + QStringLiteral("?copy=2"), QStringLiteral("1080p MP4"), QStringLiteral("en"));
+        FDownloads->DownloadAll();
+        QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 240000));
+
+        const QStringList events = Lines(FEvents);
+        QCOMPARE(events.count(QStringLiteral("engine")), 2);
+        QCOMPARE(events.count(QStringLiteral("ffmpeg-end")), 2);
+        // Row 2's engine starts as row 1's transfer ends, before row 1's join has ended.
+        const qsizetype secondEngine = events.indexOf(QStringLiteral("engine"), 1);
+        QVERIFY2(secondEngine < events.indexOf(QStringLiteral("ffmpeg-end")), qPrintable(events.join(QLatin1Char(' '))));
+        const TBatchModeLaunchManager &launcher = FDownloads->BatchModeLaunchManager();
+        QCOMPARE(launcher.SuccessCount(), 2);
+        QCOMPARE(QDir(FOut->path()).entryList(QDir::Files, QDir::Name),
+                 (QStringList{QStringLiteral("video.mp4"), QStringLiteral("video_1.mp4")}));
+        for (const auto &row : FRows)
+            QCOMPARE(row->States.last(), QStringLiteral("Done"));
+    }
+
+    // Joins beyond one per core wait for a place: with every join held, one more download
+    // than there are cores shows the bound.
+    void joiningRunsAtMostOnePerCore()
+    {
+        const int places = std::max(1, QThread::idealThreadCount());
+        if (places > 4)
+            QSKIP("this machine has more cores than the test has downloads to spare");
+        const int rows = places + 1;
+        FCore->SettingsManager->Settings().ProcessCount = rows;
+        FCore->SettingsManager->Save();
+        const QString release = FWork->filePath(QStringLiteral("release"));
+        WrapPrograms(0, release);
+        for (int i = 0; i < rows; ++i)
+            AddRow(FDash->ManifestUrl() + QStringLiteral("?copy=%1").arg(i), QStringLiteral("1080p MP4"),
+                   QStringLiteral("en"));
+        FDownloads->DownloadAll();
+        // Every join is held: the one beyond the cores waits for a place.
+        const QString waiting = QStringLiteral("Waiting for a free processor core");
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (const auto &row : FRows)
+                    if (row->States.contains(waiting))
+                        return true;
+                return false;
+            },
+            120000));
+        QCOMPARE(int(Lines(FEvents).count(QStringLiteral("ffmpeg-start"))), places);
+        // A waiting join can be stopped like any download; the others go on.
+        int waitingRow = -1;
+        for (int i = 0; i < rows; ++i)
+            if (FRows.at(i)->States.contains(waiting))
+                waitingRow = i;
+        FDownloads->StopItem(waitingRow);
+        QVERIFY(QTest::qWaitFor([&] { return FCore->Items.at(waitingRow)->State() == tdsFinished; }, 10000));
+        QCOMPARE(FRows.at(waitingRow)->States.last(), QStringLiteral("Stopped by user"));
+        QFile(release).open(QIODevice::WriteOnly);
+        QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 300000));
+
+        int running = 0;
+        int most = 0;
+        for (const QString &event : Lines(FEvents)) {
+            if (event == QLatin1String("ffmpeg-start"))
+                most = std::max(most, ++running);
+            else if (event == QLatin1String("ffmpeg-end"))
+                --running;
+        }
+        QCOMPARE(most, places);
+        QCOMPARE(FDownloads->BatchModeLaunchManager().SuccessCount(), rows - 1);
+        QCOMPARE(FDownloads->BatchModeLaunchManager().StoppedCount(), 1);
+        QCOMPARE(TempFiles(), QStringList());
+        QCOMPARE(QDir(FOut->path()).entryList(QDir::Files).size(), rows - 1);
+    }
+};
+
+MVD_TEST_MAIN(TestOneRunE2E)
+#include "test_one_run_e2e.moc"
