@@ -1,6 +1,7 @@
 #include "app/VideoAdder.h"
 
 #include "app/AppCore.h"
+#include "app/PlaylistDetails.h"
 #include "app/VideoAdderShared.h"
 #include "manager/Settings.h"
 #include "parse/FailureReason.h"
@@ -10,6 +11,12 @@
 #include <QUrl>
 
 TVideoAdder::TVideoAdder(TAppCore &Core) : FCore(Core) {}
+
+TVideoAdder::~TVideoAdder()
+{
+    if (FDetails)
+        FCore.EnsureDetails = nullptr;
+}
 
 const TSettings &TVideoAdder::Settings() const
 {

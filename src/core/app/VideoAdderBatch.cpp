@@ -20,7 +20,8 @@
 // Many links at once: dealt out to a few engine runs side by side, rows in the links' order.
 
 bool TVideoAdder::ExtractVideoInfos(const QStringList &Links,
-                                    const std::function<void(int Index, const QString &ErrorMsg)> &Failed)
+                                    const std::function<void(int Index, const QString &ErrorMsg)> &Failed,
+                                    const TPlaylistSource *Source)
 {
     Log(QStringLiteral("ExtractVideoInfos invoked."), QStringLiteral("Info"));
     IAppView *view = FCore.View();
@@ -130,12 +131,22 @@ bool TVideoAdder::ExtractVideoInfos(const QStringList &Links,
     std::vector<std::unique_ptr<TJob>> jobs;
     const int parallel = std::max(1, Settings().ProcessCount);
     const int chunks = std::min(parallel, int(misses.size()));
-    // Links are dealt out in turn, so every run works near the front of the list and
-    // rows appear early.
+    if (Source && Source->Entries.size() != Links.size())
+        Source = nullptr;
     for (int c = 0; c < chunks; ++c) {
         auto job = std::make_unique<TJob>();
-        for (int k = c; k < misses.size(); k += chunks)
-            job->Indices.append(misses.at(k));
+        if (Source) {
+            // Entries of a playlist: one range of it per run, in the engine's stride.
+            const qsizetype first = misses.size() * c / chunks;
+            const qsizetype last = misses.size() * (c + 1) / chunks;
+            for (qsizetype k = first; k < last; ++k)
+                job->Indices.append(misses.at(k));
+        } else {
+            // Links are dealt out in turn, so every run works near the front of the list
+            // and rows appear early.
+            for (int k = c; k < misses.size(); k += chunks)
+                job->Indices.append(misses.at(k));
+        }
         jobs.push_back(std::move(job));
     }
 
@@ -145,12 +156,20 @@ bool TVideoAdder::ExtractVideoInfos(const QStringList &Links,
             links.append(Links.at(i));
         job.Process =
             std::make_unique<TVideoInfoBatchExtractProcess>(links, FCore.GetEnginePath(), FCore.TempFolder, Settings());
+        if (Source) {
+            QList<int> items;
+            for (int i : std::as_const(job.Indices))
+                items.append(Source->Entries.at(i).Index);
+            job.Process->SetPlaylist(Source->Link, items);
+        }
         TJob *j = &job;
         job.Process->OnDocument = [&, j](int k, const QString &json) {
             const int i = j->Indices.at(k);
             QString error;
             bool retry = false;
             const TVideoInfoPtr video = ParseDocument(Links.at(i), json, catalogue, error, retry);
+            if (video && Source)
+                ApplyListing(*video, Source->Entries.at(i));
             if (video) {
                 settle(i, TResult{rsVideo, video, SaveDocument(json), QString()});
             } else if (retry && !j->Second) {
