@@ -11,6 +11,7 @@
 #include "exim/Worker.h"
 #include "manager/BatchModeLaunch.h"
 #include "manager/Settings.h"
+#include "utils/ItemRanges.h"
 #include "parse/FailureReason.h"
 #include "platform/FileLock.h"
 #include "utils/Methods.h"
@@ -141,9 +142,12 @@ bool TCliApp::InitCore(const TCliOptions &options, QString &errorMsg)
     // Options hold for this run only: they survive every reload and never reach the file.
     const QString output = options.output.isEmpty() ? QString() : QDir(options.output).absolutePath();
     const int parallel = options.parallel;
-    FCore->SettingsManager->SetOnLoaded([output, parallel](TSettings &s) {
+    const bool playlistFolder = options.playlistFolder;
+    FCore->SettingsManager->SetOnLoaded([output, parallel, playlistFolder](TSettings &s) {
         if (!output.isEmpty())
             s.OutputFolderPath = output;
+        if (playlistFolder)
+            s.PlaylistFolders = true;
         if (parallel > 0)
             s.ProcessCount = parallel;
     });
@@ -159,6 +163,16 @@ bool TCliApp::InitCore(const TCliOptions &options, QString &errorMsg)
         return false;
     }
     FOps = std::make_unique<TAppOperations>(*FCore);
+    if (!options.items.isEmpty()) {
+        // The entries named by their place in the listing, as the engine counts them.
+        const QString items = options.items;
+        FOps->Adder->PickEntries = [items](const TPlaylistEntryList &entries, TPlaylistEntryList &chosen) {
+            chosen.clear();
+            for (int position : ItemRanges::Parse(items, int(entries.size())))
+                chosen.append(entries.at(position - 1));
+            return true;
+        };
+    }
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "CliOptions.h"
 
+#include "utils/ItemRanges.h"
+
 #include <QHash>
 
 namespace {
@@ -20,19 +22,22 @@ const QList<CommandInfo> &Commands()
         {TCliOptions::Info, "info", "morvane info LINK", 1, 1, {}},
         {TCliOptions::Formats, "formats", "morvane formats", 0, 0, {}},
         {TCliOptions::Download, "download",
-         "morvane download LINK... [--playlist LINK] [--format F] [--subtitle CODE] [--convert TITLE] [--output DIR] "
-         "[--parallel N]",
+         "morvane download LINK... [--playlist LINK [--items 2,5-6] [--playlist-folder]] [--format F] [--subtitle CODE] "
+         "[--convert TITLE] [--output DIR] [--parallel N]",
          1, -1,
          {QStringLiteral("--format"), QStringLiteral("--subtitle"), QStringLiteral("--convert"),
-          QStringLiteral("--output"), QStringLiteral("--parallel"), QStringLiteral("--playlist")}},
+          QStringLiteral("--output"), QStringLiteral("--parallel"), QStringLiteral("--playlist"), QStringLiteral("--items"),
+          QStringLiteral("--playlist-folder")}},
         {TCliOptions::Batch, "batch",
          "morvane batch FILE [--parallel N] [--output DIR] [--format F] [--subtitle CODE] [--convert TITLE]", 1, 1,
          {QStringLiteral("--output"), QStringLiteral("--parallel"), QStringLiteral("--format"),
           QStringLiteral("--subtitle"), QStringLiteral("--convert")}},
         {TCliOptions::Export, "export",
-         "morvane export FILE.mrq LINK... [--playlist LINK] [--format F] [--subtitle CODE] [--convert TITLE]", 2, -1,
+         "morvane export FILE.mrq LINK... [--playlist LINK [--items 2,5-6]] [--format F] [--subtitle CODE] "
+         "[--convert TITLE]",
+         2, -1,
          {QStringLiteral("--format"), QStringLiteral("--subtitle"), QStringLiteral("--convert"),
-          QStringLiteral("--playlist")}},
+          QStringLiteral("--playlist"), QStringLiteral("--items")}},
         {TCliOptions::List, "list", "morvane list FILE.mrq", 1, 1, {}},
         {TCliOptions::UpdateEngines, "update-engines", "morvane update-engines", 0, 0, {}},
         {TCliOptions::Doctor, "doctor", "morvane doctor", 0, 0, {}},
@@ -112,6 +117,15 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
                 errorMsg = QStringLiteral("unknown option for ") + QString::fromLatin1(info->name) + QStringLiteral(": ") + name;
                 return false;
             }
+            // Switches take no value.
+            if (name == QLatin1String("--playlist-folder")) {
+                if (hasValue) {
+                    errorMsg = QStringLiteral("option ") + name + QStringLiteral(" takes no value");
+                    return false;
+                }
+                options.playlistFolder = true;
+                continue;
+            }
             if (!hasValue) {
                 if (i + 1 >= args.size()) {
                     errorMsg = QStringLiteral("option ") + name + QStringLiteral(" needs a value");
@@ -129,6 +143,16 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
                 options.output = value;
             else if (name == QLatin1String("--playlist"))
                 options.playlists.append(value);
+            else if (name == QLatin1String("--items")) {
+                QString problem;
+                ItemRanges::Parse(value, 1, &problem);
+                if (!problem.isEmpty() || value.trimmed().isEmpty()) {
+                    errorMsg = QStringLiteral("--items: ")
+                        + (problem.isEmpty() ? QStringLiteral("no entries named") : problem);
+                    return false;
+                }
+                options.items = value;
+            }
             else if (name == QLatin1String("--parallel")) {
                 bool ok = false;
                 options.parallel = value.toInt(&ok);
@@ -140,6 +164,10 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
             continue;
         }
         options.positional.append(a);
+    }
+    if ((!options.items.isEmpty() || options.playlistFolder) && options.playlists.isEmpty()) {
+        errorMsg = QStringLiteral("--items and --playlist-folder go with --playlist");
+        return false;
     }
     // A playlist stands in for the links.
     const int n = options.positional.size() + (options.playlists.isEmpty() ? 0 : 1);

@@ -14,6 +14,8 @@ struct TCliOptions
     QString convert;          // --convert: conversion template title
     QString output;           // --output: output folder
     QStringList playlists;    // --playlist: playlist, channel or feed links, in order
+    QString items;            // --items: the playlist entries to take ("2,5-6"); empty: all
+    bool playlistFolder = false; // --playlist-folder: a folder per playlist, numbered names
     int parallel = 0;         // --parallel: 0 = the setting
     bool help = false;        // --help after a command
 };

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -324,14 +325,16 @@ private Q_SLOTS:
         QStringList titles;
         for (const QString &line : r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             titles << line.section(QLatin1Char('\t'), 0, 0);
-        QCOMPARE(titles, (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
+        // The feed's names, not the files'.
+        QCOMPARE(titles, (QStringList{QStringLiteral("First episode"), QStringLiteral("Second episode"),
+                                      QStringLiteral("Third episode")}));
 
         // A broken enclosure: the other two are downloaded, one clear error, a failed exit.
         const QString out = work.path() + QStringLiteral("/out");
         r = RunCli({QStringLiteral("download"), QStringLiteral("--playlist"), site.Url(QStringLiteral("/broken-feed.xml")),
                     QStringLiteral("--output"), out});
         QCOMPARE(r.exitCode, 1);
-        QCOMPARE(FilesIn(out), (QStringList{QStringLiteral("first.mp4"), QStringLiteral("third.mp3")}));
+        QCOMPARE(FilesIn(out), (QStringList{QStringLiteral("First episode.mp4"), QStringLiteral("Third episode.mp3")}));
         QStringList errors;
         for (const QString &line : r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             if (line.startsWith(QStringLiteral("error:")))
@@ -339,6 +342,57 @@ private Q_SLOTS:
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().contains(QStringLiteral("Second episode")), qPrintable(errors.first()));
         QVERIFY(r.out.contains(QStringLiteral("Successful downloads 2.")));
+    }
+
+    // A podcast's episodes are named as its feed names them, in a numbered folder of the
+    // feed's own when asked.
+    void feedEpisodesKeepTheFeedsNames()
+    {
+        SiteFixture site;
+        if (!site.IsReady())
+            QSKIP(qPrintable(site.ErrorMsg()));
+        QTemporaryDir work;
+        const QString out = work.path() + QStringLiteral("/out");
+        CliResult r = RunCli({QStringLiteral("download"), QStringLiteral("--playlist"), site.Url(QStringLiteral("/podcast.xml")),
+                              QStringLiteral("--output"), out});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(FilesIn(out), (QStringList{QStringLiteral("Episode one.mp4"), QStringLiteral("Episode three.m4a"),
+                                            QStringLiteral("Episode two.mp4")}));
+
+        r = RunCli({QStringLiteral("download"), QStringLiteral("--playlist"), site.Url(QStringLiteral("/podcast.xml")),
+                    QStringLiteral("--items"), QStringLiteral("2-"), QStringLiteral("--playlist-folder"),
+                    QStringLiteral("--output"), out});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(FilesIn(out + QStringLiteral("/Local podcast")),
+                 (QStringList{QStringLiteral("2 - Episode two.mp4"), QStringLiteral("3 - Episode three.m4a")}));
+    }
+
+    // A feed of 1,000 episodes: only the picked ones are learned and fetched.
+    void pickedItemsOfABigFeed()
+    {
+        SiteFixture site;
+        if (!site.IsReady())
+            QSKIP(qPrintable(site.ErrorMsg()));
+        const QString feed = site.AddBigFeed(1000);
+        QTemporaryDir work;
+        const QString out = work.path() + QStringLiteral("/out");
+        site.Server().ClearRequests();
+        const CliResult r = RunCli({QStringLiteral("download"), QStringLiteral("--playlist"), feed, QStringLiteral("--items"),
+                                    QStringLiteral("2,5-6"), QStringLiteral("--playlist-folder"), QStringLiteral("--output"), out});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(FilesIn(out + QStringLiteral("/Big feed")),
+                 (QStringList{QStringLiteral("0002 - Episode 2.mp4"), QStringLiteral("0005 - Episode 5.mp4"),
+                              QStringLiteral("0006 - Episode 6.mp4")}));
+        QSet<QString> media;
+        for (const RecordedRequest &request : site.Server().Requests())
+            if (request.Path().startsWith(QStringLiteral("/big/")))
+                media.insert(request.Path());
+        QCOMPARE(media, (QSet<QString>{QStringLiteral("/big/2.mp4"), QStringLiteral("/big/5.mp4"), QStringLiteral("/big/6.mp4")}));
+
+        // A range that names nothing is refused before anything runs.
+        const CliResult bad = RunCli({QStringLiteral("download"), QStringLiteral("--playlist"), feed, QStringLiteral("--items"),
+                                      QStringLiteral("3-1")});
+        QCOMPARE(bad.exitCode, 2);
     }
 
     // Starts a download of the audio stream, which trickles in, and returns once the

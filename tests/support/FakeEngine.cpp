@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
 #include <QFile>
 
 namespace mvdtest {
@@ -32,12 +35,13 @@ play() {
   if [ -f "$1.exit" ]; then code=$(cat "$1.exit"); fi
   return "$code"
 }
-seen=; listing=; batch=; prev=
+seen=; listing=; batch=; prev=; items=
 for a in "$@"; do
   if [ -n "$seen" ]; then break
   elif [ "$a" = "--" ]; then seen=1
   elif [ "$a" = "--flat-playlist" ]; then listing=1
   elif [ "$prev" = "-a" ]; then batch=$a
+  elif [ "$prev" = "--playlist-items" ]; then items=$a
   fi
   prev=$a
 done
@@ -51,7 +55,19 @@ if [ -n "$batch" ]; then
   sed -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' -e '/^$/d' -e '/^[]#;]/d' "$batch" >> "$links"
   ls -l "$batch" | cut -c1-10 > "$here/calls/$i.mode"
 fi
-if [ -n "$seen" ]; then
+if [ -n "$items" ]; then
+  # Entries of the listing at those places (1-based ranges "2,5-7"), as the program
+  # names each entry's link.
+  oldifs=$IFS; IFS=,
+  for part in $items; do
+    case "$part" in
+      *-*) n=${part%-*}; last=${part#*-} ;;
+      *) n=$part; last=$part ;;
+    esac
+    while [ "$n" -le "$last" ]; do sed -n "${n}p" "$here/t/entries" >> "$links"; n=$((n+1)); done
+  done
+  IFS=$oldifs
+elif [ -n "$seen" ]; then
   seen=
   for a in "$@"; do
     if [ -n "$seen" ]; then printf '%s\n' "$a" >> "$links"; elif [ "$a" = "--" ]; then seen=1; fi
@@ -138,6 +154,35 @@ void FakeEngine::WriteTable() const
             WriteRun(dir + QLatin1Char('/') + QString::number(i), entry.second.at(i));
     }
     WriteRun(FDir.filePath(QStringLiteral("t/ids")), FIds);
+    // Each entry of the listing as the program names it: its own address, else its id's
+    // watch page.
+    QByteArray entries;
+    for (const QByteArray &line : FIds.Out.split('\n')) {
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        if (o.isEmpty())
+            continue;
+        QString link;
+        for (const char *key : {"url", "webpage_url"}) {
+            const QString v = o.value(QLatin1String(key)).toString().trimmed();
+            if (link.isEmpty() && (v.startsWith(QLatin1String("http://")) || v.startsWith(QLatin1String("https://"))))
+                link = v;
+        }
+        if (link.isEmpty()) {
+            QString id = o.value(QLatin1String("id")).toString().trimmed();
+            if (id.isEmpty())
+                id = o.value(QLatin1String("url")).toString().trimmed();
+            link = QStringLiteral("https://") + FWatchHost + QStringLiteral("/watch?v=")
+                + QString::fromLatin1(QUrl::toPercentEncoding(id));
+        }
+        entries += link.toUtf8() + '\n';
+    }
+    WriteFile(FDir.filePath(QStringLiteral("t/entries")), entries);
+}
+
+void FakeEngine::SetWatchHost(const QString &host)
+{
+    FWatchHost = host;
+    WriteTable();
 }
 
 void FakeEngine::SetRuns(const QString &link, const QList<FakeRun> &runs)

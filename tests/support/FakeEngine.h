@@ -46,6 +46,9 @@ public:
     // Output of a playlist listing (one JSON document per entry on standard output, err
     // on standard error); it may sleep afterwards (to be stopped by the test).
     void SetIds(const QByteArray &out, int sleepMs = 0, int exitCode = 0, const QByteArray &err = QByteArray());
+    // The host of the watch pages the program makes of a listing's bare ids; a call with
+    // "--playlist-items" plays the runs of the listing's entries at those places.
+    void SetWatchHost(const QString &host);
     // What "--version" answers (not recorded as a call); empty: it fails, as by default.
     void SetVersion(const QByteArray &version);
     // The arguments of every call so far, in call order.
@@ -67,6 +70,7 @@ private:
     QTemporaryDir FDir;
     QList<QPair<QString, QList<FakeRun>>> FRuns;
     FakeRun FIds;
+    QString FWatchHost = QStringLiteral("www.youtube.com");
 };
 
 } // namespace mvdtest

@@ -16,6 +16,8 @@ QByteArray ContentType(const QString &name)
 {
     if (name.endsWith(QLatin1String(".mp4")))
         return "video/mp4";
+    if (name.endsWith(QLatin1String(".m4a")))
+        return "audio/mp4";
     if (name.endsWith(QLatin1String(".mp3")))
         return "audio/mpeg";
     if (name.endsWith(QLatin1String(".m3u8")))
@@ -27,13 +29,14 @@ QByteArray ContentType(const QString &name)
     return "application/octet-stream";
 }
 
-QString Feed(const LocalHttpServer &server, const QStringList &enclosures)
+QString Feed(const LocalHttpServer &server, const QStringList &enclosures,
+            const QStringList &titles = {QStringLiteral("First episode"), QStringLiteral("Second episode"),
+                                         QStringLiteral("Third episode")},
+            const QString &feedTitle = QStringLiteral("Local feed"))
 {
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>"
-                                 "<title>Local feed</title><link>%1/</link><description>Episodes</description>\n")
-                      .arg(server.BaseUrl());
-    const QStringList titles{QStringLiteral("First episode"), QStringLiteral("Second episode"),
-                             QStringLiteral("Third episode")};
+                                 "<title>%2</title><link>%1/</link><description>Episodes</description>\n")
+                      .arg(server.BaseUrl(), feedTitle);
     for (int i = 0; i < enclosures.size(); ++i) {
         const QString type = QString::fromLatin1(ContentType(enclosures.at(i)));
         xml += QStringLiteral("<item><title>%1</title><guid>ep%2</guid>"
@@ -87,6 +90,16 @@ bool SiteFixture::Make(int Seconds)
         FErrorMsg = QStringLiteral("ffmpeg could not make the MP3: ") + QString::fromLocal8Bit(mp3Out);
         return false;
     }
+    const QByteArray m4aOut = RunCaptured(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-f"),
+         QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=%1").arg(Seconds),
+         QStringLiteral("-c:a"), QStringLiteral("aac"), FDir->filePath(QStringLiteral("third.m4a"))},
+        &code);
+    if (code != 0) {
+        FErrorMsg = QStringLiteral("ffmpeg could not make the M4A: ") + QString::fromLocal8Bit(m4aOut);
+        return false;
+    }
     QDir(FDir->path()).mkdir(QStringLiteral("hls"));
     const QByteArray hlsOut = RunCaptured(
         QStringLiteral("ffmpeg"),
@@ -123,7 +136,33 @@ bool SiteFixture::Make(int Seconds)
     broken.Body =
         Feed(*FServer, {QStringLiteral("first.mp4"), QStringLiteral("missing.mp4"), QStringLiteral("third.mp3")}).toUtf8();
     FServer->SetRoute(QStringLiteral("/broken-feed.xml"), broken);
+    HttpResponse podcast = feed;
+    podcast.Body = Feed(*FServer, {QStringLiteral("first.mp4"), QStringLiteral("second.mp4"), QStringLiteral("third.m4a")},
+                        {QStringLiteral("Episode one"), QStringLiteral("Episode two"), QStringLiteral("Episode three")},
+                        QStringLiteral("Local podcast"))
+                       .toUtf8();
+    FServer->SetRoute(QStringLiteral("/podcast.xml"), podcast);
     return true;
+}
+
+QString SiteFixture::AddBigFeed(int Count)
+{
+    // Every episode is the same clip under its own address, so each request names its entry.
+    const QString clip = FDir->filePath(QStringLiteral("clip.mp4"));
+    QStringList enclosures;
+    QStringList titles;
+    for (int n = 1; n <= Count; ++n) {
+        const QString name = QStringLiteral("big/%1.mp4").arg(n);
+        enclosures << name;
+        titles << QStringLiteral("Episode %1").arg(n);
+        FServer->SetHandler(QLatin1Char('/') + name,
+                            [clip](const RecordedRequest &r) { return FileResponse(clip, "video/mp4", r); });
+    }
+    HttpResponse feed;
+    feed.Headers.append(qMakePair(QByteArray("Content-Type"), ContentType(QStringLiteral("feed.xml"))));
+    feed.Body = Feed(*FServer, enclosures, titles, QStringLiteral("Big feed")).toUtf8();
+    FServer->SetRoute(QStringLiteral("/big-feed.xml"), feed);
+    return FServer->Url(QStringLiteral("/big-feed.xml"));
 }
 
 } // namespace mvdtest

@@ -8,6 +8,10 @@
 //   /first.mp4, /second.mp4, /third.mp3   three episodes (the third audio only)
 //   /feed.xml            an RSS feed with the three episodes as enclosures, in that order
 //   /broken-feed.xml     the same feed whose second enclosure answers 404
+//   /third.m4a           an audio-only episode in MP4
+//   /podcast.xml         "Local podcast": "Episode one", "Episode two", "Episode three" on
+//                        first.mp4, second.mp4, third.m4a (names only the feed knows)
+//   AddBigFeed(n)        /big-feed.xml, "Big feed" of n episodes "Episode k" on /big/k.mp4
 //
 // Usage:
 //   mvdtest::SiteFixture site;
@@ -35,6 +39,8 @@ public:
     // "http://127.0.0.1:<port>" + path
     QString Url(const QString &path) const { return FServer->Url(path); }
     LocalHttpServer &Server() { return *FServer; }
+    // Serves /big-feed.xml with Count episodes; returns its address.
+    QString AddBigFeed(int Count);
 
 private:
     bool Make(int Seconds);

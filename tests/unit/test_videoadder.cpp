@@ -6,6 +6,7 @@
 #include "TestCatalogue.h"
 #include "TestEnv.h"
 #include "app/AppCore.h"
+#include "app/PlaylistDetails.h"
 #include "app/VideoAdder.h"
 #include "parse/FailureReason.h"
 #include "dataaccess/Formats.h"
@@ -515,6 +516,7 @@ private Q_SLOTS:
                          {{Doc(QStringLiteral("One"), {QStringLiteral("140")}) + "\n"}});
         FEngine->SetRuns(QStringLiteral("https://video.example/watch?v=aaa"),
                          {{Doc(QStringLiteral("A"), {QStringLiteral("140")}) + "\n"}});
+        FEngine->SetWatchHost(QStringLiteral("video.example"));
         TVideoAdder adder(*FCore);
         QCOMPARE(adder.AddPlaylistOrUser(QStringLiteral("https://video.example/playlist?list=L")), 1);
         // The same video twice in the playlist is learned once and gives one row.
@@ -558,8 +560,8 @@ private Q_SLOTS:
         QCOMPARE(FEngine->Links().last(), (QStringList{a, b}));
     }
 
-    // A playlist of 50,000 entries with one engine slot: every entry is added, the links
-    // reach the engine in a batch file (the command line would be far too long).
+    // A playlist of 50,000 entries with one engine slot: every entry is added, learned in
+    // one run over the playlist's own range of entries (no link on the command line).
     void hugePlaylistIsAddedWhole()
     {
         NewCore(YoutubeLikeCatalogue());
@@ -577,11 +579,15 @@ if '--flat-playlist' in args:
     for n in range(1, )PY") + QByteArray::number(entries + 1) + R"PY():
         print(json.dumps({'url': 'https://v.example/e/%d' % n, 'title': str(n)}))
     sys.exit(0)
-if '-a' in args:
-    links = [l.strip() for l in open(args[args.index('-a') + 1], encoding='utf-8') if l.strip()]
-    log.write('%d links\n' % len(links))
-    for link in links:
-        print(json.dumps({'fulltitle': link.rsplit('/', 1)[1], 'original_url': link,
+if '--playlist-items' in args:
+    places = []
+    for part in args[args.index('--playlist-items') + 1].split(','):
+        first, _, last = part.partition('-')
+        places += range(int(first), int(last or first) + 1)
+    log.write('%d links\n' % len(places))
+    for n in places:
+        link = 'https://v.example/e/%d' % n
+        print(json.dumps({'fulltitle': 'file %d' % n, 'original_url': link, 'playlist_index': n,
                           'formats': [{'format_id': '140'}]}))
     sys.exit(0)
 sys.exit(3)
@@ -596,7 +602,7 @@ sys.exit(3)
         QFile calls(engine + QStringLiteral(".calls"));
         QVERIFY(calls.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = calls.readAll().trimmed().split('\n');
-        // The listing, then one run that read every link from its batch file.
+        // The listing, then one run over the playlist's own range of every entry.
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines.last(), QByteArray::number(entries) + " links");
     }
@@ -642,6 +648,108 @@ sys.exit(3)
         QVERIFY(failed.at(1).startsWith(QStringLiteral("2 The link holds a blank before")));
         QCOMPARE(FCore->VideoInfos.size(), 1);
         QCOMPARE(FEngine->Links().first(), QStringList{one});
+    }
+
+    // A feed of five episodes named by the listing; only the picked ones reach the engine,
+    // as one range of the playlist, and the listing's names stand over the files'.
+    void pickedEntriesKeepTheListingsNames()
+    {
+        NewCore(YoutubeLikeCatalogue());
+        SetProcessCount(4);
+        QByteArray listing;
+        for (int n = 1; n <= 5; ++n) {
+            const QString link = QStringLiteral("https://cdn.example/%1.mp4").arg(n);
+            listing += QStringLiteral("{\"_type\": \"url_transparent\", \"url\": \"%1\", \"title\": \"Episode %2\", "
+                                      "\"duration\": %3, \"playlist_index\": %2, \"playlist_title\": \"Big feed\", "
+                                      "\"playlist_count\": 5}\n")
+                           .arg(link)
+                           .arg(n)
+                           .arg(60 * n)
+                           .toUtf8();
+            FEngine->SetRuns(link, {{Doc(QString::number(n), {QStringLiteral("140")}) + "\n"}});
+        }
+        FEngine->SetIds(listing);
+        TVideoAdder adder(*FCore);
+        QList<int> offered;
+        adder.PickEntries = [&](const TPlaylistEntryList &entries, TPlaylistEntryList &chosen) {
+            for (const TPlaylistEntry &e : entries)
+                offered << e.Index;
+            chosen = {entries.at(1), entries.at(4)};
+            return true;
+        };
+        QCOMPARE(adder.AddPlaylistOrUser(QStringLiteral("https://cdn.example/feed.xml")), 0);
+        QCOMPARE(offered, (QList<int>{1, 2, 3, 4, 5}));
+        QCOMPARE(FCore->VideoInfos.size(), 2);
+        QCOMPARE(FCore->VideoInfos.at(0)->Title, QStringLiteral("Episode 2"));
+        QCOMPARE(FCore->VideoInfos.at(0)->Duration, 120);
+        QCOMPARE(FCore->VideoInfos.at(1)->Title, QStringLiteral("Episode 5"));
+        QCOMPARE(FCore->VideoInfos.at(1)->PlaylistIndex, 5);
+        QCOMPARE(FCore->VideoInfos.at(1)->PlaylistTitle, QStringLiteral("Big feed"));
+        QCOMPARE(PlaylistFileTitle(*FCore->VideoInfos.at(1)), QStringLiteral("5 - Episode 5"));
+        // The listing, then the two entries: never a link of an entry not picked.
+        QStringList learned;
+        for (const QStringList &links : FEngine->Links().mid(1))
+            learned << links;
+        QCOMPARE(learned, (QStringList{QStringLiteral("https://cdn.example/2.mp4"), QStringLiteral("https://cdn.example/5.mp4")}));
+        for (const QStringList &call : FEngine->Calls().mid(1)) {
+            QVERIFY2(call.contains(QStringLiteral("--playlist-items")), qPrintable(call.join(u' ')));
+            QCOMPARE(call.last(), QStringLiteral("https://cdn.example/feed.xml"));
+        }
+
+        // Cancelling the picker adds nothing and learns nothing.
+        const int calls = int(FEngine->Calls().size());
+        adder.PickEntries = [](const TPlaylistEntryList &, TPlaylistEntryList &) { return false; };
+        QCOMPARE(adder.AddPlaylistOrUser(QStringLiteral("https://cdn.example/feed.xml")), 0);
+        QCOMPARE(FCore->VideoInfos.size(), 2);
+        QCOMPARE(FEngine->Calls().size(), calls + 1);
+    }
+
+    // The window's way: rows at once from the listing, their formats learned afterwards;
+    // a row that is wanted now is learned at once.
+    void listingFirstRowsBeforeDetails()
+    {
+        NewCore(YoutubeLikeCatalogue());
+        SetProcessCount(2);
+        QByteArray listing;
+        for (int n = 1; n <= 4; ++n) {
+            const QString link = QStringLiteral("https://cdn.example/%1.mp4").arg(n);
+            listing += QStringLiteral("{\"url\": \"%1\", \"title\": \"Episode %2\", \"playlist_index\": %2}\n")
+                           .arg(link)
+                           .arg(n)
+                           .toUtf8();
+            // The third never answers well: its row says so and stays.
+            if (n != 3)
+                FEngine->SetRuns(link, {{Doc(QString::number(n), {QStringLiteral("140")}) + "\n"}});
+        }
+        FEngine->SetIds(listing);
+        TVideoAdder adder(*FCore);
+        adder.ListingFirst = true;
+        QCOMPARE(adder.AddPlaylistOrUser(QStringLiteral("https://cdn.example/feed.xml")), 0);
+        QCOMPARE(FCore->VideoInfos.size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(FCore->VideoInfos.at(i)->Title, QStringLiteral("Episode %1").arg(i + 1));
+            QVERIFY(FCore->VideoInfos.at(i)->DetailsPending);
+            QVERIFY(FCore->Items.at(i)->InterfaceFormats.isEmpty());
+        }
+        QVERIFY(!FView.IsProgressWindowVisible());
+        // A row about to download waits for its own details only.
+        QVERIFY(FCore->EnsureDetails);
+        QVERIFY(FCore->EnsureDetails(FCore->VideoInfos.at(3)));
+        QVERIFY(!FCore->Items.at(3)->InterfaceFormats.isEmpty());
+        QVERIFY(!FCore->Items.at(3)->InfoJsonPath().isEmpty());
+        QCOMPARE(FCore->VideoInfos.at(3)->Title, QStringLiteral("Episode 4"));
+        QVERIFY(QTest::qWaitFor([&] { return adder.Details().PendingCount() == 0; }, 20000));
+        QVERIFY(!FCore->Items.at(0)->InterfaceFormats.isEmpty());
+        QVERIFY(FCore->Items.at(2)->InterfaceFormats.isEmpty());
+        QVERIFY(!FCore->VideoInfos.at(2)->DetailsPending);
+        QVERIFY(!FCore->EnsureDetails(FCore->VideoInfos.at(2)));
+        bool logged = false;
+        for (const TLogItem &item : FCore->Logs())
+            logged = logged || (item.LogType == ltError && item.Msg.contains(QStringLiteral("Episode 3")));
+        QVERIFY(logged);
+        // Every engine run learned entries of the playlist itself.
+        for (const QStringList &call : FEngine->Calls().mid(1))
+            QVERIFY(call.contains(QStringLiteral("--playlist-items")));
     }
 
     void playlistThatFailsWhole()

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace ProcessLocks {
@@ -124,6 +125,11 @@ public:
     void AddToLog(const QString &msg, TLogType logType);
     const TLogItemList &Logs() const { return FLogs; }
     void ClearLogs() { FLogs.clear(); }
+
+    // Learns a video's details now when they are still pending (a row listed from its
+    // playlist that is about to download or show its choices); false when they could not
+    // be had. Unset: nothing is pending.
+    std::function<bool(const TVideoInfoPtr &Video)> EnsureDetails;
 
     // Rows: VideoInfos[i] belongs to Items[i].
     TVideoInfoList VideoInfos;

@@ -38,6 +38,9 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
     }
     const TVideoItemPtr item = FCore.Items.at(ItemIndex);
     const TVideoInfoPtr video = FCore.VideoInfos.at(ItemIndex);
+    // A row listed from its playlist downloads with its defaults once its formats are known.
+    if (video && video->DetailsPending && FCore.EnsureDetails)
+        FCore.EnsureDetails(video);
     bool ok = false;
     try {
         const TSettings settings = FCore.SettingsManager ? FCore.SettingsManager->Settings() : TSettings();
@@ -62,6 +65,10 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
             params.SourceFormat = format;
             params.SubtitleCode = video->SelectedSubtite().Code;
             params.Title = video->Title;
+            if (settings.PlaylistFolders && video->PlaylistIndex > 0) {
+                params.SubFolder = video->PlaylistTitle;
+                params.Title = PlaylistFileTitle(*video);
+            }
             params.InfoJsonPath = item->InfoJsonPath();
             // Asked for nothing yet: one engine run learns the video and fetches it.
             if (item->LearnsOnDownload() && iformat && !settings.UseYoutubeDl) {

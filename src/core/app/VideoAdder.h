@@ -1,5 +1,6 @@
 #pragma once
 #include "types/EximData.h"
+#include "types/PlaylistEntry.h"
 #include "types/Settings.h"
 #include "types/VideoInfo.h"
 
@@ -8,10 +9,20 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class TAppCore;
+class TPlaylistDetails;
 class TVideoItem;
+
+// The playlist a list of links came from: its address and, parallel to the links, what
+// its listing says of each entry.
+struct TPlaylistSource
+{
+    QString Link;
+    TPlaylistEntryList Entries;
+};
 
 // What a saved list brings back for a row beside its video: the conversion it had
 // chosen and whether it had been downloaded.
@@ -31,6 +42,7 @@ class TVideoAdder
 {
 public:
     explicit TVideoAdder(TAppCore &Core);
+    ~TVideoAdder();
 
     // ---- entry points (the window shows its input boxes and forwards the answer)
 
@@ -57,7 +69,11 @@ public:
     // order, for every link that could not be added. A failed link is tried once more
     // only when its error is one a second run can mend. Returns false when Abort ended
     // it; every engine has ended by then and the rows added so far stay.
-    bool ExtractVideoInfos(const QStringList &Links, const std::function<void(int Index, const QString &ErrorMsg)> &Failed);
+    // With Source the links are entries of that playlist: each run learns a range of it
+    // ("-j PLAYLIST --playlist-items"), and what the listing says of an entry stands over
+    // what its own address gives.
+    bool ExtractVideoInfos(const QStringList &Links, const std::function<void(int Index, const QString &ErrorMsg)> &Failed,
+                           const TPlaylistSource *Source = nullptr);
     // Adds every line as it is (not trimmed, not tested); failures go to the log.
     void AddVideosInBatch(const QStringList &Lines);
     // Adds a video that arrives complete from a project file; its choices stay as they are.
@@ -69,6 +85,22 @@ public:
     // Failures counts the entries that could not be added; each is reported with its
     // title (Titles, parallel to Ids, may be shorter) or its address.
     void AddVideoIds(const QStringList &Ids, int &Failures, const QStringList &Titles = QStringList());
+    // Adds the entries of a listing that PickEntries lets through. With ListingFirst each
+    // becomes a row at once from what the listing says, its details learned in the
+    // background; else each is learned before its row. Returns the number of failures.
+    int AddPlaylistEntries(const QString &PlaylistLink, const TPlaylistEntryList &Entries);
+    // What the listing says of an entry stands over what its own address gave.
+    static void ApplyListing(TVideoInfo &Video, const TPlaylistEntry &Entry);
+    // A video made from its listing entry alone, its details still to be learned.
+    static TVideoInfoPtr ListedVideo(const TPlaylistEntry &Entry, const QString &Link);
+
+    // Rows of listing-first playlists whose details are still being learned.
+    TPlaylistDetails &Details();
+    // Fills a listed video's details from its engine document (and its row, when it has
+    // one). False with ErrorMsg when the document is of no use.
+    bool ApplyDetails(const TVideoInfoPtr &Video, const TPlaylistEntry &Entry, const QString &Json, QString &ErrorMsg);
+    // The details of a listed video could not be learned: the log and its row say so.
+    void DetailsFailed(const TVideoInfoPtr &Video, const QString &ErrorMsg);
 
     // Appends the video and a row for it to the core's lists and tells the view.
     // ImageData: a picture handed over with the video (project import), else empty.
@@ -98,6 +130,12 @@ public:
     // A row was appended and is complete (templates filled, saved state applied); the
     // downloads controller lets it join a running batch.
     std::function<void(int Index)> RowAdded;
+    // Chooses the entries of a listing before any row is made (the window's picker, the
+    // headless program's --items). False: the user cancelled, nothing is added. Unset:
+    // every entry.
+    std::function<bool(const TPlaylistEntryList &Entries, TPlaylistEntryList &Chosen)> PickEntries;
+    // Rows of a playlist straight from its listing, details later (the window).
+    bool ListingFirst = false;
     // Replaces the thumbnail download (tests). Unset: the HTTP downloader.
     std::function<void(const QString &url, const QString &userAgent, const QString &filePath, QString &errorMsg)>
         FileFetcher;
@@ -123,4 +161,5 @@ private:
 
     TAppCore &FCore;
     TSettings FFallbackSettings;
+    std::unique_ptr<TPlaylistDetails> FDetails;
 };

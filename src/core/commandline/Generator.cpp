@@ -73,7 +73,11 @@ QString TCommandLineGenerator::OwnFileExt() const
 QString TCommandLineGenerator::OutputFilePath(const QString &ext) const
 {
     // The title is outside text: it names one file in the output folder, nothing else.
-    return WithTrailingSeparator(FSettings.OutputFolderPath) + BuildFileName(FParams.Title, ext);
+    // A playlist's folder, when asked for, is one more such name: never a path of its own.
+    const QString folder = FParams.SubFolder.trimmed().isEmpty()
+        ? QString()
+        : BuildFileName(FParams.SubFolder) + QLatin1Char('/');
+    return WithTrailingSeparator(FSettings.OutputFolderPath) + folder + BuildFileName(FParams.Title, ext);
 }
 
 void TCommandLineGenerator::LogCmd(const QString &prefix, const QString &cmd) const

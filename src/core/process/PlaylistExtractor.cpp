@@ -3,6 +3,7 @@
 
 #include "utils/Logger.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -43,7 +44,7 @@ void TPlaylistExtractProcess::BuildArguments(const QString &Link, const TSetting
         + QLatin1Char('"');
 }
 
-bool TPlaylistExtractProcess::ReadEntry(const QString &Line, QString &LinkOrId, QString &Title)
+bool TPlaylistExtractProcess::ReadEntry(const QString &Line, TPlaylistEntry &Entry)
 {
     const QString t = Line.trimmed();
     if (!t.startsWith(QLatin1Char('{')))
@@ -58,17 +59,66 @@ bool TPlaylistExtractProcess::ReadEntry(const QString &Line, QString &LinkOrId, 
     // The entry's own address is added as the engine gives it; only without one does
     // the id stand for the entry.
     if (IsWebAddress(url))
-        LinkOrId = url;
+        Entry.Link = url;
     else if (IsWebAddress(page))
-        LinkOrId = page;
+        Entry.Link = page;
     else if (!id.isEmpty())
-        LinkOrId = id;
+        Entry.Link = id;
     else if (!url.isEmpty())
-        LinkOrId = url;
+        Entry.Link = url;
     else
         return false;
-    Title = o.value(QLatin1String("title")).toString();
+    const auto text = [&o](const char *key) { return o.value(QLatin1String(key)).toString().trimmed(); };
+    Entry.Title = o.value(QLatin1String("title")).toString();
+    const double duration = o.value(QLatin1String("duration")).toDouble();
+    Entry.Duration = duration > 0 && duration < 1e9 ? duration : 0;
+    Entry.Thumbnail = text("thumbnail");
+    if (Entry.Thumbnail.isEmpty()) {
+        // Channels list their pictures as a list of sizes, the largest last.
+        const QJsonArray thumbs = o.value(QLatin1String("thumbnails")).toArray();
+        for (qsizetype i = thumbs.size() - 1; i >= 0 && Entry.Thumbnail.isEmpty(); --i)
+            Entry.Thumbnail = thumbs.at(i).toObject().value(QLatin1String("url")).toString().trimmed();
+    }
+    if (!IsWebAddress(Entry.Thumbnail))
+        Entry.Thumbnail.clear();
+    Entry.Uploader = text("uploader");
+    if (Entry.Uploader.isEmpty())
+        Entry.Uploader = text("channel");
+    Entry.Episode = text("episode");
+    Entry.Index = o.value(QLatin1String("playlist_index")).toInt();
+    Entry.PlaylistTitle = text("playlist_title");
+    if (Entry.PlaylistTitle.isEmpty())
+        Entry.PlaylistTitle = text("playlist");
+    Entry.PlaylistCount = o.value(QLatin1String("playlist_count")).toInt();
     return true;
+}
+
+bool TPlaylistExtractProcess::ReadEntry(const QString &Line, QString &LinkOrId, QString &Title)
+{
+    TPlaylistEntry entry;
+    if (!ReadEntry(Line, entry))
+        return false;
+    LinkOrId = entry.Link;
+    Title = entry.Title;
+    return true;
+}
+
+TPlaylistEntryList TPlaylistExtractProcess::Entries() const
+{
+    TPlaylistEntryList entries;
+    for (const QString &line : FProcess->ConsoleOutput()) {
+        TPlaylistEntry entry;
+        if (!ReadEntry(line, entry))
+            continue;
+        // Older engines number nothing; the listing's order is the number then.
+        if (entry.Index <= 0)
+            entry.Index = entries.isEmpty() ? 1 : entries.last().Index + 1;
+        entries.append(entry);
+    }
+    for (TPlaylistEntry &entry : entries)
+        if (entry.PlaylistCount < entries.size())
+            entry.PlaylistCount = int(entries.size());
+    return entries;
 }
 
 void TPlaylistExtractProcess::ReadEntries(QStringList *Links, QStringList *Titles) const

@@ -1,5 +1,6 @@
 #pragma once
 #include "process/Base.h"
+#include "types/PlaylistEntry.h"
 #include "types/Settings.h"
 
 #include <QStringList>
@@ -28,6 +29,9 @@ public:
     QStringList Ids() const;
     // The entries' titles, parallel to Ids (empty where the engine gives none).
     QStringList Titles() const;
+    // The entries listed so far with what the listing says of each, in its order; an
+    // entry without an index of the engine's gets its position.
+    TPlaylistEntryList Entries() const;
     // Number of entries listed so far (the "Found" counter).
     int IdCount() const;
     // The engine's error lines ("ERROR: ...") of the run.
@@ -42,6 +46,8 @@ public:
     // Reads one line of the flat listing: the entry's address or id, and its title.
     // False for a line that is not an entry.
     static bool ReadEntry(const QString &Line, QString &LinkOrId, QString &Title);
+    // The same, with everything the listing says of the entry.
+    static bool ReadEntry(const QString &Line, TPlaylistEntry &Entry);
 
 private:
     void OnErrorLine(const QString &Line);

@@ -1,11 +1,14 @@
 #include "process/VideoInfoBatchExtractor.h"
 
 #include "commandline/EngineOptions.h"
+#include "utils/ItemRanges.h"
 #include "utils/Logger.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 TVideoInfoBatchExtractProcess::TVideoInfoBatchExtractProcess(const QStringList &Links, const QString &BackendPath,
                                                              const QString &TempDir, const TSettings &Settings,
@@ -47,6 +50,24 @@ void TVideoInfoBatchExtractProcess::BuildArguments(const QString &BatchFile, con
         + QStringLiteral(" -a \"") + BatchFile + QLatin1Char('"');
 }
 
+void TVideoInfoBatchExtractProcess::BuildPlaylistArguments(const QString &PlaylistLink, const QString &Items,
+                                                           const TSettings &Settings, QStringList &Arguments,
+                                                           QString &Cmd)
+{
+    Arguments = QStringList{QStringLiteral("-i"), QStringLiteral("--all-subs"), QStringLiteral("-j"),
+                            QStringLiteral("--yes-playlist"), QStringLiteral("--playlist-items"), Items};
+    const QString common = AppendEngineOptions(Settings, erChunk, Arguments);
+    Arguments << QStringLiteral("--") << PlaylistLink;
+    Cmd = QStringLiteral(" -i --all-subs -j --yes-playlist --playlist-items ") + Items + QLatin1Char(' ') + common
+        + QStringLiteral(" \"") + PlaylistLink + QLatin1Char('"');
+}
+
+void TVideoInfoBatchExtractProcess::SetPlaylist(const QString &PlaylistLink, const QList<int> &Items)
+{
+    FPlaylistLink = PlaylistLink;
+    FItems = Items;
+}
+
 QString TVideoInfoBatchExtractProcess::BatchLinkProblem(const QString &Link)
 {
     for (const QChar c : Link) {
@@ -85,6 +106,25 @@ void TVideoInfoBatchExtractProcess::Start()
     FStoppedByUser = false;
     FIsRunning = true;
     FCursor = 0;
+    if (!FPlaylistLink.isEmpty()) {
+        if (FItems.size() != FLinks.size() || FItems.isEmpty()) {
+            FinishWithoutEngine(QStringLiteral("No entries of the playlist were asked for."));
+            return;
+        }
+        // Ascending ranges keep the engine in the listing's order, which the matching by
+        // order below relies on.
+        QList<int> items = FItems;
+        std::sort(items.begin(), items.end());
+        BuildPlaylistArguments(FPlaylistLink, ItemRanges::Format(items), FSettings, FArguments, FCmd);
+        Log(QStringLiteral("TVideoInfoBatchExtractProcess.Start ") + QString::number(FItems.size())
+                + QStringLiteral(" entries:") + MaskPassword(FCmd, FSettings.Password.trimmed()),
+            QStringLiteral("Info"));
+        FProcess->SetProgram(FBackendPath);
+        FProcess->SetArguments(FArguments);
+        FProcess->SetCommandText(FCmd);
+        FProcess->Run();
+        return;
+    }
     // A link the batch file cannot carry fails alone; the others go on.
     QByteArray lines;
     int written = 0;
@@ -206,6 +246,13 @@ void TVideoInfoBatchExtractProcess::HandleLine(const QString &Line)
 int TVideoInfoBatchExtractProcess::MatchDocument(const QString &Line) const
 {
     const QJsonObject doc = QJsonDocument::fromJson(Line.toUtf8()).object();
+    if (!FItems.isEmpty()) {
+        // Entries of a playlist carry their position in it.
+        const int position = doc.value(QLatin1String("playlist_index")).toInt();
+        for (int i = 0; position > 0 && i < FItems.size(); ++i)
+            if (FItems.at(i) == position && FOutcomes.at(i) != ocDocument && FOutcomes.at(i) != ocReported)
+                return i;
+    }
     for (const char *key : {"original_url", "webpage_url"}) {
         const QString url = doc.value(QLatin1String(key)).toString().trimmed();
         if (url.isEmpty())

@@ -36,6 +36,12 @@ public:
                                   const TSettings &Settings, QObject *Parent = nullptr);
     ~TVideoInfoBatchExtractProcess() override;
 
+    // Learns the links as entries of one playlist instead: "-j PLAYLIST --playlist-items
+    // ITEMS", Items (1-based positions in the listing) parallel to Links. The engine then
+    // merges what the listing says of each entry, as it does for its own downloads, and
+    // no entry that is not asked for is touched.
+    void SetPlaylist(const QString &PlaylistLink, const QList<int> &Items);
+
     void Start();
 
     // True from Start until the end of the run has been handled (also after Stop).
@@ -59,6 +65,8 @@ public:
     // Why a link cannot go in a batch file as it is (a line break or other control
     // character in it, or a blank before "#", where the engine cuts the line); empty when
     // it can. Such a link fails alone.
+    static void BuildPlaylistArguments(const QString &PlaylistLink, const QString &Items, const TSettings &Settings,
+                                       QStringList &Arguments, QString &Cmd);
     static QString BatchLinkProblem(const QString &Link);
     // The batch file of the running engine (empty when there is none).
     QString BatchFilePath() const;
@@ -84,6 +92,8 @@ private:
     void FinishWithoutEngine(const QString &ErrorMsg);
 
     QStringList FLinks;
+    QString FPlaylistLink;
+    QList<int> FItems;
     QString FBackendPath;
     QString FTempDir;
     std::unique_ptr<QTemporaryFile> FBatchFile;

@@ -86,6 +86,8 @@ struct TSettings
     QString CookiesBrowser; // firefox, chromium, chrome, brave, edge, opera, vivaldi
     QString CookiesBrowserProfile; // optional
     QString CookiesFile;
+    // A playlist's files go in a folder named after it, each name led by the entry's number.
+    bool PlaylistFolders = false;
 
     // Not edited by the settings dialog; read from the optional "Services" section.
     TServiceSettings Services;

@@ -2,6 +2,7 @@
 #include "types/InterfaceFormat.h"
 #include "types/SubtitleItem.h"
 
+#include <algorithm>
 #include <memory>
 
 // Everything the program knows about one video, with the user's current choices.
@@ -16,6 +17,14 @@ public:
     TSubtitleList Subtitles;
     int32_t SelectedSubtitleIndex = 0;
     int64_t Duration = 0;
+    // Where the video came from when it is an entry of a playlist, channel or feed: the
+    // listing's title, the entry's 1-based position and the listing's size (for folders
+    // and numbered names). Empty and 0 otherwise.
+    QString PlaylistTitle;
+    int32_t PlaylistIndex = 0;
+    int32_t PlaylistCount = 0;
+    // Known from the listing only: formats and subtitles are still to be learned.
+    bool DetailsPending = false;
 
     TInterfaceFormatPtr SelectedFormat() const
     {
@@ -41,6 +50,14 @@ public:
         return !fmt || fmt->FileType != ftAudio;
     }
 };
+
+// The name of a playlist entry's file without extension: its number, zero-padded to the
+// playlist's size, before its title ("007 - Episode 7" of 120 entries).
+inline QString PlaylistFileTitle(const TVideoInfo &Video)
+{
+    const int width = int(QString::number(std::max(Video.PlaylistCount, Video.PlaylistIndex)).size());
+    return QStringLiteral("%1 - ").arg(Video.PlaylistIndex, width, 10, QLatin1Char('0')) + Video.Title;
+}
 
 using TVideoInfoPtr = std::shared_ptr<TVideoInfo>;
 using TVideoInfoList = QList<TVideoInfoPtr>;
