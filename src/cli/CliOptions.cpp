@@ -21,12 +21,13 @@ const QList<CommandInfo> &Commands()
         {TCliOptions::Formats, "formats", "morvane formats", 0, 0, {}},
         {TCliOptions::Download, "download",
          "morvane download LINK... [--playlist LINK] [--format F] [--subtitle CODE] [--convert TITLE] [--output DIR] "
-         "[--parallel N]",
+         "[--parallel N] [--again]",
          1, -1,
          {QStringLiteral("--format"), QStringLiteral("--subtitle"), QStringLiteral("--convert"),
-          QStringLiteral("--output"), QStringLiteral("--parallel"), QStringLiteral("--playlist")}},
-        {TCliOptions::Batch, "batch", "morvane batch FILE [--parallel N] [--output DIR]", 1, 1,
-         {QStringLiteral("--output"), QStringLiteral("--parallel")}},
+          QStringLiteral("--output"), QStringLiteral("--parallel"), QStringLiteral("--playlist"),
+          QStringLiteral("--again")}},
+        {TCliOptions::Batch, "batch", "morvane batch FILE [--parallel N] [--output DIR] [--again]", 1, 1,
+         {QStringLiteral("--output"), QStringLiteral("--parallel"), QStringLiteral("--again")}},
         {TCliOptions::Export, "export",
          "morvane export FILE.mrq LINK... [--playlist LINK] [--format F] [--subtitle CODE] [--convert TITLE]", 2, -1,
          {QStringLiteral("--format"), QStringLiteral("--subtitle"), QStringLiteral("--convert"),
@@ -34,6 +35,17 @@ const QList<CommandInfo> &Commands()
         {TCliOptions::List, "list", "morvane list FILE.mrq", 1, 1, {}},
         {TCliOptions::UpdateEngines, "update-engines", "morvane update-engines", 0, 0, {}},
         {TCliOptions::Doctor, "doctor", "morvane doctor", 0, 0, {}},
+        {TCliOptions::History, "history",
+         "morvane history [SEARCH] [--forget LINK] [--import ARCHIVE] [--export ARCHIVE]", 0, 1,
+         {QStringLiteral("--forget"), QStringLiteral("--import"), QStringLiteral("--export")}},
+        {TCliOptions::Subscribe, "subscribe",
+         "morvane subscribe LINK [--format F] [--subtitle CODE] [--convert TITLE] [--output DIR] [--from-now]", 1, 1,
+         {QStringLiteral("--format"), QStringLiteral("--subtitle"), QStringLiteral("--convert"),
+          QStringLiteral("--output"), QStringLiteral("--from-now")}},
+        {TCliOptions::Subscriptions, "subscriptions", "morvane subscriptions", 0, 0, {}},
+        {TCliOptions::Unsubscribe, "unsubscribe", "morvane unsubscribe LINK", 1, 1, {}},
+        {TCliOptions::Sync, "sync", "morvane sync [--parallel N] [--install-timer | --remove-timer]", 0, 0,
+         {QStringLiteral("--parallel"), QStringLiteral("--install-timer"), QStringLiteral("--remove-timer")}},
     };
     return commands;
 }
@@ -110,6 +122,23 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
                 errorMsg = QStringLiteral("unknown option for ") + QString::fromLatin1(info->name) + QStringLiteral(": ") + name;
                 return false;
             }
+            // Switches take no value.
+            if (name == QLatin1String("--again") || name == QLatin1String("--from-now")
+                || name == QLatin1String("--install-timer") || name == QLatin1String("--remove-timer")) {
+                if (hasValue) {
+                    errorMsg = QStringLiteral("option ") + name + QStringLiteral(" takes no value");
+                    return false;
+                }
+                if (name == QLatin1String("--again"))
+                    options.again = true;
+                else if (name == QLatin1String("--from-now"))
+                    options.fromNow = true;
+                else if (name == QLatin1String("--install-timer"))
+                    options.installTimer = true;
+                else
+                    options.removeTimer = true;
+                continue;
+            }
             if (!hasValue) {
                 if (i + 1 >= args.size()) {
                     errorMsg = QStringLiteral("option ") + name + QStringLiteral(" needs a value");
@@ -127,6 +156,12 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
                 options.output = value;
             else if (name == QLatin1String("--playlist"))
                 options.playlists.append(value);
+            else if (name == QLatin1String("--forget"))
+                options.forget = value;
+            else if (name == QLatin1String("--import"))
+                options.importArchive = value;
+            else if (name == QLatin1String("--export"))
+                options.exportArchive = value;
             else if (name == QLatin1String("--parallel")) {
                 bool ok = false;
                 options.parallel = value.toInt(&ok);
@@ -138,6 +173,10 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
             continue;
         }
         options.positional.append(a);
+    }
+    if (options.installTimer && options.removeTimer) {
+        errorMsg = QStringLiteral("--install-timer and --remove-timer exclude each other");
+        return false;
     }
     // A playlist stands in for the links.
     const int n = options.positional.size() + (options.playlists.isEmpty() ? 0 : 1);

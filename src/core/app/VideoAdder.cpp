@@ -1,4 +1,5 @@
 #include "app/VideoAdder.h"
+#include "app/DownloadHistory.h"
 
 #include "app/AppCore.h"
 #include "app/Project.h"
@@ -625,6 +626,8 @@ TVideoItem *TVideoAdder::CreateVideoRow(const TVideoInfoPtr &Video, const QByteA
     item->PendingEncodingId.reset();
     if (Restore.Done)
         item->MarkDone();
+    else
+        DownloadHistory::MarkRow(FCore, *item);
     if (RowAdded)
         RowAdded(index);
     return item.get();

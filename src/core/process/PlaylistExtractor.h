@@ -2,6 +2,8 @@
 #include "process/Base.h"
 #include "types/Settings.h"
 
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 // Asks the engine for the entries of a playlist, channel or feed of any site, one JSON
@@ -28,6 +30,9 @@ public:
     QStringList Ids() const;
     // The entries' titles, parallel to Ids (empty where the engine gives none).
     QStringList Titles() const;
+    // The entries' extractor ("ie_key") and id, parallel to Ids (empty where the engine
+    // gives none); they let a check tell downloaded entries without learning them.
+    QList<QPair<QString, QString>> Keys() const;
     // Number of entries listed so far (the "Found" counter).
     int IdCount() const;
     // The engine's error lines ("ERROR: ...") of the run.

@@ -16,6 +16,10 @@ public:
     TSubtitleList Subtitles;
     int32_t SelectedSubtitleIndex = 0;
     int64_t Duration = 0;
+    // The engine's name of the site's extractor and the site's id of the video (the key
+    // of the download history); empty when the engine gave none.
+    QString ExtractorKey;
+    QString VideoId;
 
     TInterfaceFormatPtr SelectedFormat() const
     {
