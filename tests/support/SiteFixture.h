@@ -16,6 +16,7 @@
 #include "LocalHttpServer.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -35,6 +36,10 @@ public:
     // "http://127.0.0.1:<port>" + path
     QString Url(const QString &path) const { return FServer->Url(path); }
     LocalHttpServer &Server() { return *FServer; }
+    // Serves at path an RSS feed of the named media files (as /feed.xml is made).
+    void ServeFeed(const QString &path, const QStringList &enclosures);
+    // Serves a copy of one of the media files under another name ("fourth.mp4").
+    bool ServeCopy(const QString &file, const QString &newName);
 
 private:
     bool Make(int Seconds);
