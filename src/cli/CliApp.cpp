@@ -6,6 +6,11 @@
 #include "app/EngineCheck.h"
 #include "app/EngineUpdate.h"
 #include "app/KeepAwake.h"
+#include "app/DownloadHistory.h"
+#include "app/SubscriptionCheck.h"
+#include "app/SyncTimer.h"
+#include "dataaccess/History.h"
+#include "dataaccess/Subscriptions.h"
 #include "dataaccess/EncodingTemplates.h"
 #include "dataaccess/Formats.h"
 #include "exim/Worker.h"
@@ -173,6 +178,8 @@ bool TCliApp::InitCore(const TCliOptions &options, QString &errorMsg)
             return true;
         };
     }
+    FAgain = options.again;
+    FOps->Downloads->DownloadAgain = options.again;
     return true;
 }
 
@@ -193,7 +200,8 @@ int TCliApp::Run(const TCliOptions &options)
     }
     // Runs that reach the site need yt-dlp's version (which options it takes).
     if (options.command == TCliOptions::Info || options.command == TCliOptions::Download
-        || options.command == TCliOptions::Batch)
+        || options.command == TCliOptions::Batch || options.command == TCliOptions::Sync
+        || (options.command == TCliOptions::Subscribe && options.fromNow))
         FCore->StartEngineProbe();
     switch (options.command) {
     case TCliOptions::Doctor: return RunDoctor();
@@ -204,6 +212,11 @@ int TCliApp::Run(const TCliOptions &options)
     case TCliOptions::Export: return RunExport(options);
     case TCliOptions::List: return RunList(options);
     case TCliOptions::UpdateEngines: return RunUpdateEngines();
+    case TCliOptions::History: return RunHistory(options);
+    case TCliOptions::Subscribe: return RunSubscribe(options);
+    case TCliOptions::Subscriptions: return RunSubscriptions();
+    case TCliOptions::Unsubscribe: return RunUnsubscribe(options);
+    case TCliOptions::Sync: return RunSync(options);
     default: break;
     }
     PrintErr(CliUsage());
@@ -292,6 +305,15 @@ int TCliApp::AddLinks(const QStringList &links)
             PrintErr(QStringLiteral("error: ") + TVideoAdder::NotALinkMessage(link));
             ++failures;
             continue;
+        }
+        // A link downloaded before is not even learned again, unless asked to.
+        if (!FAgain && FCore->History) {
+            if (const auto entry = FCore->History->Find(QString(), QString(), trimmed)) {
+                PrintErr(DownloadHistory::BeforeText(entry->Time) + QStringLiteral(", skipped: ") + trimmed
+                         + QStringLiteral(" (--again downloads it again)"));
+                ++FSkippedBeforeAdd;
+                continue;
+            }
         }
         valid.append(trimmed);
     }
@@ -467,15 +489,8 @@ int TCliApp::ApplyChoices(const TCliOptions &options)
     return removed;
 }
 
-int TCliApp::DownloadAllRows(int addFailures)
+void TCliApp::DownloadRows(int &success, int &failed, int &skipped)
 {
-    if (FInterrupted)
-        return InterruptedExit();
-    FCore->WaitForEngineProbe();
-    if (FCore->Items.isEmpty()) {
-        PrintErr(QStringLiteral("error: nothing to download"));
-        return ExitFailed;
-    }
     // The machine stays awake until the last download has ended.
     TKeepAwake awake;
     awake.SetActiveCount(1);
@@ -493,12 +508,37 @@ int TCliApp::DownloadAllRows(int addFailures)
         20);
     FProgress->Flush();
     const TBatchModeLaunchManager &launcher = FOps->Downloads->BatchModeLaunchManager();
-    PrintOut(QStringLiteral("Successful downloads %1.").arg(launcher.SuccessCount()));
-    PrintOut(QStringLiteral("Failed downloads %1.").arg(launcher.ErrorCount() + addFailures));
-    PrintOut(QStringLiteral("Skipped downloads %1.").arg(launcher.SkippedCount()));
+    success += launcher.SuccessCount();
+    failed += launcher.ErrorCount();
+    skipped += launcher.SkippedCount();
+}
+
+int TCliApp::DownloadAllRows(int addFailures)
+{
     if (FInterrupted)
         return InterruptedExit();
-    return (launcher.ErrorCount() + addFailures) > 0 ? ExitFailed : ExitOk;
+    FCore->WaitForEngineProbe();
+    int success = 0;
+    int failed = addFailures;
+    int skipped = FSkippedBeforeAdd;
+    if (FCore->Items.isEmpty()) {
+        // Every link was downloaded before: nothing failed.
+        if (skipped > 0 && failed == 0) {
+            PrintOut(QStringLiteral("Successful downloads 0."));
+            PrintOut(QStringLiteral("Failed downloads 0."));
+            PrintOut(QStringLiteral("Skipped downloads %1.").arg(skipped));
+            return ExitOk;
+        }
+        PrintErr(QStringLiteral("error: nothing to download"));
+        return ExitFailed;
+    }
+    DownloadRows(success, failed, skipped);
+    PrintOut(QStringLiteral("Successful downloads %1.").arg(success));
+    PrintOut(QStringLiteral("Failed downloads %1.").arg(failed));
+    PrintOut(QStringLiteral("Skipped downloads %1.").arg(skipped));
+    if (FInterrupted)
+        return InterruptedExit();
+    return failed > 0 ? ExitFailed : ExitOk;
 }
 
 int TCliApp::RunDownload(const TCliOptions &options)
@@ -607,4 +647,228 @@ int TCliApp::RunUpdateEngines()
     for (const TLogItem &item : FCore->Logs())
         anyError = anyError || item.LogType == ltError;
     return FInterrupted ? InterruptedExit() : (anyError ? ExitFailed : ExitOk);
+}
+
+// ---------------------------------------------------------------- history and subscriptions
+
+bool TCliApp::RequireHistory()
+{
+    if (FCore->History)
+        return true;
+    PrintErr(QStringLiteral("error: the download history cannot be opened"));
+    return false;
+}
+
+namespace {
+
+// A field of tab-separated output: a tab or line break in outside text would move the
+// columns, so control characters show as escapes.
+QString Field(const QString &text)
+{
+    return DisplayText(text);
+}
+
+void WriteRaw(FILE *stream, const QString &text)
+{
+    const QByteArray data = text.toUtf8();
+    std::fwrite(data.constData(), 1, size_t(data.size()), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+int TCliApp::RunHistory(const TCliOptions &options)
+{
+    if (!RequireHistory())
+        return ExitFailed;
+    THistoryStore &history = *FCore->History;
+    if (!options.forget.isEmpty()) {
+        const int n = history.Forget(options.forget);
+        if (n == 0) {
+            PrintErr(QStringLiteral("error: not in the history: ") + options.forget);
+            return ExitFailed;
+        }
+        PrintErr(QStringLiteral("Forgot %1 download(s) of %2").arg(n).arg(options.forget));
+        return ExitOk;
+    }
+    if (!options.importArchive.isEmpty() || !options.exportArchive.isEmpty()) {
+        QString error;
+        if (!options.importArchive.isEmpty()) {
+            const int n = history.ImportArchive(options.importArchive, error);
+            if (n < 0) {
+                PrintErr(QStringLiteral("error: ") + error);
+                return ExitFailed;
+            }
+            PrintErr(QStringLiteral("Imported %1 download(s) from %2").arg(n).arg(options.importArchive));
+        }
+        if (!options.exportArchive.isEmpty()) {
+            if (!history.ExportArchive(options.exportArchive, error)) {
+                PrintErr(QStringLiteral("error: ") + error);
+                return ExitFailed;
+            }
+            PrintErr(QStringLiteral("Wrote ") + options.exportArchive);
+        }
+        return ExitOk;
+    }
+    QString out;
+    for (const THistoryEntry &e : history.List(options.positional.value(0))) {
+        const QString link = e.Link.isEmpty() ? e.ArchiveLine() : e.Link;
+        out += e.Time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QLatin1Char('\t') + Field(e.Title)
+               + QLatin1Char('\t') + Field(link) + QLatin1Char('\t') + Field(e.FilePath) + QLatin1Char('\n');
+    }
+    WriteRaw(FOut, out);
+    return ExitOk;
+}
+
+int TCliApp::RunSubscribe(const TCliOptions &options)
+{
+    if (!RequireHistory())
+        return ExitFailed;
+    const QString link = options.positional.first().trimmed();
+    if (!IsValidLink(link)) {
+        PrintErr(QStringLiteral("error: ") + TVideoAdder::NotALinkMessage(link));
+        return ExitFailed;
+    }
+    if (options.fromNow && !RequireEngine())
+        return ExitFailed;
+    TSubscription s;
+    s.Link = link;
+    s.Format = options.format;
+    s.Subtitle = options.subtitle;
+    s.Convert = options.convert;
+    s.Output = options.output.isEmpty() ? QString() : QDir(options.output).absolutePath();
+    QString error;
+    if (!TSubscriptionCheck(*FCore).Subscribe(s, options.fromNow, error)) {
+        PrintAddFailure(error, link);
+        return FInterrupted ? InterruptedExit() : ExitFailed;
+    }
+    PrintErr(QStringLiteral("Subscribed to ") + link
+             + (options.fromNow ? QStringLiteral(" (from now on: today's entries are passed over)") : QString()));
+    return ExitOk;
+}
+
+int TCliApp::RunSubscriptions()
+{
+    if (!RequireHistory())
+        return ExitFailed;
+    QString out;
+    for (const TSubscription &s : TSubscriptionStore(*FCore->History).List())
+        out += Field(s.Link) + QLatin1Char('\t') + Field(s.Format) + QLatin1Char('\t') + Field(s.Subtitle)
+               + QLatin1Char('\t') + Field(s.Convert) + QLatin1Char('\t') + Field(s.Output) + QLatin1Char('\n');
+    WriteRaw(FOut, out);
+    return ExitOk;
+}
+
+int TCliApp::RunUnsubscribe(const TCliOptions &options)
+{
+    if (!RequireHistory())
+        return ExitFailed;
+    const QString link = options.positional.first();
+    if (!TSubscriptionStore(*FCore->History).Remove(link)) {
+        PrintErr(QStringLiteral("error: not subscribed: ") + link);
+        return ExitFailed;
+    }
+    PrintErr(QStringLiteral("Unsubscribed from ") + link.trimmed());
+    return ExitOk;
+}
+
+int TCliApp::RunSync(const TCliOptions &options)
+{
+    if (options.installTimer || options.removeTimer) {
+        QString message;
+        QString error;
+        const bool ok = options.installTimer
+                            ? SyncTimer::Install(QCoreApplication::applicationFilePath(), message, error)
+                            : SyncTimer::Remove(message, error);
+        if (!ok) {
+            PrintErr(QStringLiteral("error: ") + error);
+            return ExitFailed;
+        }
+        PrintOut(message);
+        return ExitOk;
+    }
+    if (!RequireHistory() || !RequireEngine())
+        return ExitFailed;
+    const QList<TSubscription> subscriptions = TSubscriptionStore(*FCore->History).List();
+    if (subscriptions.isEmpty()) {
+        PrintErr(QStringLiteral("No subscriptions."));
+        return ExitOk;
+    }
+    // One check at a time downloads: another waits until the first is over and then
+    // finds its downloads in the history.
+    ProcessLocks::TFileLock lock;
+    const QString lockPath = TSubscriptionCheck::LockPath(FCore->AppDataFolder);
+    if (!lock.TryLock(lockPath)) {
+        if (!lock.HeldElsewhere()) {
+            PrintErr(QStringLiteral("error: unable to lock ") + lockPath);
+            return ExitFailed;
+        }
+        PrintErr(QStringLiteral("Another check of the subscriptions is running; waiting for it to end."));
+        FCore->AbortCurrentProgress = false;
+        WaitWhile([&] { return !lock.TryLock(lockPath); }, 200, &FCore->AbortCurrentProgress);
+        if (!lock.IsHeld())
+            return FInterrupted ? InterruptedExit() : ExitFailed;
+    }
+    TKeepAwake awake;
+    awake.SetActiveCount(1);
+    FCore->WaitForEngineProbe();
+    const QString defaultOutput = FCore->SettingsManager->Settings().OutputFolderPath;
+    const int parallel = options.parallel;
+    int success = 0;
+    int failed = 0;
+    int skipped = 0;
+    for (const TSubscription &s : subscriptions) {
+        if (FInterrupted)
+            break;
+        PrintErr(QStringLiteral("Checking ") + s.Link);
+        TSubscriptionCheck check(*FCore);
+        TSubscriptionCheck::TListing listing;
+        QString error;
+        FCore->AbortCurrentProgress = false;
+        if (!check.List(s.Link, listing, error)) {
+            PrintAddFailure(error, s.Link);
+            ++failed;
+            continue;
+        }
+        const TSubscriptionCheck::TListing fresh = check.NewEntries(s, listing);
+        if (fresh.Links.isEmpty()) {
+            PrintErr(QStringLiteral("No new entries in ") + s.Link);
+            continue;
+        }
+        PrintErr(QStringLiteral("%1 new entr%2 in %3").arg(fresh.Links.size()).arg(fresh.Links.size() == 1 ? "y" : "ies", s.Link));
+        // This subscription's folder for its downloads.
+        const QString folder = TSubscriptionCheck::Folder(s, defaultOutput);
+        error = FCore->OutputFolderProblem(folder);
+        if (error.isEmpty() && !QDir().mkpath(folder))
+            error = QStringLiteral("Unable to create output folder ") + folder;
+        if (!error.isEmpty()) {
+            PrintErr(QStringLiteral("error: ") + error);
+            ++failed;
+            continue;
+        }
+        FCore->SettingsManager->OnLoaded = [folder, parallel](TSettings &settings) {
+            settings.OutputFolderPath = folder;
+            if (parallel > 0)
+                settings.ProcessCount = parallel;
+        };
+        FCore->SettingsManager->Load();
+        int addFailures = 0;
+        FOps->Adder->AddVideoIds(fresh.Links, addFailures, fresh.Titles);
+        failed += addFailures;
+        TCliOptions choices;
+        choices.format = s.Format;
+        choices.subtitle = s.Subtitle;
+        choices.convert = s.Convert;
+        failed += ApplyChoices(choices);
+        if (!FCore->Items.isEmpty() && !FInterrupted)
+            DownloadRows(success, failed, skipped);
+        for (int i = FCore->Items.size() - 1; i >= 0; --i)
+            FOps->Downloads->DeleteVideoUIItem(i);
+    }
+    PrintOut(QStringLiteral("Successful downloads %1.").arg(success));
+    PrintOut(QStringLiteral("Failed downloads %1.").arg(failed));
+    PrintOut(QStringLiteral("Skipped downloads %1.").arg(skipped));
+    if (FInterrupted)
+        return InterruptedExit();
+    return failed > 0 ? ExitFailed : ExitOk;
 }

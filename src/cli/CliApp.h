@@ -69,6 +69,15 @@ private:
     int RunList(const TCliOptions &options);
     int RunUpdateEngines();
     int RunDoctor();
+    int RunHistory(const TCliOptions &options);
+    int RunSubscribe(const TCliOptions &options);
+    int RunSubscriptions();
+    int RunUnsubscribe(const TCliOptions &options);
+    int RunSync(const TCliOptions &options);
+    // False (after saying so) when the history file could not be opened.
+    bool RequireHistory();
+    // Downloads every row and waits; adds the batch's counts to the totals.
+    void DownloadRows(int &success, int &failed, int &skipped);
 
     // A link that could not be added, in plain words (the engine's line below).
     void PrintAddFailure(const QString &errorMsg, const QString &link);
@@ -108,4 +117,7 @@ private:
     std::unique_ptr<TCliProgress> FProgress;
     std::vector<std::unique_ptr<TRowView>> FRowViews;
     std::unique_ptr<ProcessLocks::TFileLock> FRunLock;
+    // Links passed over before learning them because the history has them.
+    int FSkippedBeforeAdd = 0;
+    bool FAgain = false;
 };

@@ -23,15 +23,15 @@ const QList<CommandInfo> &Commands()
         {TCliOptions::Formats, "formats", "morvane formats", 0, 0, {}},
         {TCliOptions::Download, "download",
          "morvane download LINK... [--playlist LINK [--items 2,5-6] [--playlist-folder]] [--format F] [--subtitle CODE] "
-         "[--convert TITLE] [--output DIR] [--parallel N]",
+         "[--convert TITLE] [--output DIR] [--parallel N] [--again]",
          1, -1,
          {QStringLiteral("--format"), QStringLiteral("--subtitle"), QStringLiteral("--convert"),
           QStringLiteral("--output"), QStringLiteral("--parallel"), QStringLiteral("--playlist"), QStringLiteral("--items"),
-          QStringLiteral("--playlist-folder")}},
+          QStringLiteral("--playlist-folder"), QStringLiteral("--again")}},
         {TCliOptions::Batch, "batch",
-         "morvane batch FILE [--parallel N] [--output DIR] [--format F] [--subtitle CODE] [--convert TITLE]", 1, 1,
+         "morvane batch FILE [--parallel N] [--output DIR] [--format F] [--subtitle CODE] [--convert TITLE] [--again]", 1, 1,
          {QStringLiteral("--output"), QStringLiteral("--parallel"), QStringLiteral("--format"),
-          QStringLiteral("--subtitle"), QStringLiteral("--convert")}},
+          QStringLiteral("--subtitle"), QStringLiteral("--convert"), QStringLiteral("--again")}},
         {TCliOptions::Export, "export",
          "morvane export FILE.mrq LINK... [--playlist LINK [--items 2,5-6]] [--format F] [--subtitle CODE] "
          "[--convert TITLE]",
@@ -41,6 +41,17 @@ const QList<CommandInfo> &Commands()
         {TCliOptions::List, "list", "morvane list FILE.mrq", 1, 1, {}},
         {TCliOptions::UpdateEngines, "update-engines", "morvane update-engines", 0, 0, {}},
         {TCliOptions::Doctor, "doctor", "morvane doctor", 0, 0, {}},
+        {TCliOptions::History, "history",
+         "morvane history [SEARCH] [--forget LINK] [--import ARCHIVE] [--export ARCHIVE]", 0, 1,
+         {QStringLiteral("--forget"), QStringLiteral("--import"), QStringLiteral("--export")}},
+        {TCliOptions::Subscribe, "subscribe",
+         "morvane subscribe LINK [--format F] [--subtitle CODE] [--convert TITLE] [--output DIR] [--from-now]", 1, 1,
+         {QStringLiteral("--format"), QStringLiteral("--subtitle"), QStringLiteral("--convert"),
+          QStringLiteral("--output"), QStringLiteral("--from-now")}},
+        {TCliOptions::Subscriptions, "subscriptions", "morvane subscriptions", 0, 0, {}},
+        {TCliOptions::Unsubscribe, "unsubscribe", "morvane unsubscribe LINK", 1, 1, {}},
+        {TCliOptions::Sync, "sync", "morvane sync [--parallel N] [--install-timer | --remove-timer]", 0, 0,
+         {QStringLiteral("--parallel"), QStringLiteral("--install-timer"), QStringLiteral("--remove-timer")}},
     };
     return commands;
 }
@@ -118,12 +129,23 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
                 return false;
             }
             // Switches take no value.
-            if (name == QLatin1String("--playlist-folder")) {
+            if (name == QLatin1String("--playlist-folder") || name == QLatin1String("--again")
+                || name == QLatin1String("--from-now") || name == QLatin1String("--install-timer")
+                || name == QLatin1String("--remove-timer")) {
                 if (hasValue) {
                     errorMsg = QStringLiteral("option ") + name + QStringLiteral(" takes no value");
                     return false;
                 }
-                options.playlistFolder = true;
+                if (name == QLatin1String("--playlist-folder"))
+                    options.playlistFolder = true;
+                else if (name == QLatin1String("--again"))
+                    options.again = true;
+                else if (name == QLatin1String("--from-now"))
+                    options.fromNow = true;
+                else if (name == QLatin1String("--install-timer"))
+                    options.installTimer = true;
+                else
+                    options.removeTimer = true;
                 continue;
             }
             if (!hasValue) {
@@ -153,6 +175,12 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
                 }
                 options.items = value;
             }
+            else if (name == QLatin1String("--forget"))
+                options.forget = value;
+            else if (name == QLatin1String("--import"))
+                options.importArchive = value;
+            else if (name == QLatin1String("--export"))
+                options.exportArchive = value;
             else if (name == QLatin1String("--parallel")) {
                 bool ok = false;
                 options.parallel = value.toInt(&ok);
@@ -167,6 +195,10 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
     }
     if ((!options.items.isEmpty() || options.playlistFolder) && options.playlists.isEmpty()) {
         errorMsg = QStringLiteral("--items and --playlist-folder go with --playlist");
+        return false;
+    }
+    if (options.installTimer && options.removeTimer) {
+        errorMsg = QStringLiteral("--install-timer and --remove-timer exclude each other");
         return false;
     }
     // A playlist stands in for the links.

@@ -5,7 +5,10 @@
 // The parsed command line of the headless program.
 struct TCliOptions
 {
-    enum Command { None, Info, Formats, Download, Batch, Export, List, UpdateEngines, Doctor, Help, Version };
+    enum Command {
+        None, Info, Formats, Download, Batch, Export, List, UpdateEngines, Doctor, Help, Version,
+        History, Subscribe, Subscriptions, Unsubscribe, Sync
+    };
 
     Command command = None;
     QStringList positional;   // links or file names, in order
@@ -18,6 +21,13 @@ struct TCliOptions
     bool playlistFolder = false; // --playlist-folder: a folder per playlist, numbered names
     int parallel = 0;         // --parallel: 0 = the setting
     bool help = false;        // --help after a command
+    bool again = false;       // --again: download videos of the history too
+    bool fromNow = false;     // --from-now: a subscription passes over today's entries
+    bool installTimer = false; // --install-timer
+    bool removeTimer = false;  // --remove-timer
+    QString forget;           // history --forget LINK
+    QString importArchive;    // history --import FILE
+    QString exportArchive;    // history --export FILE
 };
 
 // Parses argv without the program name. On a usage error returns false and sets

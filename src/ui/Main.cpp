@@ -1,4 +1,6 @@
 #include "Main.h"
+#include "HistoryForm.h"
+#include "SubscriptionsForm.h"
 #include "app/KeepAwake.h"
 
 #include "About.h"

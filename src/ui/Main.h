@@ -26,6 +26,8 @@ class TProgressForm;
 class TSubtitleSelectionForm;
 class TUpdateForm;
 class TFeedbackForm;
+class THistoryForm;
+class TSubscriptionsForm;
 class TVideoListModel;
 class TVideoListView;
 class TVideoRowController;
@@ -116,6 +118,16 @@ public:
     void AboutClick();
     void DownloadAllBtnClick();
     void StopAllBtnClick();
+    // The download history and the subscriptions (windows made on first use).
+    void HistoryClick();
+    void SubscriptionsClick();
+    void CheckSubscriptionsClick();
+    THistoryForm *HistoryForm();
+    TSubscriptionsForm *SubscriptionsForm();
+    // Rows show again whether their video is in the history (after it changed).
+    void RefreshDownloadedBefore();
+    // Follows a playlist link: asks whether today's entries come at the next check.
+    void SubscribeLink(const QString &link);
     // A second start handed over its parameters.
     void SecondStartParams(const QStringList &args);
     // The open dialog of "Import": the chosen project file, empty when cancelled.
@@ -223,4 +235,7 @@ private:
     bool FEndingSession = false;
     QString FLastNotice;
     QString FTrayText;
+    // Last, so they go before everything they read.
+    std::unique_ptr<THistoryForm> FHistoryForm;
+    std::unique_ptr<TSubscriptionsForm> FSubscriptionsForm;
 };

@@ -5,18 +5,24 @@
 #include "BatchAdd.h"
 #include "EngineCheck.h"
 #include "Feedback.h"
+#include "HistoryForm.h"
 #include "Icons.h"
 #include "Log.h"
 #include "MessageBoxes.h"
 #include "Settings.h"
+#include "SubscriptionsForm.h"
 #include "app/AppCore.h"
+#include "app/DownloadHistory.h"
 #include "app/EngineUpdate.h"
 #include "app/Feedback.h"
 #include "app/Project.h"
+#include "app/SubscriptionCheck.h"
+#include "utils/Methods.h"
 #include "app/VideoAdder.h"
 #include "manager/Settings.h"
 
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -28,6 +34,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTableView>
 #include <QToolButton>
 #include <QTimer>
 #include <QUrl>
@@ -50,7 +58,8 @@ QToolButton *MakeToolButton(QWidget *parent, const QString &name, const QString 
     return btn;
 }
 // The add-link box, wide enough for a long link.
-QString AskLink(QWidget *parent, const QString &title)
+// With subscribe set, the dialog also offers "Subscribe", which sets it to true.
+QString AskLink(QWidget *parent, const QString &title, bool *subscribe = nullptr)
 {
     QInputDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("AddLinkDialog"));
@@ -59,6 +68,18 @@ QString AskLink(QWidget *parent, const QString &title)
     dialog.setInputMode(QInputDialog::TextInput);
     const int wide = qMax(560, dialog.fontMetrics().horizontalAdvance(QLatin1Char('x')) * 80);
     dialog.resize(wide, dialog.sizeHint().height());
+    if (subscribe) {
+        *subscribe = false;
+        if (auto *box = dialog.findChild<QDialogButtonBox *>()) {
+            QPushButton *button = box->addButton(QStringLiteral("Subscribe"), QDialogButtonBox::ActionRole);
+            button->setObjectName(QStringLiteral("SubscribeBtn"));
+            button->setToolTip(QStringLiteral("Follow this playlist: \"Check subscriptions\" downloads its new entries"));
+            QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, subscribe] {
+                *subscribe = true;
+                dialog.accept();
+            });
+        }
+    }
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 } // namespace
@@ -149,6 +170,14 @@ void TMainForm::CreateMenus()
     EditMenu->addAction(QStringLiteral("&Settings"), this, &TMainForm::SettingsClick);
     EditMenu->addAction(QStringLiteral("&Logs"), this, &TMainForm::LogsClick);
     EditMenu->addAction(QStringLiteral("&Output Folder"), this, &TMainForm::OutputFolderClick);
+    EditMenu->addSeparator();
+    a = EditMenu->addAction(QStringLiteral("&History"), this, &TMainForm::HistoryClick);
+    a->setObjectName(QStringLiteral("HistoryAction"));
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    a = EditMenu->addAction(QStringLiteral("Su&bscriptions"), this, &TMainForm::SubscriptionsClick);
+    a->setObjectName(QStringLiteral("SubscriptionsAction"));
+    a = EditMenu->addAction(QStringLiteral("Check s&ubscriptions"), this, &TMainForm::CheckSubscriptionsClick);
+    a->setObjectName(QStringLiteral("CheckSubscriptionsAction"));
 
     HelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     HelpMenu->setObjectName(QStringLiteral("HelpMenu"));
@@ -195,8 +224,11 @@ void TMainForm::AddPlaylistClick()
 {
     if (ProgressOrWaitBusy())
         return;
-    const QString answer = AskLink(this, QStringLiteral("Enter playlist / user link"));
-    if (!answer.isEmpty())
+    bool subscribe = false;
+    const QString answer = AskLink(this, QStringLiteral("Enter playlist / user link"), &subscribe);
+    if (subscribe)
+        SubscribeLink(answer);
+    else if (!answer.isEmpty())
         FOps->Adder->AddPlaylistLink(answer);
 }
 
@@ -368,4 +400,103 @@ void TMainForm::AboutClick()
     ApplyServiceAvailability();
     if (FWindows.About)
         FWindows.About->ShowOverMain();
+}
+
+// ---------------------------------------------------------------- history and subscriptions
+
+THistoryForm *TMainForm::HistoryForm()
+{
+    if (!FHistoryForm) {
+        FHistoryForm = std::make_unique<THistoryForm>(*FCore);
+        FHistoryForm->SetMainWindow(this);
+        FHistoryForm->AddLinks = [this](const QStringList &links) { FOps->Adder->AddVideosInBatch(links); };
+        FHistoryForm->HistoryChanged = [this] { RefreshDownloadedBefore(); };
+    }
+    return FHistoryForm.get();
+}
+
+TSubscriptionsForm *TMainForm::SubscriptionsForm()
+{
+    if (!FSubscriptionsForm) {
+        FSubscriptionsForm = std::make_unique<TSubscriptionsForm>(*FCore);
+        FSubscriptionsForm->SetMainWindow(this);
+        FSubscriptionsForm->HistoryChanged = [this] {
+            RefreshDownloadedBefore();
+            if (FHistoryForm && FHistoryForm->isVisible())
+                FHistoryForm->Reload();
+        };
+    }
+    return FSubscriptionsForm.get();
+}
+
+void TMainForm::HistoryClick()
+{
+    THistoryForm *form = HistoryForm();
+    form->show();
+    form->raise();
+    form->activateWindow();
+}
+
+void TMainForm::SubscriptionsClick()
+{
+    TSubscriptionsForm *form = SubscriptionsForm();
+    form->show();
+    form->raise();
+    form->activateWindow();
+}
+
+void TMainForm::CheckSubscriptionsClick()
+{
+    SubscriptionsClick();
+    if (FSubscriptionsForm->List()->model()->rowCount() == 0) {
+        TMessageBoxes::Info(this, QStringLiteral("Subscriptions"),
+                            QStringLiteral("No subscriptions yet: \"Subscribe\" in the playlist dialog follows a playlist."));
+        return;
+    }
+    FSubscriptionsForm->CheckSubscriptions();
+}
+
+void TMainForm::RefreshDownloadedBefore()
+{
+    for (const TVideoItemPtr &item : std::as_const(FCore->Items)) {
+        if (item->IsDone() || item->State() == tdsDownloading)
+            continue;
+        const bool was = item->DownloadedBefore.isValid();
+        item->DownloadedBefore = QDateTime();
+        DownloadHistory::MarkRow(*FCore, *item);
+        if (was && !item->DownloadedBefore.isValid() && item->View())
+            item->View()->UpdateState(QStringLiteral("Idle"));
+    }
+}
+
+void TMainForm::SubscribeLink(const QString &link)
+{
+    const QString trimmed = link.trimmed();
+    if (!IsValidLink(trimmed)) {
+        ShowError(TVideoAdder::NotALinkMessage(link));
+        return;
+    }
+    const bool everything =
+        TMessageBoxes::Confirm(this,
+                               QStringLiteral("Download the entries the playlist has today at the next check?\n"
+                                              "No: only entries that come later are downloaded."),
+                               QStringLiteral("Subscribe"));
+    TSubscription subscription;
+    subscription.Link = trimmed;
+    QString error;
+    if (!everything)
+        ShowProgressWindow(true, QStringLiteral("Extracting playlist info"), true, true);
+    FCore->AbortCurrentProgress = false;
+    const bool ok = TSubscriptionCheck(*FCore).Subscribe(subscription, !everything, error);
+    if (!everything)
+        ShowProgressWindow(false, QString(), false, false);
+    if (!ok) {
+        ShowError(QStringLiteral("Unable to subscribe: ") + error);
+        return;
+    }
+    if (FSubscriptionsForm)
+        FSubscriptionsForm->Reload();
+    TMessageBoxes::Info(this, QStringLiteral("Subscribe"),
+                        QStringLiteral("Subscribed to %1.\n\"Check subscriptions\" downloads its new entries.")
+                            .arg(DisplayText(trimmed)));
 }

@@ -41,7 +41,7 @@ QString Feed(const LocalHttpServer &server, const QStringList &enclosures,
         const QString type = QString::fromLatin1(ContentType(enclosures.at(i)));
         xml += QStringLiteral("<item><title>%1</title><guid>ep%2</guid>"
                               "<enclosure url=\"%3\" type=\"%4\" length=\"1000\"/></item>\n")
-                   .arg(titles.value(i), QString::number(i + 1), server.Url(QLatin1Char('/') + enclosures.at(i)), type);
+                   .arg(titles.value(i, QStringLiteral("Episode %1").arg(i + 1)), QString::number(i + 1), server.Url(QLatin1Char('/') + enclosures.at(i)), type);
     }
     xml += QStringLiteral("</channel></rss>\n");
     return xml;
@@ -163,6 +163,26 @@ QString SiteFixture::AddBigFeed(int Count)
     feed.Body = Feed(*FServer, enclosures, titles, QStringLiteral("Big feed")).toUtf8();
     FServer->SetRoute(QStringLiteral("/big-feed.xml"), feed);
     return FServer->Url(QStringLiteral("/big-feed.xml"));
+}
+
+void SiteFixture::ServeFeed(const QString &path, const QStringList &enclosures)
+{
+    HttpResponse feed;
+    feed.Headers.append(qMakePair(QByteArray("Content-Type"), ContentType(QStringLiteral("feed.xml"))));
+    feed.Body = Feed(*FServer, enclosures).toUtf8();
+    FServer->SetRoute(path, feed);
+}
+
+bool SiteFixture::ServeCopy(const QString &file, const QString &newName)
+{
+    const QString path = FDir->filePath(newName);
+    QFile::remove(path);
+    if (!QFile::copy(FDir->filePath(file), path))
+        return false;
+    const QByteArray type = ContentType(newName);
+    FServer->SetHandler(QLatin1Char('/') + newName,
+                        [path, type](const RecordedRequest &r) { return FileResponse(path, type, r); });
+    return true;
 }
 
 } // namespace mvdtest

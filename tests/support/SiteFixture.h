@@ -20,6 +20,7 @@
 #include "LocalHttpServer.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -41,6 +42,10 @@ public:
     LocalHttpServer &Server() { return *FServer; }
     // Serves /big-feed.xml with Count episodes; returns its address.
     QString AddBigFeed(int Count);
+    // Serves at path an RSS feed of the named media files (as /feed.xml is made).
+    void ServeFeed(const QString &path, const QStringList &enclosures);
+    // Serves a copy of one of the media files under another name ("fourth.mp4").
+    bool ServeCopy(const QString &file, const QString &newName);
 
 private:
     bool Make(int Seconds);

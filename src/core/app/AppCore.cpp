@@ -1,4 +1,5 @@
 #include "app/AppCore.h"
+#include "dataaccess/History.h"
 
 #include "app/EngineUpdate.h"
 #include "commandline/EngineOptions.h"
@@ -117,12 +118,26 @@ bool TAppCore::Initialize(QString &errorMsg)
     LoadSettings();
     ResolveJsRuntime();
     LoadCatalogue();
+    OpenHistory();
     const QString missing = MissingEngineMessage();
     if (!missing.isEmpty()) {
         Log(QStringLiteral("TMainForm.Initialize ") + missing, QStringLiteral("Warning"));
         AddToLog(missing, IsEngineInstalled() ? ltWarning : ltError);
     }
     return foldersOk;
+}
+
+void TAppCore::OpenHistory()
+{
+    History.reset();
+    if (AppDataFolder.isEmpty())
+        return;
+    auto history = std::make_shared<THistoryStore>();
+    QString error;
+    if (history->Open(THistoryStore::FilePath(AppDataFolder), error))
+        History = std::move(history);
+    else
+        AddToLog(QStringLiteral("The download history cannot be opened: ") + error, ltWarning);
 }
 
 QString TAppCore::MakeOwnFolder(const QString &path, bool privateFolder, bool allowLink)

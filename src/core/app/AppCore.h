@@ -17,6 +17,7 @@ class TFileLock;
 }
 class TSettingsManager;
 class TFormatDataAccess;
+class THistoryStore;
 class TEncodingTemplateDataAccess;
 class TPreferedFormatManager;
 class TBatchModeLaunchManager;
@@ -154,6 +155,9 @@ public:
     bool IsBatchDownloadMode = false;
     std::shared_ptr<TSettingsManager> SettingsManager;
     std::shared_ptr<TPreferedFormatManager> PreferedFormatManager;
+    // The download history and subscriptions (app data folder); null when the file
+    // cannot be opened.
+    std::shared_ptr<THistoryStore> History;
     // Created by the downloads controller (app/Downloads.h); null without one.
     std::shared_ptr<TBatchModeLaunchManager> BatchModeLaunchManager;
 
@@ -168,6 +172,7 @@ private:
     // Creates the folder when missing and checks that it is a real folder the program can
     // write in; the reason in plain words when not.
     QString MakeOwnFolder(const QString &path, bool privateFolder, bool allowLink = false);
+    void OpenHistory();
     void DeleteOldFiles(const QString &folder, const QString &nameFilter, const QString &context);
 
     QString FExeFolder;

@@ -1,4 +1,5 @@
 #include "app/Downloads.h"
+#include "app/DownloadHistory.h"
 
 #include "app/AppCore.h"
 #include "commandline/EngineOptions.h"
@@ -186,6 +187,7 @@ void TDownloadsController::DownloadAll()
     int counted = 0;
     int done = 0;
     int failed = 0;
+    int before = 0;
     for (int i = 0; i < FCore.Items.size(); ++i) {
         ProcessPendingEvents();
         if (i >= FCore.Items.size())
@@ -196,6 +198,16 @@ void TDownloadsController::DownloadAll()
         // A downloaded row is taken again only after one of its choices changed.
         if (item->IsDone()) {
             ++done;
+            continue;
+        }
+        if (item->DownloadedBefore.isValid() && !item->DownloadAgain && !DownloadAgain) {
+            ++before;
+            const QString text = DownloadHistory::BeforeText(item->DownloadedBefore);
+            FCore.AddToLog(text + QStringLiteral(", skipped: ") + (item->Video() ? item->Video()->Title : QString())
+                               + QStringLiteral(" (its own Download button takes it again)"),
+                           ltInfo);
+            if (item->View())
+                item->View()->UpdateState(text + QStringLiteral(", skipped"));
             continue;
         }
         if (item->View()) {
@@ -218,7 +230,14 @@ void TDownloadsController::DownloadAll()
         }
     }
     FLauncher->SetFailedBeforeLaunch(failed);
+    FLauncher->SetSkippedBeforeLaunch(before);
 
+    // Only rows downloaded before: the batch ends at once with them counted as skipped.
+    if (counted == 0 && before > 0) {
+        FCore.View()->LockUIForBatch();
+        FLauncher->Launch();
+        return;
+    }
     if (counted == 0) {
         FCore.View()->ShowError(done > 0 ? QStringLiteral("Nothing to download: every video is already downloaded or "
                                                           "downloading. Change a video's choices to download it again.")

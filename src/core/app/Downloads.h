@@ -42,8 +42,10 @@ public:
     // A row's Stop (after the row's own confirmation).
     void StopItem(int ItemIndex);
 
-    // "Download All".
+    // "Download All". Rows downloaded before are passed over (and counted as skipped)
+    // unless the row or DownloadAgain says to take them again.
     void DownloadAll();
+    bool DownloadAgain = false;
     // "Stop All" after asking the user; StopAll stops without asking.
     void StopAllBtnClick();
     void StopAll();

@@ -1,4 +1,5 @@
 #include "app/VideoAdder.h"
+#include "app/DownloadHistory.h"
 
 #include "app/AppCore.h"
 #include "app/VideoAdderShared.h"
@@ -62,6 +63,8 @@ TVideoItem *TVideoAdder::CreateVideoRow(const TVideoInfoPtr &Video, const QByteA
     item->PendingEncodingId.reset();
     if (Restore.Done)
         item->MarkDone();
+    else
+        DownloadHistory::MarkRow(FCore, *item);
     if (RowAdded)
         RowAdded(index);
     return item.get();

@@ -1,6 +1,7 @@
 #include "app/VideoItem.h"
 
 #include "app/AppCore.h"
+#include "app/DownloadHistory.h"
 #include "app/Downloads.h"
 #include "manager/Settings.h"
 #include "parse/StatusText.h"
@@ -150,6 +151,8 @@ void TVideoItem::OnDownloadDone(bool success, const QString &errorMsg)
     FStopRequested = false;
     if (success) {
         FDone = true;
+        if (FCore)
+            DownloadHistory::RecordDownload(*FCore, *this);
         if (FView)
             FView->UpdateStateImg(siSuccess);
         if (FCore)

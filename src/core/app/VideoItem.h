@@ -4,6 +4,7 @@
 #include "types/VideoInfo.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 
 #include <memory>
@@ -70,6 +71,10 @@ public:
     // The conversion a saved list chose for this row (catalogue Id); the first fill of
     // the row's templates selects it when offered.
     std::optional<int> PendingEncodingId;
+    // When the video was downloaded before (from the history); invalid when it was not.
+    // "Download All" passes such a row over unless DownloadAgain is set.
+    QDateTime DownloadedBefore;
+    bool DownloadAgain = false;
 
     // The engine's document saved when the video was added (a file in the temporary
     // folder that goes with the row); empty when the video came another way.

@@ -1,5 +1,8 @@
 #include "dataaccess/SqliteDb.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <sqlite3.h>
 
 #include <cmath>
@@ -29,6 +32,31 @@ bool TSqliteDb::Open(const QString &path, bool writable, QString &errorMsg)
     }
     sqlite3_busy_timeout(FDb, 2000);
     return true;
+}
+
+bool TSqliteDb::OpenOrCreate(const QString &path, QString &errorMsg)
+{
+    Close();
+    const QByteArray name = path.toUtf8();
+    // Created empty first (never through a link), and kept to its owner.
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    const int rc = sqlite3_open_v2(name.constData(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        errorMsg = DbMessage(FDb) + QStringLiteral(": ") + path;
+        Close();
+        return false;
+    }
+    sqlite3_busy_timeout(FDb, 10000);
+    return true;
+}
+
+int TSqliteDb::Changes() const
+{
+    return FDb ? sqlite3_changes(FDb) : 0;
 }
 
 void TSqliteDb::Close()
@@ -79,6 +107,18 @@ bool TSqliteDb::TQuery::Bind(int position, int64_t value)
     if (!FStmt)
         return false;
     if (sqlite3_bind_int64(FStmt, position, value) != SQLITE_OK) {
+        FErrorMsg = DbMessage(FDb);
+        return false;
+    }
+    return true;
+}
+
+bool TSqliteDb::TQuery::Bind(int position, const QString &value)
+{
+    if (!FStmt)
+        return false;
+    const QByteArray text = value.toUtf8();
+    if (sqlite3_bind_text(FStmt, position, text.constData(), int(text.size()), SQLITE_TRANSIENT) != SQLITE_OK) {
         FErrorMsg = DbMessage(FDb);
         return false;
     }

@@ -27,6 +27,7 @@ public:
 
         // Position is 1-based as in SQLite.
         bool Bind(int position, int64_t value);
+        bool Bind(int position, const QString &value);
 
         enum TStepResult { srRow, srDone, srError };
         TStepResult Step();
@@ -57,10 +58,14 @@ public:
     // Opens an existing database file, read-only or for writing; a missing file is never
     // created. On failure returns false with the reason in errorMsg.
     bool Open(const QString &path, bool writable, QString &errorMsg);
+    // Opens the file for writing and creates it (readable by the user only) when missing.
+    bool OpenOrCreate(const QString &path, QString &errorMsg);
     void Close();
 
     // Runs a statement without values or results (BEGIN, COMMIT, ROLLBACK).
     bool Exec(const char *sql, QString &errorMsg);
+    // Rows changed by the last INSERT, UPDATE or DELETE.
+    int Changes() const;
 
 private:
     sqlite3 *FDb = nullptr;

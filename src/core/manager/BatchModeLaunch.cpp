@@ -18,6 +18,8 @@ void TBatchModeLaunchManager::Launch()
     ResetCounters();
     FErrorCount = FFailedBeforeLaunch;
     FFailedBeforeLaunch = 0;
+    FSkippedCount = FSkippedBeforeLaunch;
+    FSkippedBeforeLaunch = 0;
     // A hand-edited count of 0 or less would start nothing and leave the batch hanging.
     if (FProcessCount < 1)
         FProcessCount = 1;

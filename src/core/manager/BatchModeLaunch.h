@@ -34,6 +34,8 @@ public:
     // failed.
     int FailedBeforeLaunch() const { return FFailedBeforeLaunch; }
     void SetFailedBeforeLaunch(int Count) { FFailedBeforeLaunch = Count; }
+    // Rows passed over before the launch (downloaded before); counted as skipped.
+    void SetSkippedBeforeLaunch(int Count) { FSkippedBeforeLaunch = Count; }
     // Starts the first downloads of a batch. An empty queue ends the batch at once.
     void Launch();
     // Starts the next queued row while fewer than ProcessCount run, or ends the batch
@@ -74,4 +76,5 @@ private:
     int FSkippedCount = 0;
     int FStoppedCount = 0;
     int FFailedBeforeLaunch = 0;
+    int FSkippedBeforeLaunch = 0;
 };

@@ -165,6 +165,8 @@ void TJsonParser::ParseJson(const QString &jsonStr, TVideoInfo &videoInfo, const
     }
 
     videoInfo.Title = DocumentTitle(root);
+    videoInfo.ExtractorKey = JsonText(root.value(QLatin1String("extractor_key")));
+    videoInfo.VideoId = JsonText(root.value(QLatin1String("id")));
     if (videoInfo.Title.isEmpty())
         Log(QStringLiteral("Somehow video title is empty"), kWarning);
 

@@ -150,6 +150,20 @@ QStringList TPlaylistExtractProcess::Titles() const
     return titles;
 }
 
+QList<QPair<QString, QString>> TPlaylistExtractProcess::Keys() const
+{
+    QList<QPair<QString, QString>> keys;
+    for (const QString &line : FProcess->ConsoleOutput()) {
+        QString link;
+        QString title;
+        if (!ReadEntry(line, link, title))
+            continue;
+        const QJsonObject o = QJsonDocument::fromJson(line.trimmed().toUtf8()).object();
+        keys.append({o.value(QLatin1String("ie_key")).toString(), o.value(QLatin1String("id")).toString()});
+    }
+    return keys;
+}
+
 int TPlaylistExtractProcess::IdCount() const
 {
     // Each entry is one line beginning with "{"; the last may still be arriving.

@@ -3,6 +3,8 @@
 #include "types/PlaylistEntry.h"
 #include "types/Settings.h"
 
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 // Asks the engine for the entries of a playlist, channel or feed of any site, one JSON
@@ -32,6 +34,9 @@ public:
     // The entries listed so far with what the listing says of each, in its order; an
     // entry without an index of the engine's gets its position.
     TPlaylistEntryList Entries() const;
+    // The entries' extractor ("ie_key") and id, parallel to Ids (empty where the engine
+    // gives none); they let a check tell downloaded entries without learning them.
+    QList<QPair<QString, QString>> Keys() const;
     // Number of entries listed so far (the "Found" counter).
     int IdCount() const;
     // The engine's error lines ("ERROR: ...") of the run.

@@ -25,6 +25,10 @@ public:
     int32_t PlaylistCount = 0;
     // Known from the listing only: formats and subtitles are still to be learned.
     bool DetailsPending = false;
+    // The engine's name of the site's extractor and the site's id of the video (the key
+    // of the download history); empty when the engine gave none.
+    QString ExtractorKey;
+    QString VideoId;
 
     TInterfaceFormatPtr SelectedFormat() const
     {

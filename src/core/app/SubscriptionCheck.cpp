@@ -1,0 +1,91 @@
+#include "app/SubscriptionCheck.h"
+
+#include "app/AppCore.h"
+#include "commandline/EngineOptions.h"
+#include "manager/Settings.h"
+#include "process/PlaylistExtractor.h"
+#include "utils/Methods.h"
+#include "utils/Wait.h"
+
+#include <memory>
+
+namespace {
+constexpr int ListingPollMs = 20;
+}
+
+bool TSubscriptionCheck::List(const QString &Link, TListing &Listing, QString &ErrorMsg)
+{
+    Listing = TListing();
+    const TSettings &settings = FCore.SettingsManager->Settings();
+    ErrorMsg = EngineOptionsProblem(settings);
+    if (!ErrorMsg.isEmpty())
+        return false;
+    FCore.WaitForEngineProbe();
+    auto process = std::make_unique<TPlaylistExtractProcess>(Link.trimmed(), FCore.GetEnginePath(), settings);
+    process->Start();
+    const bool done = WaitWhile([&] { return process->IsRunning(); }, ListingPollMs, &FCore.AbortCurrentProgress);
+    if (!done) {
+        process->Stop();
+        WaitWhile([&] { return process->IsRunning(); }, ListingPollMs);
+        ErrorMsg = QStringLiteral("stopped");
+        return false;
+    }
+    Listing.Links = process->Ids();
+    Listing.Titles = process->Titles();
+    Listing.Keys = process->Keys();
+    if (Listing.Links.isEmpty()) {
+        const QStringList lines = process->ErrorLines();
+        ErrorMsg = !lines.isEmpty() ? lines.last() : process->ErrorMsg();
+        if (ErrorMsg.isEmpty())
+            ErrorMsg = QStringLiteral("the listing has no entries");
+        return false;
+    }
+    return true;
+}
+
+TSubscriptionCheck::TListing TSubscriptionCheck::NewEntries(const TSubscription &Subscription, const TListing &Listing)
+{
+    TListing fresh;
+    TSubscriptionStore store(*FCore.History);
+    for (int i = 0; i < Listing.Links.size(); ++i) {
+        const QString link = Listing.Links.at(i);
+        const QPair<QString, QString> key = Listing.Keys.value(i);
+        if (store.IsSeen(Subscription.Link, link))
+            continue;
+        if (FCore.History->Find(key.first, key.second, IsValidLink(link) ? link : QString()))
+            continue;
+        fresh.Links.append(link);
+        fresh.Titles.append(Listing.Titles.value(i));
+        fresh.Keys.append(key);
+    }
+    return fresh;
+}
+
+bool TSubscriptionCheck::Subscribe(const TSubscription &Subscription, bool FromNow, QString &ErrorMsg)
+{
+    if (!FCore.History) {
+        ErrorMsg = QStringLiteral("the download history cannot be opened");
+        return false;
+    }
+    TSubscription s = Subscription;
+    TListing listing;
+    if (FromNow) {
+        if (!List(s.Link, listing, ErrorMsg))
+            return false;
+    }
+    TSubscriptionStore store(*FCore.History);
+    if (!store.Add(s, ErrorMsg))
+        return false;
+    return !FromNow || store.MarkSeen(s.Link, listing.Links, ErrorMsg);
+}
+
+QString TSubscriptionCheck::Folder(const TSubscription &Subscription, const QString &DefaultOutput)
+{
+    // Playlist sub-folders, when the settings ask for them, are chosen below this.
+    return Subscription.Output.isEmpty() ? DefaultOutput : Subscription.Output;
+}
+
+QString TSubscriptionCheck::LockPath(const QString &AppDataFolder)
+{
+    return AppDataFolder + QStringLiteral("/sync.lock");
+}

@@ -1,0 +1,218 @@
+#include "SubscriptionsForm.h"
+
+#include "MessageBoxes.h"
+#include "app/AppCore.h"
+#include "dataaccess/History.h"
+#include "dataaccess/Subscriptions.h"
+#include "utils/Methods.h"
+
+#include <QAbstractTableModel>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+enum TColumn { scLink, scFormat, scSubtitle, scConvert, scFolder, scAdded, scCount };
+}
+
+class TSubscriptionListModel : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void SetSubscriptions(QList<TSubscription> list)
+    {
+        beginResetModel();
+        FList = std::move(list);
+        endResetModel();
+    }
+    const TSubscription &Subscription(int row) const { return FList.at(row); }
+
+    int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : int(FList.size()); }
+    int columnCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : scCount; }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= FList.size() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+            return {};
+        const TSubscription &s = FList.at(index.row());
+        switch (index.column()) {
+        case scLink: return DisplayText(s.Link);
+        case scFormat: return s.Format.isEmpty() ? QStringLiteral("(usual)") : DisplayText(s.Format);
+        case scSubtitle: return s.Subtitle.isEmpty() ? QStringLiteral("No subtitles") : DisplayText(s.Subtitle);
+        case scConvert: return s.Convert.isEmpty() ? QStringLiteral("Do not convert") : DisplayText(s.Convert);
+        case scFolder: return s.Output.isEmpty() ? QStringLiteral("(output folder)") : DisplayText(s.Output);
+        case scAdded: return QLocale().toString(s.Added.toLocalTime(), QLocale::ShortFormat);
+        default: return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        static const char *names[scCount] = {"Link", "Format", "Subtitles", "Conversion", "Folder", "Added"};
+        return section >= 0 && section < scCount ? QString::fromLatin1(names[section]) : QString();
+    }
+
+private:
+    QList<TSubscription> FList;
+};
+
+TSubscriptionsForm::TSubscriptionsForm(TAppCore &core)
+    : TSubWindow(Qt::Window), FCore(core)
+{
+    setObjectName(QStringLiteral("SubscriptionsForm"));
+    setWindowTitle(QStringLiteral("Subscriptions"));
+    SetEnablesMainOnClose(false);
+
+    FModel = new TSubscriptionListModel(this);
+    FList = new QTableView(this);
+    FList->setObjectName(QStringLiteral("SubscriptionList"));
+    FList->setModel(FModel);
+    FList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FList->setSelectionMode(QAbstractItemView::SingleSelection);
+    FList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FList->setShowGrid(false);
+    FList->setWordWrap(false);
+    FList->verticalHeader()->hide();
+    FList->verticalHeader()->setDefaultSectionSize(FList->fontMetrics().height() + 6);
+    FList->horizontalHeader()->setStretchLastSection(true);
+    FList->setColumnWidth(scLink, 300);
+    FList->setColumnWidth(scFormat, 110);
+    FList->setColumnWidth(scSubtitle, 90);
+    FList->setColumnWidth(scConvert, 110);
+    FList->setColumnWidth(scFolder, 160);
+
+    FOutput = new QPlainTextEdit(this);
+    FOutput->setObjectName(QStringLiteral("CheckOutput"));
+    FOutput->setReadOnly(true);
+    FOutput->setMaximumBlockCount(2000);
+    FOutput->setPlaceholderText(QStringLiteral("\"Check subscriptions\" downloads the new entries of every subscription."));
+
+    FRemoveBtn = new QPushButton(QStringLiteral("Remove"), this);
+    FRemoveBtn->setObjectName(QStringLiteral("RemoveBtn"));
+    FCheckBtn = new QPushButton(QStringLiteral("Check subscriptions"), this);
+    FCheckBtn->setObjectName(QStringLiteral("CheckBtn"));
+    auto *closeBtn = new QPushButton(QStringLiteral("Close"), this);
+    closeBtn->setObjectName(QStringLiteral("OkBtn"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(FRemoveBtn);
+    buttons->addStretch(1);
+    buttons->addWidget(FCheckBtn);
+    buttons->addWidget(closeBtn);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(FList, 3);
+    layout->addWidget(FOutput, 2);
+    layout->addLayout(buttons);
+    resize(900, 440);
+
+    connect(FRemoveBtn, &QPushButton::clicked, this, &TSubscriptionsForm::RemoveClick);
+    connect(FCheckBtn, &QPushButton::clicked, this, &TSubscriptionsForm::CheckSubscriptions);
+    connect(closeBtn, &QPushButton::clicked, this, &QWidget::close);
+    connect(FList->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TSubscriptionsForm::UpdateButtons);
+    UpdateButtons();
+}
+
+TSubscriptionsForm::~TSubscriptionsForm()
+{
+    // A check still running ends with the window.
+    if (FCheck && FCheck->state() != QProcess::NotRunning) {
+        FCheck->terminate();
+        if (!FCheck->waitForFinished(5000))
+            FCheck->kill();
+        FCheck->waitForFinished(2000);
+    }
+}
+
+QString TSubscriptionsForm::SyncProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/morvane");
+}
+
+void TSubscriptionsForm::showEvent(QShowEvent *event)
+{
+    TSubWindow::showEvent(event);
+    Reload();
+}
+
+void TSubscriptionsForm::Reload()
+{
+    FModel->SetSubscriptions(FCore.History ? TSubscriptionStore(*FCore.History).List() : QList<TSubscription>());
+    UpdateButtons();
+}
+
+bool TSubscriptionsForm::IsChecking() const
+{
+    return FCheck && FCheck->state() != QProcess::NotRunning;
+}
+
+void TSubscriptionsForm::UpdateButtons()
+{
+    FRemoveBtn->setEnabled(FList->selectionModel()->hasSelection());
+    FCheckBtn->setEnabled(!IsChecking() && FModel->rowCount(QModelIndex()) > 0);
+}
+
+void TSubscriptionsForm::RemoveClick()
+{
+    const QModelIndexList rows = FList->selectionModel()->selectedRows();
+    if (rows.isEmpty() || !FCore.History)
+        return;
+    const TSubscription s = FModel->Subscription(rows.first().row());
+    if (!TMessageBoxes::Confirm(this, QStringLiteral("Stop following %1?").arg(DisplayText(s.Link))))
+        return;
+    TSubscriptionStore(*FCore.History).Remove(s.Link);
+    Reload();
+}
+
+void TSubscriptionsForm::CheckSubscriptions()
+{
+    if (IsChecking())
+        return;
+    if (!FCheck) {
+        FCheck = new QProcess(this);
+        FCheck->setProcessChannelMode(QProcess::MergedChannels);
+        connect(FCheck, &QProcess::readyRead, this, &TSubscriptionsForm::CheckOutput);
+        connect(FCheck, &QProcess::finished, this, &TSubscriptionsForm::CheckFinished);
+        connect(FCheck, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
+            if (e == QProcess::FailedToStart) {
+                FOutput->appendPlainText(QStringLiteral("The check could not start: ") + SyncProgram());
+                UpdateButtons();
+            }
+        });
+    }
+    FOutput->clear();
+    FOutput->appendPlainText(QStringLiteral("Checking subscriptions..."));
+    FCheck->start(SyncProgram(), {QStringLiteral("sync")});
+    UpdateButtons();
+}
+
+void TSubscriptionsForm::CheckOutput()
+{
+    const QString text = QString::fromUtf8(FCheck->readAll());
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        // Progress lines rewrite themselves with carriage returns; the last state counts.
+        const QString shown = line.section(QLatin1Char('\r'), -1).trimmed();
+        if (!shown.isEmpty())
+            FOutput->appendPlainText(DisplayText(shown));
+    }
+}
+
+void TSubscriptionsForm::CheckFinished()
+{
+    CheckOutput();
+    FOutput->appendPlainText(FCheck->exitStatus() == QProcess::NormalExit && FCheck->exitCode() == 0
+                                 ? QStringLiteral("Check finished.")
+                                 : QStringLiteral("Check finished with problems (see above)."));
+    UpdateButtons();
+    if (HistoryChanged)
+        HistoryChanged();
+}

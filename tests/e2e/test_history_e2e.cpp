@@ -1,0 +1,311 @@
+// Download history and subscriptions through the headless program, with the real engine
+// against media and feeds served from 127.0.0.1.
+#include "SiteFixture.h"
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace mvdtest;
+
+namespace {
+
+struct CliResult
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QString CliPath()
+{
+    return AppDir() + QStringLiteral("/morvane");
+}
+
+CliResult Finish(QProcess &p, int timeoutMs = 180000)
+{
+    CliResult r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+CliResult RunCli(const QStringList &args)
+{
+    QProcess p;
+    p.start(CliPath(), args);
+    return Finish(p);
+}
+
+QStringList FilesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Requests for a media file that asked for its content (the engine also probes with HEAD).
+int MediaGets(LocalHttpServer &server, const QString &path)
+{
+    int n = 0;
+    for (const RecordedRequest &r : server.Requests())
+        if (r.Path() == path && r.Method == "GET")
+            ++n;
+    return n;
+}
+
+int MediaRequests(LocalHttpServer &server, const QStringList &paths)
+{
+    int n = 0;
+    for (const QString &p : paths)
+        n += server.RequestCount(p);
+    return n;
+}
+
+QString AppData()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QStringLiteral("/MorvaneVideoDownloader");
+}
+
+} // namespace
+
+class TestHistoryE2E : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        MVD_REQUIRE_ENGINE_AND_CATALOGUE();
+        QVERIFY(QFileInfo(CliPath()).isExecutable());
+    }
+
+    // Each case starts with an empty history.
+    void init()
+    {
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(AppData() + QStringLiteral("/history.db") + QLatin1String(suffix));
+    }
+
+    void repeatedDownloadIsSkippedUntilAskedAgain()
+    {
+        SiteFixture site;
+        if (!site.IsReady())
+            QSKIP(qPrintable(site.ErrorMsg()));
+        QTemporaryDir out;
+        QTemporaryDir moved;
+        const QString link = site.Url(QStringLiteral("/clip.mp4"));
+
+        CliResult r = RunCli({QStringLiteral("download"), link, QStringLiteral("--output"), out.path()});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(FilesIn(out.path()).size(), 1);
+        const QString file = FilesIn(out.path()).first();
+        QVERIFY(QFile::rename(out.filePath(file), moved.filePath(file)));
+
+        // The history has it: tab-separated date, title, link, file.
+        r = RunCli({QStringLiteral("history")});
+        QCOMPARE(r.exitCode, 0);
+        const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        const QStringList fields = lines.first().split(QLatin1Char('\t'));
+        QCOMPARE(fields.size(), 4);
+        QVERIFY2(QDateTime::fromString(fields.at(0), QStringLiteral("yyyy-MM-dd HH:mm")).isValid(), qPrintable(fields.at(0)));
+        QCOMPARE(fields.at(2), link);
+        QCOMPARE(fields.at(3), out.filePath(file));
+
+        // Again, after the file went elsewhere: passed over, nothing fetched, success.
+        site.Server().ClearRequests();
+        r = RunCli({QStringLiteral("download"), link, QStringLiteral("--output"), out.path()});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("Downloaded before")), qPrintable(r.err));
+        QVERIFY2(r.out.contains(QStringLiteral("Skipped downloads 1.")), qPrintable(r.out));
+        QCOMPARE(site.Server().RequestCount(QStringLiteral("/clip.mp4")), 0);
+        QVERIFY(FilesIn(out.path()).isEmpty());
+
+        // --again takes it.
+        r = RunCli({QStringLiteral("download"), link, QStringLiteral("--output"), out.path(), QStringLiteral("--again")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY(r.out.contains(QStringLiteral("Successful downloads 1.")));
+        QCOMPARE(FilesIn(out.path()), QStringList{file});
+        QVERIFY(MediaGets(site.Server(), QStringLiteral("/clip.mp4")) > 0);
+
+        // Forgotten, it downloads as new; an unknown link is an error.
+        r = RunCli({QStringLiteral("history"), QStringLiteral("--forget"), link});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(RunCli({QStringLiteral("history")}).out.isEmpty());
+        r = RunCli({QStringLiteral("history"), QStringLiteral("--forget"), link});
+        QCOMPARE(r.exitCode, 1);
+    }
+
+    void fromNowSubscriptionTakesOnlyLaterEntries()
+    {
+        SiteFixture site;
+        if (!site.IsReady())
+            QSKIP(qPrintable(site.ErrorMsg()));
+        QTemporaryDir out;
+        const QString feed = site.Url(QStringLiteral("/follow.xml"));
+        const QStringList three{QStringLiteral("first.mp4"), QStringLiteral("second.mp4"), QStringLiteral("third.mp3")};
+        const QStringList oldMedia{QStringLiteral("/first.mp4"), QStringLiteral("/second.mp4"), QStringLiteral("/third.mp3")};
+        site.ServeFeed(QStringLiteral("/follow.xml"), three);
+
+        CliResult r = RunCli({QStringLiteral("subscribe"), feed, QStringLiteral("--output"), out.path(),
+                              QStringLiteral("--from-now")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        r = RunCli({QStringLiteral("subscriptions")});
+        QVERIFY(r.out.startsWith(feed + QLatin1Char('\t')));
+
+        // First check: everything there today was passed over, and never learned.
+        site.Server().ClearRequests();
+        r = RunCli({QStringLiteral("sync")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err + r.out));
+        QVERIFY(FilesIn(out.path()).isEmpty());
+        QCOMPARE(MediaRequests(site.Server(), oldMedia), 0);
+
+        // A fourth episode is the only file of the next check.
+        QVERIFY(site.ServeCopy(QStringLiteral("first.mp4"), QStringLiteral("fourth.mp4")));
+        site.ServeFeed(QStringLiteral("/follow.xml"), three + QStringList{QStringLiteral("fourth.mp4")});
+        r = RunCli({QStringLiteral("sync")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err + r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("Successful downloads 1.")), qPrintable(r.out));
+        QCOMPARE(FilesIn(out.path()).size(), 1);
+        QCOMPARE(MediaRequests(site.Server(), oldMedia), 0);
+
+        // A third check finds nothing new and learns nothing.
+        site.Server().ClearRequests();
+        r = RunCli({QStringLiteral("sync")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err + r.out));
+        QCOMPARE(FilesIn(out.path()).size(), 1);
+        QCOMPARE(MediaRequests(site.Server(), oldMedia + QStringList{QStringLiteral("/fourth.mp4")}), 0);
+
+        r = RunCli({QStringLiteral("unsubscribe"), feed});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(RunCli({QStringLiteral("subscriptions")}).out.isEmpty());
+        QCOMPARE(RunCli({QStringLiteral("unsubscribe"), feed}).exitCode, 1);
+    }
+
+    void concurrentSyncsFetchEachEntryOnce()
+    {
+        SiteFixture site;
+        if (!site.IsReady())
+            QSKIP(qPrintable(site.ErrorMsg()));
+        QTemporaryDir out;
+        const QString feed = site.Url(QStringLiteral("/feed.xml"));
+        QCOMPARE(RunCli({QStringLiteral("subscribe"), feed, QStringLiteral("--output"), out.path()}).exitCode, 0);
+
+        QProcess a;
+        QProcess b;
+        a.start(CliPath(), {QStringLiteral("sync")});
+        b.start(CliPath(), {QStringLiteral("sync")});
+        const CliResult ra = Finish(a);
+        const CliResult rb = Finish(b);
+        QVERIFY2(ra.exitCode == 0, qPrintable(ra.err));
+        QVERIFY2(rb.exitCode == 0, qPrintable(rb.err));
+        QCOMPARE(FilesIn(out.path()).size(), 3);
+        // Three downloads in all, whichever run made them.
+        const auto successes = [](const QString &text) {
+            const QRegularExpression re(QStringLiteral("Successful downloads (\\d+)\\."));
+            return re.match(text).captured(1).toInt();
+        };
+        QCOMPARE(successes(ra.out) + successes(rb.out), 3);
+        QCOMPARE(RunCli({QStringLiteral("history")}).out.count(QLatin1Char('\n')), 3);
+        QCOMPARE(RunCli({QStringLiteral("unsubscribe"), feed}).exitCode, 0);
+    }
+
+    // The engine's own archive comes in and goes out in its own format.
+    void archiveRoundTripWithTheEngine()
+    {
+        SiteFixture site;
+        if (!site.IsReady())
+            QSKIP(qPrintable(site.ErrorMsg()));
+        QTemporaryDir work;
+        const QString engine = TestEnginePath();
+        const QString clip = site.Url(QStringLiteral("/clip.mp4"));
+        const QString archive = work.filePath(QStringLiteral("archive.txt"));
+
+        // Downloaded with the bare engine and its archive.
+        QProcess p;
+        p.start(engine, {QStringLiteral("--no-update"), QStringLiteral("--download-archive"), archive,
+                         QStringLiteral("-o"), work.filePath(QStringLiteral("bare.%(ext)s")), QStringLiteral("--"), clip});
+        if (!p.waitForFinished(120000))
+            QFAIL("the engine did not end");
+        if (p.exitCode() != 0 && QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("no such option")))
+            QSKIP("this engine lacks --no-update");
+        QVERIFY(QFileInfo::exists(archive));
+
+        CliResult r = RunCli({QStringLiteral("history"), QStringLiteral("--import"), archive});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("Imported 1")), qPrintable(r.err));
+        // The program now knows the video by its site key and passes it over.
+        QTemporaryDir out;
+        r = RunCli({QStringLiteral("download"), clip, QStringLiteral("--output"), out.path()});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains(QStringLiteral("Skipped downloads 1.")), qPrintable(r.out));
+        QVERIFY(FilesIn(out.path()).isEmpty());
+
+        // A download of the program goes out in the engine's format, and the engine obeys it.
+        const QString first = site.Url(QStringLiteral("/first.mp4"));
+        r = RunCli({QStringLiteral("download"), first, QStringLiteral("--output"), out.path()});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QString exported = work.filePath(QStringLiteral("exported.txt"));
+        QCOMPARE(RunCli({QStringLiteral("history"), QStringLiteral("--export"), exported}).exitCode, 0);
+        QFile f(exported);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QVERIFY2(text.contains(QStringLiteral("generic first\n")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("generic clip\n")), qPrintable(text));
+        QProcess again;
+        again.start(engine, {QStringLiteral("--no-update"), QStringLiteral("--download-archive"), exported,
+                             QStringLiteral("-o"), work.filePath(QStringLiteral("again.%(ext)s")), QStringLiteral("--"), first});
+        QVERIFY(again.waitForFinished(120000));
+        const QString said = QString::fromUtf8(again.readAllStandardOutput());
+        QVERIFY2(said.contains(QStringLiteral("already been recorded in the archive")), qPrintable(said));
+        QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("again.mp4"))));
+    }
+
+    void timerUnitsAreWrittenAndRemoved()
+    {
+        const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME").isEmpty()
+                                   ? QDir::homePath() + QStringLiteral("/.config/systemd/user")
+                                   : qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/systemd/user");
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // No user bus: the files only, and the commands to run.
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath() + QStringLiteral("/no-such-runtime-dir"));
+        p.setProcessEnvironment(env);
+        p.start(CliPath(), {QStringLiteral("sync"), QStringLiteral("--install-timer")});
+        CliResult r = Finish(p);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains(QStringLiteral("systemctl --user")), qPrintable(r.out));
+        QFile service(folder + QStringLiteral("/morvane-sync.service"));
+        QFile timer(folder + QStringLiteral("/morvane-sync.timer"));
+        QVERIFY(service.open(QIODevice::ReadOnly));
+        QVERIFY(timer.open(QIODevice::ReadOnly));
+        const QString serviceText = QString::fromUtf8(service.readAll());
+        QVERIFY2(serviceText.contains(QStringLiteral("ExecStart=\"") + QFileInfo(CliPath()).canonicalFilePath()
+                                      + QStringLiteral("\" sync")),
+                 qPrintable(serviceText));
+        const QString timerText = QString::fromUtf8(timer.readAll());
+        QVERIFY(timerText.contains(QStringLiteral("OnCalendar=daily")));
+        QVERIFY(timerText.contains(QStringLiteral("Persistent=true")));
+
+        QProcess q;
+        q.setProcessEnvironment(env);
+        q.start(CliPath(), {QStringLiteral("sync"), QStringLiteral("--remove-timer")});
+        r = Finish(q);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(!QFileInfo::exists(service.fileName()));
+        QVERIFY(!QFileInfo::exists(timer.fileName()));
+    }
+};
+
+MVD_TEST_MAIN(TestHistoryE2E)
+#include "test_history_e2e.moc"
