@@ -1,6 +1,10 @@
 #include "CliOptions.h"
 
+#include "media/NameTemplate.h"
+#include "media/TimeRange.h"
+
 #include <QHash>
+#include <QRegularExpression>
 
 namespace {
 
@@ -14,6 +18,52 @@ struct CommandInfo
     QStringList options;
 };
 
+// Per-video media choices and how the files come out.
+QStringList MediaOptionNames()
+{
+    return {QStringLiteral("--range"), QStringLiteral("--audio-language"), QStringLiteral("--subtitle-file"),
+            QStringLiteral("--name")};
+}
+
+// Options that need no value ("--subtitle-file" alone means "also").
+bool IsFlag(const QString &name)
+{
+    return name == QLatin1String("--subtitle-file");
+}
+
+// Stores a media option; false with errorMsg for a value it cannot take.
+bool SetMediaOption(const QString &name, const QString &value, TCliOptions &options, QString &errorMsg)
+{
+    if (name == QLatin1String("--range")) {
+        TTimeRange range;
+        if (!TimeRange::Parse(value, range, errorMsg))
+            return false;
+        options.range = value;
+    } else if (name == QLatin1String("--audio-language")) {
+        static const QRegularExpression code(QStringLiteral("^[A-Za-z]{2,3}([-_][A-Za-z0-9]{1,8})*$"));
+        if (!code.match(value).hasMatch()) {
+            errorMsg = QStringLiteral("--audio-language needs a language code such as \"de\" or \"pt-BR\"");
+            return false;
+        }
+        options.audioLanguage = value;
+    } else if (name == QLatin1String("--subtitle-file")) {
+        if (value != QLatin1String("also") && value != QLatin1String("only")) {
+            errorMsg = QStringLiteral("--subtitle-file takes \"also\" (the default) or \"only\"");
+            return false;
+        }
+        options.subtitleFile = value;
+    } else if (name == QLatin1String("--name")) {
+        errorMsg = NameTemplate::Problem(value);
+        if (!errorMsg.isEmpty() || value.trimmed().isEmpty()) {
+            if (errorMsg.isEmpty())
+                errorMsg = QStringLiteral("--name needs a template such as \"%(uploader)s - %(title)s\"");
+            return false;
+        }
+        options.name = value;
+    }
+    return true;
+}
+
 const QList<CommandInfo> &Commands()
 {
     static const QList<CommandInfo> commands = {
@@ -21,16 +71,19 @@ const QList<CommandInfo> &Commands()
         {TCliOptions::Formats, "formats", "morvane formats", 0, 0, {}},
         {TCliOptions::Download, "download",
          "morvane download LINK... [--playlist LINK] [--format F] [--subtitle CODE] [--convert TITLE] [--output DIR] "
-         "[--parallel N]",
+         "[--parallel N] [--range START-END] [--audio-language CODE] [--subtitle-file[=only]] [--name TEMPLATE]",
          1, -1,
-         {QStringLiteral("--format"), QStringLiteral("--subtitle"), QStringLiteral("--convert"),
-          QStringLiteral("--output"), QStringLiteral("--parallel"), QStringLiteral("--playlist")}},
+         QStringList{QStringLiteral("--format"), QStringLiteral("--subtitle"), QStringLiteral("--convert"),
+                     QStringLiteral("--output"), QStringLiteral("--parallel"), QStringLiteral("--playlist")}
+             + MediaOptionNames()},
         {TCliOptions::Batch, "batch", "morvane batch FILE [--parallel N] [--output DIR]", 1, 1,
          {QStringLiteral("--output"), QStringLiteral("--parallel")}},
         {TCliOptions::Export, "export",
-         "morvane export FILE.mrq LINK... [--playlist LINK] [--format F] [--subtitle CODE] [--convert TITLE]", 2, -1,
+         "morvane export FILE.mrq LINK... [--playlist LINK] [--format F] [--subtitle CODE] [--convert TITLE] "
+         "[--range START-END] [--audio-language CODE]",
+         2, -1,
          {QStringLiteral("--format"), QStringLiteral("--subtitle"), QStringLiteral("--convert"),
-          QStringLiteral("--playlist")}},
+          QStringLiteral("--playlist"), QStringLiteral("--range"), QStringLiteral("--audio-language")}},
         {TCliOptions::List, "list", "morvane list FILE.mrq", 1, 1, {}},
         {TCliOptions::UpdateEngines, "update-engines", "morvane update-engines", 0, 0, {}},
         {TCliOptions::Doctor, "doctor", "morvane doctor", 0, 0, {}},
@@ -110,6 +163,10 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
                 errorMsg = QStringLiteral("unknown option for ") + QString::fromLatin1(info->name) + QStringLiteral(": ") + name;
                 return false;
             }
+            if (!hasValue && IsFlag(name)) {
+                value = QStringLiteral("also");
+                hasValue = true;
+            }
             if (!hasValue) {
                 if (i + 1 >= args.size()) {
                     errorMsg = QStringLiteral("option ") + name + QStringLiteral(" needs a value");
@@ -127,7 +184,10 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
                 options.output = value;
             else if (name == QLatin1String("--playlist"))
                 options.playlists.append(value);
-            else if (name == QLatin1String("--parallel")) {
+            else if (MediaOptionNames().contains(name)) {
+                if (!SetMediaOption(name, value, options, errorMsg))
+                    return false;
+            } else if (name == QLatin1String("--parallel")) {
                 bool ok = false;
                 options.parallel = value.toInt(&ok);
                 if (!ok || options.parallel < 1) {

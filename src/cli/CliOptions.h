@@ -16,6 +16,10 @@ struct TCliOptions
     QStringList playlists;    // --playlist: playlist, channel or feed links, in order
     int parallel = 0;         // --parallel: 0 = the setting
     bool help = false;        // --help after a command
+    QString range;            // --range: START-END of every video ("1:00-2:30")
+    QString audioLanguage;    // --audio-language: language code of the audio
+    QString subtitleFile;     // --subtitle-file[=only]: "also" or "only" an .srt beside the video
+    QString name;             // --name: file-name template ("%(uploader)s - %(title)s")
 };
 
 // Parses argv without the program name. On a usage error returns false and sets

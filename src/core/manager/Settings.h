@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class TIniFile;
+
 // Loads and saves settings.ini. The file is the single source of truth: Load replaces
 // every field from it, falling back to the factory defaults for missing or unreadable
 // keys. Sections and keys the program does not know are kept on Save.
@@ -29,6 +31,10 @@ public:
     std::function<void(TSettings &)> OnLoaded;
 
 private:
+    // The keys of the downloaded files' media (name, cuts, metadata, chapters, subtitles).
+    void LoadMedia(const TIniFile &ini, TSettings &s) const;
+    void SaveMedia(TIniFile &ini, const TSettings &s) const;
+
     QString FSettingsFilePath;
     TSettings FSettings;
     TSettings FDefaultSettings;

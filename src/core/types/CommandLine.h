@@ -35,6 +35,20 @@ public:
     const QString &SubtitleLeftOut() const { return FSubtitleLeftOut; }
     void SetSubtitleLeftOut(const QString &v) { FSubtitleLeftOut = v; }
 
+    // Files that go beside the result, named after it: Suffix is the program's own
+    // (".en.srt"). The first of the paths that exists is taken; a .vtt is converted.
+    struct TSideFile
+    {
+        QString TempPath;
+        QString VttPath;
+        QString Suffix;
+    };
+    QList<TSideFile> &SideFiles() { return FSideFiles; }
+    const QList<TSideFile> &SideFiles() const { return FSideFiles; }
+    // The engine's one file per chapter; they go into a folder named after the result.
+    const QString &ChapterFolder() const { return FChapterFolder; }
+    void SetChapterFolder(const QString &v) { FChapterFolder = v; }
+
     // Deletes every listed file in order; a file that cannot be deleted is skipped.
     void ClearTempFiles();
 
@@ -53,4 +67,6 @@ private:
     QString FFinalTempFilePath;
     bool FDoEncoding = false;
     QString FSubtitleLeftOut;
+    QList<TSideFile> FSideFiles;
+    QString FChapterFolder;
 };

@@ -2,6 +2,9 @@
 #include "types/Enums.h"
 #include "types/Format.h"
 
+#include "types/MediaChoices.h"
+
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -66,4 +69,14 @@ struct TCommandLineParameters
     TFormatPtr SourceFormat;
     // The engine's document saved when the video was added; empty when there is none.
     QString InfoJsonPath;
+    // The part of the video to fetch (whole by default).
+    TTimeRange Range;
+    // The audio language the download takes (empty: whatever the format brings) and the
+    // video's audio streams to find it among.
+    QString AudioLanguage;
+    TAudioTrackList AudioTracks;
+    // The chosen subtitle is the site's automatic captions.
+    bool SubtitleAutomatic = false;
+    // The document's fields (title, uploader, upload_date, playlist_title, ...).
+    QHash<QString, QString> Fields;
 };

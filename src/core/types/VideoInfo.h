@@ -1,6 +1,9 @@
 #pragma once
 #include "types/InterfaceFormat.h"
+#include "types/MediaChoices.h"
 #include "types/SubtitleItem.h"
+
+#include <QHash>
 
 #include <memory>
 
@@ -16,6 +19,12 @@ public:
     TSubtitleList Subtitles;
     int32_t SelectedSubtitleIndex = 0;
     int64_t Duration = 0;
+    // Range and audio language chosen for this video.
+    TMediaChoices Media;
+    // The audio-only streams with their languages (for the audio choice).
+    TAudioTrackList AudioTracks;
+    // The document's fields a file-name template may use ("uploader", "upload_date", ...).
+    QHash<QString, QString> Fields;
 
     TInterfaceFormatPtr SelectedFormat() const
     {
