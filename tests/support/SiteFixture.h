@@ -8,6 +8,11 @@
 //   /first.mp4, /second.mp4, /third.mp3   three episodes (the third audio only)
 //   /feed.xml            an RSS feed with the three episodes as enclosures, in that order
 //   /broken-feed.xml     the same feed whose second enclosure answers 404
+//   /media-feed.xml      "Video episode" (first.mp4), "Audio episode" (/fourth.m4a, AAC),
+//                        "Song episode" (third.mp3)
+//   /six.mp4             a six-second MP4 with a keyframe every second
+//   /chapters.mp4        the same with three chapters of two seconds (ChapterTitles)
+//   /chapters.html       a page whose structured data gives chapters.mp4 and its chapters
 //
 // Usage:
 //   mvdtest::SiteFixture site;
@@ -16,6 +21,7 @@
 #include "LocalHttpServer.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -35,9 +41,14 @@ public:
     // "http://127.0.0.1:<port>" + path
     QString Url(const QString &path) const { return FServer->Url(path); }
     LocalHttpServer &Server() { return *FServer; }
+    // The chapters of /chapters.mp4 and /chapters.html, in order.
+    static QStringList ChapterTitles();
+    static constexpr int kChapterSeconds = 6;
 
 private:
     bool Make(int Seconds);
+    bool MakeMediaPages(int Seconds);
+    static QString ChaptersPage(const LocalHttpServer &server);
 
     std::unique_ptr<QTemporaryDir> FDir;
     std::unique_ptr<LocalHttpServer> FServer;

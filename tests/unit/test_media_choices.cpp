@@ -210,7 +210,7 @@ private Q_SLOTS:
                                     {QStringLiteral("fr-en"), vtt},   // a translation of another track
                                     {QStringLiteral("es-419"), vtt},  // a regional language is one
                                     {QStringLiteral("ja"), json3},    // nothing the engine can convert
-                                    {QStringLiteral("live_chat"), vtt}};
+                                    {QStringLiteral("live_chat"), json3}};
         const TLangCodeList known{{QStringLiteral("de"), QStringLiteral("German")},
                                   {QStringLiteral("en"), QStringLiteral("English")}};
         SubtitleChoices::AppendAutomatic(list, automatic, known);

@@ -596,6 +596,8 @@ TVideoItem *TVideoAdder::CreateVideoRow(const TVideoInfoPtr &Video, const QByteA
     if (FCore.SettingsManager)
         FCore.SettingsManager->Load();
 
+    if (Video && FListingTitles.contains(Video->Url))
+        Video->Fields.insert(QStringLiteral("title"), FListingTitles.value(Video->Url));
     auto item = std::make_shared<TVideoItem>(Video);
     const int index = static_cast<int>(FCore.VideoInfos.size());
     item->SetItemIndex(index);
@@ -749,6 +751,17 @@ void TVideoAdder::AddVideoIds(const QStringList &Ids, int &Failures, const QStri
     ProcessPendingEvents();
     if (FCore.AbortCurrentProgress)
         return;
+    // The listing's names of its entries (a feed's episode titles) are what the files'
+    // metadata should say; the entries' own documents often know only a file name.
+    FListingTitles.clear();
+    for (int i = 0; i < links.size() && i < Titles.size(); ++i)
+        if (!Titles.at(i).trimmed().isEmpty())
+            FListingTitles.insert(links.at(i), Titles.at(i).trimmed());
+    struct TForget
+    {
+        QHash<QString, QString> &Titles;
+        ~TForget() { Titles.clear(); }
+    } forget{FListingTitles};
     try {
         ExtractVideoInfos(links, [&](int Index, const QString &ErrorMsg) {
             if (FCore.AbortCurrentProgress)

@@ -123,4 +123,6 @@ private:
 
     TAppCore &FCore;
     TSettings FFallbackSettings;
+    // Entry link -> the listing's title for it, while a listing's entries are added.
+    QHash<QString, QString> FListingTitles;
 };

@@ -188,6 +188,7 @@ TMediaStep TCommandLineGenerator::MediaStepFor(const QStringList &outputArgs) co
     step.Metadata = m.hasMatch();
     step.Cover = FSingleResult && m.hasMatch() && HoldsCover(QLatin1Char('.') + m.captured(1));
     step.PlaylistEntry = !FParams.Fields.value(QStringLiteral("playlist_title")).isEmpty();
+    step.Title = FParams.Fields.value(QStringLiteral("title"));
     if (FSingleResult && FSettings.SplitChapters)
         step.ChapterFolder = TempBase() + QStringLiteral("_chapters");
     return step;

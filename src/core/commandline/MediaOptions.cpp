@@ -65,6 +65,14 @@ QString AppendMediaOptions(const TSettings &settings, const TMediaStep &step, QS
             add(QStringLiteral("--parse-metadata"), QStringLiteral("playlist_title:%(album)s"));
             add(QStringLiteral("--parse-metadata"), QStringLiteral("playlist_index:%(track_number)s"));
         }
+        if (!step.Title.trimmed().isEmpty()) {
+            // The replacement is read as a pattern's replacement: backslashes doubled.
+            QString title = step.Title.trimmed();
+            title.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+            args << QStringLiteral("--replace-in-metadata") << QStringLiteral("title") << QStringLiteral("(?s)^.*$")
+                 << title;
+            text += QStringLiteral(" --replace-in-metadata title \"(?s)^.*$\" ") + Quoted(title);
+        }
         if (step.Cover)
             add(QStringLiteral("--embed-thumbnail"));
     }

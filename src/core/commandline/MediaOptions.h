@@ -19,6 +19,9 @@ struct TMediaStep
     bool Cover = false;
     // The video came from a playlist: its title and position become album and track.
     bool PlaylistEntry = false;
+    // The title the file should carry where it differs from the engine's (a feed's name
+    // for its episode); empty: the engine's own.
+    QString Title;
     // Folder for one file per chapter (outside text never names it); empty: no split.
     QString ChapterFolder;
 };
