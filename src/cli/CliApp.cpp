@@ -1,5 +1,8 @@
 #include "CliApp.h"
 
+#include "media/AudioLanguages.h"
+#include "media/TimeRange.h"
+
 #include "app/AppCore.h"
 #include "app/AppOperations.h"
 #include "app/Downloads.h"
@@ -148,13 +151,21 @@ bool TCliApp::InitCore(const TCliOptions &options, QString &errorMsg)
     const QString output = options.output.isEmpty() ? QString() : QDir(options.output).absolutePath();
     const int parallel = options.parallel;
     const bool playlistFolder = options.playlistFolder;
-    FCore->SettingsManager->SetOnLoaded([output, parallel, playlistFolder](TSettings &s) {
+    const QString name = options.name;
+    const int subtitleFile = options.subtitleFile.isEmpty()          ? -1
+                             : options.subtitleFile == QLatin1String("only") ? 2
+                                                                     : 1;
+    FCore->SettingsManager->SetOnLoaded([output, parallel, playlistFolder, name, subtitleFile](TSettings &s) {
         if (!output.isEmpty())
             s.OutputFolderPath = output;
         if (playlistFolder)
             s.PlaylistFolders = true;
         if (parallel > 0)
             s.ProcessCount = parallel;
+        if (!name.isEmpty())
+            s.NameTemplate = name;
+        if (subtitleFile >= 0)
+            s.SubtitleFile = subtitleFile;
     });
     FCore->SettingsManager->Load();
     // Downloads there would go with the next clean-up of the program's own folders.
@@ -370,7 +381,9 @@ bool TCliApp::CanLearnOnDownload(const TCliOptions &options) const
 {
     // The chosen format decides the streams without asking the site first; youtube-dl
     // cannot tell the title of the video it fetched, so it learns first as before.
-    if (options.format.isEmpty() || !FCore->SettingsManager || FCore->SettingsManager->Settings().UseYoutubeDl
+    // An audio language is chosen among the streams the video has, so it is learned first.
+    if (options.format.isEmpty() || !options.audioLanguage.isEmpty() || !FCore->SettingsManager
+        || FCore->SettingsManager->Settings().UseYoutubeDl
         || !FCore->FormatDataAccess)
         return false;
     // Only a format of the catalogue describes itself; the other sites' labels ("180p MP4")
@@ -480,6 +493,8 @@ int TCliApp::ApplyChoices(const TCliOptions &options)
             else
                 FOps->Downloads->UpdateSelectedEncoding(i, found);
         }
+        if (problem.isEmpty() && video)
+            problem = ApplyMediaChoices(options, *video);
         if (!problem.isEmpty()) {
             PrintErr(QStringLiteral("error: %1: %2").arg(video ? video->Title : QString(), problem));
             FOps->Downloads->DeleteVideoUIItem(i);
@@ -487,6 +502,30 @@ int TCliApp::ApplyChoices(const TCliOptions &options)
         }
     }
     return removed;
+}
+
+QString TCliApp::ApplyMediaChoices(const TCliOptions &options, TVideoInfo &video)
+{
+    if (!options.range.isEmpty()) {
+        TTimeRange range;
+        QString problem;
+        if (!TimeRange::Parse(options.range, range, problem))
+            return problem;
+        problem = TimeRange::Problem(range, video.Duration);
+        if (!problem.isEmpty())
+            return problem;
+        video.Media.Range = range;
+    }
+    if (!options.audioLanguage.isEmpty()) {
+        const QStringList languages = AudioLanguages::LanguagesOf(video.AudioTracks);
+        const QString wanted = AudioLanguages::Primary(options.audioLanguage);
+        // A video whose audio says no language has nothing to choose from.
+        if (!languages.isEmpty() && !languages.contains(wanted))
+            return QStringLiteral("no audio in \"%1\" (the video has %2)").arg(options.audioLanguage, languages.join(QStringLiteral(", ")));
+        if (languages.size() > 1)
+            video.Media.AudioLanguage = wanted;
+    }
+    return QString();
 }
 
 void TCliApp::DownloadRows(int &success, int &failed, int &skipped)
@@ -618,7 +657,12 @@ int TCliApp::RunList(const TCliOptions &options)
         out += EscapeControls(v.Title) + QLatin1Char('\t') + DurationText(v.Duration) + QLatin1Char('\t')
                + EscapeControls(format ? format->Text() : QString()) + QLatin1Char('\t')
                + EscapeControls(subtitle.DisplayName.isEmpty() ? QStringLiteral("No subtitles") : subtitle.DisplayName)
-               + QLatin1Char('\t') + EscapeControls(conversion) + QLatin1Char('\n');
+               + QLatin1Char('\t') + EscapeControls(conversion);
+        // The part of the video, where the row has one.
+        const QString range = TimeRange::Text(v.Media.Range);
+        if (!range.isEmpty())
+            out += QLatin1Char('\t') + range;
+        out += QLatin1Char('\n');
     }
     const QByteArray data = out.toUtf8();
     std::fwrite(data.constData(), 1, size_t(data.size()), FOut);

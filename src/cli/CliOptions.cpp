@@ -1,8 +1,11 @@
 #include "CliOptions.h"
 
 #include "utils/ItemRanges.h"
+#include "media/NameTemplate.h"
+#include "media/TimeRange.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 namespace {
 
@@ -16,6 +19,52 @@ struct CommandInfo
     QStringList options;
 };
 
+// Per-video media choices and how the files come out.
+QStringList MediaOptionNames()
+{
+    return {QStringLiteral("--range"), QStringLiteral("--audio-language"), QStringLiteral("--subtitle-file"),
+            QStringLiteral("--name")};
+}
+
+// Options that need no value ("--subtitle-file" alone means "also").
+bool IsFlag(const QString &name)
+{
+    return name == QLatin1String("--subtitle-file");
+}
+
+// Stores a media option; false with errorMsg for a value it cannot take.
+bool SetMediaOption(const QString &name, const QString &value, TCliOptions &options, QString &errorMsg)
+{
+    if (name == QLatin1String("--range")) {
+        TTimeRange range;
+        if (!TimeRange::Parse(value, range, errorMsg))
+            return false;
+        options.range = value;
+    } else if (name == QLatin1String("--audio-language")) {
+        static const QRegularExpression code(QStringLiteral("^[A-Za-z]{2,3}([-_][A-Za-z0-9]{1,8})*$"));
+        if (!code.match(value).hasMatch()) {
+            errorMsg = QStringLiteral("--audio-language needs a language code such as \"de\" or \"pt-BR\"");
+            return false;
+        }
+        options.audioLanguage = value;
+    } else if (name == QLatin1String("--subtitle-file")) {
+        if (value != QLatin1String("also") && value != QLatin1String("only")) {
+            errorMsg = QStringLiteral("--subtitle-file takes \"also\" (the default) or \"only\"");
+            return false;
+        }
+        options.subtitleFile = value;
+    } else if (name == QLatin1String("--name")) {
+        errorMsg = NameTemplate::Problem(value);
+        if (!errorMsg.isEmpty() || value.trimmed().isEmpty()) {
+            if (errorMsg.isEmpty())
+                errorMsg = QStringLiteral("--name needs a template such as \"%(uploader)s - %(title)s\"");
+            return false;
+        }
+        options.name = value;
+    }
+    return true;
+}
+
 const QList<CommandInfo> &Commands()
 {
     static const QList<CommandInfo> commands = {
@@ -23,21 +72,24 @@ const QList<CommandInfo> &Commands()
         {TCliOptions::Formats, "formats", "morvane formats", 0, 0, {}},
         {TCliOptions::Download, "download",
          "morvane download LINK... [--playlist LINK [--items 2,5-6] [--playlist-folder]] [--format F] [--subtitle CODE] "
-         "[--convert TITLE] [--output DIR] [--parallel N] [--again]",
+         "[--convert TITLE] [--output DIR] [--parallel N] [--again] [--range START-END] [--audio-language CODE] "
+         "[--subtitle-file[=only]] [--name TEMPLATE]",
          1, -1,
-         {QStringLiteral("--format"), QStringLiteral("--subtitle"), QStringLiteral("--convert"),
-          QStringLiteral("--output"), QStringLiteral("--parallel"), QStringLiteral("--playlist"), QStringLiteral("--items"),
-          QStringLiteral("--playlist-folder"), QStringLiteral("--again")}},
+         QStringList{QStringLiteral("--format"), QStringLiteral("--subtitle"), QStringLiteral("--convert"),
+                     QStringLiteral("--output"), QStringLiteral("--parallel"), QStringLiteral("--playlist"),
+                     QStringLiteral("--items"), QStringLiteral("--playlist-folder"), QStringLiteral("--again")}
+             + MediaOptionNames()},
         {TCliOptions::Batch, "batch",
          "morvane batch FILE [--parallel N] [--output DIR] [--format F] [--subtitle CODE] [--convert TITLE] [--again]", 1, 1,
          {QStringLiteral("--output"), QStringLiteral("--parallel"), QStringLiteral("--format"),
           QStringLiteral("--subtitle"), QStringLiteral("--convert"), QStringLiteral("--again")}},
         {TCliOptions::Export, "export",
          "morvane export FILE.mrq LINK... [--playlist LINK [--items 2,5-6]] [--format F] [--subtitle CODE] "
-         "[--convert TITLE]",
+         "[--convert TITLE] [--range START-END] [--audio-language CODE]",
          2, -1,
          {QStringLiteral("--format"), QStringLiteral("--subtitle"), QStringLiteral("--convert"),
-          QStringLiteral("--playlist"), QStringLiteral("--items")}},
+          QStringLiteral("--playlist"), QStringLiteral("--items"), QStringLiteral("--range"),
+          QStringLiteral("--audio-language")}},
         {TCliOptions::List, "list", "morvane list FILE.mrq", 1, 1, {}},
         {TCliOptions::UpdateEngines, "update-engines", "morvane update-engines", 0, 0, {}},
         {TCliOptions::Doctor, "doctor", "morvane doctor", 0, 0, {}},
@@ -148,6 +200,10 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
                     options.removeTimer = true;
                 continue;
             }
+            if (!hasValue && IsFlag(name)) {
+                value = QStringLiteral("also");
+                hasValue = true;
+            }
             if (!hasValue) {
                 if (i + 1 >= args.size()) {
                     errorMsg = QStringLiteral("option ") + name + QStringLiteral(" needs a value");
@@ -181,7 +237,10 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
                 options.importArchive = value;
             else if (name == QLatin1String("--export"))
                 options.exportArchive = value;
-            else if (name == QLatin1String("--parallel")) {
+            else if (MediaOptionNames().contains(name)) {
+                if (!SetMediaOption(name, value, options, errorMsg))
+                    return false;
+            } else if (name == QLatin1String("--parallel")) {
                 bool ok = false;
                 options.parallel = value.toInt(&ok);
                 if (!ok || options.parallel < 1) {

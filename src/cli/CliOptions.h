@@ -28,6 +28,10 @@ struct TCliOptions
     QString forget;           // history --forget LINK
     QString importArchive;    // history --import FILE
     QString exportArchive;    // history --export FILE
+    QString range;            // --range: START-END of every video ("1:00-2:30")
+    QString audioLanguage;    // --audio-language: language code of the audio
+    QString subtitleFile;     // --subtitle-file[=only]: "also" or "only" an .srt beside the video
+    QString name;             // --name: file-name template ("%(uploader)s - %(title)s")
 };
 
 // Parses argv without the program name. On a usage error returns false and sets

@@ -45,12 +45,17 @@ const TMediaSpec kSiteMedia[] = {
     {"av-180p", "av-180p.mp4", "video/mp4", "avc1.4d400d,mp4a.40.2", true, 320, 180, "h264+aac"},
 };
 
-QList<TMediaSpec> MediaOf(bool siteStyle)
+// A second audio language of the site-style streams.
+const TMediaSpec kGermanAudio = {"audio-de", "audio-de.m4a", "audio/mp4", "mp4a.40.2", false, 0, 0, "aac"};
+
+QList<TMediaSpec> MediaOf(bool siteStyle, bool german = false)
 {
     QList<TMediaSpec> list;
     if (siteStyle)
         for (const TMediaSpec &m : kSiteMedia)
             list.append(m);
+    if (siteStyle && german)
+        list.append(kGermanAudio);
     else
         for (const TMediaSpec &m : kMedia)
             list.append(m);
@@ -63,7 +68,9 @@ QStringList EncoderArgs(const TMediaSpec &m, int seconds)
     const QString video =
         QStringLiteral("testsrc=size=%1x%2:rate=25:duration=%3").arg(m.Width).arg(m.Height).arg(dur);
     const QString enc = QLatin1String(m.Encoder);
-    const QStringList h264{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+    // A keyframe every second, as streaming sites cut their video.
+    const QStringList h264{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("25"),
+                           QStringLiteral("-preset"),
                            QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
                            QStringLiteral("-movflags"), QStringLiteral("+faststart")};
     if (enc == QLatin1String("h264"))
@@ -195,6 +202,7 @@ DashFixture::DashFixture(const DashFixtureOptions &options)
     , FServer(std::make_unique<LocalHttpServer>())
     , FManifestName(options.ManifestName)
     , FSiteStyle(options.SiteStyle)
+    , FGerman(options.SiteStyle && options.GermanAudio)
 {
     if (!FDir->isValid()) {
         FErrorMsg = QStringLiteral("cannot create a temporary folder");
@@ -237,7 +245,7 @@ QString DashFixture::MediaDir() const
 
 QString DashFixture::MediaFile(const QString &formatId) const
 {
-    for (const TMediaSpec &m : MediaOf(FSiteStyle))
+    for (const TMediaSpec &m : MediaOf(FSiteStyle, FGerman))
         if (formatId == QLatin1String(m.Id))
             return FDir->filePath(QString::fromLatin1(m.File));
     return QString();
@@ -251,7 +259,7 @@ bool DashFixture::MakeMedia(const DashFixtureOptions &options)
         return false;
     }
     const int seconds = qMax(1, options.Seconds);
-    const QList<TMediaSpec> media = MediaOf(options.SiteStyle);
+    const QList<TMediaSpec> media = MediaOf(options.SiteStyle, FGerman);
     for (const TMediaSpec &m : media) {
         QStringList args{QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                          QStringLiteral("-y")};
@@ -305,10 +313,16 @@ bool DashFixture::MakeMedia(const DashFixtureOptions &options)
                        .arg(bandwidth)
                        .arg(QString::fromLatin1(m.File));
         } else {
-            mpd += QStringLiteral("    <AdaptationSet mimeType=\"%1\" contentType=\"audio\">\n"
-                                  "      <Representation id=\"%2\" codecs=\"%3\" audioSamplingRate=\"%4\" "
-                                  "bandwidth=\"%5\"><BaseURL>%6</BaseURL></Representation>\n"
-                                  "    </AdaptationSet>\n")
+            // With two languages each audio set says its own, as sites with dubbed tracks do.
+            const QString id8 = QString::fromLatin1(m.Id);
+            const QString lang = !FGerman || !id8.startsWith(QLatin1String("audio-"))
+                ? QString()
+                : id8 == QLatin1String("audio-de") ? QStringLiteral(" lang=\"de\"") : QStringLiteral(" lang=\"en\"");
+            mpd += (QStringLiteral("    <AdaptationSet mimeType=\"%1\" contentType=\"audio\"") + lang
+                    + QStringLiteral(">\n"
+                                     "      <Representation id=\"%2\" codecs=\"%3\" audioSamplingRate=\"%4\" "
+                                     "bandwidth=\"%5\"><BaseURL>%6</BaseURL></Representation>\n"
+                                     "    </AdaptationSet>\n"))
                        .arg(QString::fromLatin1(m.Mime), id, QString::fromLatin1(m.Codecs))
                        .arg(QLatin1String(m.Encoder) == QLatin1String("aac") ? 44100 : 48000)
                        .arg(bandwidth)
@@ -344,7 +358,7 @@ void DashFixture::Serve(const DashFixtureOptions &options)
     FServer->SetRoute(QLatin1Char('/') + FManifestName, manifest);
 
     QStringList files;
-    for (const TMediaSpec &m : MediaOf(options.SiteStyle))
+    for (const TMediaSpec &m : MediaOf(options.SiteStyle, FGerman))
         files << QString::fromLatin1(m.File);
     for (const QString &lang : options.SubtitleLangs)
         files << lang + QStringLiteral(".vtt");

@@ -46,6 +46,9 @@ struct DashFixtureOptions
     //   audio-opus      Opus audio                       audio/webm
     //   av-180p         H.264 and AAC together, 320x180  video/mp4
     bool SiteStyle = false;
+    // With SiteStyle: a German AAC track "audio-de" beside "audio-en", each audio
+    // AdaptationSet with its "lang" (en, de).
+    bool GermanAudio = false;
     // Languages whose track has no "Kind"/"Language" header lines (as most sites write).
     QStringList SubtitlesWithoutLanguage;
     // Languages the site offers only as SRT (<lang>.srt, text/srt) or only as TTML
@@ -96,6 +99,7 @@ private:
     std::unique_ptr<LocalHttpServer> FServer;
     QString FManifestName;
     bool FSiteStyle = false;
+    bool FGerman = false;
     QString FManifest;
     QString FErrorMsg;
     bool FReady = false;

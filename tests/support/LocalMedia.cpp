@@ -62,8 +62,10 @@ bool MakeTestClip(const QString &Path, int Seconds)
                  QStringLiteral("lavfi"), QStringLiteral("-i"),
                  QStringLiteral("testsrc=duration=%1:size=160x120:rate=25").arg(d), QStringLiteral("-f"),
                  QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=%1").arg(d),
-                 QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"), QStringLiteral("aac"),
-                 QStringLiteral("-shortest"), Path},
+                 // A keyframe every second, as streaming sites cut their video, so a part
+                 // of the clip can be taken without re-encoding.
+                 QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("25"),
+                 QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-shortest"), Path},
                 &code);
     return code == 0;
 }

@@ -20,6 +20,8 @@ QByteArray ContentType(const QString &name)
         return "audio/mp4";
     if (name.endsWith(QLatin1String(".mp3")))
         return "audio/mpeg";
+    if (name.endsWith(QLatin1String(".html")))
+        return "text/html; charset=utf-8";
     if (name.endsWith(QLatin1String(".m3u8")))
         return "application/vnd.apple.mpegurl";
     if (name.endsWith(QLatin1String(".ts")))
@@ -100,6 +102,8 @@ bool SiteFixture::Make(int Seconds)
         FErrorMsg = QStringLiteral("ffmpeg could not make the M4A: ") + QString::fromLocal8Bit(m4aOut);
         return false;
     }
+    if (!MakeMediaPages(Seconds))
+        return false;
     QDir(FDir->path()).mkdir(QStringLiteral("hls"));
     const QByteArray hlsOut = RunCaptured(
         QStringLiteral("ffmpeg"),
@@ -142,6 +146,15 @@ bool SiteFixture::Make(int Seconds)
                         QStringLiteral("Local podcast"))
                        .toUtf8();
     FServer->SetRoute(QStringLiteral("/podcast.xml"), podcast);
+    HttpResponse media = feed;
+    media.Body = Feed(*FServer, {QStringLiteral("first.mp4"), QStringLiteral("fourth.m4a"), QStringLiteral("third.mp3")},
+                      {QStringLiteral("Video episode"), QStringLiteral("Audio episode"), QStringLiteral("Song episode")})
+                     .toUtf8();
+    FServer->SetRoute(QStringLiteral("/media-feed.xml"), media);
+    HttpResponse page;
+    page.Headers.append(qMakePair(QByteArray("Content-Type"), ContentType(QStringLiteral("chapters.html"))));
+    page.Body = ChaptersPage(*FServer).toUtf8();
+    FServer->SetRoute(QStringLiteral("/chapters.html"), page);
     return true;
 }
 
@@ -183,6 +196,76 @@ bool SiteFixture::ServeCopy(const QString &file, const QString &newName)
     FServer->SetHandler(QLatin1Char('/') + newName,
                         [path, type](const RecordedRequest &r) { return FileResponse(path, type, r); });
     return true;
+}
+
+bool SiteFixture::MakeMediaPages(int Seconds)
+{
+    int code = -1;
+    const QByteArray m4aOut = RunCaptured(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-f"),
+         QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=%1").arg(Seconds),
+         QStringLiteral("-c:a"), QStringLiteral("aac"), FDir->filePath(QStringLiteral("fourth.m4a"))},
+        &code);
+    if (code != 0) {
+        FErrorMsg = QStringLiteral("ffmpeg could not make the M4A: ") + QString::fromLocal8Bit(m4aOut);
+        return false;
+    }
+    const QString plain = FDir->filePath(QStringLiteral("six.mp4"));
+    if (!MakeTestClip(plain, kChapterSeconds)) {
+        FErrorMsg = QStringLiteral("ffmpeg could not make the six-second clip");
+        return false;
+    }
+    // Three chapters of two seconds, written into the file as FFmpeg metadata.
+    QFile meta(FDir->filePath(QStringLiteral("chapters.txt")));
+    if (!meta.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray text = ";FFMETADATA1\ntitle=Chapter clip\n";
+    for (int i = 0; i < ChapterTitles().size(); ++i)
+        text += QStringLiteral("[CHAPTER]\nTIMEBASE=1/1000\nSTART=%1\nEND=%2\ntitle=%3\n")
+                    .arg(i * 2000)
+                    .arg((i + 1) * 2000)
+                    .arg(ChapterTitles().at(i))
+                    .toUtf8();
+    meta.write(text);
+    meta.close();
+    const QByteArray chaptersOut = RunCaptured(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-i"), plain,
+         QStringLiteral("-i"), meta.fileName(), QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map_metadata"),
+         QStringLiteral("1"), QStringLiteral("-map_chapters"), QStringLiteral("1"), QStringLiteral("-c"),
+         QStringLiteral("copy"), FDir->filePath(QStringLiteral("chapters.mp4"))},
+        &code);
+    QFile::remove(meta.fileName());
+    if (code != 0) {
+        FErrorMsg = QStringLiteral("ffmpeg could not write the chapters: ") + QString::fromLocal8Bit(chaptersOut);
+        return false;
+    }
+    return true;
+}
+
+QStringList SiteFixture::ChapterTitles()
+{
+    return {QStringLiteral("Opening"), QStringLiteral("Middle part"), QStringLiteral("Closing")};
+}
+
+QString SiteFixture::ChaptersPage(const LocalHttpServer &server)
+{
+    // A page whose structured data lists the video and its chapters, as video sites write it.
+    QString parts;
+    for (int i = 0; i < ChapterTitles().size(); ++i)
+        parts += QStringLiteral("%1{\"@type\": \"Clip\", \"name\": \"%2\", \"startOffset\": %3, \"endOffset\": %4}")
+                     .arg(i ? QStringLiteral(", ") : QString(), ChapterTitles().at(i))
+                     .arg(i * 2)
+                     .arg((i + 1) * 2);
+    return QStringLiteral("<!DOCTYPE html><html><head><title>Chapter clip</title>"
+                          "<script type=\"application/ld+json\">{\"@context\": \"https://schema.org\", "
+                          "\"@type\": \"VideoObject\", \"name\": \"Chapter clip\", \"description\": \"A clip\", "
+                          "\"duration\": \"PT%1S\", \"uploadDate\": \"2024-05-17\", "
+                          "\"contentUrl\": \"%2\", \"hasPart\": [%3]}</script></head>"
+                          "<body></body></html>\n")
+        .arg(kChapterSeconds)
+        .arg(server.Url(QStringLiteral("/chapters.mp4")), parts);
 }
 
 } // namespace mvdtest

@@ -12,6 +12,11 @@
 //   /podcast.xml         "Local podcast": "Episode one", "Episode two", "Episode three" on
 //                        first.mp4, second.mp4, third.m4a (names only the feed knows)
 //   AddBigFeed(n)        /big-feed.xml, "Big feed" of n episodes "Episode k" on /big/k.mp4
+//   /media-feed.xml      "Video episode" (first.mp4), "Audio episode" (/fourth.m4a, AAC),
+//                        "Song episode" (third.mp3)
+//   /six.mp4             a six-second MP4 with a keyframe every second
+//   /chapters.mp4        the same with three chapters of two seconds (ChapterTitles)
+//   /chapters.html       a page whose structured data gives chapters.mp4 and its chapters
 //
 // Usage:
 //   mvdtest::SiteFixture site;
@@ -46,9 +51,14 @@ public:
     void ServeFeed(const QString &path, const QStringList &enclosures);
     // Serves a copy of one of the media files under another name ("fourth.mp4").
     bool ServeCopy(const QString &file, const QString &newName);
+    // The chapters of /chapters.mp4 and /chapters.html, in order.
+    static QStringList ChapterTitles();
+    static constexpr int kChapterSeconds = 6;
 
 private:
     bool Make(int Seconds);
+    bool MakeMediaPages(int Seconds);
+    static QString ChaptersPage(const LocalHttpServer &server);
 
     std::unique_ptr<QTemporaryDir> FDir;
     std::unique_ptr<LocalHttpServer> FServer;

@@ -7,6 +7,9 @@
 #include "commandline/Generator.h"
 #include "dataaccess/Formats.h"
 #include "manager/BatchModeLaunch.h"
+#include "media/AudioLanguages.h"
+#include "media/NameTemplate.h"
+#include "media/TimeRange.h"
 #include "manager/Settings.h"
 #include "process/DownloadProcess.h"
 #include "types/CommandLine.h"
@@ -56,6 +59,8 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
         QString problem = FCore.OutputFolderProblem(settings.OutputFolderPath);
         if (problem.isEmpty())
             problem = EngineOptionsProblem(settings);
+        if (problem.isEmpty() && video)
+            problem = TimeRange::Problem(video->Media.Range, video->Duration);
         if (!problem.isEmpty()) {
             ErrorMsg = problem;
         } else if (!format) {
@@ -76,6 +81,7 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
                 params.FormatSelector = FormatSelector(*iformat);
                 params.SubtitleOptional = item->SubtitleOptional();
             }
+            AddMediaParams(*video, settings, params);
             auto commandLine = std::make_unique<TCommandLine>();
             commandLine->SetListIndex(ItemIndex);
             ok = generator.GenerateCommandLine(params, *commandLine, ErrorMsg);
@@ -101,6 +107,22 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
         }
     }
     return ok;
+}
+
+void TDownloadsController::AddMediaParams(const TVideoInfo &Video, const TSettings &Settings,
+                                          TCommandLineParameters &Params)
+{
+    Params.Range = Video.Media.Range;
+    Params.AudioTracks = Video.AudioTracks;
+    Params.AudioLanguage = !Video.Media.AudioLanguage.isEmpty()
+        ? Video.Media.AudioLanguage
+        : AudioLanguages::DefaultLanguage(Video.AudioTracks, {Settings.PreferedSubLang});
+    Params.SubtitleAutomatic = Video.SelectedSubtite().Automatic;
+    Params.Fields = Video.Fields;
+    if (!Params.Fields.contains(QStringLiteral("title")))
+        Params.Fields.insert(QStringLiteral("title"), Video.Title);
+    // The file's name: the template's text, still made one name by the generator.
+    Params.Title = NameTemplate::NameFor(Settings.NameTemplate, Video.Fields, Video.Title);
 }
 
 void TDownloadsController::DownloadItem(int ItemIndex)

@@ -9,6 +9,9 @@
 class TAppCore;
 class TBatchModeLaunchManager;
 class TDownloadProcess;
+class TVideoInfo;
+struct TCommandLineParameters;
+struct TSettings;
 
 // The downloading side of the main window without widgets: building a row's chain,
 // single-row Download and Stop, "Download All" and "Stop All" with the batch launcher,
@@ -28,6 +31,9 @@ public:
     // mode the row is also queued. Returns true on success. On failure ErrorMsg holds
     // the reason, which can be empty when the chosen format has no recipe.
     bool PrepareCommandline(int ItemIndex, QString &ErrorMsg, bool IsBatchMode);
+    // The video's media choices as the generator takes them: range, audio language
+    // (the row's, else the default), subtitle kind, fields and the file's name.
+    static void AddMediaParams(const TVideoInfo &Video, const TSettings &Settings, TCommandLineParameters &Params);
 
     // A row's own Download button: while a batch runs the row joins its queue; otherwise
     // prepares the row and starts it. A preparation error goes to the log and nothing starts.

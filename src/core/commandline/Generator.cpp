@@ -2,6 +2,8 @@
 #include "commandline/EngineOptions.h"
 
 #include "commandline/Encoding.h"
+#include "media/AudioLanguages.h"
+#include "media/SubtitleChoices.h"
 #include "parse/StreamFormats.h"
 #include "utils/LanguageTags.h"
 #include "utils/Logger.h"
@@ -98,6 +100,7 @@ bool TCommandLineGenerator::GenerateCommandLine(const TCommandLineParameters &pa
     LogInvoked("GenerateCommandLine");
     errorMsg.clear();
     FParams = params;
+    FSingleResult = false;
     PrepareSubtitles();
     FCanEncode = FEncodingTemplate.InterfaceFormatType != -1;
     commandLine.SetDoEncoding(FCanEncode);
@@ -168,7 +171,58 @@ bool TCommandLineGenerator::GenerateCommandLine(const TCommandLineParameters &pa
 
     if (ran && FCanEncode)
         CreateEncodingCmd(commandLine, commandLine.Count() + 1);
+    if (ran)
+        AddMediaOutputs(commandLine);
     return ran;
+}
+
+TSubtitleItem TCommandLineGenerator::SubtitleItem() const
+{
+    TSubtitleItem item{FParams.SubtitleCode, QString(), QStringLiteral("vtt")};
+    item.Automatic = FParams.SubtitleAutomatic;
+    return item;
+}
+
+TMediaStep TCommandLineGenerator::MediaStepFor(const QStringList &outputArgs) const
+{
+    TMediaStep step;
+    step.Range = FParams.Range;
+    // Files named by stream code have no container extension the engine could rewrite.
+    static const QRegularExpression container(QStringLiteral("\\.(mp4|m4a|webm|opus|mp3|3gp|mkv|ogg)$"));
+    const QString output = outputArgs.isEmpty() ? QString() : outputArgs.last();
+    const QRegularExpressionMatch m = container.match(output);
+    step.Metadata = m.hasMatch();
+    step.Cover = FSingleResult && m.hasMatch() && HoldsCover(QLatin1Char('.') + m.captured(1));
+    step.PlaylistEntry = !FParams.Fields.value(QStringLiteral("playlist_title")).isEmpty();
+    step.Title = FParams.Fields.value(QStringLiteral("title"));
+    if (FSingleResult && FSettings.SplitChapters)
+        step.ChapterFolder = TempBase() + QStringLiteral("_chapters");
+    return step;
+}
+
+QString TCommandLineGenerator::ChosenAudioCode(const QString &current, const QStringList &exts) const
+{
+    if (FParams.AudioLanguage.isEmpty() || AudioLanguages::LanguagesOf(FParams.AudioTracks).size() < 2)
+        return current;
+    const QString wanted = AudioLanguages::Primary(FParams.AudioLanguage);
+    if (AudioLanguages::LanguageOfCode(FParams.AudioTracks, current) == wanted)
+        return current;
+    const QString code = AudioLanguages::TrackCode(FParams.AudioTracks, wanted, exts);
+    return code.isEmpty() ? current : code;
+}
+
+void TCommandLineGenerator::AddMediaOutputs(TCommandLine &commandLine)
+{
+    if (FSingleResult && FSettings.SplitChapters && !FSettings.UseYoutubeDl)
+        commandLine.SetChapterFolder(TempBase() + QStringLiteral("_chapters"));
+    if (!FCanMuxSub || FSettings.SubtitleFile <= 0)
+        return;
+    const QString srt = TempBase() + QStringLiteral(".srt");
+    // The code comes from the site: it is part of a name only through the name routine.
+    commandLine.SideFiles().append(
+        {srt, FSubFilePath, QLatin1Char('.') + SanitizeFileName(FParams.SubtitleCode) + QStringLiteral(".srt")});
+    if (FSettings.SubtitleFile == 2)
+        commandLine.DropSubtitle(srt, FSubFilePath, 0);
 }
 
 QString TCommandLineGenerator::SubtitleFormats()
@@ -187,7 +241,7 @@ void TCommandLineGenerator::PrepareSubtitles()
     }
     // Sites keep some tracks only as SRT or TTML: the engine fetches the best form it can
     // turn into WebVTT and converts it, so the chain always finds the WebVTT file.
-    FSubtitleCmd = QStringLiteral(" --write-sub --sub-lang ") + FParams.SubtitleCode + QStringLiteral(" --sub-format ")
+    FSubtitleCmd = QLatin1Char(' ') + SubtitleChoices::WriteOption(SubtitleItem()) + QStringLiteral(" --sub-lang ") + FParams.SubtitleCode + QStringLiteral(" --sub-format ")
                    + SubtitleFormats() + QStringLiteral(" --convert-subs vtt");
     // The code comes from the site (or a project file) and ends up in a file name.
     FSubFilePath = FTempFolder + BuildFileName(FFileNameStub + QLatin1Char('.') + FParams.SubtitleCode,
@@ -288,12 +342,13 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateDownloadCmdTo(const QS
     }
 
     const QString learn = AppendLearnArgs(r.Args);
-    const QString common = AppendEngineOptions(FSettings, erDownload, r.Args);
+    QString common = AppendEngineOptions(FSettings, erDownload, r.Args);
+    common += AppendMediaOptions(FSettings, MediaStepFor(outputArgs), r.Args);
 
     r.Args << QStringLiteral("-v") << QStringLiteral("-c") << QStringLiteral("-w");
     const QString extra = withSubtitle ? FSubtitleCmd : QString();
     if (withSubtitle && FCanMuxSub)
-        r.Args << QStringLiteral("--write-sub") << QStringLiteral("--sub-lang") << FParams.SubtitleCode
+        r.Args << SubtitleChoices::WriteOption(SubtitleItem()) << QStringLiteral("--sub-lang") << FParams.SubtitleCode
                << QStringLiteral("--sub-format") << SubtitleFormats() << QStringLiteral("--convert-subs")
                << QStringLiteral("vtt");
     const QString options = outputCmd + QStringLiteral(" -i --no-playlist --playlist-start 1 --playlist-end 1 -f ") +
@@ -324,7 +379,12 @@ void TCommandLineGenerator::CreateSingleDownloadCmd(TCommandLine &commandLine, c
     item.Reset();
     item.Backend = bkyoutubedl;
     item.TempOutputFormat = tof;
-    ApplyArgs(item, CreateDownloadCmd(ext, FSelectedFormat->FormatCode, FParams.Url, false));
+    FSingleResult = !FCanEncode;
+    // An audio format takes the chosen language's stream of its own container.
+    const QString code = FSelectedFormat->FileType == ftAudio
+        ? ChosenAudioCode(FSelectedFormat->FormatCode, {ext.mid(1), QStringLiteral("m4a"), QStringLiteral("webm")})
+        : FSelectedFormat->FormatCode;
+    ApplyArgs(item, CreateDownloadCmd(ext, code, FParams.Url, false));
     item.InfoStr = captionPrefix + QString::number(total) + QStringLiteral("]");
     commandLine.Append(item);
     LogCmd(name + QStringLiteral(" cmd: "), item.Cmd);
@@ -374,9 +434,11 @@ void TCommandLineGenerator::CreateVideoAudioDownloadCmd(TCommandLine &commandLin
     const QString total = QString::number(3 + (FCanEncode ? 1 : 0));
     // Catalogue formats are joined with the catalogue's audio; a stream matched from its
     // properties names the audio stream of its own video.
-    const QString audioCode = !FSelectedFormat->AudioFormatCode.isEmpty() ? FSelectedFormat->AudioFormatCode
-        : mp4                                                            ? QStringLiteral("140")
-                                                                         : QStringLiteral("251");
+    const QString audioCode = ChosenAudioCode(!FSelectedFormat->AudioFormatCode.isEmpty() ? FSelectedFormat->AudioFormatCode
+                                              : mp4 ? QStringLiteral("140")
+                                                    : QStringLiteral("251"),
+                                              mp4 ? QStringList{QStringLiteral("m4a"), QStringLiteral("mp4")}
+                                                  : QStringList{QStringLiteral("webm"), QStringLiteral("opus")});
     // One engine run fetches both streams (and the subtitle) where it can; it names each
     // stream's file after its format code.
     const bool oneRun = CanFetchInOneRun(audioCode);
@@ -472,6 +534,7 @@ void TCommandLineGenerator::CreateVideoDownloadCmd(TCommandLine &commandLine, bo
     download.Reset();
     download.Backend = bkyoutubedl;
     download.TempOutputFormat = tof;
+    FSingleResult = !FCanMuxSub && !FCanEncode;
     ApplyArgs(download, CreateDownloadCmd(ext, FSelectedFormat->FormatCode, FParams.Url, true));
     download.InfoStr = QStringLiteral("Downloading [1/") + QString::number(total) + QStringLiteral("]");
 
@@ -521,17 +584,23 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateMuxCmd(const QString &
     r.Cmd = QStringLiteral(" -y") + QStringLiteral(" -i \"") + videoPath + QStringLiteral("\" -i \"") + audioPath +
             QStringLiteral("\"");
     r.Args << QStringLiteral("-y") << QStringLiteral("-i") << videoPath << QStringLiteral("-i") << audioPath;
+    // Streams fetched by code carry no metadata of their own: the mux writes it.
+    const QStringList metadata = MuxMetadataArgs(FSettings, FParams.Title, FParams.Fields);
+    QString metadataCmd;
+    for (int i = 0; i + 1 < metadata.size(); i += 2)
+        metadataCmd += QStringLiteral(" -metadata ") + Quoted(metadata.at(i + 1));
     if (withSubtitle) {
         r.Cmd += QStringLiteral(" -i \"") + subtitleInput + QStringLiteral("\"") +
-                 QStringLiteral(" -c:v copy -c:a copy -c:s ") + subtitleCodec + SubtitleLanguageCmd() +
+                 QStringLiteral(" -c:v copy -c:a copy -c:s ") + subtitleCodec + SubtitleLanguageCmd() + metadataCmd +
                  QStringLiteral(" -f ") + container + QStringLiteral(" ") + Quoted(outputPath);
         r.Args << QStringLiteral("-i") << subtitleInput << QStringLiteral("-c:v") << QStringLiteral("copy")
                << QStringLiteral("-c:a") << QStringLiteral("copy") << QStringLiteral("-c:s") << subtitleCodec
-               << SubtitleLanguageArgs() << QStringLiteral("-f") << container << outputPath;
+               << SubtitleLanguageArgs() << metadata << QStringLiteral("-f") << container << outputPath;
     } else {
-        r.Cmd += QStringLiteral(" -c:v copy -c:a copy -f ") + container + QStringLiteral(" ") + Quoted(outputPath);
+        r.Cmd += QStringLiteral(" -c:v copy -c:a copy") + metadataCmd + QStringLiteral(" -f ") + container
+            + QStringLiteral(" ") + Quoted(outputPath);
         r.Args << QStringLiteral("-c:v") << QStringLiteral("copy") << QStringLiteral("-c:a") << QStringLiteral("copy")
-               << QStringLiteral("-f") << container << outputPath;
+               << metadata << QStringLiteral("-f") << container << outputPath;
     }
     LogCmd(QStringLiteral("CreateMuxCmd cmd: "), r.Cmd);
     return r;

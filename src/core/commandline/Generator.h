@@ -1,8 +1,10 @@
 #pragma once
+#include "commandline/MediaOptions.h"
 #include "types/CommandLine.h"
 #include "types/EncodingTemplates.h"
 #include "types/InterfaceFormat.h"
 #include "types/Settings.h"
+#include "types/SubtitleItem.h"
 
 #include <QString>
 #include <QStringList>
@@ -86,6 +88,14 @@ private:
     QString OwnFileExt() const;
     QString OutputFilePath(const QString &ext) const;
     void LogCmd(const QString &prefix, const QString &cmd) const;
+    // The chosen subtitle as the engine is asked for it.
+    TSubtitleItem SubtitleItem() const;
+    // The media options of an engine run writing to these output options.
+    TMediaStep MediaStepFor(const QStringList &outputArgs) const;
+    // The audio stream of the chosen language in one of exts, else current.
+    QString ChosenAudioCode(const QString &current, const QStringList &exts) const;
+    // The subtitle as a file beside the result, the chapters, and what the mux writes.
+    void AddMediaOutputs(TCommandLine &commandLine);
 
     const TSettings &FSettings;
     QString FFileNameStub;
@@ -98,6 +108,8 @@ private:
     QString FSubFilePath;
     bool FCanMuxSub = false;
     bool FCanEncode = false;
+    // The chain is one engine run whose file is the result (no mux after it).
+    bool FSingleResult = false;
     TCommandLineParameters FParams;
     // Set while a learning chain is built: the selector that replaces the step's format
     // code, the container the engine joins streams into, and the file it writes what it

@@ -1,4 +1,6 @@
 #include "exim/Worker.h"
+
+#include "media/TimeRange.h"
 #include "utils/TextLines.h"
 
 #include "utils/Logger.h"
@@ -150,6 +152,64 @@ QJsonObject FormatToJson(const TFormat &f)
     return o;
 }
 
+// The media choices and what they are made from. All keys are optional: files written
+// before them read as the whole video with the default audio and no fields.
+void MediaToJson(const TVideoInfo &v, QJsonObject &o)
+{
+    const QString range = TimeRange::Text(v.Media.Range);
+    if (!range.isEmpty())
+        o.insert(QLatin1StringView("Range"), range);
+    if (!v.Media.AudioLanguage.isEmpty())
+        o.insert(QLatin1StringView("AudioLanguage"), v.Media.AudioLanguage);
+    QJsonArray tracks;
+    for (const TAudioTrack &t : v.AudioTracks) {
+        QJsonObject to;
+        to.insert(QLatin1StringView("Code"), t.Code);
+        to.insert(QLatin1StringView("Language"), t.Language);
+        to.insert(QLatin1StringView("Note"), t.Note);
+        to.insert(QLatin1StringView("Ext"), t.Ext);
+        to.insert(QLatin1StringView("Bitrate"), t.Bitrate);
+        to.insert(QLatin1StringView("Original"), t.Original);
+        tracks.append(to);
+    }
+    if (!tracks.isEmpty())
+        o.insert(QLatin1StringView("AudioTracks"), tracks);
+    QJsonObject fields;
+    for (auto it = v.Fields.constBegin(); it != v.Fields.constEnd(); ++it)
+        fields.insert(it.key(), it.value());
+    if (!fields.isEmpty())
+        o.insert(QLatin1StringView("Fields"), fields);
+}
+
+void MediaFromJson(const QJsonObject &o, TVideoInfo &v)
+{
+    v.Media = TMediaChoices();
+    const QString range = TextOf(o, QLatin1StringView("Range"));
+    QString ignored;
+    // A range the program cannot read is dropped rather than the whole video.
+    if (!range.isEmpty() && !TimeRange::Parse(range, v.Media.Range, ignored))
+        v.Media.Range = TTimeRange();
+    v.Media.AudioLanguage = TextOf(o, QLatin1StringView("AudioLanguage")).left(35);
+    v.AudioTracks.clear();
+    for (const QJsonValue &tv : o.value(QLatin1StringView("AudioTracks")).toArray()) {
+        const QJsonObject to = tv.toObject();
+        TAudioTrack t;
+        t.Code = TextOf(to, QLatin1StringView("Code"));
+        t.Language = TextOf(to, QLatin1StringView("Language"));
+        t.Note = TextOf(to, QLatin1StringView("Note"));
+        t.Ext = TextOf(to, QLatin1StringView("Ext"));
+        t.Bitrate = to.value(QLatin1StringView("Bitrate")).toDouble();
+        t.Original = to.value(QLatin1StringView("Original")).toBool();
+        if (!t.Code.isEmpty())
+            v.AudioTracks.append(t);
+    }
+    v.Fields.clear();
+    const QJsonObject fields = o.value(QLatin1StringView("Fields")).toObject();
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
+        if (it.value().isString())
+            v.Fields.insert(it.key().left(64), it.value().toString().left(2000));
+}
+
 QJsonObject VideoToJson(const TVideoInfo &v)
 {
     QJsonArray formats;
@@ -175,6 +235,8 @@ QJsonObject VideoToJson(const TVideoInfo &v)
         so.insert(QLatin1StringView("Code"), s.Code);
         so.insert(QLatin1StringView("DisplayName"), s.DisplayName);
         so.insert(QLatin1StringView("Format"), s.Format);
+        if (s.Automatic)
+            so.insert(QLatin1StringView("Automatic"), true);
         subtitles.append(so);
     }
     QJsonObject o;
@@ -186,6 +248,7 @@ QJsonObject VideoToJson(const TVideoInfo &v)
     o.insert(QLatin1StringView("Duration"), static_cast<qint64>(v.Duration));
     o.insert(QLatin1StringView("ImagePath"), v.ImagePath);
     o.insert(QLatin1StringView("Subtitles"), subtitles);
+    MediaToJson(v, o);
     return o;
 }
 
@@ -219,8 +282,10 @@ bool VideoFromJson(const QJsonObject &o, TVideoInfo &v, QString &errorMsg)
             return false;
         }
         const QJsonObject so = sv.toObject();
-        subtitles.append(TSubtitleItem{TextOf(so, QLatin1StringView("Code")), TextOf(so, QLatin1StringView("DisplayName")),
-                                       TextOf(so, QLatin1StringView("Format"))});
+        TSubtitleItem item{TextOf(so, QLatin1StringView("Code")), TextOf(so, QLatin1StringView("DisplayName")),
+                           TextOf(so, QLatin1StringView("Format"))};
+        item.Automatic = so.value(QLatin1StringView("Automatic")).toBool();
+        subtitles.append(item);
     }
 
     TInterfaceFormatList formats;
@@ -265,6 +330,7 @@ bool VideoFromJson(const QJsonObject &o, TVideoInfo &v, QString &errorMsg)
     }
     v.Subtitles = subtitles;
     v.InterfaceFormats = formats;
+    MediaFromJson(o, v);
     return true;
 }
 

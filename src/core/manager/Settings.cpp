@@ -75,6 +75,8 @@ TSettingsManager::TSettingsManager(const QString &settingsFilePath, const QStrin
     d.SkinIndex = 0;
     d.UseOnlineCache = true;
     d.RestoreSession = true;
+    d.WriteMetadata = true;
+    d.SponsorCategories = QStringLiteral("sponsor");
 }
 
 TSettingsManager::~TSettingsManager() = default;
@@ -167,6 +169,7 @@ void TSettingsManager::Load()
     s.CookiesBrowserProfile = ReadString(ini, User, QStringLiteral("CookiesBrowserProfile"), d.CookiesBrowserProfile);
     s.CookiesFile = ReadString(ini, User, QStringLiteral("CookiesFile"), d.CookiesFile);
     s.PlaylistFolders = ReadBool(ini, General, QStringLiteral("PlaylistFolders"), d.PlaylistFolders);
+    LoadMedia(ini, s);
 
     const TServiceSettings &ds = d.Services;
     TServiceSettings &ss = s.Services;
@@ -191,6 +194,7 @@ void TSettingsManager::Load()
     ss.JsRuntimeLatestUrl = svc("JsRuntimeLatestUrl", ds.JsRuntimeLatestUrl);
     ss.JsRuntimeDownloadUrl = svc("JsRuntimeDownloadUrl", ds.JsRuntimeDownloadUrl);
     ss.JsRuntimeChecksumUrl = svc("JsRuntimeChecksumUrl", ds.JsRuntimeChecksumUrl);
+    ss.SponsorBlockUrl = svc("SponsorBlockUrl", ds.SponsorBlockUrl).trimmed();
     if (FOnLoaded)
         FOnLoaded(FSettings);
     // Whatever is logged from here on hides them.
@@ -198,6 +202,29 @@ void TSettingsManager::Load()
     RememberProxySecret(FSettings.Proxy);
     FLoaded = FSettings;
     FLoadedStamp = stamp;
+}
+
+void TSettingsManager::LoadMedia(const TIniFile &ini, TSettings &s) const
+{
+    const TSettings &d = FDefaultSettings;
+    s.NameTemplate = ReadString(ini, General, QStringLiteral("NameTemplate"), d.NameTemplate);
+    s.ExactCuts = ReadBool(ini, General, QStringLiteral("ExactCuts"), d.ExactCuts);
+    s.WriteMetadata = ReadBool(ini, General, QStringLiteral("WriteMetadata"), d.WriteMetadata);
+    s.SplitChapters = ReadBool(ini, General, QStringLiteral("SplitChapters"), d.SplitChapters);
+    s.SubtitleFile = qBound(0, ReadInteger(ini, General, QStringLiteral("SubtitleFile"), d.SubtitleFile), 2);
+    s.SponsorSegments = qBound(0, ReadInteger(ini, General, QStringLiteral("SponsorSegments"), d.SponsorSegments), 2);
+    s.SponsorCategories = ReadString(ini, General, QStringLiteral("SponsorCategories"), d.SponsorCategories);
+}
+
+void TSettingsManager::SaveMedia(TIniFile &ini, const TSettings &s) const
+{
+    ini.SetValue(General, QStringLiteral("NameTemplate"), s.NameTemplate);
+    ini.SetValue(General, QStringLiteral("ExactCuts"), BoolText(s.ExactCuts));
+    ini.SetValue(General, QStringLiteral("WriteMetadata"), BoolText(s.WriteMetadata));
+    ini.SetValue(General, QStringLiteral("SplitChapters"), BoolText(s.SplitChapters));
+    ini.SetValue(General, QStringLiteral("SubtitleFile"), QString::number(s.SubtitleFile));
+    ini.SetValue(General, QStringLiteral("SponsorSegments"), QString::number(s.SponsorSegments));
+    ini.SetValue(General, QStringLiteral("SponsorCategories"), s.SponsorCategories);
 }
 
 void TSettingsManager::Save()
@@ -230,6 +257,7 @@ void TSettingsManager::Save()
     ini.SetValue(User, QStringLiteral("CookiesBrowser"), s.CookiesBrowser);
     ini.SetValue(User, QStringLiteral("CookiesBrowserProfile"), s.CookiesBrowserProfile);
     ini.SetValue(User, QStringLiteral("CookiesFile"), s.CookiesFile);
+    SaveMedia(ini, s);
 
     // Written whole to a temporary file and renamed into place; readable by the user
     // only, since the password is stored in plain text.

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+class TIniFile;
+
 // Loads and saves settings.ini. The file is the single source of truth: Load replaces
 // every field from it, falling back to the factory defaults for missing or unreadable
 // keys. Sections and keys the program does not know are kept on Save.
@@ -48,6 +50,10 @@ private:
     // The settings as the last Load made them, and the file they came from.
     TSettings FLoaded;
     std::optional<TFileStamp> FLoadedStamp;
+    // The keys of the downloaded files' media (name, cuts, metadata, chapters, subtitles).
+    void LoadMedia(const TIniFile &ini, TSettings &s) const;
+    void SaveMedia(TIniFile &ini, const TSettings &s) const;
+
     QString FSettingsFilePath;
     TSettings FSettings;
     TSettings FDefaultSettings;

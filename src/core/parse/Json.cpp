@@ -1,6 +1,8 @@
 #include "parse/Json.h"
 
 #include "parse/StreamFormats.h"
+#include "media/AudioLanguages.h"
+#include "media/SubtitleChoices.h"
 #include "utils/ImageResizer.h"
 #include "utils/LanguageTags.h"
 #include "utils/Logger.h"
@@ -243,6 +245,23 @@ void TJsonParser::ParseJson(const QString &jsonStr, TVideoInfo &videoInfo, const
 
     if (root.contains(QLatin1String("subtitles")))
         AppendSubtitles(root.value(QLatin1String("subtitles")).toObject(), videoInfo);
+    AppendMediaDetails(root, arr, videoInfo);
+}
+
+void TJsonParser::AppendMediaDetails(const QJsonObject &root, const QJsonArray &formats, TVideoInfo &videoInfo) const
+{
+    SubtitleChoices::AppendAutomatic(videoInfo.Subtitles, root.value(QLatin1String("automatic_captions")).toObject(),
+                                     FKnownLangCodes);
+    videoInfo.AudioTracks = AudioLanguages::TracksOf(formats);
+    // What a file-name template and the files' metadata may use; texts only, kept short.
+    static const char *const keys[] = {"title", "uploader", "channel", "upload_date", "id", "extractor",
+                                       "playlist_title", "playlist_index", "description"};
+    for (const char *key : keys) {
+        const QJsonValue v = root.value(QLatin1String(key));
+        const QString text = v.isDouble() ? QString::number(v.toInteger()) : JsonText(v).trimmed();
+        if (!text.isEmpty())
+            videoInfo.Fields.insert(QLatin1String(key), text.left(key == QLatin1String("description") ? 2000 : 400));
+    }
 }
 
 void TJsonParser::AppendSubtitles(const QJsonObject &subs, TVideoInfo &videoInfo) const

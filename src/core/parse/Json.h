@@ -4,6 +4,7 @@
 #include "types/SubtitleItem.h"
 #include "types/VideoInfo.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -60,6 +61,8 @@ public:
 private:
     // One subtitle entry per language that has a track the engine can give as WebVTT.
     void AppendSubtitles(const QJsonObject &subs, TVideoInfo &videoInfo) const;
+    // Automatic captions, the audio languages and the fields names and metadata use.
+    void AppendMediaDetails(const QJsonObject &root, const QJsonArray &formats, TVideoInfo &videoInfo) const;
     void Fetch(const QString &url, const QString &userAgent, const QString &filePath, QString &errorMsg);
     bool Aborted() const { return FAbortFlag && FAbortFlag->load(); }
 

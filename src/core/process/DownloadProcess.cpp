@@ -676,6 +676,7 @@ void TDownloadProcess::ClearTempFiles()
                 LogException(QStringLiteral("TDownloadProcess.ClearTempFiles"), error);
         }
     }
+    RemoveChapterFolder();
 }
 
 void TDownloadProcess::ClearAllTempFiles()
@@ -720,6 +721,66 @@ TDownloadProcess::TMoveResult TDownloadProcess::CopyTempFileToFinalFilePath()
     return mrFailed;
 }
 
+void TDownloadProcess::RemoveChapterFolder()
+{
+    const QString folder = FCommandLine->ChapterFolder();
+    const QFileInfo fi(folder);
+    // Only the chain's own folder in the temporary folder, never through a link.
+    if (folder.isEmpty() || !fi.isDir() || fi.isSymLink())
+        return;
+    QDir(folder).removeRecursively();
+}
+
+void TDownloadProcess::PublishSideFiles()
+{
+    const QFileInfo result(FCommandLine->FinalOutputFilePath());
+    const QString base = result.path() + QLatin1Char('/') + result.completeBaseName();
+    for (const TCommandLine::TSideFile &side : std::as_const(FCommandLine->SideFiles())) {
+        const QString target = base + side.Suffix;
+        QString source = side.TempPath;
+        if (!QFileInfo::exists(source) && QFileInfo::exists(side.VttPath)) {
+            // A container that keeps WebVTT never needed the SubRip copy: make it now.
+            source = side.TempPath + QStringLiteral(".side");
+            try {
+                TVttToStr(side.VttPath, source).Convert();
+            } catch (const std::exception &e) {
+                LogException(QStringLiteral("TDownloadProcess.PublishSideFiles"), e);
+                QFile::remove(source);
+                continue;
+            }
+        }
+        if (!QFileInfo::exists(source))
+            continue;
+        const TPublishResult r = PublishFile(source, target, 0, FSerial);
+        if (!r.Ok)
+            Report(QStringLiteral("Unable to save \"%1\": %2").arg(target, r.Reason), ltError);
+    }
+
+    const QString chapters = FCommandLine->ChapterFolder();
+    const QFileInfo folderInfo(chapters);
+    if (chapters.isEmpty() || !folderInfo.isDir() || folderInfo.isSymLink())
+        return;
+    const QStringList files = QDir(chapters).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    if (files.isEmpty())
+        return;
+    // The folder is named after the result, each file after its chapter, both through the
+    // one name routine; the extension is the result's own.
+    const QString folder = base;
+    const QString problem = PrepareOutputFolder(folder);
+    if (!problem.isEmpty()) {
+        Report(QStringLiteral("Unable to save the chapters in \"%1\": %2").arg(folder, problem), ltError);
+        return;
+    }
+    const QString ext = QLatin1Char('.') + result.suffix();
+    for (const QString &name : files) {
+        const QString target = folder + QLatin1Char('/') + BuildFileName(QFileInfo(name).completeBaseName(), ext);
+        const TPublishResult r = PublishFile(QDir(chapters).filePath(name), target, FOverwrite, FSerial);
+        if (!r.Ok && !r.Kept)
+            Report(QStringLiteral("Unable to save \"%1\": %2").arg(target, r.Reason), ltError);
+    }
+    RemoveChapterFolder();
+}
+
 void TDownloadProcess::FailChain()
 {
     FSubProcessFailed = true;
@@ -738,8 +799,11 @@ void TDownloadProcess::FinishDownload(bool Skipped)
         if (DownloadState)
             DownloadState(QStringLiteral("Copying temp file, please wait..."));
     } else {
-        ClearTempFiles();
         const TMoveResult moved = CopyTempFileToFinalFilePath();
+        // The side files are among the temporary ones: they go out before those are cleared.
+        if (moved == mrMoved)
+            PublishSideFiles();
+        ClearTempFiles();
         // Steps that all succeeded but left no result, or a result that could not be
         // moved, are no success. (A chain without steps has nothing to move.)
         if (moved == mrKept) {

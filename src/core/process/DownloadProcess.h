@@ -120,6 +120,9 @@ private:
     void ClearAllTempFiles();
     enum TMoveResult { mrNothing, mrMoved, mrFailed, mrKept };
     TMoveResult CopyTempFileToFinalFilePath();
+    // The subtitle file and the chapter files beside the moved result.
+    void PublishSideFiles();
+    void RemoveChapterFolder();
     void FinishDownload(bool Skipped);
     // Ends the chain after a step that failed, could not start, or whose subtitle could
     // not be handled.

@@ -42,6 +42,20 @@ public:
     const QString &TempNameBase() const { return FTempNameBase; }
     void SetTempNameBase(const QString &v) { FTempNameBase = v; }
 
+    // Files that go beside the result, named after it: Suffix is the program's own
+    // (".en.srt"). The first of the paths that exists is taken; a .vtt is converted.
+    struct TSideFile
+    {
+        QString TempPath;
+        QString VttPath;
+        QString Suffix;
+    };
+    QList<TSideFile> &SideFiles() { return FSideFiles; }
+    const QList<TSideFile> &SideFiles() const { return FSideFiles; }
+    // The engine's one file per chapter; they go into a folder named after the result.
+    const QString &ChapterFolder() const { return FChapterFolder; }
+    void SetChapterFolder(const QString &v) { FChapterFolder = v; }
+
     // Deletes every listed file in order; a file that cannot be deleted is skipped.
     void ClearTempFiles();
 
@@ -62,4 +76,6 @@ private:
     QString FSubtitleLeftOut;
     QString FTempNameBase;
     bool FSubtitleOptional = false;
+    QList<TSideFile> FSideFiles;
+    QString FChapterFolder;
 };

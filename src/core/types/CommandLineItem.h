@@ -2,6 +2,9 @@
 #include "types/Enums.h"
 #include "types/Format.h"
 
+#include "types/MediaChoices.h"
+
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -79,4 +82,14 @@ struct TCommandLineParameters
     QString FormatSelector;
     // The subtitle is wanted only when the video has it: none downloaded is no problem.
     bool SubtitleOptional = false;
+    // The part of the video to fetch (whole by default).
+    TTimeRange Range;
+    // The audio language the download takes (empty: whatever the format brings) and the
+    // video's audio streams to find it among.
+    QString AudioLanguage;
+    TAudioTrackList AudioTracks;
+    // The chosen subtitle is the site's automatic captions.
+    bool SubtitleAutomatic = false;
+    // The document's fields (title, uploader, upload_date, playlist_title, ...).
+    QHash<QString, QString> Fields;
 };

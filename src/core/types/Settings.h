@@ -36,6 +36,8 @@ struct TServiceSettings
         "https://github.com/denoland/deno/releases/download/%VERSION_STR%/deno-%ARCH%-unknown-linux-gnu.zip");
     QString JsRuntimeChecksumUrl = QStringLiteral(
         "https://github.com/denoland/deno/releases/download/%VERSION_STR%/deno-%ARCH%-unknown-linux-gnu.zip.sha256sum");
+    // The sponsor-segment service the engine asks; empty: no segments are asked for.
+    QString SponsorBlockUrl;
 
     bool operator==(const TServiceSettings &) const = default;
 };
@@ -88,6 +90,15 @@ struct TSettings
     QString CookiesFile;
     // A playlist's files go in a folder named after it, each name led by the entry's number.
     bool PlaylistFolders = false;
+
+    // Media of the downloaded files.
+    QString NameTemplate;         // engine-style fields ("%(uploader)s - %(title)s"); empty: the title
+    bool ExactCuts = false;       // a range is cut at its exact times (re-encodes)
+    bool WriteMetadata = false;   // title, artist, date, cover and chapters into the files
+    bool SplitChapters = false;   // one file per chapter, in a folder named after the video
+    int SubtitleFile = 0;         // 0 embedded, 1 embedded and an .srt beside, 2 only the .srt
+    int SponsorSegments = 0;      // 0 keep, 1 mark as chapters, 2 remove
+    QString SponsorCategories;    // the engine's category names, comma separated
 
     // Not edited by the settings dialog; read from the optional "Services" section.
     TServiceSettings Services;

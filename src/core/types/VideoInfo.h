@@ -1,8 +1,11 @@
 #pragma once
 #include "types/InterfaceFormat.h"
+#include "types/MediaChoices.h"
 #include "types/SubtitleItem.h"
 
 #include <algorithm>
+#include <QHash>
+
 #include <memory>
 
 // Everything the program knows about one video, with the user's current choices.
@@ -29,6 +32,12 @@ public:
     // of the download history); empty when the engine gave none.
     QString ExtractorKey;
     QString VideoId;
+    // Range and audio language chosen for this video.
+    TMediaChoices Media;
+    // The audio-only streams with their languages (for the audio choice).
+    TAudioTrackList AudioTracks;
+    // The document's fields a file-name template may use ("uploader", "upload_date", ...).
+    QHash<QString, QString> Fields;
 
     TInterfaceFormatPtr SelectedFormat() const
     {

@@ -1,0 +1,309 @@
+// The headless program's media choices with the real engine and FFmpeg on 127.0.0.1: a part
+// of a video, the audio language, metadata, chapters and subtitles beside the video.
+#include "DashFixture.h"
+#include "LocalMedia.h"
+#include "SiteFixture.h"
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace mvdtest;
+
+namespace {
+
+struct CliResult
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+CliResult RunCli(const QStringList &args, int timeoutMs = 180000)
+{
+    QProcess p;
+    p.start(AppDir() + QStringLiteral("/morvane"), args);
+    CliResult r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QString Said(const CliResult &r)
+{
+    return QStringLiteral("exit %1\n%2\n%3").arg(r.exitCode).arg(r.out, r.err);
+}
+
+void WriteSettings(const QString &body)
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                        + QStringLiteral("/MorvaneVideoDownloader");
+    QDir().mkpath(dir);
+    QFile f(dir + QStringLiteral("/settings.ini"));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(body.toUtf8());
+}
+
+const QString kSettings = QStringLiteral("[General]\nOverwrite=1\nUseOnlineCache=0\n");
+
+// What ffprobe says of a file as a JSON document (format, streams, chapters).
+QJsonObject Probe(const QString &file)
+{
+    const QByteArray out = RunCaptured(QStringLiteral("ffprobe"),
+                                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
+                                        QStringLiteral("json"), QStringLiteral("-show_format"),
+                                        QStringLiteral("-show_streams"), QStringLiteral("-show_chapters"), file});
+    return QJsonDocument::fromJson(out.mid(out.indexOf('{'))).object();
+}
+
+QStringList StreamKinds(const QJsonObject &probe)
+{
+    QStringList kinds;
+    for (const QJsonValue &s : probe.value(QStringLiteral("streams")).toArray())
+        kinds << s.toObject().value(QStringLiteral("codec_type")).toString();
+    kinds.sort();
+    return kinds;
+}
+
+QString TitleTag(const QJsonObject &probe)
+{
+    const QJsonObject tags = probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("tags")).toObject();
+    for (auto it = tags.constBegin(); it != tags.constEnd(); ++it)
+        if (it.key().compare(QLatin1String("title"), Qt::CaseInsensitive) == 0)
+            return it.value().toString();
+    return QString();
+}
+
+// Seconds of the file's video stream.
+double VideoSeconds(const QJsonObject &probe)
+{
+    for (const QJsonValue &s : probe.value(QStringLiteral("streams")).toArray())
+        if (s.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))
+            return s.toObject().value(QStringLiteral("duration")).toString().toDouble();
+    return 0;
+}
+
+QStringList FilesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QStringList RequestedPaths(LocalHttpServer &server)
+{
+    QStringList paths;
+    for (const RecordedRequest &r : server.Requests())
+        paths << r.Path();
+    return paths;
+}
+
+} // namespace
+
+class TestMediaE2e : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<SiteFixture> FSite;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        MVD_REQUIRE_ENGINE_AND_CATALOGUE();
+        if (!QFile::exists(AppDir() + QStringLiteral("/morvane")))
+            QSKIP("the headless program was not built");
+        if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
+            QSKIP("ffprobe is not installed");
+        FSite = std::make_unique<SiteFixture>();
+        if (!FSite->IsReady())
+            QSKIP(qPrintable(FSite->ErrorMsg()));
+    }
+
+    void init() { WriteSettings(kSettings); }
+
+    void rangeGivesThatPart_data()
+    {
+        QTest::addColumn<bool>("dash");
+        QTest::newRow("DASH video") << true;
+        QTest::newRow("plain MP4") << false;
+    }
+    void rangeGivesThatPart()
+    {
+        QFETCH(bool, dash);
+        DashFixtureOptions options;
+        options.SiteStyle = true;
+        options.Seconds = 6;
+        options.SubtitleLangs = {};
+        std::unique_ptr<DashFixture> site;
+        QString link = FSite->Url(QStringLiteral("/six.mp4"));
+        if (dash) {
+            site = std::make_unique<DashFixture>(options);
+            if (!site->IsReady())
+                QSKIP(qPrintable(site->ErrorMsg()));
+            link = site->ManifestUrl();
+        }
+        QTemporaryDir out;
+        const CliResult r = RunCli({QStringLiteral("download"), link, QStringLiteral("--range"), QStringLiteral("0:01-0:04"),
+                                    QStringLiteral("--output"), out.path()});
+        QVERIFY2(r.exitCode == 0, qPrintable(Said(r)));
+        const QStringList files = FilesIn(out.path());
+        QCOMPARE(files.size(), 1);
+        const QJsonObject probe = Probe(out.filePath(files.first()));
+        const double seconds = probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+        QVERIFY2(qAbs(seconds - 3.0) <= 0.5, qPrintable(QStringLiteral("%1 s").arg(seconds)));
+        QVERIFY2(StreamKinds(probe).contains(QStringLiteral("video")) && StreamKinds(probe).contains(QStringLiteral("audio")),
+                 qPrintable(StreamKinds(probe).join(QLatin1Char(','))));
+    }
+
+    void rangeBeyondTheVideoIsRefused()
+    {
+        // The page says how long the video is; a plain file does not.
+        QTemporaryDir out;
+        const CliResult r = RunCli({QStringLiteral("download"), FSite->Url(QStringLiteral("/chapters.html")), QStringLiteral("--range"),
+                                    QStringLiteral("0:01-0:09"), QStringLiteral("--output"), out.path()});
+        QVERIFY2(r.exitCode == 1, qPrintable(Said(r)));
+        QVERIFY2(r.err.contains(QStringLiteral("0:01-0:09")), qPrintable(r.err));
+        QVERIFY(FilesIn(out.path()).isEmpty());
+        // Not a range at all: a usage error before anything runs.
+        const CliResult usage = RunCli({QStringLiteral("download"), FSite->Url(QStringLiteral("/six.mp4")),
+                                        QStringLiteral("--range"), QStringLiteral("0:04-0:01")});
+        QVERIFY2(usage.exitCode == 2 && usage.err.contains(QStringLiteral("0:04-0:01")), qPrintable(Said(usage)));
+    }
+
+    void audioLanguageFetchesOnlyThatTrack_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QString>("fetched");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("German asked for") << QStringList{QStringLiteral("--audio-language"), QStringLiteral("de")}
+                                          << "/audio-de.m4a" << "/audio-en.m4a";
+        QTest::newRow("default") << QStringList() << "/audio-en.m4a" << "/audio-de.m4a";
+    }
+    void audioLanguageFetchesOnlyThatTrack()
+    {
+        QFETCH(QStringList, extra);
+        QFETCH(QString, fetched);
+        QFETCH(QString, left);
+        DashFixtureOptions options;
+        options.SiteStyle = true;
+        options.GermanAudio = true;
+        options.SubtitleLangs = {};
+        DashFixture dash(options);
+        if (!dash.IsReady())
+            QSKIP(qPrintable(dash.ErrorMsg()));
+        QTemporaryDir out;
+        const CliResult r = RunCli(QStringList{QStringLiteral("download"), dash.ManifestUrl(), QStringLiteral("--format"),
+                                               QStringLiteral("240p MP4"), QStringLiteral("--output"), out.path()}
+                                   + extra);
+        QVERIFY2(r.exitCode == 0, qPrintable(Said(r)));
+        const QStringList paths = RequestedPaths(dash.Server());
+        QVERIFY2(paths.contains(fetched) && !paths.contains(left), qPrintable(paths.join(QLatin1Char(' '))));
+        const QStringList files = FilesIn(out.path());
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(StreamKinds(Probe(out.filePath(files.first()))), (QStringList{QStringLiteral("audio"), QStringLiteral("video")}));
+    }
+
+    void unknownAudioLanguageIsRefused()
+    {
+        DashFixtureOptions options;
+        options.SiteStyle = true;
+        options.GermanAudio = true;
+        options.SubtitleLangs = {};
+        DashFixture dash(options);
+        if (!dash.IsReady())
+            QSKIP(qPrintable(dash.ErrorMsg()));
+        QTemporaryDir out;
+        const CliResult r = RunCli({QStringLiteral("download"), dash.ManifestUrl(), QStringLiteral("--audio-language"),
+                                    QStringLiteral("fr"), QStringLiteral("--output"), out.path()});
+        QVERIFY2(r.exitCode == 1 && r.err.contains(QStringLiteral("\"fr\"")), qPrintable(Said(r)));
+        QVERIFY(FilesIn(out.path()).isEmpty());
+    }
+
+    void feedEpisodesCarryTheirTitle()
+    {
+        QTemporaryDir out;
+        const CliResult r = RunCli({QStringLiteral("download"), QStringLiteral("--playlist"),
+                                    FSite->Url(QStringLiteral("/media-feed.xml")), QStringLiteral("--output"), out.path()});
+        QVERIFY2(r.exitCode == 0, qPrintable(Said(r)));
+        QHash<QString, QString> titles;
+        for (const QString &file : FilesIn(out.path()))
+            titles.insert(QFileInfo(file).suffix(), TitleTag(Probe(out.filePath(file))));
+        QCOMPARE(titles.value(QStringLiteral("mp4")), QStringLiteral("Video episode"));
+        QCOMPARE(titles.value(QStringLiteral("m4a")), QStringLiteral("Audio episode"));
+        QCOMPARE(titles.value(QStringLiteral("mp3")), QStringLiteral("Song episode"));
+    }
+
+    void chaptersAreKept()
+    {
+        QTemporaryDir out;
+        const CliResult r = RunCli({QStringLiteral("download"), FSite->Url(QStringLiteral("/chapters.html")),
+                                    QStringLiteral("--output"), out.path()});
+        QVERIFY2(r.exitCode == 0, qPrintable(Said(r)));
+        const QStringList files = FilesIn(out.path());
+        QCOMPARE(files.size(), 1);
+        const QJsonArray chapters = Probe(out.filePath(files.first())).value(QStringLiteral("chapters")).toArray();
+        QStringList names;
+        for (const QJsonValue &c : chapters)
+            names << c.toObject().value(QStringLiteral("tags")).toObject().value(QStringLiteral("title")).toString();
+        QCOMPARE(names, SiteFixture::ChapterTitles());
+    }
+
+    void splitByChaptersGivesOneFileEach()
+    {
+        WriteSettings(kSettings + QStringLiteral("SplitChapters=1\n"));
+        QTemporaryDir out;
+        const CliResult r = RunCli({QStringLiteral("download"), FSite->Url(QStringLiteral("/chapters.html")),
+                                    QStringLiteral("--output"), out.path(), QStringLiteral("--name"),
+                                    QStringLiteral("%(title)s")});
+        QVERIFY2(r.exitCode == 0, qPrintable(Said(r)));
+        const QStringList files = FilesIn(out.path());
+        QCOMPARE(files.size(), 1);
+        const QString folder = out.filePath(QFileInfo(files.first()).completeBaseName());
+        const QStringList parts = FilesIn(folder);
+        QCOMPARE(parts.size(), SiteFixture::ChapterTitles().size());
+        for (int i = 0; i < parts.size(); ++i) {
+            QVERIFY2(parts.at(i).contains(SiteFixture::ChapterTitles().at(i)), qPrintable(parts.join(QLatin1Char('|'))));
+            // The picture of each part is its chapter (the file's chapter track may run on).
+            const double seconds = VideoSeconds(Probe(QDir(folder).filePath(parts.at(i))));
+            QVERIFY2(qAbs(seconds - 2.0) <= 0.5, qPrintable(QStringLiteral("%1 s").arg(seconds)));
+        }
+    }
+
+    void srtOnlySubtitleArrivesAndGoesBeside()
+    {
+        DashFixtureOptions options;
+        options.SiteStyle = true;
+        options.SubtitleLangs = {};
+        options.SrtSubtitleLangs = {QStringLiteral("de")};
+        DashFixture dash(options);
+        if (!dash.IsReady())
+            QSKIP(qPrintable(dash.ErrorMsg()));
+        QTemporaryDir out;
+        const CliResult r = RunCli({QStringLiteral("download"), dash.ManifestUrl(), QStringLiteral("--subtitle"), QStringLiteral("de"),
+                                    QStringLiteral("--subtitle-file"), QStringLiteral("--name"),
+                                    QStringLiteral("%(uploader)s - %(title)s"), QStringLiteral("--output"), out.path()});
+        QVERIFY2(r.exitCode == 0, qPrintable(Said(r)));
+        const QStringList files = FilesIn(out.path());
+        QCOMPARE(files.size(), 2);
+        const QString video = files.filter(QStringLiteral(".mp4")).value(0);
+        QVERIFY2(StreamKinds(Probe(out.filePath(video))).contains(QStringLiteral("subtitle")), qPrintable(video));
+        const QString srt = QFileInfo(video).completeBaseName() + QStringLiteral(".de.srt");
+        QVERIFY2(files.contains(srt), qPrintable(files.join(QLatin1Char('|'))));
+        QFile f(out.filePath(srt));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("Line 1 (de)"));
+    }
+};
+
+MVD_TEST_MAIN(TestMediaE2e)
+#include "test_media_e2e.moc"

@@ -1,0 +1,380 @@
+// Range, audio language, subtitle list, name template and the engine options they become.
+#include "TestEnv.h"
+#include "commandline/Generator.h"
+#include "commandline/MediaOptions.h"
+#include "media/AudioLanguages.h"
+#include "media/NameTemplate.h"
+#include "media/SubtitleChoices.h"
+#include "media/TimeRange.h"
+#include "types/CommandLine.h"
+#include "utils/Methods.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+QJsonObject Audio(const char *id, const char *lang, double abr, const char *ext = "m4a", const char *note = "")
+{
+    QJsonObject o{{QStringLiteral("format_id"), QLatin1String(id)},
+                  {QStringLiteral("vcodec"), QStringLiteral("none")},
+                  {QStringLiteral("acodec"), QStringLiteral("mp4a.40.2")},
+                  {QStringLiteral("ext"), QLatin1String(ext)},
+                  {QStringLiteral("abr"), abr},
+                  {QStringLiteral("format_note"), QLatin1String(note)}};
+    if (*lang)
+        o.insert(QStringLiteral("language"), QLatin1String(lang));
+    return o;
+}
+
+QJsonArray Formats(std::initializer_list<QJsonObject> list)
+{
+    QJsonArray a{QJsonObject{{QStringLiteral("format_id"), QStringLiteral("video-720p")},
+                             {QStringLiteral("vcodec"), QStringLiteral("avc1")},
+                             {QStringLiteral("acodec"), QStringLiteral("none")},
+                             {QStringLiteral("ext"), QStringLiteral("mp4")}}};
+    for (const QJsonObject &o : list)
+        a.append(o);
+    return a;
+}
+
+TFormatPtr VideoOnly(const QString &code, const QString &audioCode)
+{
+    auto f = std::make_shared<TFormat>();
+    f->FormatCode = code;
+    f->FileType = ftVideoOnly;
+    f->TempOutputFormat = tofMp4;
+    f->AudioFormatCode = audioCode;
+    f->Format = QStringLiteral("mp4");
+    return f;
+}
+
+// The value after option in args, or "" when the option is not there.
+QString ValueOf(const QStringList &args, const QString &option)
+{
+    const int i = args.indexOf(option);
+    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : QString();
+}
+
+} // namespace
+
+class TestMediaChoices : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void rangeParsing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<qint64>("end");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("m:ss") << "1:00-2:30" << true << qint64(60) << qint64(150) << "1:00-2:30";
+        QTest::newRow("short") << "0:01-0:04" << true << qint64(1) << qint64(4) << "0:01-0:04";
+        QTest::newRow("h:mm:ss") << "1:02:03-1:10:00" << true << qint64(3723) << qint64(4200) << "1:02:03-1:10:00";
+        QTest::newRow("open end") << "1:00-" << true << qint64(60) << qint64(-1) << "1:00-";
+        QTest::newRow("open start") << "-0:30" << true << qint64(-1) << qint64(30) << "0:00-0:30";
+        QTest::newRow("blanks") << " 0:05 - 0:09 " << true << qint64(5) << qint64(9) << "0:05-0:09";
+        QTest::newRow("plain seconds") << "90-120" << true << qint64(90) << qint64(120) << "1:30-2:00";
+        QTest::newRow("end before start") << "2:30-1:00" << false << qint64(-1) << qint64(-1) << "";
+        QTest::newRow("empty range") << "0:10-0:10" << false << qint64(-1) << qint64(-1) << "";
+        QTest::newRow("both empty") << "-" << false << qint64(-1) << qint64(-1) << "";
+        QTest::newRow("no dash") << "1:00" << false << qint64(-1) << qint64(-1) << "";
+        QTest::newRow("seconds over 59") << "1:75-2:00" << false << qint64(-1) << qint64(-1) << "";
+        QTest::newRow("words") << "start-end" << false << qint64(-1) << qint64(-1) << "";
+        QTest::newRow("two dashes") << "0:01-0:02-0:03" << false << qint64(-1) << qint64(-1) << "";
+    }
+    void rangeParsing()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(qint64, start);
+        QFETCH(qint64, end);
+        QFETCH(QString, shown);
+        TTimeRange r;
+        QString error;
+        QCOMPARE(TimeRange::Parse(text, r, error), ok);
+        if (!ok) {
+            // The message names what was typed.
+            QVERIFY2(error.contains(text.trimmed()), qPrintable(error));
+            QVERIFY(r.IsWhole());
+            return;
+        }
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(r.Start, start);
+        QCOMPARE(r.End, end);
+        QCOMPARE(TimeRange::Text(r), shown);
+    }
+
+    void rangeAgainstDuration_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("duration");
+        QTest::addColumn<QString>("problem"); // a part of the message; "" = fits
+        QTest::newRow("inside") << "0:01-0:04" << qint64(6) << "";
+        QTest::newRow("to the end") << "0:01-0:06" << qint64(6) << "";
+        QTest::newRow("open end") << "0:02-" << qint64(6) << "";
+        QTest::newRow("unknown duration") << "10:00-20:00" << qint64(0) << "";
+        QTest::newRow("end beyond") << "0:01-0:09" << qint64(6) << "0:01-0:09 ends after the video's end (0:06)";
+        QTest::newRow("start beyond") << "0:07-" << qint64(6) << "0:07- starts after the video's end (0:06)";
+    }
+    void rangeAgainstDuration()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, duration);
+        QFETCH(QString, problem);
+        TTimeRange r;
+        QString error;
+        QVERIFY(TimeRange::Parse(text, r, error));
+        const QString found = TimeRange::Problem(r, duration);
+        if (problem.isEmpty())
+            QVERIFY2(found.isEmpty(), qPrintable(found));
+        else
+            QVERIFY2(found.contains(problem), qPrintable(found));
+    }
+
+    void engineSection()
+    {
+        QCOMPARE(TimeRange::EngineSection(TTimeRange{1, 4}), QStringLiteral("*1-4"));
+        QCOMPARE(TimeRange::EngineSection(TTimeRange{60, -1}), QStringLiteral("*60-inf"));
+        QCOMPARE(TimeRange::EngineSection(TTimeRange{-1, 30}), QStringLiteral("*0-30"));
+    }
+
+    void audioLanguageChoice_data()
+    {
+        QTest::addColumn<QJsonArray>("formats");
+        QTest::addColumn<QStringList>("preferred");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("languages");
+        QTest::newRow("original marked") << Formats({Audio("a-en", "en", 128, "m4a", "English dubbed"),
+                                                     Audio("a-de", "de", 96, "m4a", "original (default)")})
+                                         << QStringList{QStringLiteral("en")} << "de"
+                                         << QStringList{QStringLiteral("de"), QStringLiteral("en")};
+        QTest::newRow("preferred") << Formats({Audio("a-fr", "fr", 160), Audio("a-de", "de-DE", 96)})
+                                   << QStringList{QStringLiteral("de")} << "de"
+                                   << QStringList{QStringLiteral("fr"), QStringLiteral("de")};
+        QTest::newRow("best") << Formats({Audio("a-fr", "fr", 96), Audio("a-it", "it", 160)})
+                              << QStringList{QStringLiteral("en")} << "it"
+                              << QStringList{QStringLiteral("it"), QStringLiteral("fr")};
+        QTest::newRow("one language") << Formats({Audio("a1", "en", 96), Audio("a2", "en", 160)})
+                                      << QStringList{QStringLiteral("de")} << ""
+                                      << QStringList{QStringLiteral("en")};
+        QTest::newRow("no language said") << Formats({Audio("a1", "", 96), Audio("a2", "", 160)})
+                                          << QStringList{QStringLiteral("en")} << "" << QStringList();
+        QTest::newRow("three-letter code") << Formats({Audio("a-en", "eng", 96), Audio("a-de", "deu", 160)})
+                                           << QStringList{QStringLiteral("en")} << "en"
+                                           << QStringList{QStringLiteral("de"), QStringLiteral("en")};
+    }
+    void audioLanguageChoice()
+    {
+        QFETCH(QJsonArray, formats);
+        QFETCH(QStringList, preferred);
+        QFETCH(QString, language);
+        QFETCH(QStringList, languages);
+        const TAudioTrackList tracks = AudioLanguages::TracksOf(formats);
+        // The video stream is never taken for audio.
+        for (const TAudioTrack &t : tracks)
+            QVERIFY(t.Code != QLatin1String("video-720p"));
+        QCOMPARE(AudioLanguages::LanguagesOf(tracks), languages);
+        QCOMPARE(AudioLanguages::DefaultLanguage(tracks, preferred), language);
+    }
+
+    void audioTrackOfLanguageAndContainer()
+    {
+        const TAudioTrackList tracks = AudioLanguages::TracksOf(
+            Formats({Audio("en-low", "en", 64), Audio("en-high", "en", 128), Audio("de-opus", "de", 160, "webm"),
+                     Audio("de-aac", "de", 96)}));
+        QCOMPARE(AudioLanguages::TrackCode(tracks, QStringLiteral("en"), {}), QStringLiteral("en-high"));
+        QCOMPARE(AudioLanguages::TrackCode(tracks, QStringLiteral("de"), {QStringLiteral("m4a")}),
+                 QStringLiteral("de-aac"));
+        QCOMPARE(AudioLanguages::TrackCode(tracks, QStringLiteral("de"), {QStringLiteral("webm")}),
+                 QStringLiteral("de-opus"));
+        QCOMPARE(AudioLanguages::TrackCode(tracks, QStringLiteral("fr"), {}), QString());
+        const TLangCodeList known{{QStringLiteral("de"), QStringLiteral("German")}};
+        QCOMPARE(AudioLanguages::DisplayName(QStringLiteral("de"), tracks, known), QStringLiteral("German"));
+    }
+
+    void subtitleList()
+    {
+        // Human tracks as the parser found them, then the automatic captions apart.
+        TSubtitleList list{NoSubtitlesItem(), TSubtitleItem{QStringLiteral("en"), QStringLiteral("English"),
+                                                            QStringLiteral("vtt")}};
+        const QJsonArray vtt{QJsonObject{{QStringLiteral("ext"), QStringLiteral("vtt")}}};
+        const QJsonArray json3{QJsonObject{{QStringLiteral("ext"), QStringLiteral("json3")}}};
+        const QJsonObject automatic{{QStringLiteral("en"), vtt},      // a human track exists
+                                    {QStringLiteral("eng"), vtt},     // the same language again
+                                    {QStringLiteral("de"), vtt},
+                                    {QStringLiteral("deu"), vtt},     // German once
+                                    {QStringLiteral("en-orig"), vtt}, // the site's own variant
+                                    {QStringLiteral("fr-en"), vtt},   // a translation of another track
+                                    {QStringLiteral("es-419"), vtt},  // a regional language is one
+                                    {QStringLiteral("ja"), json3},    // nothing the engine can convert
+                                    {QStringLiteral("live_chat"), json3}};
+        const TLangCodeList known{{QStringLiteral("de"), QStringLiteral("German")},
+                                  {QStringLiteral("en"), QStringLiteral("English")}};
+        SubtitleChoices::AppendAutomatic(list, automatic, known);
+        QStringList shown;
+        for (const TSubtitleItem &s : list)
+            shown << s.DisplayName + (s.Automatic ? QStringLiteral("*") : QString());
+        QCOMPARE(shown.size(), 4);
+        QCOMPARE(shown.mid(0, 3), (QStringList{QStringLiteral("No subtitles"), QStringLiteral("English"),
+                                               QStringLiteral("German (automatic)*")}));
+        QVERIFY2(shown.at(3).endsWith(QLatin1String("(automatic)*")) && list.at(3).Code == QLatin1String("es-419"),
+                 qPrintable(shown.join(QLatin1Char('|'))));
+        QCOMPARE(SubtitleChoices::WriteOption(list.at(2)), QStringLiteral("--write-auto-subs"));
+        QCOMPARE(SubtitleChoices::WriteOption(list.at(1)), QStringLiteral("--write-sub"));
+    }
+
+    void nameTemplate_data()
+    {
+        QTest::addColumn<QString>("nameTemplate");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty: the title") << "" << "Sunrise";
+        QTest::newRow("title") << "%(title)s" << "Sunrise";
+        QTest::newRow("uploader") << "%(uploader)s - %(title)s" << "Coast - Sunrise";
+        QTest::newRow("date") << "%(upload_date)s - %(title)s" << "20240517 - Sunrise";
+        QTest::newRow("padded index") << "%(playlist_index)02d - %(title)s" << "03 - Sunrise";
+        QTest::newRow("missing field goes with its separator") << "%(channel)s - %(title)s" << "Sunrise";
+        QTest::newRow("missing in the middle") << "%(uploader)s - %(channel)s - %(title)s" << "Coast - Sunrise";
+        QTest::newRow("percent") << "100%% %(title)s" << "100% Sunrise";
+        QTest::newRow("broken field: the title") << "%(title" << "Sunrise";
+        QTest::newRow("only missing fields: the title") << "%(channel)s" << "Sunrise";
+    }
+    void nameTemplate()
+    {
+        QFETCH(QString, nameTemplate);
+        QFETCH(QString, name);
+        const NameTemplate::TFields fields{{QStringLiteral("uploader"), QStringLiteral("Coast")},
+                                           {QStringLiteral("upload_date"), QStringLiteral("20240517")},
+                                           {QStringLiteral("playlist_index"), QStringLiteral("3")}};
+        QCOMPARE(NameTemplate::NameFor(nameTemplate, fields, QStringLiteral("Sunrise")), name);
+    }
+
+    void nameTemplateStaysOneFileName()
+    {
+        // Fields are outside text: a separator in them or in the template never makes a folder.
+        const NameTemplate::TFields fields{{QStringLiteral("uploader"), QStringLiteral("../../etc")},
+                                           {QStringLiteral("title"), QStringLiteral("a/b")}};
+        const QString name = BuildFileName(NameTemplate::NameFor(QStringLiteral("%(uploader)s/%(title)s"), fields,
+                                                                 QStringLiteral("t")),
+                                           QStringLiteral(".mp4"));
+        QVERIFY2(!name.contains(QLatin1Char('/')) && !name.startsWith(QLatin1Char('.')), qPrintable(name));
+        QVERIFY(name.endsWith(QLatin1String(".mp4")));
+        const QString longName = BuildFileName(
+            NameTemplate::NameFor(QStringLiteral("%(title)s %(title)s"), {{QStringLiteral("title"), QString(200, QLatin1Char('x'))}},
+                                  QString()),
+            QStringLiteral(".mp4"));
+        QVERIFY(longName.toUtf8().size() <= MaxFileNameBytes);
+        QVERIFY(!NameTemplate::Problem(QStringLiteral("%(title")).isEmpty());
+        QVERIFY(NameTemplate::Problem(QStringLiteral("%(uploader)s - %(title)s")).isEmpty());
+        // Each preset gives a name from the example video.
+        for (const NameTemplate::TPreset &p : NameTemplate::Presets())
+            QVERIFY(!NameTemplate::Expand(p.Template, NameTemplate::ExampleFields()).isEmpty());
+    }
+
+    void engineOptions_data()
+    {
+        QTest::addColumn<bool>("youtubeDl");
+        QTest::addColumn<bool>("exact");
+        QTest::addColumn<QString>("sponsorUrl");
+        QTest::addColumn<int>("sponsor");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("range") << false << false << "" << 1
+                               << QStringList{QStringLiteral("--download-sections"), QStringLiteral("--embed-metadata")}
+                               << QStringList{QStringLiteral("--force-keyframes-at-cuts"),
+                                              QStringLiteral("--sponsorblock-api")};
+        QTest::newRow("exact cuts") << false << true << "" << 0
+                                    << QStringList{QStringLiteral("--force-keyframes-at-cuts")} << QStringList();
+        QTest::newRow("sponsor segments marked")
+            << false << false << "http://127.0.0.1:9/" << 1
+            << QStringList{QStringLiteral("--sponsorblock-api"), QStringLiteral("--sponsorblock-mark")}
+            << QStringList{QStringLiteral("--sponsorblock-remove")};
+        QTest::newRow("sponsor segments kept") << false << false << "http://127.0.0.1:9/" << 0 << QStringList()
+                                               << QStringList{QStringLiteral("--sponsorblock-api")};
+        QTest::newRow("youtube-dl gets none") << true << true << "http://127.0.0.1:9/" << 2 << QStringList()
+                                              << QStringList{QStringLiteral("--download-sections"),
+                                                             QStringLiteral("--embed-metadata"),
+                                                             QStringLiteral("--sponsorblock-api")};
+    }
+    void engineOptions()
+    {
+        QFETCH(bool, youtubeDl);
+        QFETCH(bool, exact);
+        QFETCH(QString, sponsorUrl);
+        QFETCH(int, sponsor);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        TSettings s;
+        s.UseYoutubeDl = youtubeDl;
+        s.ExactCuts = exact;
+        s.WriteMetadata = true;
+        s.Services.SponsorBlockUrl = sponsorUrl;
+        s.SponsorSegments = sponsor;
+        s.SponsorCategories = QStringLiteral("sponsor, selfpromo,--exec");
+        TMediaStep step;
+        step.Range = TTimeRange{1, 4};
+        step.Metadata = true;
+        QStringList args;
+        const QString text = AppendMediaOptions(s, step, args);
+        for (const QString &o : present) {
+            QVERIFY2(args.contains(o), qPrintable(args.join(QLatin1Char(' '))));
+            QVERIFY(text.contains(o));
+        }
+        for (const QString &o : absent)
+            QVERIFY2(!args.contains(o), qPrintable(args.join(QLatin1Char(' '))));
+        if (args.contains(QStringLiteral("--download-sections")))
+            QCOMPARE(ValueOf(args, QStringLiteral("--download-sections")), QStringLiteral("*1-4"));
+        // Only the engine's category names pass; nothing becomes an option of its own.
+        if (args.contains(QStringLiteral("--sponsorblock-mark")))
+            QCOMPARE(ValueOf(args, QStringLiteral("--sponsorblock-mark")), QStringLiteral("sponsor,selfpromo"));
+    }
+
+    void generatorTakesTheChosenAudioAndRange()
+    {
+        TSettings s;
+        s.OutputFolderPath = QStringLiteral("/tmp/out");
+        s.WriteMetadata = true;
+        TCommandLineGenerator generator(s, QStringLiteral("/tmp/mvd"), DoNotConvertTemplate(), {});
+        TCommandLineParameters p;
+        p.Url = QStringLiteral("http://127.0.0.1/video.mpd");
+        p.FormatCode = QStringLiteral("video-240p");
+        p.SourceFormat = VideoOnly(p.FormatCode, QStringLiteral("audio-en"));
+        p.Title = QStringLiteral("Clip");
+        p.Range = TTimeRange{1, 4};
+        p.AudioTracks = AudioLanguages::TracksOf(Formats({Audio("audio-en", "en", 96), Audio("audio-de", "de", 96)}));
+        p.AudioLanguage = QStringLiteral("de");
+        p.Fields = {{QStringLiteral("title"), QStringLiteral("Clip")}, {QStringLiteral("uploader"), QStringLiteral("Me")}};
+        TCommandLine cl;
+        QString error;
+        QVERIFY2(generator.GenerateCommandLine(p, cl, error), qPrintable(error));
+        const TCommandLineItem fetch = cl.Item(0);
+        QVERIFY2(fetch.Args.contains(QStringLiteral("audio-de,video-240p")), qPrintable(fetch.Args.join(QLatin1Char(' '))));
+        QCOMPARE(ValueOf(fetch.Args, QStringLiteral("--download-sections")), QStringLiteral("*1-4"));
+        // Streams named by code get their metadata from the mux.
+        QVERIFY(!fetch.Args.contains(QStringLiteral("--embed-metadata")));
+        const TCommandLineItem mux = cl.Item(cl.Count() - 1);
+        QVERIFY2(mux.Args.contains(QStringLiteral("title=Clip")) && mux.Args.contains(QStringLiteral("artist=Me")),
+                 qPrintable(mux.Args.join(QLatin1Char(' '))));
+        QVERIFY(mux.Args.contains(TempFileName(cl, QStringLiteral(".faudio-de"))));
+
+        // The default language keeps the format's own audio.
+        p.AudioLanguage = QStringLiteral("en");
+        TCommandLine second;
+        QVERIFY(generator.GenerateCommandLine(p, second, error));
+        QVERIFY(second.Item(0).Args.contains(QStringLiteral("audio-en,video-240p")));
+    }
+
+private:
+    static QString TempFileName(const TCommandLine &cl, const QString &suffix)
+    {
+        for (const QString &path : cl.TempFilesToDelete())
+            if (path.endsWith(suffix))
+                return path;
+        return QString();
+    }
+};
+
+MVD_TEST_MAIN(TestMediaChoices)
+#include "test_media_choices.moc"
