@@ -71,10 +71,6 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
             params.SourceFormat = format;
             params.SubtitleCode = video->SelectedSubtite().Code;
             params.Title = video->Title;
-            if (settings.PlaylistFolders && video->PlaylistIndex > 0) {
-                params.SubFolder = video->PlaylistTitle;
-                params.Title = PlaylistFileTitle(*video);
-            }
             params.InfoJsonPath = item->InfoJsonPath();
             // Asked for nothing yet: one engine run learns the video and fetches it.
             if (item->LearnsOnDownload() && iformat && !settings.UseYoutubeDl) {
@@ -82,6 +78,11 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
                 params.SubtitleOptional = item->SubtitleOptional();
             }
             AddMediaParams(*video, settings, params);
+            // A playlist's own folder, its entries numbered in the listing's order.
+            if (settings.PlaylistFolders && video->PlaylistIndex > 0) {
+                params.SubFolder = video->PlaylistTitle;
+                params.Title = PlaylistFileTitle(*video, params.Title);
+            }
             auto commandLine = std::make_unique<TCommandLine>();
             commandLine->SetListIndex(ItemIndex);
             ok = generator.GenerateCommandLine(params, *commandLine, ErrorMsg);

@@ -169,14 +169,21 @@ int TVideoAdder::AddPlaylistEntries(const QString &PlaylistLink, const TPlaylist
 void TVideoAdder::ApplyListing(TVideoInfo &Video, const TPlaylistEntry &Entry)
 {
     // As the engine merges an entry of its listing: the feed's words over the file's.
-    if (!Entry.Title.trimmed().isEmpty())
+    if (!Entry.Title.trimmed().isEmpty()) {
         Video.Title = Entry.Title.trimmed();
+        // Name templates and the files' tags say what the row says.
+        Video.Fields.insert(QStringLiteral("title"), Video.Title);
+    }
     if (Entry.Duration > 0)
         Video.Duration = qRound64(Entry.Duration);
-    if (!Entry.PlaylistTitle.isEmpty())
+    if (!Entry.PlaylistTitle.isEmpty()) {
         Video.PlaylistTitle = Entry.PlaylistTitle;
+        Video.Fields.insert(QStringLiteral("playlist_title"), Entry.PlaylistTitle);
+    }
     Video.PlaylistIndex = Entry.Index;
     Video.PlaylistCount = Entry.PlaylistCount;
+    if (Entry.Index > 0)
+        Video.Fields.insert(QStringLiteral("playlist_index"), QString::number(Entry.Index));
 }
 
 TVideoInfoPtr TVideoAdder::ListedVideo(const TPlaylistEntry &Entry, const QString &Link)

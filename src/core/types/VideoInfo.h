@@ -65,11 +65,13 @@ public:
 };
 
 // The name of a playlist entry's file without extension: its number, zero-padded to the
-// playlist's size, before its title ("007 - Episode 7" of 120 entries).
-inline QString PlaylistFileTitle(const TVideoInfo &Video)
+// playlist's size, before its title ("007 - Episode 7" of 120 entries). Title: the name
+// the file would have otherwise (the video's title unless a name template made another).
+inline QString PlaylistFileTitle(const TVideoInfo &Video, const QString &Title = QString())
 {
     const int width = int(QString::number(std::max(Video.PlaylistCount, Video.PlaylistIndex)).size());
-    return QStringLiteral("%1 - ").arg(Video.PlaylistIndex, width, 10, QLatin1Char('0')) + Video.Title;
+    return QStringLiteral("%1 - ").arg(Video.PlaylistIndex, width, 10, QLatin1Char('0'))
+        + (Title.isEmpty() ? Video.Title : Title);
 }
 
 using TVideoInfoPtr = std::shared_ptr<TVideoInfo>;
