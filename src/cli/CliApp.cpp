@@ -890,11 +890,11 @@ int TCliApp::RunSync(const TCliOptions &options)
             ++failed;
             continue;
         }
-        FCore->SettingsManager->OnLoaded = [folder, parallel](TSettings &settings) {
+        FCore->SettingsManager->SetOnLoaded([folder, parallel](TSettings &settings) {
             settings.OutputFolderPath = folder;
             if (parallel > 0)
                 settings.ProcessCount = parallel;
-        };
+        });
         FCore->SettingsManager->Load();
         int addFailures = 0;
         FOps->Adder->AddVideoIds(fresh.Links, addFailures, fresh.Titles);

@@ -68,9 +68,6 @@ struct TCommandLineParameters
     QString FormatCode;
     QString SubtitleCode;
     QString Title;
-    // A folder inside the output folder for the result (a playlist's title); empty: none.
-    // Like the title it is outside text, made one safe name.
-    QString SubFolder;
     // The video's own description of the chosen format. Used for the chain's shape when
     // the catalogue does not list FormatCode (formats matched from stream properties).
     TFormatPtr SourceFormat;
@@ -92,4 +89,7 @@ struct TCommandLineParameters
     bool SubtitleAutomatic = false;
     // The document's fields (title, uploader, upload_date, playlist_title, ...).
     QHash<QString, QString> Fields;
+    // A folder inside the output folder for the result (a playlist's title); empty: none.
+    // Like the title it is outside text, made one safe name.
+    QString SubFolder;
 };
