@@ -13,13 +13,16 @@
 #include "parse/YoutubedlOutput.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <ctime>
 
 namespace {
@@ -82,6 +85,33 @@ int MakeProject(const QStringList &args)
     TEximWorker::WriteToDisk(TEximWorker::CurrentVersion, out, args.at(1), temp.filePath(QStringLiteral("write")), error);
     if (!error.isEmpty())
         return Fail(QStringLiteral("cannot write %1: %2").arg(args.at(1), error));
+    return 0;
+}
+
+// Reads a project and writes it again RUNS times, timing only the writing; prints the
+// median in milliseconds and the rows written.
+int WriteProject(const QStringList &args)
+{
+    if (args.size() != 3)
+        return Fail(QStringLiteral("usage: mvd_bench write-project IN.mrq OUT.mrq RUNS"));
+    QTemporaryDir temp;
+    TEximDataList rows;
+    QString error;
+    TEximWorker::ReadFromFile(temp.filePath(QStringLiteral("read")), TEximWorker::CurrentVersion, args.at(0), rows, error);
+    if (!error.isEmpty() || rows.isEmpty())
+        return Fail(QStringLiteral("cannot read %1: %2").arg(args.at(0), error));
+    std::vector<double> times;
+    for (int run = 0; run < qMax(1, args.at(2).toInt()); ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        TEximWorker::WriteToDisk(TEximWorker::CurrentVersion, rows, args.at(1), temp.filePath(QStringLiteral("write")),
+                                 error);
+        times.push_back(timer.nsecsElapsed() / 1e6);
+        if (!error.isEmpty())
+            return Fail(QStringLiteral("cannot write %1: %2").arg(args.at(1), error));
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%.1f %lld\n", times[times.size() / 2], static_cast<long long>(rows.size()));
     return 0;
 }
 
@@ -168,6 +198,8 @@ int main(int argc, char *argv[])
         return Fail(QStringLiteral("usage: mvd_bench make-project|parsers ..."));
     if (args.first() == QLatin1String("make-project"))
         return MakeProject(args.mid(1));
+    if (args.first() == QLatin1String("write-project"))
+        return WriteProject(args.mid(1));
     if (args.first() == QLatin1String("parsers"))
         return Parsers(args.mid(1));
     return Fail(QStringLiteral("unknown command ") + args.first());

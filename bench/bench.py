@@ -28,7 +28,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CASES = ["info", "single", "parallel", "project", "window", "start", "parsers", "bigdoc", "bigchunk", "add", "add100",
-         "full", "mp3", "pipeline"]
+         "full", "mp3", "pipeline", "clistart", "projectwrite", "realdoc"]
+REAL_DOC = os.path.join(HERE, "..", "..", "shared", "fixtures", "ytdlp-2023-06_tubesync_metadata_2023-06-29.info.json")
 MiB = 1024 * 1024
 
 
@@ -697,6 +698,61 @@ class Bench:
                  median(walls) < 1)
         self.row("project", "peak memory (MB)", "%.1f" % max(peaks), "< 150 MB", max(peaks) < 150)
 
+    def case_projectwrite(self):
+        """The project writer alone: a 1,000-row project read once and written again."""
+        count = 50 if self.args.smoke else 1000
+        project = self.project("list%d.mrq" % count, "info.mpd", count)
+        out = os.path.join(self.out_dir("projectwrite"), "again.mrq")
+        r = run([self.tool, "write-project", project, out, "1" if self.args.smoke else str(max(self.runs, 7))], self.env)
+        ms, rows = r.out.split()
+        if int(rows) != count or subprocess.run(["unzip", "-tq", out], capture_output=True).returncode != 0:
+            raise SystemExit("the written project does not hold %d rows or does not test clean" % count)
+        self.row("projectwrite", "project writer, %d rows (ms, load %s)" % (count, open("/proc/loadavg").read().split()[0]),
+                 ms, "< 200 ms", float(ms) < 200)
+
+    # -- headless program start-up
+    def case_clistart(self):
+        libs = subprocess.run(["ldd", self.morvane], capture_output=True, text=True).stdout
+        gui = sorted({l.split()[0] for l in libs.splitlines()
+                      if any(n in l for n in ("libQt6Gui", "libX11", "libEGL", "libfontconfig", "libxcb"))})
+        self.row("clistart", "GUI libraries loaded by morvane", ", ".join(gui) or "none", "none", not gui)
+        self.row("clistart", "libraries loaded by morvane", str(len(libs.splitlines())), "", None)
+        walls = []
+        for _ in range(5 if self.args.smoke else 100):
+            t = time.perf_counter()
+            subprocess.run([self.morvane, "--version"], stdout=subprocess.DEVNULL, env=self.env, check=True)
+            walls.append((time.perf_counter() - t) * 1000)
+        self.row("clistart", "morvane --version, median of %d (ms, load %s)" % (len(walls), open("/proc/loadavg").read().split()[0]),
+                 "%.1f" % median(walls), "< 15 ms", median(walls) < 15)
+
+    # -- a large real engine document: memory per MB of document
+    def case_realdoc(self):
+        if not os.path.exists(REAL_DOC):
+            log("realdoc: %s is not there, skipped" % REAL_DOC)
+            return
+        sizes = [1, 2] if self.args.smoke else [8, 24]
+        peaks = []
+        for mib in sizes:
+            root = self.out_dir("realdoc-%d" % mib)
+            env = sandbox_env(os.path.join(root, "sandbox"))
+            doc_path = os.path.join(root, "doc.json")
+            with open(doc_path, "w") as f:
+                f.write(real_document(mib * MiB) + "\n")
+            engine = os.path.join(env["XDG_DATA_HOME"], "MorvaneVideoDownloader", "yt-dlp")
+            with open(engine, "w") as f:
+                f.write("#!/bin/sh\nexec cat '%s'\n" % doc_path)
+            os.chmod(engine, 0o755)
+            r = run([self.morvane, "info", "http://127.0.0.1:9/realdoc"], env, check=False)
+            if r.status != 0:
+                raise SystemExit("morvane info of the %d MiB real document failed (%d):\n%s" % (mib, r.status, r.err[-2000:]))
+            peaks.append((os.path.getsize(doc_path), r.peak_kb * 1024))
+            self.row("realdoc", "morvane info, %.1f MB real document: peak memory (MB)" % (peaks[-1][0] / 1e6),
+                     "%.0f" % (peaks[-1][1] / 1e6), "", None)
+        (s0, p0), (s1, p1) = peaks
+        per_mb = (p1 - p0) / (s1 - s0)
+        self.row("realdoc", "peak memory growth per MB of document (MB, load %s)" % open("/proc/loadavg").read().split()[0],
+                 "%.2f" % per_mb, "<= 3", per_mb <= 3)
+
     # -- window
     def probe(self, extra, window=None, timeout=300):
         env = dict(self.env, MVD_BENCH_PROBE="1", MVD_BENCH_T0=str(time.time_ns()), **extra)
@@ -844,6 +900,22 @@ class Bench:
             rate = float(value)
             self.row("parsers", "%s output parser (million lines/s)" % name, "%.2f" % (rate / 1e6), ">= 5",
                      rate >= 5e6)
+
+
+def real_document(size):
+    """A real engine document (a YouTube video's) grown to about `size` bytes the way large
+    ones grow: more automatic-caption languages and more formats, each a copy with a new name."""
+    with open(REAL_DOC) as f:
+        doc = json.load(f)
+    captions = dict(doc["automatic_captions"])
+    formats = list(doc["formats"])
+    n = 0
+    while len(json.dumps(doc, separators=(",", ":"))) < size:
+        n += 1
+        for lang, tracks in captions.items():
+            doc["automatic_captions"]["%s-x%d" % (lang, n)] = tracks
+        doc["formats"] += [dict(f, format_id="%s-x%d" % (f["format_id"], n)) for f in formats]
+    return json.dumps(doc, separators=(",", ":"))
 
 
 def big_document(size):

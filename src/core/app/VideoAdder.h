@@ -158,6 +158,8 @@ private:
     // Keeps an engine document for the downloads of its row; returns its path (empty
     // when it could not be written).
     QString SaveDocument(const QString &Json) const;
+    QString SaveDocument(const QByteArray &Json) const;
+    QString SaveDocument(const QByteArray &Json) const;
 
     TAppCore &FCore;
     TSettings FFallbackSettings;

@@ -68,7 +68,7 @@ void TVideoAdder::ExtractVideoInfo(const QString &Link, QString &ErrorMsg)
     const TInterfaceFormatList catalogue =
         FCore.FormatDataAccess ? FCore.FormatDataAccess->InterfaceFormats() : TInterfaceFormatList();
     auto video = std::make_shared<TVideoInfo>();
-    QString document;
+    QByteArray document;
 
     // The cache first, when the user allows it and a service is configured.
     LookUpCache(Link, catalogue, video);
@@ -94,7 +94,7 @@ void TVideoAdder::ExtractVideoInfo(const QString &Link, QString &ErrorMsg)
             process->Stop();
         } else if (process->ErrorMsg().isEmpty()) {
             video = process->VideoInfo();
-            document = process->Json();
+            document = process->JsonBytes();
         } else {
             ErrorMsg = process->ErrorMsg();
             const QString why = ExplainEngineError(ErrorMsg);
@@ -186,6 +186,11 @@ TVideoInfoPtr TVideoAdder::ParseDocument(const QString &Link, const QString &Jso
 
 QString TVideoAdder::SaveDocument(const QString &Json) const
 {
+    return SaveDocument(Json.toUtf8());
+}
+
+QString TVideoAdder::SaveDocument(const QByteArray &Json) const
+{
     if (FCore.TempFolder.isEmpty())
         return QString();
     // The document may carry the site's cookies and headers: the user's eyes only.
@@ -197,8 +202,7 @@ QString TVideoAdder::SaveDocument(const QString &Json) const
         return QString();
     }
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray data = Json.toUtf8();
-    if (f.write(data) != data.size()) {
+    if (f.write(Json) != Json.size()) {
         f.remove();
         return QString();
     }

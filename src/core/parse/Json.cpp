@@ -144,10 +144,15 @@ QString TJsonParser::BrowserUserAgent()
 
 void TJsonParser::ParseJson(const QString &jsonStr, TVideoInfo &videoInfo, const QString &webp2JpegPath)
 {
-    Log(QStringLiteral("ParseJson invoked."), kInfo);
-    Log(QStringLiteral("ParseJson JsonStr length: ") + QString::number(jsonStr.length()), kInfo);
+    ParseJson(jsonStr.toUtf8(), videoInfo, webp2JpegPath);
+}
 
-    const QJsonDocument doc = QJsonDocument::fromJson(jsonStr.toUtf8());
+void TJsonParser::ParseJson(const QByteArray &json, TVideoInfo &videoInfo, const QString &webp2JpegPath)
+{
+    Log(QStringLiteral("ParseJson invoked."), kInfo);
+    Log(QStringLiteral("ParseJson JsonStr length: ") + QString::number(json.length()), kInfo);
+
+    const QJsonDocument doc = QJsonDocument::fromJson(json);
     if (!doc.isObject()) {
         Log(QStringLiteral("ParseJson main object is null."), kError);
         return;

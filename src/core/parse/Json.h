@@ -34,6 +34,8 @@ public:
     // Fills videoInfo in place: sets Duration, Title and ImagePath and appends to its
     // InterfaceFormats and Subtitles. A text that is not a JSON object leaves it unchanged.
     void ParseJson(const QString &jsonStr, TVideoInfo &videoInfo, const QString &webp2JpegPath);
+    // The same from the document's UTF-8 bytes, read where they are (no copy of the text).
+    void ParseJson(const QByteArray &json, TVideoInfo &videoInfo, const QString &webp2JpegPath);
 
     // The first catalogue entry (in catalogue order) that lists formatId, as a new interface
     // format sharing the catalogue's AvailableFormats with that code selected.

@@ -78,6 +78,7 @@ void TProcessRunner::Run()
         return;
     FErrorMsg.clear();
     FAssembler.Reset();
+    FRawOutput.clear();
     FActive = true;
     FPid = 0;
     FOutputBytes = 0;
@@ -154,6 +155,16 @@ bool TProcessRunner::OutputLimitExceeded() const
     return FOutputLimitExceeded;
 }
 
+void TProcessRunner::SetKeepRawOutput(bool On)
+{
+    FKeepRawOutput = On;
+}
+
+QByteArray &TProcessRunner::RawOutput()
+{
+    return FRawOutput;
+}
+
 void TProcessRunner::HandleReadyRead()
 {
     if (!FChild)
@@ -213,6 +224,10 @@ bool TProcessRunner::FeedPiece(const QByteArray &Piece)
     // Output past the limit is read and dropped, so the pipe never blocks the child.
     if (!WithinOutputLimit(Piece.size()))
         return true;
+    if (FKeepRawOutput) {
+        FRawOutput += Piece;
+        return true;
+    }
     // The last entry of the console output shares the text of a line still being
     // assembled. Let go of it while the assembler appends, so that a long line grows in
     // place instead of being copied whole at every piece; the events below set it again.

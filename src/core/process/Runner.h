@@ -76,6 +76,12 @@ public:
     void SetOutputLimit(qint64 Bytes);
     bool OutputLimitExceeded() const;
 
+    // When set before Run, the console stream is kept as the bytes the child wrote
+    // (RawOutput) and not cut into lines: OnRead is not raised and ConsoleOutput holds only
+    // a start failure. A document of many megabytes is then held once, as bytes.
+    void SetKeepRawOutput(bool On);
+    QByteArray &RawOutput();
+
     TReadEvent OnRead;
     TTerminateEvent OnTerminate;
 
@@ -106,6 +112,8 @@ private:
     std::unique_ptr<QProcess> FChild;
     TConsoleLineAssembler FAssembler;
     QStringList FConsoleOutput;
+    QByteArray FRawOutput;
+    bool FKeepRawOutput = false;
     QString FProgram;
     QStringList FArguments;
     QString FCommandText;

@@ -28,6 +28,25 @@ QString LastNonBlankLine(const QStringList &lines)
     return QString();
 }
 
+// Console lines of raw output as the line assembly would show them: a carriage return
+// starts the line over.
+QStringList LinesOf(const QByteArray &output)
+{
+    QStringList lines;
+    for (QString line : QString::fromUtf8(output).split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const qsizetype cr = line.lastIndexOf(QLatin1Char('\r'));
+        lines.append(cr >= 0 ? line.mid(cr + 1) : line);
+    }
+    return lines;
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
 } // namespace
 
 TVideoInfoExtractProcess::TVideoInfoExtractProcess(const QString &VideoLink, const QString &BackendPath,
@@ -47,6 +66,8 @@ TVideoInfoExtractProcess::TVideoInfoExtractProcess(const QString &VideoLink, con
     FProcess->SetProgram(BackendPath);
     // The document is judged whole when the run ends; the lines are in the console output.
     FProcess->SetOutputLimit(MaxDocumentBytes);
+    // The document stays the bytes the engine wrote: no text copy of many megabytes.
+    FProcess->SetKeepRawOutput(true);
     FProcess->OnTerminate = [this](quint32 ExitCode) { OnProcessTerminate(ExitCode); };
     FIsRunning = false;
     FStoppedByUser = false;
@@ -100,20 +121,24 @@ void TVideoInfoExtractProcess::OnProcessTerminate(quint32 ExitCode)
             FErrorMsg = DocumentTooLargeMessage();
             Log(QStringLiteral("TVideoInfoExtractProcess ") + FErrorMsg, kError);
         } else {
-            ProcessTerminate(ExitCode, FProcess->ConsoleOutput());
+            QByteArray output = std::move(FProcess->RawOutput());
+            FProcess->RawOutput() = QByteArray();
+            ProcessTerminate(ExitCode, output);
         }
-        // The document is not needed any more; a large one should not stay in memory.
+        // The output is not needed any more; a large one should not stay in memory.
         FProcess->ConsoleOutput().clear();
+        FProcess->RawOutput() = QByteArray();
     } catch (const std::exception &e) {
         LogException(QStringLiteral("TVideoInfoExtractProcess.OnProcessTerminate"), e);
     }
     FIsRunning = false;
 }
 
-void TVideoInfoExtractProcess::ProcessTerminate(quint32 ExitCode, const QStringList &Lines)
+void TVideoInfoExtractProcess::ProcessTerminate(quint32 ExitCode, QByteArray &Output)
 {
-    if (ParseConsoleOutput(ExitCode, Lines))
+    if (ParseRawOutput(ExitCode, Output))
         return;
+    Output = QByteArray();
     Log(QStringLiteral("ProcessTerminate ParseConsoleOutput failed, trying thread."), kError);
 
     const QString commandLine = QLatin1Char('"') + FBackendPath + QStringLiteral("\" ") + FCmd;
@@ -141,46 +166,92 @@ void TVideoInfoExtractProcess::ProcessTerminate(quint32 ExitCode, const QStringL
     ParseConsoleOutput(static_cast<quint32>(thread.ExitCode()), lines);
 }
 
+bool TVideoInfoExtractProcess::ParseRawOutput(quint32 ExitCode, QByteArray &Output)
+{
+    if (ExitCode != 0) {
+        // A child that could not start left its reason among the console lines.
+        return ParseConsoleOutput(ExitCode, LinesOf(Output) + FProcess->ConsoleOutput());
+    }
+    Log(QStringLiteral("ParseConsoleOutput invoked."), kInfo);
+    Log(QStringLiteral("ParseConsoleOutput exit code: 0"), kInfo);
+    // The first line that starts with "{" (after blanks) is the document; warnings of the
+    // engine may come before it.
+    qsizetype begin = -1;
+    qsizetype end = -1;
+    for (qsizetype pos = 0; pos < Output.size();) {
+        qsizetype lineEnd = Output.indexOf('\n', pos);
+        if (lineEnd < 0)
+            lineEnd = Output.size();
+        qsizetype first = pos;
+        while (first < lineEnd && IsBlank(Output.at(first)))
+            ++first;
+        if (first < lineEnd && Output.at(first) == '{') {
+            begin = first;
+            end = lineEnd;
+            break;
+        }
+        pos = lineEnd + 1;
+    }
+    if (begin < 0) {
+        Output = QByteArray();
+    } else {
+        while (end > begin && IsBlank(Output.at(end - 1)))
+            --end;
+        // In place: the buffer is not shared, so neither step copies it.
+        Output.truncate(end);
+        Output.remove(0, begin);
+    }
+    FErrorMsg = ParseDocument(Output);
+    return FErrorMsg.isEmpty();
+}
+
 bool TVideoInfoExtractProcess::ParseConsoleOutput(quint32 ExitCode, const QStringList &Lines)
 {
     Log(QStringLiteral("ParseConsoleOutput invoked."), kInfo);
     Log(QStringLiteral("ParseConsoleOutput exit code: ") + QString::number(ExitCode), kInfo);
     QString err;
-    QString json;
     if (ExitCode == 0) {
-        try {
-            for (const QString &line : Lines) {
-                const QString t = line.trimmed();
-                if (t.startsWith(QLatin1Char('{'))) {
-                    json = t;
-                    break;
-                }
+        QByteArray json;
+        for (const QString &line : Lines) {
+            const QString t = line.trimmed();
+            if (t.startsWith(QLatin1Char('{'))) {
+                json = t.toUtf8();
+                break;
             }
-            // A second attempt starts from a clean video, not from what the first one left.
-            auto fresh = std::make_shared<TVideoInfo>();
-            fresh->Url = FVideoLink;
-            fresh->Subtitles.append(NoSubtitlesItem());
-            FVideoInfo = fresh;
-            TJsonParser parser(FTempDir, FCatalogue, FKnownLangCodes);
-            if (FFetcher)
-                parser.SetFileFetcher(FFetcher);
-            parser.SetAbortFlag(FAbortFlag);
-            parser.ParseJson(json, *FVideoInfo, FWebp2ToJpegFilePath);
-            if (FVideoInfo->Title.isEmpty())
-                err = QStringLiteral("Unable to get video title");
-        } catch (const std::exception &e) {
-            err = QStringLiteral("Error when getting video title.");
-            LogException(QStringLiteral("TVideoInfoExtractProcess.ProcessTerminate"), e);
         }
-        if (err.isEmpty() && FSettings.UseOnlineCache)
-            UploadVideoInfoPayload(json);
-        if (err.isEmpty())
-            FJson = json;
+        err = ParseDocument(json);
     } else {
         err = LastNonBlankLine(Lines);
     }
     FErrorMsg = err;
     return err.isEmpty();
+}
+
+QString TVideoInfoExtractProcess::ParseDocument(const QByteArray &json)
+{
+    QString err;
+    try {
+        // A second attempt starts from a clean video, not from what the first one left.
+        auto fresh = std::make_shared<TVideoInfo>();
+        fresh->Url = FVideoLink;
+        fresh->Subtitles.append(NoSubtitlesItem());
+        FVideoInfo = fresh;
+        TJsonParser parser(FTempDir, FCatalogue, FKnownLangCodes);
+        if (FFetcher)
+            parser.SetFileFetcher(FFetcher);
+        parser.SetAbortFlag(FAbortFlag);
+        parser.ParseJson(json, *FVideoInfo, FWebp2ToJpegFilePath);
+        if (FVideoInfo->Title.isEmpty())
+            err = QStringLiteral("Unable to get video title");
+    } catch (const std::exception &e) {
+        err = QStringLiteral("Error when getting video title.");
+        LogException(QStringLiteral("TVideoInfoExtractProcess.ProcessTerminate"), e);
+    }
+    if (err.isEmpty() && FSettings.UseOnlineCache)
+        UploadVideoInfoPayload(QString::fromUtf8(json));
+    if (err.isEmpty())
+        FJson = json;
+    return err;
 }
 
 void TVideoInfoExtractProcess::UploadVideoInfoPayload(const QString &Json)

@@ -37,8 +37,10 @@ public:
     QString ErrorMsg() const { return FErrorMsg; }
     // The result; the caller takes it (shared ownership) once ErrorMsg is empty.
     TVideoInfoPtr VideoInfo() const { return FVideoInfo; }
-    // The engine's document the result was read from (empty until a run succeeded).
-    const QString &Json() const { return FJson; }
+    // The engine's document the result was read from (empty until a run succeeded), as
+    // the UTF-8 the engine wrote, and as text.
+    const QByteArray &JsonBytes() const { return FJson; }
+    QString Json() const { return QString::fromUtf8(FJson); }
 
     // The argument text for logs (as the engine's command line reads, password included:
     // pass it through MaskPassword before it is logged).
@@ -66,7 +68,12 @@ public:
 
 private:
     void OnProcessTerminate(quint32 ExitCode);
-    void ProcessTerminate(quint32 ExitCode, const QStringList &Lines);
+    void ProcessTerminate(quint32 ExitCode, QByteArray &Output);
+    // Judges a run from the bytes the engine wrote; the document is cut out of Output in
+    // place, so a large one is never held twice.
+    bool ParseRawOutput(quint32 ExitCode, QByteArray &Output);
+    // Reads a successful run's document (UTF-8 JSON) and keeps it.
+    QString ParseDocument(const QByteArray &Json);
     void UploadVideoInfoPayload(const QString &Json);
 
     QString FVideoLink;
@@ -77,7 +84,7 @@ private:
     QString FTempDir;
     const TSettings &FSettings;
     QString FWebp2ToJpegFilePath;
-    QString FJson;
+    QByteArray FJson;
     QString FCmd;
     QStringList FArguments;
     TInterfaceFormatList FCatalogue;
