@@ -1,6 +1,7 @@
 #include "TestEnv.h"
 #include "manager/Settings.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -170,6 +171,51 @@ private Q_SLOTS:
         m.Settings().SpeedLimit = 55;
         m.Load();
         QCOMPARE(m.Settings().SpeedLimit, 0);
+    }
+
+    // The file is parsed again only when it may differ from what was read last; each way
+    // it can differ is seen by the next Load even when the file's time is long past.
+    void reloadsWhenTheSettingsMayDiffer()
+    {
+        const auto age = [this] {
+            QFile f(Path());
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        };
+        WriteText(Path(), "[General]\nProcessCount=3\nPreferedSubLang=de\n");
+        age();
+        TSettingsManager m(Path(), QStringLiteral("/out"));
+        m.Load();
+        m.Load();
+        QCOMPARE(m.Settings().ProcessCount, 3);
+
+        // Changed in memory and not saved: the file's value comes back.
+        m.Settings().ProcessCount = 9;
+        m.Load();
+        QCOMPARE(m.Settings().ProcessCount, 3);
+
+        // Values for this run only apply from the next Load on.
+        m.SetOnLoaded([](TSettings &s) { s.PreferedSubLang = QStringLiteral("fr"); });
+        m.Load();
+        QCOMPARE(m.Settings().PreferedSubLang, QStringLiteral("fr"));
+        QCOMPARE(m.Settings().ProcessCount, 3);
+
+        // Another program rewrites the file with a value of the same length.
+        WriteText(Path(), "[General]\nProcessCount=5\nPreferedSubLang=de\n");
+        m.Load();
+        QCOMPARE(m.Settings().ProcessCount, 5);
+        QCOMPARE(m.Settings().PreferedSubLang, QStringLiteral("fr"));
+
+        // Saved here, then gone: the next Loads read what is on disk.
+        age();
+        m.Settings().ProcessCount = 7;
+        m.Save();
+        age();
+        m.Load();
+        QCOMPARE(m.Settings().ProcessCount, 7);
+        QFile::remove(Path());
+        m.Load();
+        QCOMPARE(m.Settings().ProcessCount, m.DefaultSettings().ProcessCount);
     }
 
     void firstSaveWritesAllKeysInOrder()
