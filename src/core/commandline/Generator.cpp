@@ -345,14 +345,20 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateDownloadCmdTo(const QS
     QString common = AppendEngineOptions(FSettings, erDownload, r.Args);
     common += AppendMediaOptions(FSettings, MediaStepFor(outputArgs), r.Args);
 
-    r.Args << QStringLiteral("-v") << QStringLiteral("-c") << QStringLiteral("-w");
+    // A run that learns the video is the only engine start of its download: it skips the
+    // verbose header, whose probes of the system (file, ldconfig) cost about half a
+    // second on a busy machine.
+    const QString verbose = learn.isEmpty() ? QStringLiteral(" -v -c -w ") : QStringLiteral(" -c -w ");
+    if (learn.isEmpty())
+        r.Args << QStringLiteral("-v");
+    r.Args << QStringLiteral("-c") << QStringLiteral("-w");
     const QString extra = withSubtitle ? FSubtitleCmd : QString();
     if (withSubtitle && FCanMuxSub)
         r.Args << SubtitleChoices::WriteOption(SubtitleItem()) << QStringLiteral("--sub-lang") << FParams.SubtitleCode
                << QStringLiteral("--sub-format") << SubtitleFormats() << QStringLiteral("--convert-subs")
                << QStringLiteral("vtt");
     const QString options = outputCmd + QStringLiteral(" -i --no-playlist --playlist-start 1 --playlist-end 1 -f ") +
-                            code + speed + learn + common + QStringLiteral(" -v -c -w ") + extra;
+                            code + speed + learn + common + verbose + extra;
     const QStringList optionArgs = r.Args;
     // The link is never an option, even when it begins with "-".
     r.Args << QStringLiteral("--") << url;
