@@ -13,6 +13,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -101,15 +104,17 @@ private Q_SLOTS:
     void playlistRowsBeforeTheirDetails()
     {
         mvdtest::FakeEngine engine;
+        // Links of this run only: an earlier run's list may come back with the window.
+        const QString run = QString::number(QDateTime::currentMSecsSinceEpoch());
         QByteArray listing;
         for (int n = 1; n <= 4; ++n) {
-            const QString link = QStringLiteral("https://cdn.example/%1.mp4").arg(n);
+            const QString link = QStringLiteral("https://cdn.example/%1/%2.mp4").arg(run).arg(n);
             listing += QStringLiteral("{\"url\": \"%1\", \"title\": \"Episode %2\", \"playlist_index\": %2}\n")
                            .arg(link)
                            .arg(n)
                            .toUtf8();
             // Details take their time: the rows must not wait for them.
-            engine.SetRuns(link, {{.Out = Doc(QString::number(n)), .SleepMs = 1500}});
+            engine.SetRuns(link, {{.Out = Doc(QString::number(n)), .DelayMs = 1500}});
         }
         engine.SetIds(listing);
 
@@ -124,7 +129,11 @@ private Q_SLOTS:
         s.UseYoutubeDl = false;
         s.UseOnlineCache = false;
         s.ProcessCount = 2;
+        s.RestoreSession = false;
         core.SettingsManager->Save();
+        // A list an earlier run left behind may have been restored: the new rows follow it.
+        main.RowModel().FlushInserts();
+        const int base = int(core.Items.size());
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
 
@@ -141,6 +150,14 @@ private Q_SLOTS:
             picker->accept();
         });
         poll.start();
+        QStringList shownFirst;
+        QObject::connect(&main.RowModel(), &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int first, int last) {
+            for (int row = first; row <= last; ++row)
+                shownFirst << main.RowModel().index(row).data(TVideoListModel::TitleRole).toString()
+                                  + (core.Items.at(row)->InterfaceFormats.isEmpty() && core.VideoInfos.at(row)->DetailsPending
+                                         ? QStringLiteral(" pending")
+                                         : QString());
+        });
         QGuiApplication::clipboard()->setText(QStringLiteral("https://cdn.example/feed.xml"));
         main.findChild<QAction *>(QStringLiteral("PastePlaylistAction"))->trigger();
         poll.stop();
@@ -148,29 +165,25 @@ private Q_SLOTS:
 
         TVideoListModel &model = main.RowModel();
         model.FlushInserts();
-        QCOMPARE(model.rowCount(), 3);
-        for (int row = 0; row < 3; ++row) {
-            // Title from the listing, no length known yet, no format yet.
-            QCOMPARE(model.index(row).data(TVideoListModel::TitleRole).toString(),
-                     QStringLiteral("[--:--] Episode %1").arg(row + 2));
-            QVERIFY(core.VideoInfos.at(row)->DetailsPending);
-        }
-        QVERIFY(core.Items.at(0)->InterfaceFormats.isEmpty());
+        QCOMPARE(model.rowCount(), base + 3);
+        // As they entered the list: title from the listing, no length, no format yet.
+        QCOMPARE(shownFirst, (QStringList{QStringLiteral("[--:--] Episode 2 pending"), QStringLiteral("[--:--] Episode 3 pending"),
+                                          QStringLiteral("[--:--] Episode 4 pending")}));
 
         // The formats arrive while the window goes on; the listing's names stay.
         QVERIFY(QTest::qWaitFor([&] {
-            for (const TVideoInfoPtr &video : core.VideoInfos)
+            for (const TVideoInfoPtr &video : core.VideoInfos.mid(base))
                 if (video->DetailsPending)
                     return false;
             return true;
         }, 30000));
         for (int row = 0; row < 3; ++row) {
-            QVERIFY(!core.Items.at(row)->InterfaceFormats.isEmpty());
-            QCOMPARE(core.VideoInfos.at(row)->Title, QStringLiteral("Episode %1").arg(row + 2));
+            QVERIFY(!core.Items.at(base + row)->InterfaceFormats.isEmpty());
+            QCOMPARE(core.VideoInfos.at(base + row)->Title, QStringLiteral("Episode %1").arg(row + 2));
         }
         // Entry 1 was not picked: never learned.
         for (const QStringList &links : engine.Links())
-            QVERIFY(!links.contains(QStringLiteral("https://cdn.example/1.mp4")));
+            QVERIFY(!links.contains(QStringLiteral("https://cdn.example/%1/1.mp4").arg(run)));
         main.close();
     }
 };
