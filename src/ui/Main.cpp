@@ -28,6 +28,7 @@
 #include "app/ProgramUpdate.h"
 #include "app/Project.h"
 #include "app/VideoAdder.h"
+#include "PlaylistPicker.h"
 #include "manager/BatchModeLaunch.h"
 #include "manager/Settings.h"
 #include "parse/FailureReason.h"
@@ -119,6 +120,17 @@ TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     }
     FOps = std::make_unique<TAppOperations>(*FCore);
+    // A playlist shows its rows straight from the listing; the user picks the entries first.
+    FOps->Adder->ListingFirst = true;
+    FOps->Adder->PickEntries = [this](const TPlaylistEntryList &entries, TPlaylistEntryList &chosen) {
+        ShowProgressWindow(false);
+        TPlaylistPicker picker(this);
+        picker.SetEntries(entries);
+        if (picker.exec() != QDialog::Accepted)
+            return false;
+        chosen = picker.Chosen();
+        return true;
+    };
     CreateVideoList(central, layout);
     // A project keeps the picture the row shows, in its own encoding.
     FOps->Project->RowPicture = [this](int index) { return FRowModel->PictureData(index); };

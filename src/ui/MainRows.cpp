@@ -27,6 +27,10 @@ void TMainForm::CreateVideoList(QWidget *parent, QVBoxLayout *layout)
     VideoList->viewport()->installEventFilter(this);
     layout->addWidget(VideoList, 1);
     FRowController = new TVideoRowController(*FRowModel, *VideoList, *FOps->Downloads, *FOps->Project, this);
+    FRowController->BeforeChoices = [this](const TVideoItemPtr &item) {
+        if (item->Video() && item->Video()->DetailsPending && FCore->EnsureDetails)
+            FCore->EnsureDetails(item->Video());
+    };
     connect(FRowDelegate, &TVideoRowDelegate::ButtonClicked, FRowController,
             [this](const QModelIndex &index, TVideoRowDelegate::TButton button) {
                 FRowController->Button(index.row(), button);
@@ -53,6 +57,10 @@ void TMainForm::VideoItemAdded(TVideoItem *item)
         && !video->ImagePath.isEmpty())
         picturePath = video->ImagePath;
     FRowModel->ItemAdded(ptr, picturePath);
+    // A row listed from its playlist gets its picture with its details.
+    if (video && video->DetailsPending && FCore->SettingsManager && FCore->SettingsManager->Settings().ShowImage)
+        if (TVideoRowState *state = FRowModel->StateOf(item))
+            state->PictureWanted = true;
 }
 
 void TMainForm::VideoItemRemoving(TVideoItem *item)

@@ -205,6 +205,8 @@ QWidget *TSettingsForm::CreateFormatPage()
     auto *page = new QWidget;
     ShowImageBtn = new QCheckBox(QStringLiteral("Show preview image"), page);
     ShowImageBtn->setObjectName(QStringLiteral("ShowImageBtn"));
+    PlaylistFoldersBtn = new QCheckBox(QStringLiteral("Put a playlist's videos in a folder of its own, numbered"), page);
+    PlaylistFoldersBtn->setObjectName(QStringLiteral("PlaylistFoldersBtn"));
     PreferedLangList = new QComboBox(page);
     PreferedLangList->setObjectName(QStringLiteral("PreferedLangList"));
     PreferedLangList->setMinimumWidth(200);
@@ -233,6 +235,7 @@ QWidget *TSettingsForm::CreateFormatPage()
     moveButtons->addWidget(MoveSelectedFormatDownBtn);
     moveButtons->addStretch(1);
     grid->addLayout(moveButtons, 2, 2);
+    grid->addWidget(PlaylistFoldersBtn, 3, 0, 1, 3);
     grid->setRowStretch(2, 1);
     grid->setColumnStretch(1, 1);
     return page;
@@ -396,6 +399,7 @@ void TSettingsForm::ShowSettings()
     CheckBackendBtn->setChecked(s.CheckBackendAtStart);
     CpuEdit->setValue(s.ProcessCount);
     ShowImageBtn->setChecked(s.ShowImage);
+    PlaylistFoldersBtn->setChecked(s.PlaylistFolders);
     OverwriteList->setCurrentIndex(s.Overwrite >= 0 && s.Overwrite < OverwriteList->count() ? s.Overwrite : -1);
     SpeedLimitEdit->setValue(s.SpeedLimit);
     UserPassBtn->setChecked(s.UseUserName);
@@ -474,6 +478,7 @@ void TSettingsForm::SaveBtnClick()
     s.ProcessCount = NumberBoxValue(CpuEdit);
     s.Overwrite = OverwriteList->currentIndex();
     s.ShowImage = ShowImageBtn->isChecked();
+    s.PlaylistFolders = PlaylistFoldersBtn->isChecked();
     s.SpeedLimit = NumberBoxValue(SpeedLimitEdit);
     s.UseUserName = UserPassBtn->isChecked();
     s.UserName = UserEdit->text();

@@ -64,6 +64,7 @@ public:
     QLineEdit *ExtraEngineArgsEdit = nullptr;
     // Format Preferences
     QCheckBox *ShowImageBtn = nullptr;
+    QCheckBox *PlaylistFoldersBtn = nullptr;
     QComboBox *PreferedLangList = nullptr;
     QListWidget *PreferedFormatList = nullptr;
     QPushButton *MoveSelectedFormatUpBtn = nullptr;

@@ -28,6 +28,7 @@ for a in "$@"; do printf '%s\0' "$a" >> "$here/calls/$i.tmp"; done
 echo $$ > "$here/calls/$i.pid"
 mv "$here/calls/$i.tmp" "$here/calls/$i"
 play() {
+  if [ -f "$1.delay" ]; then sleep "$(cat "$1.delay")"; fi
   if [ -f "$1.err" ]; then cat "$1.err" >&2; fi
   if [ -f "$1.out" ]; then cat "$1.out"; fi
   if [ -f "$1.sleep" ]; then sleep "$(cat "$1.sleep")"; fi
@@ -112,6 +113,8 @@ void WriteRun(const QString &prefix, const FakeRun &run)
     WriteFile(prefix + QStringLiteral(".exit"), QByteArray::number(run.Exit));
     if (run.SleepMs > 0)
         WriteFile(prefix + QStringLiteral(".sleep"), QByteArray::number(run.SleepMs / 1000.0, 'f', 3));
+    if (run.DelayMs > 0)
+        WriteFile(prefix + QStringLiteral(".delay"), QByteArray::number(run.DelayMs / 1000.0, 'f', 3));
 }
 
 } // namespace

@@ -33,6 +33,7 @@ struct FakeRun
     QByteArray Err;     // written to standard error (before Out)
     int Exit = 0;
     int SleepMs = 0;    // pause after the output, before exiting
+    int DelayMs = 0;    // pause before any output (a slow site)
 };
 
 class FakeEngine

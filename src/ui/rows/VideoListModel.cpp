@@ -99,6 +99,10 @@ void TVideoRowState::QueuedState()
 
 void TVideoRowState::ShowChoices()
 {
+    if (PictureWanted && PicturePath.isEmpty() && FItem->Video() && !FItem->Video()->ImagePath.isEmpty()) {
+        PicturePath = FItem->Video()->ImagePath;
+        Q_EMIT FModel.PictureChanged(FItem.get());
+    }
     if (ChoicesEnabled)
         SubtitleEnabled = SubtitleAllowed();
     Changed();

@@ -37,6 +37,8 @@ public:
     bool SubtitleEnabled = true;
     // Where the picture comes from when the item carries no bytes of its own.
     QString PicturePath;
+    // The row shows the video's picture once one is learned (a row listed before its details).
+    bool PictureWanted = false;
 
     // IVideoRowView
     void UpdateProgress(int progress, int total) override;
@@ -124,6 +126,8 @@ public:
 Q_SIGNALS:
     // Rows were inserted by a block (after rowsInserted).
     void BlockInserted(int first, int last);
+    // A row's picture is a different one now.
+    void PictureChanged(const TVideoItem *item);
 
 private:
     void ScheduleInsert();

@@ -173,6 +173,8 @@ void TVideoRowController::ShowRowMenu(const QPoint &pos)
 void TVideoRowController::ChooseFormat(int row)
 {
     const TVideoItemPtr item = FModel.ItemPtrAt(row);
+    if (item && BeforeChoices)
+        BeforeChoices(item);
     const TVideoRowState *state = FModel.StateAt(row);
     if (!item || !FFormatDialog || !state || !state->ChoicesEnabled)
         return;
@@ -187,6 +189,8 @@ void TVideoRowController::ChooseFormat(int row)
 void TVideoRowController::ChooseSubtitle(int row)
 {
     const TVideoItemPtr item = FModel.ItemPtrAt(row);
+    if (item && BeforeChoices)
+        BeforeChoices(item);
     const TVideoRowState *state = FModel.StateAt(row);
     if (!item || !FSubtitleDialog || !state || !state->SubtitleEnabled)
         return;
@@ -201,6 +205,8 @@ void TVideoRowController::ChooseSubtitle(int row)
 void TVideoRowController::ChooseEncoding(int row)
 {
     const TVideoItemPtr item = FModel.ItemPtrAt(row);
+    if (item && BeforeChoices)
+        BeforeChoices(item);
     const TVideoRowState *state = FModel.StateAt(row);
     if (!item || !FEncodingDialog || !state || !state->ChoicesEnabled)
         return;

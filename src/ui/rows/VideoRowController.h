@@ -1,7 +1,11 @@
 #pragma once
 #include "rows/VideoRowDelegate.h"
 
+#include "app/VideoItem.h"
+
 #include <QObject>
+
+#include <functional>
 
 class QMenu;
 class TDownloadsController;
@@ -39,6 +43,8 @@ public:
     // The row menu at a point of the list's viewport.
     void ShowRowMenu(const QPoint &pos);
     QMenu *RowMenu() const { return FRowMenu; }
+    // Called before a row's choices open (its formats may still be to learn).
+    std::function<void(const TVideoItemPtr &item)> BeforeChoices;
 
     // What the choice dialogs report for an item.
     void FormatChosen(TVideoItem &item, int index);

@@ -62,6 +62,8 @@ TVideoRowDelegate::TVideoRowDelegate(TVideoListModel &model, const QString &data
     // About 16 MB of scaled pictures: several screens' worth of rows.
     FPictures.setMaxCost(16 * 1024 * 1024);
     // A removed row's picture goes with it (a new item may reuse the address).
+    connect(&model, &TVideoListModel::PictureChanged, this,
+            [this](const TVideoItem *item) { FPictures.remove(quintptr(item)); });
     connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex &, int first, int last) {
         for (int row = first; row <= last; ++row)
             FPictures.remove(quintptr(FModel.ItemAt(row)));
