@@ -1,4 +1,5 @@
 // The headless program against the real engine and FFmpeg, on a DASH "site" on 127.0.0.1.
+#include "HistoryReset.h"
 #include "DashFixture.h"
 #include "SiteFixture.h"
 #include "TestEnv.h"
@@ -104,6 +105,9 @@ private:
     std::unique_ptr<DashFixture> FDash;
 
 private Q_SLOTS:
+    // Each case starts with an empty download history.
+    void init() { mvdtest::ForgetDownloadHistory(); }
+
     void initTestCase()
     {
         if (!QFile::exists(CliPath()))

@@ -2,6 +2,7 @@
 // thumbnail that trickles and a release answer that never ends give way to Ctrl+C with
 // the memory they took bounded, a reader that goes away ("| head -1") is a clean end, and
 // engines that cannot be updated (not installed, no update address) are no failure.
+#include "HistoryReset.h"
 #include "LocalHttpServer.h"
 #include "TestEnv.h"
 
@@ -115,6 +116,7 @@ private Q_SLOTS:
 
     void init()
     {
+        mvdtest::ForgetDownloadHistory();
         FServer.ClearRequests();
         QFile::remove(AppData() + QStringLiteral("/yt-dlp"));
         QFile::remove(AppData() + QStringLiteral("/youtube-dl"));

@@ -1,6 +1,7 @@
 // Downloads with the real engine and FFmpeg: yt-dlp reads a DASH manifest served from
 // 127.0.0.1, the chain built from the shipped catalogue downloads the streams and the
 // subtitle, FFmpeg joins them, and the result lands in the output folder.
+#include "HistoryReset.h"
 #include "DashFixture.h"
 #include "LocalMedia.h"
 #include "TestEnv.h"
@@ -78,6 +79,7 @@ private Q_SLOTS:
 
     void init()
     {
+        mvdtest::ForgetDownloadHistory();
         FOut = std::make_unique<QTemporaryDir>();
         FCore = std::make_unique<TAppCore>(AppDir());
         QString err;

@@ -2,6 +2,7 @@
 // current release when MVD_TEST_ENGINE names it): three links added as a list, a feed, a
 // download and the version question, with a cookies file and extra engine arguments set.
 // Each call carries the same shared options, and no cookie's value is on any command line.
+#include "HistoryReset.h"
 #include "SiteFixture.h"
 #include "TestEnv.h"
 #include "app/AppCore.h"
@@ -69,6 +70,9 @@ class TestEngineE2e : public QObject
     }
 
 private Q_SLOTS:
+    // Each case starts with an empty download history.
+    void init() { mvdtest::ForgetDownloadHistory(); }
+
     void initTestCase()
     {
         MVD_REQUIRE_ENGINE_AND_CATALOGUE();

@@ -2,6 +2,7 @@
 // another file, titles too long for the file system, an output folder setting that is no
 // folder, and an output disk that fills up. Nothing outside the output folder is touched,
 // nothing there is lost, and every failure says why.
+#include "HistoryReset.h"
 #include "DashFixture.h"
 #include "TestEnv.h"
 #include "app/AppCore.h"
@@ -110,6 +111,9 @@ class TestHostileE2E : public QObject
     }
 
 private Q_SLOTS:
+    // Each case starts with an empty download history.
+    void init() { mvdtest::ForgetDownloadHistory(); }
+
     void initTestCase()
     {
         MVD_REQUIRE_ENGINE_AND_CATALOGUE();

@@ -2,6 +2,7 @@
 // 127.0.0.1: a DASH manifest whose streams are named as most sites name them, a plain MP4
 // file and an HLS playlist each become a row with formats built from the streams' own
 // properties, and each format downloads into the file it promises.
+#include "HistoryReset.h"
 #include "DashFixture.h"
 #include "LocalMedia.h"
 #include "SiteFixture.h"
@@ -129,6 +130,7 @@ private Q_SLOTS:
 
     void init()
     {
+        mvdtest::ForgetDownloadHistory();
         FOut = std::make_unique<QTemporaryDir>();
         FCore = std::make_unique<TAppCore>(AppDir());
         QString err;

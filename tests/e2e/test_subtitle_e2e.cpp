@@ -1,6 +1,7 @@
 // Subtitles through the real engine and FFmpeg: the site (a DASH manifest on 127.0.0.1)
 // serves a chosen WebVTT track, the chain downloads, converts and joins it, and FFmpeg
 // reads the result back. Whatever the track holds, the video is never lost for it.
+#include "HistoryReset.h"
 #include "DashFixture.h"
 #include "LocalMedia.h"
 #include "TestEnv.h"
@@ -98,6 +99,7 @@ private Q_SLOTS:
 
     void init()
     {
+        mvdtest::ForgetDownloadHistory();
         FOut = std::make_unique<QTemporaryDir>();
         FCore = std::make_unique<TAppCore>(AppDir());
         QString err;

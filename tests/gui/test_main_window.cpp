@@ -1,5 +1,6 @@
 // The road of a link through the window, with a scripted stand-in for the engine:
 // paste, choices, download, Download All, Stop All, delete and clear.
+#include "HistoryReset.h"
 #include "AppWindows.h"
 #include "FormatSelection.h"
 #include "GuiTestUtil.h"
@@ -90,6 +91,7 @@ private Q_SLOTS:
 
     void init()
     {
+        mvdtest::ForgetDownloadHistory();
         SetDelays("0");
         W = std::make_unique<TAppWindows>(mvdtest::AppDir());
         QVERIFY(Main().IsInitialized());

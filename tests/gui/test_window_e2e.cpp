@@ -3,6 +3,7 @@
 // and a playable MP4 with video, audio and the English subtitle lands in the output folder.
 // Then a batch as a user drives it: rows join, leave and stop while it runs, and quitting
 // in the middle leaves nothing running and nothing behind, and keeps the list.
+#include "HistoryReset.h"
 #include "AppWindows.h"
 #include "EncodingSelection.h"
 #include "DashFixture.h"
@@ -72,6 +73,9 @@ class TestWindowE2E : public QObject
     TAppCore &Core() { return W->Main->Core(); }
 
 private Q_SLOTS:
+    // Each case starts with an empty download history.
+    void init() { mvdtest::ForgetDownloadHistory(); }
+
     void initTestCase()
     {
         QuietOffscreenWarnings();

@@ -1,6 +1,7 @@
 // Project files reaching the window by every road: the "Import" menu command (its file
 // dialog answered by the test), a second start of the real program handing its command
 // line over, and the end of the start-up chain of update checks (against a local server).
+#include "HistoryReset.h"
 #include "AppWindows.h"
 #include "GuiTestUtil.h"
 #include "LocalHttpServer.h"
@@ -113,6 +114,9 @@ class TestWindowProject : public QObject
     }
 
 private Q_SLOTS:
+    // Each case starts with an empty download history.
+    void init() { mvdtest::ForgetDownloadHistory(); }
+
     void initTestCase()
     {
         QuietOffscreenWarnings();

@@ -2,6 +2,7 @@
 // list coming back at the next start with every choice, plain messages for text that is
 // no link and for failures, the compact status of a running row, and commands switched
 // off when their web service has no address.
+#include "HistoryReset.h"
 #include "About.h"
 #include "AppWindows.h"
 #include "EncodingSelection.h"
@@ -125,6 +126,7 @@ private Q_SLOTS:
 
     void init()
     {
+        mvdtest::ForgetDownloadHistory();
         SetDelay("0");
         QFile::remove(FEngineDir.filePath(QStringLiteral("fail")));
     }

@@ -1,5 +1,6 @@
 // The window program ended from outside (a polite kill, a closed terminal, Ctrl+C) keeps
 // its list as closing the window does, and the next start shows it.
+#include "HistoryReset.h"
 #include "AppWindows.h"
 #include "GuiTestUtil.h"
 #include "Main.h"
@@ -68,6 +69,9 @@ class TestWindowSignals : public QObject
     }
 
 private Q_SLOTS:
+    // Each case starts with an empty download history.
+    void init() { mvdtest::ForgetDownloadHistory(); }
+
     void initTestCase()
     {
         QuietOffscreenWarnings();

@@ -1,3 +1,4 @@
+#include "HistoryReset.h"
 #include "FakeEngines.h"
 #include "SecretForms.h"
 #include "TestCatalogue.h"
@@ -99,6 +100,7 @@ class TestDownloadProcess : public QObject
 private Q_SLOTS:
     void init()
     {
+        mvdtest::ForgetDownloadHistory();
         QVERIFY(FFake.IsReady());
         mvdtest::FakeEngines::ResetBehaviour();
         FFake.ClearCalls();

@@ -1,3 +1,4 @@
+#include "HistoryReset.h"
 #include "FakeEngines.h"
 #include "TestEnv.h"
 #include "app/AppCore.h"
@@ -345,6 +346,7 @@ private Q_SLOTS:
 
     void init()
     {
+        mvdtest::ForgetDownloadHistory();
         mvdtest::FakeEngines::ResetBehaviour();
         FFake.ClearCalls();
         FView = TRecordingView();

@@ -67,6 +67,7 @@ private Q_SLOTS:
         QTest::newRow("id is kept as is") << "Vimeo" << " AbC1 " << "" << "vimeo" << "AbC1";
         QTest::newRow("no id: the link") << "Generic" << "" << " http://a/b " << "generic" << "http://a/b";
         QTest::newRow("nothing from the engine") << "" << "" << "http://a/b" << "" << "http://a/b";
+        QTest::newRow("an id without its site: the link") << "" << "abc" << "http://a/b" << "" << "http://a/b";
     }
     void key()
     {
@@ -94,6 +95,7 @@ private Q_SLOTS:
         QTest::newRow("same id on another site") << "Vimeo" << "abc" << "" << "";
         QTest::newRow("id case matters") << "Youtube" << "ABC" << "" << "";
         QTest::newRow("empty key and link find nothing") << "" << "" << "" << "";
+        QTest::newRow("an id without its site finds nothing") << "" << "abc" << "" << "";
         QTest::newRow("unknown link") << "" << "" << "http://feed.example/ep2.mp3" << "";
     }
     void find()

@@ -1,3 +1,4 @@
+#include "HistoryReset.h"
 #include "TestEnv.h"
 #include "app/AppCore.h"
 #include "app/AppOperations.h"
@@ -113,6 +114,9 @@ class TestProject : public QObject
     }
 
 private Q_SLOTS:
+    // Each case starts with an empty download history.
+    void init() { mvdtest::ForgetDownloadHistory(); }
+
     void initTestCase() { QVERIFY(FDir.isValid()); }
 
     // ---------------------------------------------------------------- link lists

@@ -1,5 +1,6 @@
 // Adding videos without a window: defaults, batches, hostile lines, abort, the cache path,
 // playlists and imported videos, with a scripted stand-in engine and a recording view.
+#include "HistoryReset.h"
 #include "FakeEngine.h"
 #include "FakeEngines.h"
 #include "LocalHttpServer.h"
@@ -137,6 +138,7 @@ class TestVideoAdder : public QObject
 private Q_SLOTS:
     void init()
     {
+        mvdtest::ForgetDownloadHistory();
         FEngine = std::make_unique<FakeEngine>();
         FView = TRecordingView();
     }

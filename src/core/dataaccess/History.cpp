@@ -56,7 +56,8 @@ void THistoryStore::MakeKey(const QString &ExtractorKey, const QString &Id, cons
                             QString &VideoId)
 {
     Extractor = ExtractorKey.trimmed().toLower();
-    VideoId = Id.trimmed();
+    // An id means something only on its site: without the site, the link is the key.
+    VideoId = Extractor.isEmpty() ? QString() : Id.trimmed();
     if (VideoId.isEmpty())
         VideoId = Link.trimmed();
 }
@@ -104,8 +105,8 @@ std::optional<THistoryEntry> THistoryStore::Find(const QString &ExtractorKey, co
     QString extractor;
     QString videoId;
     MakeKey(ExtractorKey, Id, Link, extractor, videoId);
-    // A key with neither extractor nor id says nothing; only the link can match then.
-    const bool keyUsable = !extractor.isEmpty() || !Id.trimmed().isEmpty();
+    // Without the site's extractor and id only the link can match.
+    const bool keyUsable = !extractor.isEmpty() && !Id.trimmed().isEmpty();
     TSqliteDb::TQuery q(FDb, "SELECT * FROM history WHERE (?1 AND extractor = ?2 AND video_id = ?3) "
                              "OR (?4 <> '' AND link = ?4) ORDER BY time DESC LIMIT 1");
     if (!q.Bind(1, int64_t(keyUsable ? 1 : 0)) || !q.Bind(2, extractor) || !q.Bind(3, videoId)

@@ -8,7 +8,7 @@
 #include <optional>
 
 // One finished download. The key is the site's extractor (lower-cased, as the engine's
-// own archive writes it) and the video's id; a video without an id is keyed by its link.
+// own archive writes it) and the video's id; a video without both is keyed by its link.
 struct THistoryEntry
 {
     QString Extractor;
@@ -37,7 +37,7 @@ public:
     bool Open(const QString &Path, QString &ErrorMsg);
     bool IsOpen() const { return FOpen; }
 
-    // The key of a video: extractor lower-cased and the id, or the link without an id.
+    // The key of a video: extractor lower-cased and the id, or the link without both.
     static void MakeKey(const QString &ExtractorKey, const QString &Id, const QString &Link, QString &Extractor,
                         QString &VideoId);
 
