@@ -1,4 +1,5 @@
 #include "Settings.h"
+#include "MediaSettings.h"
 
 #include "Skin.h"
 #include "app/AppCore.h"
@@ -82,6 +83,7 @@ TSettingsForm::TSettingsForm(TAppCore &Core, QWidget *parent)
     PageControl->addTab(Scrollable(CreateFormatPage()), QStringLiteral("Format Preferences"));
     PageControl->addTab(Scrollable(CreateDownloadsPage()), QStringLiteral("Downloads"));
     PageControl->addTab(Scrollable(CreateAccountPage()), QStringLiteral("Account"));
+    PageControl->addTab(Scrollable(MediaSettings->FilesPage), QStringLiteral("Files"));
     PageControl->setCurrentIndex(0);
 
     ResetBtn = new QPushButton(QStringLiteral("Reset"), this);
@@ -302,6 +304,7 @@ QWidget *TSettingsForm::CreateDownloadsPage()
     form->addRow(FieldLabel(QStringLiteral("Proxy:"), page), ProxyEdit);
     form->addRow(FieldLabel(QStringLiteral("Download engine:"), page), engineRow);
     form->addRow(UseOnlineCacheBtn);
+    MediaSettings = new TMediaSettingsBox(form, page);
     return page;
 }
 
@@ -438,6 +441,7 @@ void TSettingsForm::ShowSettings()
             break;
         }
     }
+    MediaSettings->Show(s);
     PopulateFormatList();
     if (PreferedFormatList->count() > 0 && PreferedFormatList->currentRow() < 0)
         PreferedFormatList->setCurrentRow(0);
@@ -495,6 +499,7 @@ void TSettingsForm::SaveBtnClick()
     s.CookiesBrowser = CookieBrowsers().value(CookiesBrowserList->currentIndex());
     s.CookiesBrowserProfile = CookiesProfileEdit->text().trimmed();
     s.CookiesFile = CookiesFileEdit->text().trimmed();
+    MediaSettings->Save(s);
     if (TrySave([&] { FActions->Save(s); }))
         accept();
 }

@@ -16,6 +16,7 @@ class QSpinBox;
 class QTabWidget;
 class QToolButton;
 class TAppCore;
+class TMediaSettingsBox;
 class TSettingsActions;
 
 // The settings dialog: every user setting, the order of the catalogue's formats, the
@@ -78,6 +79,7 @@ public:
     QLineEdit *ProxyEdit = nullptr;
     QComboBox *DownloadEngineList = nullptr;
     QCheckBox *UseOnlineCacheBtn = nullptr;
+    TMediaSettingsBox *MediaSettings = nullptr; // name, cuts, metadata, chapters, subtitle file
     // Account
     QCheckBox *UserPassBtn = nullptr;
     QLineEdit *UserEdit = nullptr;

@@ -243,22 +243,7 @@ private Q_SLOTS:
         QCOMPARE(titles.value(QStringLiteral("mp3")), QStringLiteral("Song episode"));
     }
 
-    void chaptersAreKept()
-    {
-        QTemporaryDir out;
-        const CliResult r = RunCli({QStringLiteral("download"), FSite->Url(QStringLiteral("/chapters.html")),
-                                    QStringLiteral("--output"), out.path()});
-        QVERIFY2(r.exitCode == 0, qPrintable(Said(r)));
-        const QStringList files = FilesIn(out.path());
-        QCOMPARE(files.size(), 1);
-        const QJsonArray chapters = Probe(out.filePath(files.first())).value(QStringLiteral("chapters")).toArray();
-        QStringList names;
-        for (const QJsonValue &c : chapters)
-            names << c.toObject().value(QStringLiteral("tags")).toObject().value(QStringLiteral("title")).toString();
-        QCOMPARE(names, SiteFixture::ChapterTitles());
-    }
-
-    void splitByChaptersGivesOneFileEach()
+    void chaptersAreKeptAndSplit()
     {
         WriteSettings(kSettings + QStringLiteral("SplitChapters=1\n"));
         QTemporaryDir out;
@@ -268,6 +253,13 @@ private Q_SLOTS:
         QVERIFY2(r.exitCode == 0, qPrintable(Said(r)));
         const QStringList files = FilesIn(out.path());
         QCOMPARE(files.size(), 1);
+        // The whole video keeps the chapters the site lists...
+        const QJsonArray chapters = Probe(out.filePath(files.first())).value(QStringLiteral("chapters")).toArray();
+        QStringList names;
+        for (const QJsonValue &c : chapters)
+            names << c.toObject().value(QStringLiteral("tags")).toObject().value(QStringLiteral("title")).toString();
+        QCOMPARE(names, SiteFixture::ChapterTitles());
+        // ...and each chapter is a file of its own in a folder named after it.
         const QString folder = out.filePath(QFileInfo(files.first()).completeBaseName());
         const QStringList parts = FilesIn(folder);
         QCOMPARE(parts.size(), SiteFixture::ChapterTitles().size());

@@ -2,7 +2,9 @@
 // every control is inside its dialog, no two controls overlap and no text is cut.
 // With MVD_SCREENSHOT_DIR set, each page is also saved there as a PNG.
 #include "EngineCheck.h"
+#include "MediaChoices.h"
 #include "Feedback.h"
+#include "MediaSettings.h"
 #include "Settings.h"
 #include "Skin.h"
 #include "TestEnv.h"
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -140,8 +143,9 @@ private Q_SLOTS:
         form.OutputFolderEdit->setCursorPosition(0);
         form.CookiesSourceList->setCurrentIndex(1);
         form.CookiesProfileEdit->setText(QStringLiteral("default-release"));
+        form.MediaSettings->NameTemplateEdit->setText(QStringLiteral("%(uploader)s - %(title)s"));
         const QStringList names{QStringLiteral("general"), QStringLiteral("formats"), QStringLiteral("downloads"),
-                                QStringLiteral("account")};
+                                QStringLiteral("account"), QStringLiteral("files")};
         for (int page = 0; page < form.PageControl->count(); ++page) {
             form.PageControl->setCurrentIndex(page);
             QApplication::processEvents();
@@ -149,6 +153,42 @@ private Q_SLOTS:
             QVERIFY2(problems.isEmpty(), qPrintable(names.at(page) + QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
             MaybeSave(&form, QStringLiteral("settings-%1-%2").arg(names.at(page), skin ? QStringLiteral("dark") : QStringLiteral("light")));
         }
+    }
+
+    // "Range and Audio" of a video with a dubbed track: the range's note, both audio
+    // languages with the original marked; a range past the end cannot be confirmed.
+    void mediaChoices_data() { settingsPages_data(); }
+    void mediaChoices()
+    {
+        QFETCH(int, skin);
+        TSkin::Apply(skin);
+        TVideoInfo video;
+        video.Duration = 754;
+        video.AudioTracks = {TAudioTrack{QStringLiteral("a-en"), QStringLiteral("en"), QStringLiteral("original"),
+                                         QStringLiteral("m4a"), 128, true},
+                             TAudioTrack{QStringLiteral("a-de"), QStringLiteral("de"), QStringLiteral("German dubbed"),
+                                         QStringLiteral("m4a"), 128, false}};
+        video.Media.Range = TTimeRange{60, 150};
+        TMediaChoicesForm form;
+        form.ShowChoices(video, FCore->KnownLangCodes, {QStringLiteral("en")});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.RangeEdit->text(), QStringLiteral("1:00-2:30"));
+        QVERIFY(form.AudioList->isVisible());
+        QCOMPARE(form.AudioList->count(), 3);
+        QVERIFY2(form.AudioList->itemText(1).contains(QStringLiteral("(original)")), qPrintable(form.AudioList->itemText(1)));
+        form.AudioList->setCurrentIndex(2);
+        QApplication::processEvents();
+        const QStringList problems = LayoutProblems(&form);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+        MaybeSave(&form, QStringLiteral("media-choices-") + (skin ? QStringLiteral("dark") : QStringLiteral("light")));
+        form.RangeEdit->setText(QStringLiteral("12:00-13:00"));
+        QVERIFY(!form.OkBtn->isEnabled());
+        QVERIFY2(form.RangeNote->text().contains(QStringLiteral("12:00-13:00")), qPrintable(form.RangeNote->text()));
+        // One language: no audio control.
+        video.AudioTracks.removeLast();
+        form.ShowChoices(video, FCore->KnownLangCodes, {QStringLiteral("en")});
+        QVERIFY(!form.AudioList->isVisible());
     }
 
     // An engine check with one thing to fix, as a user without the runtime sees it.

@@ -24,6 +24,7 @@ public:
     ~TDownloadsController() override;
 
     TBatchModeLaunchManager &BatchModeLaunchManager() { return *FLauncher; }
+    TAppCore &Core() const { return FCore; }
     // The parallel count announced for the running (or last) batch.
     int DownloadThreadCount() const { return FDownloadThreadCount; }
 

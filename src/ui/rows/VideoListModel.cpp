@@ -1,5 +1,7 @@
 #include "rows/VideoListModel.h"
 
+#include "media/MediaSummary.h"
+
 #include "types/VideoInfo.h"
 #include "utils/Methods.h"
 
@@ -156,7 +158,10 @@ QString TVideoListModel::TitleText(const TVideoItem &item)
     const TVideoInfoPtr &video = item.Video();
     if (!video)
         return QString();
-    return QStringLiteral("[") + DurationText(video->Duration) + QStringLiteral("] ") + DisplayText(video->Title);
+    // The media choices in the brackets, where eliding a long title never hides them.
+    const QString media = MediaSummary(*video, {});
+    return QStringLiteral("[") + DurationText(video->Duration) + (media.isEmpty() ? QString() : QStringLiteral(" · ") + media)
+        + QStringLiteral("] ") + DisplayText(video->Title);
 }
 
 QString TVideoListModel::FormatText(const TVideoItem &item)

@@ -13,6 +13,10 @@
 #include <QGuiApplication>
 #include <QMenu>
 
+#include "MediaChoices.h"
+#include "app/AppCore.h"
+#include "manager/Settings.h"
+
 #include <algorithm>
 
 TVideoRowController::TVideoRowController(TVideoListModel &model, TVideoListView &view,
@@ -158,6 +162,8 @@ void TVideoRowController::ShowRowMenu(const QPoint &pos)
     a->setEnabled(state->SubtitleEnabled);
     a = FRowMenu->addAction(QStringLiteral("&Conversion..."), this, [this, rowOf] { ChooseEncoding(rowOf()); });
     a->setEnabled(state->ChoicesEnabled);
+    a = FRowMenu->addAction(QStringLiteral("Range and &Audio..."), this, [this, rowOf] { ChooseMedia(rowOf()); });
+    a->setEnabled(state->ChoicesEnabled);
     FRowMenu->addSeparator();
     FRowMenu->addAction(QStringLiteral("Copy &Link"), this, [item] {
         if (item->Video())
@@ -239,6 +245,25 @@ void TVideoRowController::SubtitleChosen(TVideoItem &item, int index)
     item.SelectedSubtitleIndex = index;
     FDownloads.UpdateSelectedSubtitle(item.ItemIndex(), index);
     FModel.MarkDirty(&item);
+    FModel.FlushChanges();
+}
+
+void TVideoRowController::ChooseMedia(int row)
+{
+    const TVideoItemPtr item = FModel.ItemPtrAt(row);
+    if (!item || !item->Video())
+        return;
+    TMediaChoicesForm form(&FView);
+    const TAppCore &core = FDownloads.Core();
+    const TSettings settings = core.SettingsManager ? core.SettingsManager->Settings() : TSettings();
+    form.ShowChoices(*item->Video(), core.KnownLangCodes, {settings.PreferedSubLang});
+    if (form.exec() != QDialog::Accepted || FModel.RowOf(item.get()) < 0 || !item->Video())
+        return;
+    if (item->Video()->Media == form.Choices())
+        return;
+    item->Video()->Media = form.Choices();
+    FDownloads.ChoiceChanged(item->ItemIndex());
+    FModel.MarkDirty(item.get());
     FModel.FlushChanges();
 }
 

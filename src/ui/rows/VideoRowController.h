@@ -37,6 +37,8 @@ public:
     void ChooseFormat(int row);
     void ChooseSubtitle(int row);
     void ChooseEncoding(int row);
+    // "Range and Audio" of the row.
+    void ChooseMedia(int row);
     // The selected rows: removed after one question (running ones stay), or downloaded.
     void RemoveSelected();
     void DownloadSelected();
