@@ -159,7 +159,6 @@ private:
     // when it could not be written).
     QString SaveDocument(const QString &Json) const;
     QString SaveDocument(const QByteArray &Json) const;
-    QString SaveDocument(const QByteArray &Json) const;
 
     TAppCore &FCore;
     TSettings FFallbackSettings;
