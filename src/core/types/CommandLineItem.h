@@ -61,12 +61,12 @@ struct TCommandLineParameters
     QString FormatCode;
     QString SubtitleCode;
     QString Title;
-    // A folder inside the output folder for the result (a playlist's title); empty: none.
-    // Like the title it is outside text, made one safe name.
-    QString SubFolder;
     // The video's own description of the chosen format. Used for the chain's shape when
     // the catalogue does not list FormatCode (formats matched from stream properties).
     TFormatPtr SourceFormat;
     // The engine's document saved when the video was added; empty when there is none.
     QString InfoJsonPath;
+    // A folder inside the output folder for the result (a playlist's title); empty: none.
+    // Like the title it is outside text, made one safe name.
+    QString SubFolder;
 };
