@@ -34,6 +34,9 @@ const QSet<QString> &OptionsOfTheOldEngine()
 {
     static const QSet<QString> known{
         QStringLiteral("--all-subs"),  QStringLiteral("-j"),          QStringLiteral("--no-playlist"),
+        // Media options: the 2023.03.04 release lists each of them.
+        QStringLiteral("--embed-metadata"), QStringLiteral("--embed-thumbnail"), QStringLiteral("--replace-in-metadata"),
+        QStringLiteral("--download-sections"), QStringLiteral("--split-chapters"), QStringLiteral("--parse-metadata"),
         QStringLiteral("--playlist-start"), QStringLiteral("--playlist-end"), QStringLiteral("-o"),
         QStringLiteral("-i"),          QStringLiteral("-f"),          QStringLiteral("-r"),
         QStringLiteral("-u"),          QStringLiteral("-p"),          QStringLiteral("--proxy"),

@@ -38,8 +38,10 @@ QStringList Texts(const TVideoInfo &v)
 QStringList Codes(const TVideoInfo &v)
 {
     QStringList out;
+    // The site's own tracks; automatic captions are listed apart.
     for (const auto &s : v.Subtitles)
-        out << (s.Code.isEmpty() ? QStringLiteral("-") : s.Code + QLatin1Char(':') + s.DisplayName + QLatin1Char(':') + s.Format);
+        if (!s.Automatic)
+            out << (s.Code.isEmpty() ? QStringLiteral("-") : s.Code + QLatin1Char(':') + s.DisplayName + QLatin1Char(':') + s.Format);
     return out;
 }
 
