@@ -365,7 +365,7 @@ private Q_SLOTS:
 
         r = RunCli({QStringLiteral("download"), QStringLiteral("--playlist"), site.Url(QStringLiteral("/podcast.xml")),
                     QStringLiteral("--items"), QStringLiteral("2-"), QStringLiteral("--playlist-folder"),
-                    QStringLiteral("--output"), out});
+                    QStringLiteral("--again"), QStringLiteral("--output"), out});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QCOMPARE(FilesIn(out + QStringLiteral("/Local podcast")),
                  (QStringList{QStringLiteral("2 - Episode two.mp4"), QStringLiteral("3 - Episode three.m4a")}));

@@ -153,7 +153,8 @@ private Q_SLOTS:
                 ++version_;
                 continue;
             }
-            information += args.contains(QStringLiteral("-a")) ? 1 : 0;
+            // A list goes as a batch file, a playlist's entries as ranges of the playlist.
+            information += args.contains(QStringLiteral("-a")) || args.contains(QStringLiteral("--playlist-items")) ? 1 : 0;
             listing += args.contains(QStringLiteral("--flat-playlist")) ? 1 : 0;
             download += args.contains(QStringLiteral("-f")) ? 1 : 0;
             QCOMPARE(ValueOf(args, QStringLiteral("--cookies")), cookies);

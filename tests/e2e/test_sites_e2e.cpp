@@ -249,7 +249,9 @@ private Q_SLOTS:
         QStringList titles;
         for (const TVideoInfoPtr &v : FCore->VideoInfos)
             titles << v->Title;
-        QCOMPARE(titles, (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
+        // Named as the feed names them, not after their files.
+        QCOMPARE(titles, (QStringList{QStringLiteral("First episode"), QStringLiteral("Second episode"),
+                                      QStringLiteral("Third episode")}));
         for (const TLogItem &item : FCore->Logs())
             QVERIFY2(item.LogType != ltError, qPrintable(item.Msg));
 

@@ -51,14 +51,15 @@ const TMediaSpec kGermanAudio = {"audio-de", "audio-de.m4a", "audio/mp4", "mp4a.
 QList<TMediaSpec> MediaOf(bool siteStyle, bool german = false)
 {
     QList<TMediaSpec> list;
-    if (siteStyle)
+    if (siteStyle) {
         for (const TMediaSpec &m : kSiteMedia)
             list.append(m);
-    if (siteStyle && german)
-        list.append(kGermanAudio);
-    else
+        if (german)
+            list.append(kGermanAudio);
+    } else {
         for (const TMediaSpec &m : kMedia)
             list.append(m);
+    }
     return list;
 }
 

@@ -78,6 +78,10 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
                 params.SubtitleOptional = item->SubtitleOptional();
             }
             AddMediaParams(*video, settings, params);
+            // A row its download run learns knows only its link so far: the title the engine
+            // learns names the file and tags it.
+            if (!params.FormatSelector.isEmpty() && !video->Fields.contains(QStringLiteral("title")))
+                params.Fields.remove(QStringLiteral("title"));
             // A playlist's own folder, its entries numbered in the listing's order.
             if (settings.PlaylistFolders && video->PlaylistIndex > 0) {
                 params.SubFolder = video->PlaylistTitle;

@@ -191,7 +191,7 @@ TMediaStep TCommandLineGenerator::MediaStepFor(const QStringList &outputArgs) co
     static const QRegularExpression container(QStringLiteral("\\.(mp4|m4a|webm|opus|mp3|3gp|mkv|ogg)$"));
     const QString output = outputArgs.isEmpty() ? QString() : outputArgs.last();
     const QRegularExpressionMatch m = container.match(output);
-    step.Metadata = m.hasMatch();
+    step.Metadata = m.hasMatch() && FSingleResult;
     step.Cover = FSingleResult && m.hasMatch() && HoldsCover(QLatin1Char('.') + m.captured(1));
     step.PlaylistEntry = !FParams.Fields.value(QStringLiteral("playlist_title")).isEmpty();
     step.Title = FParams.Fields.value(QStringLiteral("title"));
