@@ -11,6 +11,7 @@
 #include "SiteFixture.h"
 #include "GuiTestUtil.h"
 #include "Main.h"
+#include "PlaylistPicker.h"
 #include "Progress.h"
 #include "TestEnv.h"
 #include "RowProbe.h"
@@ -188,17 +189,28 @@ private Q_SLOTS:
         Core().ClearLogs();
 
         QGuiApplication::clipboard()->setText(site.Url(QStringLiteral("/feed.xml")));
+        // The entry picker comes first; every entry is ticked already.
+        QTimer picking;
+        picking.setInterval(20);
+        QObject::connect(&picking, &QTimer::timeout, [] {
+            if (auto *picker = qobject_cast<TPlaylistPicker *>(QApplication::activeModalWidget()))
+                picker->accept();
+        });
+        picking.start();
         pastePlaylist->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!W->Progress->isVisible(), 60000);
-        QCOMPARE(RowsOf(Main()).size(), before + 3);
-        const QStringList names{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")};
+        QTRY_COMPARE_WITH_TIMEOUT(RowsOf(Main()).size(), before + 3, 60000);
+        // Rows are named as the feed names its episodes.
+        const QStringList names{QStringLiteral("First episode"), QStringLiteral("Second episode"),
+                                QStringLiteral("Third episode")};
         for (int i = 0; i < 3; ++i) {
             TRowPtr row = RowsOf(Main()).at(before + i);
             // A file of unknown length says so instead of a zero duration.
             QCOMPARE(row->Title(), QStringLiteral("[--:--] ") + names.at(i));
         }
-        QCOMPARE(RowsOf(Main()).at(before)->FormatBtn->text(), QStringLiteral("Best quality"));
-        QCOMPARE(RowsOf(Main()).at(before + 2)->FormatBtn->text(), QStringLiteral("Best audio"));
+        // The details come after the rows.
+        QTRY_COMPARE_WITH_TIMEOUT(RowsOf(Main()).at(before)->FormatBtn->text(), QStringLiteral("Best quality"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(RowsOf(Main()).at(before + 2)->FormatBtn->text(), QStringLiteral("Best audio"), 60000);
         for (const TLogItem &item : Core().Logs())
             QVERIFY2(item.LogType != ltError, qPrintable(item.Msg));
 
@@ -208,14 +220,24 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(first->StateText(), QStringLiteral("Done"), 60000);
         QVERIFY(first->ProgressMax() > 0);
         QCOMPARE(first->ProgressPosition(), first->ProgressMax());
-        QVERIFY(QFile::exists(FOut.filePath(QStringLiteral("first.mp4"))));
+        QVERIFY(QFile::exists(FOut.filePath(QStringLiteral("First episode.mp4"))));
 
         // A feed with a broken enclosure gives one clear error; its two good episodes are
         // the first feed's, already in the list, and are not added twice.
         QGuiApplication::clipboard()->setText(site.Url(QStringLiteral("/broken-feed.xml")));
         pastePlaylist->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!W->Progress->isVisible(), 60000);
-        QCOMPARE(RowsOf(Main()).size(), before + 3);
+        const auto errorCount = [this] {
+            int n = 0;
+            for (const TLogItem &item : Core().Logs())
+                n += item.LogType == ltError ? 1 : 0;
+            return n;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(errorCount() > 0, 60000);
+        picking.stop();
+        // Rows come from the listing: the broken episode has its row, which says why it
+        // cannot be learned.
+        QCOMPARE(RowsOf(Main()).size(), before + 4);
         QStringList errors;
         for (const TLogItem &item : Core().Logs())
             if (item.LogType == ltError)
