@@ -1,5 +1,6 @@
 // The headless program's media choices with the real engine and FFmpeg on 127.0.0.1: a part
 // of a video, the audio language, metadata, chapters and subtitles beside the video.
+#include "HistoryReset.h"
 #include "DashFixture.h"
 #include "LocalMedia.h"
 #include "SiteFixture.h"
@@ -129,7 +130,12 @@ private Q_SLOTS:
             QSKIP(qPrintable(FSite->ErrorMsg()));
     }
 
-    void init() { WriteSettings(kSettings); }
+    void init()
+    {
+        WriteSettings(kSettings);
+        // Cases fetch the same videos again; each starts with no download history.
+        mvdtest::ForgetDownloadHistory();
+    }
 
     void rangeGivesThatPart_data()
     {

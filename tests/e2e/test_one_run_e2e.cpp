@@ -2,6 +2,7 @@
 // link and fetches the chosen format (a selector built from the catalogue), the program
 // joins the subtitle, converts and names the file as for any download, and a batch lets
 // the joining of one row run beside the transfer of the next.
+#include "HistoryReset.h"
 #include "DashFixture.h"
 #include "LocalMedia.h"
 #include "TestEnv.h"
@@ -142,6 +143,8 @@ private Q_SLOTS:
 
     void init()
     {
+        // Cases fetch the same video again; each starts with no download history.
+        mvdtest::ForgetDownloadHistory();
         FWork = std::make_unique<QTemporaryDir>();
         FOut = std::make_unique<QTemporaryDir>();
         FEvents = FWork->filePath(QStringLiteral("events"));
