@@ -87,6 +87,15 @@ QString TitleTag(const QJsonObject &probe)
     return QString();
 }
 
+QString Tag(const QJsonObject &probe, const char *key)
+{
+    const QJsonObject tags = probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("tags")).toObject();
+    for (auto it = tags.constBegin(); it != tags.constEnd(); ++it)
+        if (it.key().compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
+            return it.value().toString();
+    return QString();
+}
+
 // Seconds of the file's video stream.
 double VideoSeconds(const QJsonObject &probe)
 {
@@ -247,6 +256,44 @@ private Q_SLOTS:
         QCOMPARE(titles.value(QStringLiteral("mp4")), QStringLiteral("Video episode"));
         QCOMPARE(titles.value(QStringLiteral("m4a")), QStringLiteral("Audio episode"));
         QCOMPARE(titles.value(QStringLiteral("mp3")), QStringLiteral("Song episode"));
+    }
+
+    void convertedEpisodeCarriesTagsAndCover_data()
+    {
+        QTest::addColumn<QString>("conversion");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("MP3 from the video") << "Audio only: MP3" << "mp3";
+        QTest::newRow("M4A from the video") << "Audio only: M4A" << "m4a";
+        QTest::newRow("MKV") << "MKV (stream copy)" << "mkv";
+    }
+    void convertedEpisodeCarriesTagsAndCover()
+    {
+        QFETCH(QString, conversion);
+        QFETCH(QString, suffix);
+        QTemporaryDir out;
+        const CliResult r = RunCli({QStringLiteral("download"), QStringLiteral("--playlist"),
+                                    FSite->Url(QStringLiteral("/media-feed.xml")), QStringLiteral("--items"),
+                                    QStringLiteral("1"), QStringLiteral("--convert"), conversion,
+                                    QStringLiteral("--output"), out.path()});
+        QVERIFY2(r.exitCode == 0, qPrintable(Said(r)));
+        const QStringList files = FilesIn(out.path());
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(QFileInfo(files.first()).suffix(), suffix);
+        const QJsonObject probe = Probe(out.filePath(files.first()));
+        // The program made this file: the feed's words are still its tags...
+        QCOMPARE(TitleTag(probe), QStringLiteral("Video episode"));
+        QCOMPARE(Tag(probe, "album"), QStringLiteral("Media feed"));
+        // ...and the feed's picture its cover, once.
+        int covers = 0;
+        for (const QJsonValue &s : probe.value(QStringLiteral("streams")).toArray()) {
+            const QJsonObject stream = s.toObject();
+            const bool picture = stream.value(QStringLiteral("disposition")).toObject().value(QStringLiteral("attached_pic")).toInt() == 1
+                || stream.value(QStringLiteral("tags")).toObject().value(QStringLiteral("mimetype")).toString() == QLatin1String("image/jpeg");
+            covers += picture ? 1 : 0;
+        }
+        QVERIFY2(covers == 1, qPrintable(QString::fromUtf8(QJsonDocument(probe).toJson())));
+        if (suffix != QLatin1String("mkv"))
+            QCOMPARE(StreamKinds(probe).count(QStringLiteral("audio")), 1);
     }
 
     void chaptersAreKeptAndSplit()

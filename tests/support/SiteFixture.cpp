@@ -28,22 +28,29 @@ QByteArray ContentType(const QString &name)
         return "video/mp2t";
     if (name.endsWith(QLatin1String(".xml")))
         return "application/rss+xml";
+    if (name.endsWith(QLatin1String(".jpg")))
+        return "image/jpeg";
     return "application/octet-stream";
 }
 
 QString Feed(const LocalHttpServer &server, const QStringList &enclosures,
             const QStringList &titles = {QStringLiteral("First episode"), QStringLiteral("Second episode"),
                                          QStringLiteral("Third episode")},
-            const QString &feedTitle = QStringLiteral("Local feed"))
+            const QString &feedTitle = QStringLiteral("Local feed"), const QString &cover = QString())
 {
-    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>"
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\" "
+                                 "xmlns:itunes=\"http://www.itunes.com/dtds/podcast-1.0.dtd\"><channel>"
                                  "<title>%2</title><link>%1/</link><description>Episodes</description>\n")
                       .arg(server.BaseUrl(), feedTitle);
     for (int i = 0; i < enclosures.size(); ++i) {
         const QString type = QString::fromLatin1(ContentType(enclosures.at(i)));
+        const QString image = cover.isEmpty()
+            ? QString()
+            : QStringLiteral("<itunes:image href=\"%1\"/>").arg(server.Url(QLatin1Char('/') + cover));
         xml += QStringLiteral("<item><title>%1</title><guid>ep%2</guid>"
-                              "<enclosure url=\"%3\" type=\"%4\" length=\"1000\"/></item>\n")
-                   .arg(titles.value(i, QStringLiteral("Episode %1").arg(i + 1)), QString::number(i + 1), server.Url(QLatin1Char('/') + enclosures.at(i)), type);
+                              "<enclosure url=\"%3\" type=\"%4\" length=\"1000\"/>%5</item>\n")
+                   .arg(titles.value(i, QStringLiteral("Episode %1").arg(i + 1)), QString::number(i + 1),
+                        server.Url(QLatin1Char('/') + enclosures.at(i)), type, image);
     }
     xml += QStringLiteral("</channel></rss>\n");
     return xml;
@@ -90,6 +97,17 @@ bool SiteFixture::Make(int Seconds)
         &code);
     if (code != 0) {
         FErrorMsg = QStringLiteral("ffmpeg could not make the MP3: ") + QString::fromLocal8Bit(mp3Out);
+        return false;
+    }
+    // The picture a feed gives its episodes.
+    const QByteArray coverOut = RunCaptured(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-f"),
+         QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=320x320:rate=1"),
+         QStringLiteral("-frames:v"), QStringLiteral("1"), FDir->filePath(QStringLiteral("cover.jpg"))},
+        &code);
+    if (code != 0) {
+        FErrorMsg = QStringLiteral("ffmpeg could not make the cover: ") + QString::fromLocal8Bit(coverOut);
         return false;
     }
     const QByteArray m4aOut = RunCaptured(
@@ -148,7 +166,8 @@ bool SiteFixture::Make(int Seconds)
     FServer->SetRoute(QStringLiteral("/podcast.xml"), podcast);
     HttpResponse media = feed;
     media.Body = Feed(*FServer, {QStringLiteral("first.mp4"), QStringLiteral("fourth.m4a"), QStringLiteral("third.mp3")},
-                      {QStringLiteral("Video episode"), QStringLiteral("Audio episode"), QStringLiteral("Song episode")})
+                      {QStringLiteral("Video episode"), QStringLiteral("Audio episode"), QStringLiteral("Song episode")},
+                      QStringLiteral("Media feed"), QStringLiteral("cover.jpg"))
                      .toUtf8();
     FServer->SetRoute(QStringLiteral("/media-feed.xml"), media);
     HttpResponse page;

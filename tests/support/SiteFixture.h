@@ -12,8 +12,8 @@
 //   /podcast.xml         "Local podcast": "Episode one", "Episode two", "Episode three" on
 //                        first.mp4, second.mp4, third.m4a (names only the feed knows)
 //   AddBigFeed(n)        /big-feed.xml, "Big feed" of n episodes "Episode k" on /big/k.mp4
-//   /media-feed.xml      "Video episode" (first.mp4), "Audio episode" (/fourth.m4a, AAC),
-//                        "Song episode" (third.mp3)
+//   /media-feed.xml      "Media feed": "Video episode" (first.mp4), "Audio episode" (/fourth.m4a,
+//                        AAC), "Song episode" (third.mp3), each with /cover.jpg as its picture
 //   /six.mp4             a six-second MP4 with a keyframe every second
 //   /chapters.mp4        the same with three chapters of two seconds (ChapterTitles)
 //   /chapters.html       a page whose structured data gives chapters.mp4 and its chapters

@@ -180,6 +180,9 @@ void TVideoAdder::ApplyListing(TVideoInfo &Video, const TPlaylistEntry &Entry)
         Video.PlaylistTitle = Entry.PlaylistTitle;
         Video.Fields.insert(QStringLiteral("playlist_title"), Entry.PlaylistTitle);
     }
+    // The listing's picture is the entry's cover where its own document has none.
+    if (!Entry.Thumbnail.isEmpty() && !Video.Fields.contains(QStringLiteral("thumbnail")))
+        Video.Fields.insert(QStringLiteral("thumbnail"), Entry.Thumbnail.left(2000));
     Video.PlaylistIndex = Entry.Index;
     Video.PlaylistCount = Entry.PlaylistCount;
     if (Entry.Index > 0)
@@ -222,6 +225,11 @@ bool TVideoAdder::ApplyDetails(const TVideoInfoPtr &Video, const TPlaylistEntry 
     Video->Duration = learned->Duration;
     Video->InterfaceFormats = learned->InterfaceFormats;
     Video->Subtitles = learned->Subtitles;
+    Video->AudioTracks = learned->AudioTracks;
+    // The entry's own document adds what the listing did not say (uploader, date, picture).
+    for (auto it = learned->Fields.cbegin(); it != learned->Fields.cend(); ++it)
+        if (!Video->Fields.contains(it.key()))
+            Video->Fields.insert(it.key(), it.value());
     if (Video->ImagePath.isEmpty())
         Video->ImagePath = learned->ImagePath;
     Video->DetailsPending = false;

@@ -118,6 +118,7 @@ bool TCommandLineGenerator::GenerateCommandLine(const TCommandLineParameters &pa
     if (videoFormat && FCanEncode && IsAudioOnlyConversion()) {
         CreateAudioForConversionCmd(commandLine);
         CreateEncodingCmd(commandLine, commandLine.Count() + 1);
+        AddCoverCmds(commandLine);
         return true;
     }
     switch (FSelectedFormat->FileType) {
@@ -171,8 +172,10 @@ bool TCommandLineGenerator::GenerateCommandLine(const TCommandLineParameters &pa
 
     if (ran && FCanEncode)
         CreateEncodingCmd(commandLine, commandLine.Count() + 1);
-    if (ran)
+    if (ran) {
         AddMediaOutputs(commandLine);
+        AddCoverCmds(commandLine);
+    }
     return ran;
 }
 
@@ -644,6 +647,20 @@ void TCommandLineGenerator::CreateEncodingCmd(TCommandLine &commandLine, int tot
     item.TempOutputFormat = tofWebm;
     item.Cmd = TEncodingCommandline::Generate(input, output, FEncodingTemplate.Commandline, QString());
     item.Args = TEncodingCommandline::GenerateArgs(input, output, FEncodingTemplate.Commandline, QString());
+    // The conversion writes a new file: the video's metadata goes into it here, before the
+    // output (a learning run's title is not known yet, so only what the row knows).
+    const QStringList metadata =
+        MuxMetadataArgs(FSettings, FLearnedInfoPath.isEmpty() ? FParams.Title : QString(), FParams.Fields);
+    const qsizetype at = item.Args.lastIndexOf(output);
+    const qsizetype cmdAt = item.Cmd.lastIndexOf(Quoted(output));
+    if (!metadata.isEmpty() && at > 0 && cmdAt > 0) {
+        QString metadataCmd;
+        for (int i = 0; i + 1 < metadata.size(); i += 2)
+            metadataCmd += QStringLiteral("-metadata ") + Quoted(metadata.at(i + 1)) + QLatin1Char(' ');
+        for (qsizetype i = 0; i < metadata.size(); ++i)
+            item.Args.insert(at + i, metadata.at(i));
+        item.Cmd.insert(cmdAt, metadataCmd);
+    }
     const QString n = QString::number(total);
     item.InfoStr = QStringLiteral("Converting [") + n + QStringLiteral("/") + n + QStringLiteral("]");
     commandLine.Append(item);
@@ -720,5 +737,79 @@ bool TCommandLineGenerator::GenerateLearningChain(TCommandLine &commandLine, QSt
     commandLine.CommandLineItems()[0].LearnedInfoPath = FLearnedInfoPath;
     if (FCanEncode)
         CreateEncodingCmd(commandLine, commandLine.Count() + 1);
+    AddCoverCmds(commandLine);
     return true;
+}
+
+void TCommandLineGenerator::AddCoverCmds(TCommandLine &commandLine)
+{
+    if (!FSettings.WriteMetadata || commandLine.Count() == 0
+        || commandLine.CommandLineItems().constLast().Backend != bkffmpeg)
+        return;
+    // The address is outside text: only a web address, read by FFmpeg's web protocols
+    // alone, so it can never name a local file or another kind of input.
+    const QString url = FParams.Fields.value(QStringLiteral("thumbnail")).trimmed();
+    static const QRegularExpression web(QStringLiteral("^https?://[^\\s]+$"), QRegularExpression::CaseInsensitiveOption);
+    if (!web.match(url).hasMatch())
+        return;
+    const QString input = commandLine.FinalTempFilePath();
+    const QString ext = QLatin1Char('.') + QFileInfo(commandLine.FinalOutputFilePath()).suffix().toLower();
+    static const QStringList audioExts{QStringLiteral(".mp3"), QStringLiteral(".m4a"), QStringLiteral(".flac")};
+    static const QStringList videoExts{QStringLiteral(".mp4"), QStringLiteral(".mkv")};
+    if (input.isEmpty() || (!audioExts.contains(ext) && !videoExts.contains(ext)))
+        return;
+    LogInvoked("AddCoverCmds");
+    const QString n = QString::number(commandLine.Count() + 2);
+    const QString cover = TempBase() + QStringLiteral(".cover.jpg");
+
+    TCommandLineItem fetch;
+    fetch.Reset();
+    fetch.Backend = bkffmpeg;
+    fetch.Optional = true;
+    fetch.Args << QStringLiteral("-y") << QStringLiteral("-hide_banner") << QStringLiteral("-rw_timeout")
+               << QStringLiteral("30000000") << QStringLiteral("-protocol_whitelist")
+               << QStringLiteral("http,https,tcp,tls,crypto") << QStringLiteral("-i") << url
+               << QStringLiteral("-frames:v") << QStringLiteral("1") << QStringLiteral("-q:v") << QStringLiteral("2")
+               << QStringLiteral("-update") << QStringLiteral("1") << QStringLiteral("-f") << QStringLiteral("image2")
+               << cover;
+    fetch.Cmd = QStringLiteral(" -y -hide_banner -rw_timeout 30000000 -protocol_whitelist http,https,tcp,tls,crypto -i ")
+        + Quoted(url) + QStringLiteral(" -frames:v 1 -q:v 2 -update 1 -f image2 ") + Quoted(cover);
+    fetch.InfoStr = QStringLiteral("Fetching the cover [%1/%2]").arg(commandLine.Count() + 1).arg(n);
+    commandLine.Append(fetch);
+    LogCmd(QStringLiteral("AddCoverCmds cmd 1: "), fetch.Cmd);
+
+    const QString output = TempBase() + QStringLiteral("_cover") + ext;
+    TCommandLineItem embed;
+    embed.Reset();
+    embed.Backend = bkffmpeg;
+    embed.Optional = true;
+    embed.FallbackResult = input;
+    embed.Args << QStringLiteral("-y") << QStringLiteral("-hide_banner") << QStringLiteral("-i") << input;
+    embed.Cmd = QStringLiteral(" -y -hide_banner -i ") + Quoted(input);
+    if (ext == QLatin1String(".mkv")) {
+        // Matroska keeps pictures as attachments.
+        embed.Args << QStringLiteral("-map") << QStringLiteral("0") << QStringLiteral("-c") << QStringLiteral("copy")
+                   << QStringLiteral("-attach") << cover << QStringLiteral("-metadata:s:t")
+                   << QStringLiteral("mimetype=image/jpeg") << QStringLiteral("-metadata:s:t")
+                   << QStringLiteral("filename=cover.jpg");
+        embed.Cmd += QStringLiteral(" -map 0 -c copy -attach ") + Quoted(cover)
+            + QStringLiteral(" -metadata:s:t mimetype=image/jpeg -metadata:s:t filename=cover.jpg");
+    } else {
+        // The picture follows the file's own streams: the first picture stream of a sound
+        // file, the second of a video.
+        const QString picture = audioExts.contains(ext) ? QStringLiteral("-disposition:v:0") : QStringLiteral("-disposition:v:1");
+        embed.Args << QStringLiteral("-i") << cover << QStringLiteral("-map") << QStringLiteral("0")
+                   << QStringLiteral("-map") << QStringLiteral("1:v:0") << QStringLiteral("-c") << QStringLiteral("copy")
+                   << picture << QStringLiteral("attached_pic");
+        embed.Cmd += QStringLiteral(" -i ") + Quoted(cover) + QStringLiteral(" -map 0 -map 1:v:0 -c copy ") + picture
+            + QStringLiteral(" attached_pic");
+    }
+    embed.Args << output;
+    embed.Cmd += QLatin1Char(' ') + Quoted(output);
+    embed.InfoStr = QStringLiteral("Writing the cover [%1/%1]").arg(n);
+    commandLine.Append(embed);
+    LogCmd(QStringLiteral("AddCoverCmds cmd 2: "), embed.Cmd);
+
+    commandLine.TempFilesToDelete() << input << cover;
+    commandLine.SetFinalTempFilePath(output);
 }

@@ -72,6 +72,9 @@ private:
     TArgs CreateMuxCmd2(const QString &videoExt, const QString &container, const QString &subtitleInput,
                         const QString &subtitleCodec, const QString &outputPath);
     void CreateEncodingCmd(TCommandLine &commandLine, int total);
+    // A result FFmpeg made (joined or converted) gets the site's picture as its cover:
+    // one step fetches it, one writes it in; either may fail without failing the download.
+    void AddCoverCmds(TCommandLine &commandLine);
 
     // The chain of a video not asked about before: its first engine run learns the video
     // from the link and downloads what the format selector picks (joining the streams

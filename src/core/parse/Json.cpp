@@ -260,7 +260,7 @@ void TJsonParser::AppendMediaDetails(const QJsonObject &root, const QJsonArray &
     videoInfo.AudioTracks = AudioLanguages::TracksOf(formats);
     // What a file-name template and the files' metadata may use; texts only, kept short.
     static const char *const keys[] = {"title", "uploader", "channel", "upload_date", "id", "extractor",
-                                       "playlist_title", "playlist_index", "description"};
+                                       "playlist_title", "playlist_index", "description", "thumbnail"};
     for (const char *key : keys) {
         const QJsonValue v = root.value(QLatin1String(key));
         const QString text = v.isDouble() ? QString::number(v.toInteger()) : JsonText(v).trimmed();

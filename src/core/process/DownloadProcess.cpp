@@ -480,6 +480,8 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
         // worth more than the subtitle, so the step runs once more without it.
         if (RetryWithoutSubtitle())
             return;
+        if (SkipOptionalStep())
+            return;
         if (!siteWants.isEmpty())
             Report(siteWants, ltError);
         FailChain();
@@ -614,6 +616,26 @@ bool TDownloadProcess::RetryWithoutSubtitle()
         return true;
     }
     return false;
+}
+
+bool TDownloadProcess::SkipOptionalStep()
+{
+    if (!HasCurrentItem() || FStoppedByUser)
+        return false;
+    const TCommandLineItem step = CurrentItem();
+    if (!step.Optional)
+        return false;
+    if (!step.FallbackResult.isEmpty()) {
+        if (!QFileInfo::exists(step.FallbackResult))
+            return false;
+        FCommandLine->SetFinalTempFilePath(step.FallbackResult);
+    }
+    const QString msg = QStringLiteral("%1 did not succeed; the download goes on without it.").arg(step.InfoStr);
+    Log(msg, QStringLiteral("Info"));
+    Report(msg, ltWarning);
+    FFailure.Clear();
+    RunNextCommandLineItem();
+    return true;
 }
 
 void TDownloadProcess::SaveBackendOutput()

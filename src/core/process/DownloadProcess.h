@@ -113,6 +113,8 @@ private:
     bool HandleSubtitle(const TCommandLineItem &Item, QString &ErrorMsg, QString &Reason);
     // After an FFmpeg step failed: when it joined a subtitle, runs it again without.
     bool RetryWithoutSubtitle();
+    // A failed finishing touch costs only itself: the chain goes on without it.
+    bool SkipOptionalStep();
     void SaveBackendOutput();
     void ClearTempFiles();
     // Also removes what the chain's last step left (or was writing) in the temporary

@@ -37,6 +37,10 @@ struct TCommandLineItem
     // An engine step that learns the video from its link while it downloads: the file in
     // which the engine leaves what it learned (title, length). Empty for other steps.
     QString LearnedInfoPath;
+    // A finishing touch (a cover picture): when it fails the download goes on, its result
+    // FallbackResult when that is given, else what it was.
+    bool Optional = false;
+    QString FallbackResult;
 
     void Reset()
     {
@@ -54,6 +58,8 @@ struct TCommandLineItem
         SharedRun = false;
         StartMarker.clear();
         LearnedInfoPath.clear();
+        Optional = false;
+        FallbackResult.clear();
     }
 
     bool operator==(const TCommandLineItem &) const = default;
