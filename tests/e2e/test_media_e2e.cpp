@@ -324,6 +324,32 @@ private Q_SLOTS:
         }
     }
 
+    void convertedChaptersAreSplitToo()
+    {
+        WriteSettings(kSettings + QStringLiteral("SplitChapters=1\n"));
+        QTemporaryDir out;
+        const CliResult r = RunCli({QStringLiteral("download"), FSite->Url(QStringLiteral("/chapters.html")),
+                                    QStringLiteral("--convert"), QStringLiteral("Audio only: MP3"),
+                                    QStringLiteral("--output"), out.path()});
+        QVERIFY2(r.exitCode == 0, qPrintable(Said(r)));
+        const QStringList files = FilesIn(out.path());
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(QFileInfo(files.first()).suffix(), QStringLiteral("mp3"));
+        // One part per chapter, each converted as the whole file was.
+        const QString folder = out.filePath(QFileInfo(files.first()).completeBaseName());
+        const QStringList parts = FilesIn(folder);
+        QCOMPARE(parts.size(), SiteFixture::ChapterTitles().size());
+        QVERIFY(QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+        for (int i = 0; i < parts.size(); ++i) {
+            QVERIFY2(parts.at(i).contains(SiteFixture::ChapterTitles().at(i)) && parts.at(i).endsWith(QLatin1String(".mp3")),
+                     qPrintable(parts.join(QLatin1Char('|'))));
+            const QJsonObject probe = Probe(QDir(folder).filePath(parts.at(i)));
+            QCOMPARE(StreamKinds(probe), QStringList{QStringLiteral("audio")});
+            const double seconds = probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+            QVERIFY2(qAbs(seconds - 2.0) <= 0.5, qPrintable(QStringLiteral("%1 s").arg(seconds)));
+        }
+    }
+
     void srtOnlySubtitleArrivesAndGoesBeside()
     {
         DashFixtureOptions options;

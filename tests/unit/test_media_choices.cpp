@@ -9,6 +9,7 @@
 #include "types/CommandLine.h"
 #include "utils/Methods.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -364,6 +365,72 @@ private Q_SLOTS:
         TCommandLine second;
         QVERIFY(generator.GenerateCommandLine(p, second, error));
         QVERIFY(second.Item(0).Args.contains(QStringLiteral("audio-en,video-240p")));
+    }
+
+    void convertedFileGetsTagsAndCover_data()
+    {
+        QTest::addColumn<QString>("thumbnail");
+        QTest::addColumn<bool>("writeMetadata");
+        QTest::addColumn<bool>("cover");
+        QTest::newRow("web picture") << "https://img.example/a.jpg?sig=1" << true << true;
+        QTest::newRow("setting off") << "https://img.example/a.jpg" << false << false;
+        QTest::newRow("local file") << "file:///etc/passwd" << true << false;
+        QTest::newRow("other input kind") << "concat:http://a|http://b" << true << false;
+        QTest::newRow("option") << "-i" << true << false;
+        QTest::newRow("no picture") << "" << true << false;
+    }
+    void convertedFileGetsTagsAndCover()
+    {
+        QFETCH(QString, thumbnail);
+        QFETCH(bool, writeMetadata);
+        QFETCH(bool, cover);
+        TSettings s;
+        s.OutputFolderPath = QStringLiteral("/tmp/out");
+        s.WriteMetadata = writeMetadata;
+        const TEncodingTemplate mp3{8, 1, QStringLiteral("Audio only: MP3"),
+                                    QStringLiteral("-y -hide_banner -i %INPUT% -vn -sn -c:a libmp3lame -q:a 2 %OUTPUT%"),
+                                    QStringLiteral(".mp3")};
+        TCommandLineGenerator generator(s, QStringLiteral("/tmp/mvd"), mp3, {});
+        TCommandLineParameters p;
+        p.Url = QStringLiteral("http://127.0.0.1/first.mp4");
+        p.FormatCode = QStringLiteral("video-240p");
+        p.SourceFormat = VideoOnly(p.FormatCode, QStringLiteral("audio-en"));
+        p.Title = QStringLiteral("Episode");
+        p.Fields = {{QStringLiteral("title"), QStringLiteral("Video episode")},
+                    {QStringLiteral("playlist_title"), QStringLiteral("Media feed")},
+                    {QStringLiteral("thumbnail"), thumbnail}};
+        TCommandLine cl;
+        QString error;
+        QVERIFY2(generator.GenerateCommandLine(p, cl, error), qPrintable(error));
+        QCOMPARE(QFileInfo(cl.FinalOutputFilePath()).fileName(), QStringLiteral("Episode.mp3"));
+        int convert = -1;
+        for (int i = 0; i < cl.Count(); ++i)
+            if (cl.Item(i).Args.contains(QStringLiteral("libmp3lame")))
+                convert = i;
+        QVERIFY(convert >= 0);
+        const QStringList args = cl.Item(convert).Args;
+        // The tags come before the output, which stays the last argument.
+        QCOMPARE(args.contains(QStringLiteral("title=Video episode")), writeMetadata);
+        QCOMPARE(args.contains(QStringLiteral("album=Media feed")), writeMetadata);
+        QVERIFY(args.last().endsWith(QStringLiteral(".mp3")));
+        QCOMPARE(cl.Count() - 1 - convert, cover ? 2 : 0);
+        if (!cover) {
+            QCOMPARE(cl.FinalTempFilePath(), args.last());
+            return;
+        }
+        const TCommandLineItem fetch = cl.Item(convert + 1);
+        const TCommandLineItem embed = cl.Item(convert + 2);
+        QCOMPARE(fetch.Backend, bkffmpeg);
+        QVERIFY(fetch.Optional && embed.Optional);
+        // The address is one input, read by the web protocols alone.
+        QCOMPARE(ValueOf(fetch.Args, QStringLiteral("-i")), thumbnail);
+        QCOMPARE(ValueOf(fetch.Args, QStringLiteral("-protocol_whitelist")), QStringLiteral("http,https,tcp,tls,crypto"));
+        QVERIFY(fetch.Args.indexOf(QStringLiteral("-protocol_whitelist")) < fetch.Args.indexOf(QStringLiteral("-i")));
+        // Without the cover the converted file is the result.
+        QCOMPARE(embed.FallbackResult, args.last());
+        QVERIFY(embed.Args.contains(fetch.Args.last()));
+        QCOMPARE(ValueOf(embed.Args, QStringLiteral("-disposition:v:0")), QStringLiteral("attached_pic"));
+        QCOMPARE(cl.FinalTempFilePath(), embed.Args.last());
     }
 
 private:

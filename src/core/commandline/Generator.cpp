@@ -101,6 +101,7 @@ bool TCommandLineGenerator::GenerateCommandLine(const TCommandLineParameters &pa
     errorMsg.clear();
     FParams = params;
     FSingleResult = false;
+    FConvertsOneFile = false;
     PrepareSubtitles();
     FCanEncode = FEncodingTemplate.InterfaceFormatType != -1;
     commandLine.SetDoEncoding(FCanEncode);
@@ -118,6 +119,7 @@ bool TCommandLineGenerator::GenerateCommandLine(const TCommandLineParameters &pa
     if (videoFormat && FCanEncode && IsAudioOnlyConversion()) {
         CreateAudioForConversionCmd(commandLine);
         CreateEncodingCmd(commandLine, commandLine.Count() + 1);
+        AddMediaOutputs(commandLine);
         AddCoverCmds(commandLine);
         return true;
     }
@@ -198,7 +200,7 @@ TMediaStep TCommandLineGenerator::MediaStepFor(const QStringList &outputArgs) co
     step.Cover = FSingleResult && m.hasMatch() && HoldsCover(QLatin1Char('.') + m.captured(1));
     step.PlaylistEntry = !FParams.Fields.value(QStringLiteral("playlist_title")).isEmpty();
     step.Title = FParams.Fields.value(QStringLiteral("title"));
-    if (FSingleResult && FSettings.SplitChapters)
+    if ((FSingleResult || FConvertsOneFile) && FSettings.SplitChapters)
         step.ChapterFolder = TempBase() + QStringLiteral("_chapters");
     return step;
 }
@@ -216,8 +218,11 @@ QString TCommandLineGenerator::ChosenAudioCode(const QString &current, const QSt
 
 void TCommandLineGenerator::AddMediaOutputs(TCommandLine &commandLine)
 {
-    if (FSingleResult && FSettings.SplitChapters && !FSettings.UseYoutubeDl)
+    if ((FSingleResult || FConvertsOneFile) && FSettings.SplitChapters && !FSettings.UseYoutubeDl)
         commandLine.SetChapterFolder(TempBase() + QStringLiteral("_chapters"));
+    // The engine splits its own file; each part then gets the result's conversion.
+    if (FConvertsOneFile && FSettings.SplitChapters && !FSettings.UseYoutubeDl)
+        commandLine.SetChapterConversion(FEncodingTemplate.Commandline, FEncodingTemplate.OutputExtension);
     if (!FCanMuxSub || FSettings.SubtitleFile <= 0)
         return;
     const QString srt = TempBase() + QStringLiteral(".srt");
@@ -310,6 +315,7 @@ void TCommandLineGenerator::CreateAudioForConversionCmd(TCommandLine &commandLin
     item.Reset();
     item.Backend = bkyoutubedl;
     item.TempOutputFormat = FSelectedFormat->TempOutputFormat == tofWebm ? tofOpus : tofM4a;
+    FConvertsOneFile = true;
     ApplyArgs(item, CreateDownloadCmd(ext, kBestAudio, FParams.Url, false));
     item.InfoStr = QStringLiteral("Downloading audio [1/2]");
     commandLine.Append(item);
@@ -389,6 +395,7 @@ void TCommandLineGenerator::CreateSingleDownloadCmd(TCommandLine &commandLine, c
     item.Backend = bkyoutubedl;
     item.TempOutputFormat = tof;
     FSingleResult = !FCanEncode;
+    FConvertsOneFile = FCanEncode;
     // An audio format takes the chosen language's stream of its own container.
     const QString code = FSelectedFormat->FileType == ftAudio
         ? ChosenAudioCode(FSelectedFormat->FormatCode, {ext.mid(1), QStringLiteral("m4a"), QStringLiteral("webm")})
@@ -544,6 +551,7 @@ void TCommandLineGenerator::CreateVideoDownloadCmd(TCommandLine &commandLine, bo
     download.Backend = bkyoutubedl;
     download.TempOutputFormat = tof;
     FSingleResult = !FCanMuxSub && !FCanEncode;
+    FConvertsOneFile = !FCanMuxSub && FCanEncode;
     ApplyArgs(download, CreateDownloadCmd(ext, FSelectedFormat->FormatCode, FParams.Url, true));
     download.InfoStr = QStringLiteral("Downloading [1/") + QString::number(total) + QStringLiteral("]");
 

@@ -113,6 +113,8 @@ private:
     bool FCanEncode = false;
     // The chain is one engine run whose file is the result (no mux after it).
     bool FSingleResult = false;
+    // The chain is one engine run whose file the program then converts.
+    bool FConvertsOneFile = false;
     TCommandLineParameters FParams;
     // Set while a learning chain is built: the selector that replaces the step's format
     // code, the container the engine joins streams into, and the file it writes what it

@@ -1,5 +1,7 @@
 #include "process/DownloadProcess.h"
 
+#include "commandline/Encoding.h"
+
 #include "commandline/EngineOptions.h"
 #include "utils/Logger.h"
 #include "utils/Methods.h"
@@ -518,6 +520,7 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
                 DownloadState(QStringLiteral("Subtitle could not be converted; going on without it"));
         }
     }
+    AddChapterConversions();
     RunNextCommandLineItem();
 }
 
@@ -636,6 +639,39 @@ bool TDownloadProcess::SkipOptionalStep()
     FFailure.Clear();
     RunNextCommandLineItem();
     return true;
+}
+
+void TDownloadProcess::AddChapterConversions()
+{
+    const QString pattern = FCommandLine->ChapterConversion();
+    const QString folder = FCommandLine->ChapterFolder();
+    const QFileInfo info(folder);
+    if (pattern.isEmpty() || folder.isEmpty() || !info.isDir() || info.isSymLink())
+        return;
+    const QStringList parts = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    if (parts.isEmpty())
+        return;
+    // Once only; the engine's parts move aside so that only the converted ones are published.
+    const QString ext = FCommandLine->ChapterConversionExt();
+    FCommandLine->SetChapterConversion(QString(), QString());
+    const QString sources = folder + QStringLiteral("/engine");
+    if (!QDir(folder).mkdir(QStringLiteral("engine")))
+        return;
+    int at = FCommandLine->CommandLineItemIndex() + 1;
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString source = sources + QLatin1Char('/') + parts.at(i);
+        if (!QFile::rename(QDir(folder).filePath(parts.at(i)), source))
+            continue;
+        const QString target = QDir(folder).filePath(QFileInfo(parts.at(i)).completeBaseName() + ext);
+        TCommandLineItem step;
+        step.Reset();
+        step.Backend = bkffmpeg;
+        step.Optional = true;
+        step.Cmd = TEncodingCommandline::Generate(source, target, pattern, QString());
+        step.Args = TEncodingCommandline::GenerateArgs(source, target, pattern, QString());
+        step.InfoStr = QStringLiteral("Converting chapter %1 of %2").arg(i + 1).arg(parts.size());
+        FCommandLine->CommandLineItems().insert(at++, step);
+    }
 }
 
 void TDownloadProcess::SaveBackendOutput()

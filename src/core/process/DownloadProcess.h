@@ -115,6 +115,9 @@ private:
     bool RetryWithoutSubtitle();
     // A failed finishing touch costs only itself: the chain goes on without it.
     bool SkipOptionalStep();
+    // Once the engine has split its file into chapters, each part gets the conversion of
+    // the result as steps of their own, right after the current one.
+    void AddChapterConversions();
     void SaveBackendOutput();
     void ClearTempFiles();
     // Also removes what the chain's last step left (or was writing) in the temporary

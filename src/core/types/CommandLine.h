@@ -55,6 +55,15 @@ public:
     // The engine's one file per chapter; they go into a folder named after the result.
     const QString &ChapterFolder() const { return FChapterFolder; }
     void SetChapterFolder(const QString &v) { FChapterFolder = v; }
+    // The conversion each chapter file gets when the result is converted (the template's
+    // pattern and output extension); empty when the chapters stay as the engine wrote them.
+    const QString &ChapterConversion() const { return FChapterConversion; }
+    const QString &ChapterConversionExt() const { return FChapterConversionExt; }
+    void SetChapterConversion(const QString &pattern, const QString &ext)
+    {
+        FChapterConversion = pattern;
+        FChapterConversionExt = ext;
+    }
 
     // Deletes every listed file in order; a file that cannot be deleted is skipped.
     void ClearTempFiles();
@@ -78,4 +87,6 @@ private:
     bool FSubtitleOptional = false;
     QList<TSideFile> FSideFiles;
     QString FChapterFolder;
+    QString FChapterConversion;
+    QString FChapterConversionExt;
 };
