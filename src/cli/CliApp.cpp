@@ -381,8 +381,10 @@ bool TCliApp::CanLearnOnDownload(const TCliOptions &options) const
 {
     // The chosen format decides the streams without asking the site first; youtube-dl
     // cannot tell the title of the video it fetched, so it learns first as before.
-    // An audio language is chosen among the streams the video has, so it is learned first.
-    if (options.format.isEmpty() || !options.audioLanguage.isEmpty() || !FCore->SettingsManager
+    // An audio language is chosen among the streams the video has, so it is learned first;
+    // so are several subtitle languages.
+    if (options.format.isEmpty() || !options.audioLanguage.isEmpty() || options.subtitle.contains(QLatin1Char(','))
+        || !FCore->SettingsManager
         || FCore->SettingsManager->Settings().UseYoutubeDl
         || !FCore->FormatDataAccess)
         return false;
@@ -469,18 +471,39 @@ int TCliApp::ApplyChoices(const TCliOptions &options)
             }
         }
         if (problem.isEmpty() && !options.subtitle.isEmpty()) {
-            int found = -1;
-            for (int k = 0; k < item.Subtitles.size() && found < 0; ++k)
-                if (!item.Subtitles.at(k).Code.isEmpty()
-                    && item.Subtitles.at(k).Code.compare(options.subtitle, Qt::CaseInsensitive) == 0)
-                    found = k;
-            if (found < 0)
+            // "en,de": the first is the row's subtitle, the others are embedded beside it.
+            QStringList codes;
+            for (const QString &part : options.subtitle.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                if (!part.trimmed().isEmpty())
+                    codes << part.trimmed();
+            QList<int> found;
+            for (const QString &code : std::as_const(codes)) {
+                int at = -1;
+                for (int k = 0; k < item.Subtitles.size() && at < 0; ++k)
+                    if (!item.Subtitles.at(k).Code.isEmpty()
+                        && item.Subtitles.at(k).Code.compare(code, Qt::CaseInsensitive) == 0)
+                        at = k;
+                if (at < 0) {
+                    problem = QStringLiteral("no subtitles in \"%1\"").arg(code);
+                    break;
+                }
+                if (!found.contains(at))
+                    found << at;
+            }
+            if (problem.isEmpty() && found.isEmpty())
                 problem = QStringLiteral("no subtitles in \"%1\"").arg(options.subtitle);
+            if (!problem.isEmpty())
+                ;
             else if (!FOps->Downloads->EnableSubtitleList(i))
                 problem = QStringLiteral("the chosen format is audio only and cannot carry subtitles");
             else {
-                item.SelectedSubtitleIndex = found;
-                FOps->Downloads->UpdateSelectedSubtitle(i, found);
+                item.SelectedSubtitleIndex = found.first();
+                FOps->Downloads->UpdateSelectedSubtitle(i, found.first());
+                if (video) {
+                    video->Media.MoreSubtitles.clear();
+                    for (int k = 1; k < found.size(); ++k)
+                        video->Media.MoreSubtitles << item.Subtitles.at(found.at(k)).Code;
+                }
             }
         }
         if (problem.isEmpty() && !options.convert.isEmpty()) {
@@ -645,6 +668,16 @@ int TCliApp::RunList(const TCliOptions &options)
         const TVideoInfo &v = *record.VideoInfo();
         const TInterfaceFormatPtr format = v.SelectedFormat();
         const TSubtitleItem subtitle = v.SelectedSubtite();
+        // Further languages follow the chosen one by their names ("English, German").
+        QStringList subtitleNames{subtitle.DisplayName.isEmpty() ? QStringLiteral("No subtitles") : subtitle.DisplayName};
+        if (!subtitle.Code.isEmpty())
+            for (const QString &code : v.Media.MoreSubtitles) {
+                QString name = code;
+                for (const TSubtitleItem &s : v.Subtitles)
+                    if (s.Code.compare(code, Qt::CaseInsensitive) == 0 && !s.DisplayName.isEmpty())
+                        name = s.DisplayName;
+                subtitleNames << name;
+            }
         // The row's conversion by its catalogue Id; older files without it convert nothing.
         QString conversion = DoNotConvertTemplate().Title;
         if (record.SelectedEncodingId) {
@@ -656,7 +689,7 @@ int TCliApp::RunList(const TCliOptions &options)
         }
         out += EscapeControls(v.Title) + QLatin1Char('\t') + DurationText(v.Duration) + QLatin1Char('\t')
                + EscapeControls(format ? format->Text() : QString()) + QLatin1Char('\t')
-               + EscapeControls(subtitle.DisplayName.isEmpty() ? QStringLiteral("No subtitles") : subtitle.DisplayName)
+               + EscapeControls(subtitleNames.join(QStringLiteral(", ")))
                + QLatin1Char('\t') + EscapeControls(conversion);
         // The part of the video, where the row has one.
         const QString range = TimeRange::Text(v.Media.Range);

@@ -71,7 +71,7 @@ const QList<CommandInfo> &Commands()
         {TCliOptions::Info, "info", "morvane info LINK", 1, 1, {}},
         {TCliOptions::Formats, "formats", "morvane formats", 0, 0, {}},
         {TCliOptions::Download, "download",
-         "morvane download LINK... [--playlist LINK [--items 2,5-6] [--playlist-folder]] [--format F] [--subtitle CODE] "
+         "morvane download LINK... [--playlist LINK [--items 2,5-6] [--playlist-folder]] [--format F] [--subtitle CODE[,CODE]] "
          "[--convert TITLE] [--output DIR] [--parallel N] [--again] [--range START-END] [--audio-language CODE] "
          "[--subtitle-file[=only]] [--name TEMPLATE]",
          1, -1,
@@ -84,7 +84,7 @@ const QList<CommandInfo> &Commands()
          {QStringLiteral("--output"), QStringLiteral("--parallel"), QStringLiteral("--format"),
           QStringLiteral("--subtitle"), QStringLiteral("--convert"), QStringLiteral("--again")}},
         {TCliOptions::Export, "export",
-         "morvane export FILE.mrq LINK... [--playlist LINK [--items 2,5-6]] [--format F] [--subtitle CODE] "
+         "morvane export FILE.mrq LINK... [--playlist LINK [--items 2,5-6]] [--format F] [--subtitle CODE[,CODE]] "
          "[--convert TITLE] [--range START-END] [--audio-language CODE]",
          2, -1,
          {QStringLiteral("--format"), QStringLiteral("--subtitle"), QStringLiteral("--convert"),

@@ -350,6 +350,49 @@ private Q_SLOTS:
         }
     }
 
+    void severalSubtitleLanguagesAreEmbedded_data()
+    {
+        QTest::addColumn<QString>("conversion");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("MP4") << QString() << "mp4";
+        QTest::newRow("MKV") << "MKV (stream copy)" << "mkv";
+    }
+    void severalSubtitleLanguagesAreEmbedded()
+    {
+        QFETCH(QString, conversion);
+        QFETCH(QString, suffix);
+        DashFixtureOptions options;
+        options.SiteStyle = true;
+        options.SubtitleLangs = {QStringLiteral("en"), QStringLiteral("de")};
+        DashFixture dash(options);
+        if (!dash.IsReady())
+            QSKIP(qPrintable(dash.ErrorMsg()));
+        QTemporaryDir out;
+        QStringList args{QStringLiteral("download"), dash.ManifestUrl(), QStringLiteral("--subtitle"), QStringLiteral("en,de"),
+                         QStringLiteral("--subtitle-file"), QStringLiteral("--output"), out.path()};
+        if (!conversion.isEmpty())
+            args << QStringLiteral("--convert") << conversion;
+        const CliResult r = RunCli(args);
+        QVERIFY2(r.exitCode == 0, qPrintable(Said(r)));
+        const QStringList files = FilesIn(out.path());
+        const QString video = files.filter(QLatin1Char('.') + suffix).value(0);
+        QVERIFY2(!video.isEmpty(), qPrintable(files.join(QLatin1Char('|'))));
+        // Both languages, in the order asked for, each tagged with its language.
+        QStringList languages;
+        for (const QJsonValue &s : Probe(out.filePath(video)).value(QStringLiteral("streams")).toArray())
+            if (s.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("subtitle"))
+                languages << s.toObject().value(QStringLiteral("tags")).toObject().value(QStringLiteral("language")).toString();
+        QCOMPARE(languages, (QStringList{QStringLiteral("eng"), QStringLiteral("deu")}));
+        // And an .srt beside the video for each.
+        const QString base = QFileInfo(video).completeBaseName();
+        for (const char *lang : {"en", "de"}) {
+            QFile f(out.filePath(base + QLatin1Char('.') + QLatin1String(lang) + QStringLiteral(".srt")));
+            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(files.join(QLatin1Char('|'))));
+            QVERIFY(f.readAll().contains(QByteArray("(") + lang + ")"));
+        }
+        QCOMPARE(files.size(), 3);
+    }
+
     void srtOnlySubtitleArrivesAndGoesBeside()
     {
         DashFixtureOptions options;

@@ -123,6 +123,15 @@ void TDownloadsController::AddMediaParams(const TVideoInfo &Video, const TSettin
         ? Video.Media.AudioLanguage
         : AudioLanguages::DefaultLanguage(Video.AudioTracks, {Settings.PreferedSubLang});
     Params.SubtitleAutomatic = Video.SelectedSubtite().Automatic;
+    // Only languages the video lists, each once, never the chosen one again.
+    for (const QString &code : Video.Media.MoreSubtitles)
+        for (const TSubtitleItem &item : Video.Subtitles)
+            if (!item.Code.isEmpty() && item.Code.compare(code, Qt::CaseInsensitive) == 0
+                && item.Code.compare(Params.SubtitleCode, Qt::CaseInsensitive) != 0
+                && !Params.MoreSubtitles.contains(item)) {
+                Params.MoreSubtitles.append(item);
+                break;
+            }
     Params.Fields = Video.Fields;
     if (!Params.Fields.contains(QStringLiteral("title")))
         Params.Fields.insert(QStringLiteral("title"), Video.Title);

@@ -223,14 +223,110 @@ void TCommandLineGenerator::AddMediaOutputs(TCommandLine &commandLine)
     // The engine splits its own file; each part then gets the result's conversion.
     if (FConvertsOneFile && FSettings.SplitChapters && !FSettings.UseYoutubeDl)
         commandLine.SetChapterConversion(FEncodingTemplate.Commandline, FEncodingTemplate.OutputExtension);
-    if (!FCanMuxSub || FSettings.SubtitleFile <= 0)
+    if (!FCanMuxSub)
+        return;
+    for (const TSubtitleItem &item : FParams.MoreSubtitles)
+        commandLine.TempFilesToDelete() << MoreSubtitlePath(item.Code);
+    if (FSettings.SubtitleFile != 2)
+        AddMoreSubtitlesCmd(commandLine);
+    if (FSettings.SubtitleFile <= 0)
         return;
     const QString srt = TempBase() + QStringLiteral(".srt");
     // The code comes from the site: it is part of a name only through the name routine.
     commandLine.SideFiles().append(
         {srt, FSubFilePath, QLatin1Char('.') + SanitizeFileName(FParams.SubtitleCode) + QStringLiteral(".srt")});
+    for (const TSubtitleItem &item : FParams.MoreSubtitles)
+        commandLine.SideFiles().append({TempBase() + QStringLiteral(".more.") + SanitizeFileName(item.Code) + QStringLiteral(".srt"),
+                                        MoreSubtitlePath(item.Code),
+                                        QLatin1Char('.') + SanitizeFileName(item.Code) + QStringLiteral(".srt")});
     if (FSettings.SubtitleFile == 2)
         commandLine.DropSubtitle(srt, FSubFilePath, 0);
+}
+
+QString TCommandLineGenerator::MoreSubtitlePath(const QString &code) const
+{
+    // Where the engine writes the language's WebVTT (its name is the code, made one name).
+    return FTempFolder + BuildFileName(FFileNameStub + QLatin1Char('.') + code, QStringLiteral(".vtt"));
+}
+
+void TCommandLineGenerator::AddMoreSubtitlesCmd(TCommandLine &commandLine)
+{
+    if (FParams.MoreSubtitles.isEmpty() || commandLine.Count() == 0)
+        return;
+    // The step that fetched the chosen subtitle fetched the others too; without it there is
+    // nothing to add.
+    const TCommandLineItem *fetched = nullptr;
+    for (const TCommandLineItem &item : commandLine.CommandLineItems())
+        if (!item.TempSubtitleFilePath.isEmpty())
+            fetched = &item;
+    if (!fetched)
+        return;
+    const QString ext = QFileInfo(commandLine.FinalOutputFilePath()).suffix().toLower();
+    const QString codec = ext == QLatin1String("mp4")    ? QStringLiteral("mov_text")
+                          : ext == QLatin1String("mkv")  ? QStringLiteral("srt")
+                          : ext == QLatin1String("webm") ? QStringLiteral("webvtt")
+                                                         : QString();
+    if (codec.isEmpty()) {
+        if (commandLine.SubtitleLeftOut().isEmpty())
+            commandLine.SetSubtitleLeftOut(QStringLiteral("A %1 file takes no further subtitle languages; they are "
+                                                          "left out.")
+                                               .arg(ext.toUpper()));
+        return;
+    }
+    LogInvoked("AddMoreSubtitlesCmd");
+    // The chosen subtitle is taken again from the file the mux used, then the others, so
+    // every track's place and language are known here. When the chosen one is dropped on
+    // the way, this step cannot run and the download keeps what it has.
+    const QString input = commandLine.FinalTempFilePath();
+    const QString chosen = fetched->TempOutputFormat == tofMp4 ? fetched->SubtitleFilePath : fetched->TempSubtitleFilePath;
+    const QString output = TempBase() + QStringLiteral("_subtitles.") + ext;
+    TCommandLineItem step;
+    step.Reset();
+    step.Backend = bkffmpeg;
+    step.Optional = true;
+    step.FallbackResult = input;
+    step.Args << QStringLiteral("-y") << QStringLiteral("-hide_banner") << QStringLiteral("-i") << input
+              << QStringLiteral("-i") << chosen;
+    step.Cmd = QStringLiteral(" -y -hide_banner -i ") + Quoted(input) + QStringLiteral(" -i ") + Quoted(chosen);
+    for (const TSubtitleItem &item : FParams.MoreSubtitles) {
+        step.Args << QStringLiteral("-i") << MoreSubtitlePath(item.Code);
+        step.Cmd += QStringLiteral(" -i ") + Quoted(MoreSubtitlePath(item.Code));
+    }
+    QStringList rest{QStringLiteral("-map"), QStringLiteral("0:v?"), QStringLiteral("-map"), QStringLiteral("0:a?")};
+    for (int i = 0; i <= FParams.MoreSubtitles.size(); ++i)
+        rest << QStringLiteral("-map") << QString::number(i + 1);
+    rest << QStringLiteral("-c") << QStringLiteral("copy") << QStringLiteral("-c:s") << codec;
+    for (int i = 0; i <= FParams.MoreSubtitles.size(); ++i) {
+        const QString code = i == 0 ? FParams.SubtitleCode : FParams.MoreSubtitles.at(i - 1).Code;
+        rest << QStringLiteral("-metadata:s:s:%1").arg(i) << QStringLiteral("language=") + Iso639_2Tag(code);
+    }
+    rest << output;
+    step.Args << rest;
+    for (const QString &a : std::as_const(rest))
+        step.Cmd += QLatin1Char(' ') + (a == output ? Quoted(a) : a);
+    step.InfoStr = QStringLiteral("Adding subtitles [%1/%1]").arg(commandLine.Count() + 1);
+    commandLine.Append(step);
+    LogCmd(QStringLiteral("AddMoreSubtitlesCmd cmd: "), step.Cmd);
+    commandLine.TempFilesToDelete() << input;
+    commandLine.SetFinalTempFilePath(output);
+}
+
+QStringList TCommandLineGenerator::SubtitleWriteOptions() const
+{
+    // Human tracks and automatic captions each have their own switch; a mix needs both.
+    QStringList options{SubtitleChoices::WriteOption(SubtitleItem())};
+    for (const TSubtitleItem &item : FParams.MoreSubtitles)
+        if (!options.contains(SubtitleChoices::WriteOption(item)))
+            options << SubtitleChoices::WriteOption(item);
+    return options;
+}
+
+QString TCommandLineGenerator::SubtitleLanguages() const
+{
+    QStringList codes{FParams.SubtitleCode};
+    for (const TSubtitleItem &item : FParams.MoreSubtitles)
+        codes << item.Code;
+    return codes.join(QLatin1Char(','));
 }
 
 QString TCommandLineGenerator::SubtitleFormats()
@@ -249,8 +345,9 @@ void TCommandLineGenerator::PrepareSubtitles()
     }
     // Sites keep some tracks only as SRT or TTML: the engine fetches the best form it can
     // turn into WebVTT and converts it, so the chain always finds the WebVTT file.
-    FSubtitleCmd = QLatin1Char(' ') + SubtitleChoices::WriteOption(SubtitleItem()) + QStringLiteral(" --sub-lang ") + FParams.SubtitleCode + QStringLiteral(" --sub-format ")
-                   + SubtitleFormats() + QStringLiteral(" --convert-subs vtt");
+    FSubtitleCmd = QLatin1Char(' ') + SubtitleWriteOptions().join(QLatin1Char(' ')) + QStringLiteral(" --sub-lang ")
+                   + SubtitleLanguages() + QStringLiteral(" --sub-format ") + SubtitleFormats()
+                   + QStringLiteral(" --convert-subs vtt");
     // The code comes from the site (or a project file) and ends up in a file name.
     FSubFilePath = FTempFolder + BuildFileName(FFileNameStub + QLatin1Char('.') + FParams.SubtitleCode,
                                                QStringLiteral(".vtt"));
@@ -363,7 +460,7 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateDownloadCmdTo(const QS
     r.Args << QStringLiteral("-c") << QStringLiteral("-w");
     const QString extra = withSubtitle ? FSubtitleCmd : QString();
     if (withSubtitle && FCanMuxSub)
-        r.Args << SubtitleChoices::WriteOption(SubtitleItem()) << QStringLiteral("--sub-lang") << FParams.SubtitleCode
+        r.Args << SubtitleWriteOptions() << QStringLiteral("--sub-lang") << SubtitleLanguages()
                << QStringLiteral("--sub-format") << SubtitleFormats() << QStringLiteral("--convert-subs")
                << QStringLiteral("vtt");
     const QString options = outputCmd + QStringLiteral(" -i --no-playlist --playlist-start 1 --playlist-end 1 -f ") +

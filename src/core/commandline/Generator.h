@@ -40,6 +40,12 @@ private:
     };
 
     void PrepareSubtitles();
+    // The engine's switches and language list for the chosen subtitle and the further ones.
+    QStringList SubtitleWriteOptions() const;
+    QString SubtitleLanguages() const;
+    // Further languages join the result in a step of their own, after the chosen one.
+    void AddMoreSubtitlesCmd(TCommandLine &commandLine);
+    QString MoreSubtitlePath(const QString &code) const;
     // The engine's subtitle forms in order of preference ("vtt/srt/...").
     static QString SubtitleFormats();
     bool FindFormat();

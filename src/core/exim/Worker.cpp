@@ -161,6 +161,8 @@ void MediaToJson(const TVideoInfo &v, QJsonObject &o)
         o.insert(QLatin1StringView("Range"), range);
     if (!v.Media.AudioLanguage.isEmpty())
         o.insert(QLatin1StringView("AudioLanguage"), v.Media.AudioLanguage);
+    if (!v.Media.MoreSubtitles.isEmpty())
+        o.insert(QLatin1StringView("MoreSubtitles"), QJsonArray::fromStringList(v.Media.MoreSubtitles));
     QJsonArray tracks;
     for (const TAudioTrack &t : v.AudioTracks) {
         QJsonObject to;
@@ -190,6 +192,9 @@ void MediaFromJson(const QJsonObject &o, TVideoInfo &v)
     if (!range.isEmpty() && !TimeRange::Parse(range, v.Media.Range, ignored))
         v.Media.Range = TTimeRange();
     v.Media.AudioLanguage = TextOf(o, QLatin1StringView("AudioLanguage")).left(35);
+    for (const QJsonValue &code : o.value(QLatin1StringView("MoreSubtitles")).toArray())
+        if (code.isString() && !code.toString().isEmpty() && v.Media.MoreSubtitles.size() < 50)
+            v.Media.MoreSubtitles.append(code.toString().left(35));
     v.AudioTracks.clear();
     for (const QJsonValue &tv : o.value(QLatin1StringView("AudioTracks")).toArray()) {
         const QJsonObject to = tv.toObject();

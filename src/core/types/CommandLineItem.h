@@ -3,6 +3,7 @@
 #include "types/Format.h"
 
 #include "types/MediaChoices.h"
+#include "types/SubtitleItem.h"
 
 #include <QHash>
 #include <QList>
@@ -93,6 +94,8 @@ struct TCommandLineParameters
     TAudioTrackList AudioTracks;
     // The chosen subtitle is the site's automatic captions.
     bool SubtitleAutomatic = false;
+    // Further subtitle languages embedded after the chosen one (MP4, MKV, WebM results).
+    QList<TSubtitleItem> MoreSubtitles;
     // The document's fields (title, uploader, upload_date, playlist_title, ...).
     QHash<QString, QString> Fields;
     // A folder inside the output folder for the result (a playlist's title); empty: none.

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // A part of a video in whole seconds; -1 at an end means "from the start" / "to the end".
 struct TTimeRange
@@ -32,6 +33,9 @@ struct TMediaChoices
 {
     TTimeRange Range;
     QString AudioLanguage; // empty: the default choice (original, preferred, best)
+    // Subtitle languages embedded besides the row's chosen subtitle (codes as the video
+    // lists them), for containers that hold several.
+    QStringList MoreSubtitles;
 
     bool operator==(const TMediaChoices &) const = default;
 };
