@@ -82,6 +82,18 @@ TVideoInfoPtr SampleVideo(int i)
     v->Subtitles = {NoSubtitlesItem(), TSubtitleItem{QStringLiteral("en"), QStringLiteral("English"), QStringLiteral("vtt")},
                     TSubtitleItem{QStringLiteral("zh-Hans"), QStringLiteral("\u4e2d\u6587"), QStringLiteral("vtt")}};
     v->SelectedSubtitleIndex = (i % 4) - 1; // includes -1 (none)
+    // Every third row has media choices; the others are written as rows were before them.
+    if (i % 3 == 1) {
+        v->Media.Range = TTimeRange{i, i + 90};
+        v->Media.AudioLanguage = QStringLiteral("de");
+        v->Media.MoreSubtitles = {QStringLiteral("zh-Hans")};
+        v->AudioTracks = {TAudioTrack{QStringLiteral("audio-de"), QStringLiteral("de"), QStringLiteral("German dubbed"),
+                                      QStringLiteral("m4a"), 128, false},
+                          TAudioTrack{QStringLiteral("audio-en"), QStringLiteral("en"), QStringLiteral("original"),
+                                      QStringLiteral("m4a"), 96, true}};
+        v->Fields = {{QStringLiteral("uploader"), QStringLiteral("Coast \u00e9 Films")},
+                     {QStringLiteral("thumbnail"), QStringLiteral("https://img.example/%1.jpg").arg(i)}};
+    }
     return v;
 }
 
@@ -108,6 +120,9 @@ void CompareVideos(const TVideoInfo &got, const TVideoInfo &want)
     QCOMPARE(got.SelectedSubtitleIndex, want.SelectedSubtitleIndex);
     QCOMPARE(got.ImagePath, QString());
     QCOMPARE(got.Subtitles, want.Subtitles);
+    QCOMPARE(got.Media, want.Media);
+    QCOMPARE(got.AudioTracks, want.AudioTracks);
+    QCOMPARE(got.Fields, want.Fields);
     QCOMPARE(got.InterfaceFormats.size(), want.InterfaceFormats.size());
     for (qsizetype k = 0; k < want.InterfaceFormats.size(); ++k) {
         const TInterfaceFormat &g = *got.InterfaceFormats.at(k);
