@@ -8,8 +8,11 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TMediaChoicesForm::TMediaChoicesForm(QWidget *parent)
     : QDialog(parent)
@@ -27,6 +30,10 @@ TMediaChoicesForm::TMediaChoicesForm(QWidget *parent)
     AudioList = new QComboBox(this);
     AudioList->setObjectName(QStringLiteral("AudioList"));
     AudioLabel = new QLabel(QStringLiteral("Audio:"), this);
+    MoreSubtitlesList = new QListWidget(this);
+    MoreSubtitlesList->setObjectName(QStringLiteral("MoreSubtitlesList"));
+    MoreSubtitlesList->setToolTip(QStringLiteral("Embedded after the row's subtitle (MP4, MKV and WebM files)"));
+    MoreSubtitlesLabel = new QLabel(QStringLiteral("Also embed:"), this);
 
     auto *form = new QFormLayout;
     form->setHorizontalSpacing(12);
@@ -34,6 +41,7 @@ TMediaChoicesForm::TMediaChoicesForm(QWidget *parent)
     form->addRow(new QLabel(QStringLiteral("Range:"), this), RangeEdit);
     form->addRow(QString(), RangeNote);
     form->addRow(AudioLabel, AudioList);
+    form->addRow(MoreSubtitlesLabel, MoreSubtitlesList);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     OkBtn = buttons->button(QDialogButtonBox::Ok);
     auto *layout = new QVBoxLayout(this);
@@ -53,6 +61,10 @@ TMediaChoicesForm::TMediaChoicesForm(QWidget *parent)
             return;
         FChoices.Range = range;
         FChoices.AudioLanguage = AudioList->isVisible() ? AudioList->currentData().toString() : QString();
+        FChoices.MoreSubtitles.clear();
+        for (int i = 0; MoreSubtitlesList->isVisible() && i < MoreSubtitlesList->count(); ++i)
+            if (MoreSubtitlesList->item(i)->checkState() == Qt::Checked)
+                FChoices.MoreSubtitles << MoreSubtitlesList->item(i)->data(Qt::UserRole).toString();
         accept();
     });
 }
@@ -77,6 +89,30 @@ void TMediaChoicesForm::ShowChoices(const TVideoInfo &video, const TLangCodeList
     const bool several = languages.size() > 1;
     AudioList->setVisible(several);
     AudioLabel->setVisible(several);
+
+    // Further languages go with a chosen subtitle; each language once, by its name.
+    MoreSubtitlesList->clear();
+    const TSubtitleItem rowSubtitle = video.SelectedSubtite();
+    if (!rowSubtitle.Code.isEmpty()) {
+        for (const TSubtitleItem &item : video.Subtitles) {
+            if (item.Code.isEmpty() || item.Code.compare(rowSubtitle.Code, Qt::CaseInsensitive) == 0)
+                continue;
+            auto *entry = new QListWidgetItem(item.DisplayName.isEmpty() ? item.Code : item.DisplayName, MoreSubtitlesList);
+            entry->setData(Qt::UserRole, item.Code);
+            entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            const bool on = std::any_of(video.Media.MoreSubtitles.cbegin(), video.Media.MoreSubtitles.cend(),
+                                        [&item](const QString &c) { return c.compare(item.Code, Qt::CaseInsensitive) == 0; });
+            entry->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    const bool more = MoreSubtitlesList->count() > 0;
+    MoreSubtitlesList->setVisible(more);
+    MoreSubtitlesLabel->setVisible(more);
+    if (more) {
+        // Room for a few entries without a scroll bar, never a long list.
+        const int rows = qMin(MoreSubtitlesList->count(), 5);
+        MoreSubtitlesList->setFixedHeight(MoreSubtitlesList->sizeHintForRow(0) * rows + 2 * MoreSubtitlesList->frameWidth() + 4);
+    }
     adjustSize();
 }
 

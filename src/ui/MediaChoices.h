@@ -7,10 +7,11 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 
-// "Range and Audio": the part of the video to download and, where the video has audio in
-// several languages, which one.
+// "Range and Audio": the part of the video to download, where the video has audio in
+// several languages which one, and which subtitle languages join the row's subtitle.
 class TMediaChoicesForm : public QDialog
 {
     Q_OBJECT
@@ -26,6 +27,9 @@ public:
     QLabel *RangeNote = nullptr;
     QComboBox *AudioList = nullptr;
     QLabel *AudioLabel = nullptr;
+    // The video's other subtitle languages, checked when they are embedded as well.
+    QListWidget *MoreSubtitlesList = nullptr;
+    QLabel *MoreSubtitlesLabel = nullptr;
     QPushButton *OkBtn = nullptr;
 
 private:

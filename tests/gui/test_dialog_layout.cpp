@@ -169,6 +169,12 @@ private Q_SLOTS:
                              TAudioTrack{QStringLiteral("a-de"), QStringLiteral("de"), QStringLiteral("German dubbed"),
                                          QStringLiteral("m4a"), 128, false}};
         video.Media.Range = TTimeRange{60, 150};
+        video.Subtitles = {NoSubtitlesItem(), TSubtitleItem{QStringLiteral("en"), QStringLiteral("English"), QStringLiteral("vtt")},
+                           TSubtitleItem{QStringLiteral("de"), QStringLiteral("German"), QStringLiteral("vtt")},
+                           TSubtitleItem{QStringLiteral("fr"), QStringLiteral("French (automatic)"), QStringLiteral("vtt")}};
+        video.Subtitles.last().Automatic = true;
+        video.SelectedSubtitleIndex = 1;
+        video.Media.MoreSubtitles = {QStringLiteral("fr")};
         TMediaChoicesForm form;
         form.ShowChoices(video, FCore->KnownLangCodes, {QStringLiteral("en")});
         form.show();
@@ -178,17 +184,30 @@ private Q_SLOTS:
         QCOMPARE(form.AudioList->count(), 3);
         QVERIFY2(form.AudioList->itemText(1).contains(QStringLiteral("(original)")), qPrintable(form.AudioList->itemText(1)));
         form.AudioList->setCurrentIndex(2);
+        // The other languages than the row's, the one chosen before still checked.
+        QVERIFY(form.MoreSubtitlesList->isVisible());
+        QCOMPARE(form.MoreSubtitlesList->count(), 2);
+        QCOMPARE(form.MoreSubtitlesList->item(0)->text(), QStringLiteral("German"));
+        QCOMPARE(form.MoreSubtitlesList->item(1)->checkState(), Qt::Checked);
+        form.MoreSubtitlesList->item(0)->setCheckState(Qt::Checked);
         QApplication::processEvents();
         const QStringList problems = LayoutProblems(&form);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
         MaybeSave(&form, QStringLiteral("media-choices-") + (skin ? QStringLiteral("dark") : QStringLiteral("light")));
+        form.OkBtn->click();
+        QCOMPARE(form.Choices().MoreSubtitles, (QStringList{QStringLiteral("de"), QStringLiteral("fr")}));
+        QCOMPARE(form.Choices().AudioLanguage, QStringLiteral("de"));
+        form.show();
         form.RangeEdit->setText(QStringLiteral("12:00-13:00"));
         QVERIFY(!form.OkBtn->isEnabled());
         QVERIFY2(form.RangeNote->text().contains(QStringLiteral("12:00-13:00")), qPrintable(form.RangeNote->text()));
         // One language: no audio control.
         video.AudioTracks.removeLast();
+        video.SelectedSubtitleIndex = 0;
         form.ShowChoices(video, FCore->KnownLangCodes, {QStringLiteral("en")});
         QVERIFY(!form.AudioList->isVisible());
+        // No subtitle chosen: no further ones either.
+        QVERIFY(!form.MoreSubtitlesList->isVisible());
     }
 
     // An engine check with one thing to fix, as a user without the runtime sees it.
