@@ -3,6 +3,7 @@
 #include "commandline/Generator.h"
 #include "commandline/MediaOptions.h"
 #include "media/AudioLanguages.h"
+#include "media/MediaSummary.h"
 #include "media/NameTemplate.h"
 #include "media/SubtitleChoices.h"
 #include "media/TimeRange.h"
@@ -225,6 +226,47 @@ private Q_SLOTS:
                  qPrintable(shown.join(QLatin1Char('|'))));
         QCOMPARE(SubtitleChoices::WriteOption(list.at(2)), QStringLiteral("--write-auto-subs"));
         QCOMPARE(SubtitleChoices::WriteOption(list.at(1)), QStringLiteral("--write-sub"));
+    }
+
+    void rowSummary_data()
+    {
+        QTest::addColumn<QString>("audio");
+        QTest::addColumn<QStringList>("more");
+        QTest::addColumn<int>("subtitle");
+        QTest::addColumn<bool>("useProgramList");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("nothing chosen") << "" << QStringList() << 1 << false << "0:01-0:04";
+        QTest::newRow("dubbed audio by name") << "deu" << QStringList() << 0 << false << "0:01-0:04, German audio";
+        QTest::newRow("original marked") << "en" << QStringList() << 0 << false << "0:01-0:04, English audio (original)";
+        QTest::newRow("program's list") << "de" << QStringList() << 0 << true << "0:01-0:04, German audio";
+        QTest::newRow("further subtitles by name")
+            << "" << QStringList{QStringLiteral("fr"), QStringLiteral("de")} << 1 << false
+            << "0:01-0:04, + French (automatic), German subtitles";
+        QTest::newRow("no row subtitle, no further ones") << "" << QStringList{QStringLiteral("fr")} << 0 << false << "0:01-0:04";
+    }
+    void rowSummary()
+    {
+        QFETCH(QString, audio);
+        QFETCH(QStringList, more);
+        QFETCH(int, subtitle);
+        QFETCH(bool, useProgramList);
+        QFETCH(QString, summary);
+        const TLangCodeList known{{QStringLiteral("de"), QStringLiteral("German")},
+                                  {QStringLiteral("en"), QStringLiteral("English")},
+                                  {QStringLiteral("fr"), QStringLiteral("French")}};
+        TVideoInfo video;
+        video.Media.Range = TTimeRange{1, 4};
+        video.Media.AudioLanguage = audio;
+        video.Media.MoreSubtitles = more;
+        video.AudioTracks = AudioLanguages::TracksOf(
+            Formats({Audio("a-en", "en", 128, "m4a", "original (default)"), Audio("a-de", "de-DE", 128, "m4a", "German dubbed")}));
+        video.Subtitles = {NoSubtitlesItem(), TSubtitleItem{QStringLiteral("en"), QStringLiteral("English"), QStringLiteral("vtt")},
+                           TSubtitleItem{QStringLiteral("de"), QStringLiteral("German"), QStringLiteral("vtt")},
+                           TSubtitleItem{QStringLiteral("fr"), QStringLiteral("French (automatic)"), QStringLiteral("vtt"), true}};
+        video.SelectedSubtitleIndex = subtitle;
+        SetSummaryLanguages(useProgramList ? known : TLangCodeList());
+        QCOMPARE(MediaSummary(video, useProgramList ? TLangCodeList() : known), summary);
+        SetSummaryLanguages({});
     }
 
     void nameTemplate_data()

@@ -1,4 +1,5 @@
 #include "app/AppCore.h"
+#include "media/MediaSummary.h"
 #include "dataaccess/History.h"
 
 #include "app/EngineUpdate.h"
@@ -357,6 +358,8 @@ void TAppCore::LoadLangCodes()
         if (parts.size() == 2)
             KnownLangCodes.append(TLangCode{parts[0], parts[1]});
     }
+    // The rows' summaries name languages the way the lists do.
+    SetSummaryLanguages(KnownLangCodes);
 }
 
 void TAppCore::LoadSettings()
