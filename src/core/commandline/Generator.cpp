@@ -128,17 +128,7 @@ bool TCommandLineGenerator::GenerateCommandLine(const TCommandLineParameters &pa
         errorMsg = QStringLiteral("(1) Unkown format selected ") + FParams.FormatCode;
         return false;
     case ftAudio:
-        if (tof == tofWebm)
-            CreateWebmAudioDownloadCmd(commandLine);
-        else if (tof == tofM4a)
-            CreateM4aAudioDownloadCmd(commandLine);
-        else if (tof == tofOpus)
-            CreateOpusAudioDownloadCmd(commandLine);
-        else if (tof == tofNone && !OwnFileExt().isEmpty())
-            CreateSingleDownloadCmd(commandLine, QStringLiteral("CreateAudioDownloadCmd"), OwnFileExt(), tofNone,
-                                    QStringLiteral("Downloading audio [1/"));
-        else
-            ran = false;
+        ran = CreateAudioCmd(commandLine);
         break;
     case ftVideoOnly:
         if (tof == tofMp4)
@@ -505,6 +495,30 @@ void TCommandLineGenerator::CreateSingleDownloadCmd(TCommandLine &commandLine, c
     commandLine.SetFinalTempFilePath(TempBase() + ext);
 }
 
+bool TCommandLineGenerator::CreateAudioCmd(TCommandLine &commandLine)
+{
+    switch (FSelectedFormat->TempOutputFormat) {
+    case tofWebm:
+        CreateWebmAudioDownloadCmd(commandLine);
+        return true;
+    case tofM4a:
+        CreateM4aAudioDownloadCmd(commandLine);
+        return true;
+    case tofOpus:
+        CreateOpusAudioDownloadCmd(commandLine);
+        return true;
+    case tofNone:
+        // A stream of another site in a container of our own list.
+        if (OwnFileExt().isEmpty())
+            return false;
+        CreateSingleDownloadCmd(commandLine, QStringLiteral("CreateAudioDownloadCmd"), OwnFileExt(), tofNone,
+                                QStringLiteral("Downloading audio [1/"));
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TCommandLineGenerator::Create3gpVideoDownloadCmd(TCommandLine &commandLine)
 {
     CreateSingleDownloadCmd(commandLine, QStringLiteral("Create3gpVideoDownloadCmd"), QStringLiteral(".3gp"), tof3gp,
@@ -810,17 +824,7 @@ bool TCommandLineGenerator::GenerateLearningChain(TCommandLine &commandLine, QSt
         CreateAudioForConversionCmd(commandLine);
     } else if (FSelectedFormat->FileType == ftAudio) {
         FLearnSelector = FParams.FormatSelector;
-        if (tof == tofWebm)
-            CreateWebmAudioDownloadCmd(commandLine);
-        else if (tof == tofM4a)
-            CreateM4aAudioDownloadCmd(commandLine);
-        else if (tof == tofOpus)
-            CreateOpusAudioDownloadCmd(commandLine);
-        else if (tof == tofNone && !OwnFileExt().isEmpty())
-            CreateSingleDownloadCmd(commandLine, QStringLiteral("CreateAudioDownloadCmd"), OwnFileExt(), tofNone,
-                                    QStringLiteral("Downloading audio [1/"));
-        else
-            ran = false;
+        ran = CreateAudioCmd(commandLine);
     } else if (videoFormat && (tof == tofMp4 || tof == tofWebm)) {
         // The engine joins picture and sound into the container; the chain adds the
         // subtitle as it does for a stream that has both.

@@ -62,6 +62,9 @@ private:
     void CreateAudioForConversionCmd(TCommandLine &commandLine);
     void CreateSingleDownloadCmd(TCommandLine &commandLine, const QString &name, const QString &ext,
                                  TTempOutputFormat tof, const QString &captionPrefix);
+    // The download of an audio format, by the container it is fetched in; false when the
+    // program has no recipe for it.
+    bool CreateAudioCmd(TCommandLine &commandLine);
     void Create3gpVideoDownloadCmd(TCommandLine &commandLine);
     void CreateM4aAudioDownloadCmd(TCommandLine &commandLine);
     void CreateOpusAudioDownloadCmd(TCommandLine &commandLine);
