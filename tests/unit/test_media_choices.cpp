@@ -475,6 +475,68 @@ private Q_SLOTS:
         QCOMPARE(cl.FinalTempFilePath(), embed.Args.last());
     }
 
+    void severalSubtitleLanguages_data()
+    {
+        QTest::addColumn<int>("subtitleFile");
+        QTest::addColumn<bool>("embedded");
+        QTest::addColumn<int>("beside");
+        QTest::newRow("embedded") << 0 << true << 0;
+        QTest::newRow("embedded and beside") << 1 << true << 3;
+        QTest::newRow("beside only") << 2 << false << 3;
+    }
+    void severalSubtitleLanguages()
+    {
+        QFETCH(int, subtitleFile);
+        QFETCH(bool, embedded);
+        QFETCH(int, beside);
+        TSettings s;
+        s.OutputFolderPath = QStringLiteral("/tmp/out");
+        s.SubtitleFile = subtitleFile;
+        TCommandLineGenerator generator(s, QStringLiteral("/tmp/mvd"), DoNotConvertTemplate(), {});
+        TCommandLineParameters p;
+        p.Url = QStringLiteral("http://127.0.0.1/video.mpd");
+        p.FormatCode = QStringLiteral("video-240p");
+        p.SourceFormat = VideoOnly(p.FormatCode, QStringLiteral("audio-en"));
+        p.Title = QStringLiteral("Clip");
+        p.SubtitleCode = QStringLiteral("en");
+        TSubtitleItem german{QStringLiteral("de"), QStringLiteral("German"), QStringLiteral("vtt")};
+        TSubtitleItem french{QStringLiteral("fr"), QStringLiteral("French (automatic)"), QStringLiteral("vtt"), true};
+        p.MoreSubtitles = {german, french};
+        TCommandLine cl;
+        QString error;
+        QVERIFY2(generator.GenerateCommandLine(p, cl, error), qPrintable(error));
+        // One engine run fetches every language, human tracks and automatic captions.
+        const QStringList fetch = cl.Item(0).Args;
+        QCOMPARE(ValueOf(fetch, QStringLiteral("--sub-lang")), QStringLiteral("en,de,fr"));
+        QVERIFY(fetch.contains(QStringLiteral("--write-sub")) && fetch.contains(QStringLiteral("--write-auto-subs")));
+        QCOMPARE(cl.SideFiles().size(), beside);
+        int adding = -1;
+        for (int i = 0; i < cl.Count(); ++i)
+            if (cl.Item(i).InfoStr.startsWith(QLatin1String("Adding subtitles")))
+                adding = i;
+        QCOMPARE(adding >= 0, embedded);
+        if (!embedded)
+            return;
+        const TCommandLineItem step = cl.Item(adding);
+        QVERIFY(step.Optional);
+        QCOMPARE(step.FallbackResult, cl.Item(adding - 1).Args.last());
+        QCOMPARE(cl.FinalTempFilePath(), step.Args.last());
+        // The row's subtitle again, then the others, in that order with their languages.
+        QCOMPARE(ValueOf(step.Args, QStringLiteral("-metadata:s:s:0")), QStringLiteral("language=eng"));
+        QCOMPARE(ValueOf(step.Args, QStringLiteral("-metadata:s:s:1")), QStringLiteral("language=deu"));
+        QCOMPARE(ValueOf(step.Args, QStringLiteral("-metadata:s:s:2")), QStringLiteral("language=fra"));
+        QCOMPARE(ValueOf(step.Args, QStringLiteral("-c:s")), QStringLiteral("mov_text"));
+        QCOMPARE(step.Args.count(QStringLiteral("-i")), 4);
+        QVERIFY(step.Args.contains(cl.Item(1).SubtitleFilePath));
+
+        // A failed row subtitle takes its input out; the step then cannot run, so it
+        // never tags the wrong tracks.
+        cl.DropSubtitle(cl.Item(1).SubtitleFilePath, cl.Item(1).TempSubtitleFilePath, 0);
+        const QStringList dropped = cl.Item(adding).Args;
+        QCOMPARE(dropped.count(QStringLiteral("-i")), 3);
+        QVERIFY(dropped.contains(QStringLiteral("3")));
+    }
+
 private:
     static QString TempFileName(const TCommandLine &cl, const QString &suffix)
     {
