@@ -405,7 +405,7 @@ class Bench:
                          + run([self.ytdlp, "-o", os.path.join(d, "x.mp4"), "-i"] + one
                                + ["-f", "18", "-v", "-c", "-w", "--", link], self.env, idle=True).wall)
             d = self.out_dir("single-ours")
-            r = run([self.morvane, "download", link, "--format", "360p MP4", "--output", d], self.env)
+            r = run([self.morvane, "download", "--again", link, "--format", "360p MP4", "--output", d], self.env)
             ours.append(r.wall)
             cpu.append(r.own_cpu)
             cpu_children.append(r.child_cpu)
@@ -427,7 +427,7 @@ class Bench:
             paths = []
             for _ in range(self.runs):
                 d = self.out_dir("single-traced")
-                paths.append(critical_path([self.morvane, "download", link, "--format", "360p MP4", "--output", d],
+                paths.append(critical_path([self.morvane, "download", "--again", link, "--format", "360p MP4", "--output", d],
                                            self.env, self.engine_prefix))
             own = median([p[2] for p in paths])
             share = median([p[2] / p[1] for p in paths])
@@ -530,7 +530,7 @@ class Bench:
             d = self.out_dir("full-ours")
             self.server.clear()
             self.engine_starts()
-            r = run([self.morvane, "download", link, "--format", "1080p MP4", "--subtitle", "en", "--output", d],
+            r = run([self.morvane, "download", "--again", link, "--format", "1080p MP4", "--subtitle", "en", "--output", d],
                     self.env)
             ours.append(r.wall)
             manifests.append((self.server.count(".mpd"), self.engine_starts()))
@@ -559,7 +559,7 @@ class Bench:
                                "--", link], self.env, idle=True).wall)
             d = self.out_dir("mp3-timed")
             self.engine_starts()
-            ours.append(run([self.morvane, "download", link, "--format", "1080p MP4", "--convert", "Audio only: MP3",
+            ours.append(run([self.morvane, "download", "--again", link, "--format", "1080p MP4", "--convert", "Audio only: MP3",
                              "--output", d], self.env).wall)
             starts.append(self.engine_starts())
             if self.before:
@@ -581,7 +581,7 @@ class Bench:
                      "%d" % (self.server.bytes_of("137.mp4") + self.server.bytes_of("248.webm")), "", None)
         d = self.out_dir("mp3")
         self.server.clear()
-        r = run([self.morvane, "download", link, "--format", "1080p MP4", "--convert", "Audio only: MP3",
+        r = run([self.morvane, "download", "--again", link, "--format", "1080p MP4", "--convert", "Audio only: MP3",
                  "--output", d], self.env)
         if not [f for f in os.listdir(d) if f.endswith(".mp3")]:
             raise SystemExit("no MP3 was made:\n" + r.err[-2000:])
@@ -630,7 +630,7 @@ class Bench:
                     raise SystemExit("the bare engines did not download 8 videos: %s" % os.listdir(d))
                 d = self.out_dir("pipe-ours")
                 self.engine_starts()
-                r = run([self.morvane, "download"] + links + ["--format", "1080p MP4", "--subtitle", "en",
+                r = run([self.morvane, "download", "--again"] + links + ["--format", "1080p MP4", "--subtitle", "en",
                                                               "--parallel", "4", "--output", d], self.env)
                 if "Successful downloads 8." not in r.out:
                     raise SystemExit("the pipeline did not download 8 videos:\n" + r.out + r.err[-2000:])
@@ -668,7 +668,7 @@ class Bench:
             for _ in range(self.runs):
                 for n in (4, 1):
                     d = self.out_dir("par-%d" % n)
-                    r = run([self.morvane, "batch", project, "--parallel", str(n), "--output", d], self.env)
+                    r = run([self.morvane, "batch", "--again", project, "--parallel", str(n), "--output", d], self.env)
                     if "Successful downloads 8." not in r.out:
                         raise SystemExit("parallel batch did not download 8 videos:\n" + r.out + r.err[-2000:])
                     times[n].append(r.wall)
