@@ -28,7 +28,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CASES = ["info", "single", "parallel", "project", "window", "start", "parsers", "bigdoc", "bigchunk", "add", "add100",
-         "full", "mp3", "pipeline", "clistart", "projectwrite", "realdoc"]
+         "full", "mp3", "pipeline", "clistart", "projectwrite", "realdoc", "feed", "latency"]
 REAL_DOC = os.path.join(HERE, "..", "..", "shared", "fixtures", "ytdlp-2023-06_tubesync_metadata_2023-06-29.info.json")
 MiB = 1024 * 1024
 
@@ -131,10 +131,12 @@ def critical_path(args, env, engine_prefix):
 
 
 class MediaServer:
-    def __init__(self, root, rate=0, log=None):
+    def __init__(self, root, rate=0, log=None, latency_ms=0):
         args = [sys.executable, os.path.join(HERE, "media_server.py"), root]
         if rate:
             args += ["--rate", str(rate)]
+        if latency_ms:
+            args += ["--latency", str(latency_ms)]
         self.log = log
         if log:
             args += ["--log", log]
@@ -652,6 +654,73 @@ class Bench:
         self.row("pipeline", "4 bare engines side by side, 2 links each (s)", "%.2f" % e, "", None)
         self.row("pipeline", "ratio (same priority)", "%.3f" % (m / e), "<= 1.05", m / e <= 1.05)
         self.row("pipeline", "engine starts", "%d" % max(starts), "8", None)
+
+    # -- playlists
+    def case_feed(self):
+        """A feed of 200 episodes added and learned by the program (its listing, then the
+        details in ranges, one per slot, 4 slots) against one bare yt-dlp -j FEED."""
+        count = 20 if self.args.smoke else 200
+        feed = self.server.url("feed-%d.xml" % count)
+        self.set_process_count(4)
+        ours, bare, starts, old = [], [], [], []
+        out = os.path.join(self.tmp, "feed.mrq")
+        try:
+            run([self.ytdlp, "-j", feed], self.env, idle=True)  # warms the page cache of the engine
+            for _ in range(self.runs):
+                r = run([self.ytdlp, "-j", feed], self.env, idle=True)
+                bare.append(r.wall)
+                if len(r.out.splitlines()) != count:
+                    raise SystemExit("the bare engine did not list %d entries" % count)
+                self.engine_starts()
+                r = run([self.morvane, "export", out, "--playlist", feed], self.env)
+                ours.append(r.wall)
+                starts.append(self.engine_starts())
+                os.remove(out)
+                if self.before:
+                    old.append(run([self.before, "export", out, "--playlist", feed], self.env).wall)
+                    self.engine_starts()
+                    os.remove(out)
+        finally:
+            self.set_process_count(1)
+        m, e = median(ours), median(bare)
+        if old:
+            self.row("feed", "before: export of the feed (s) / ratio", "%.2f / %.3f" % (median(old), median(old) / e),
+                     "", None)
+        self.row("feed", "morvane export --playlist, %d entries, 4 slots (s)" % count, "%.2f" % m, "", None)
+        self.row("feed", "yt-dlp -j FEED, same priority (s)", "%.2f" % e, "", None)
+        self.row("feed", "ratio", "%.3f" % (m / e), "<= 1.0", m / e <= 1.0)
+        self.row("feed", "engine starts", "%d" % max(starts), "", None)
+
+    def case_latency(self):
+        """24 links on a site that answers every request after 250 ms: morvane export with 4
+        slots against one bare sequential yt-dlp -j over the same links."""
+        slow = MediaServer(self.media, latency_ms=250)
+        self.set_process_count(4)
+        ours, bare, starts, old = [], [], [], []
+        out = os.path.join(self.tmp, "latency.mrq")
+        try:
+            links = [slow.url("info.mpd?v=%d" % i) for i in range(8 if self.args.smoke else 24)]
+            for _ in range(self.runs):
+                bare.append(run([self.ytdlp, "-j", "--"] + links, self.env, idle=True).wall)
+                self.engine_starts()
+                ours.append(run([self.morvane, "export", out] + links, self.env).wall)
+                starts.append(self.engine_starts())
+                os.remove(out)
+                if self.before:
+                    old.append(run([self.before, "export", out] + links, self.env).wall)
+                    self.engine_starts()
+                    os.remove(out)
+        finally:
+            self.set_process_count(1)
+            slow.close()
+        m, e = median(ours), median(bare)
+        if old:
+            self.row("latency", "before: export (s) / ratio", "%.2f / %.3f" % (median(old), median(old) / e), "", None)
+        self.row("latency", "morvane export of %d links, 4 slots, 250 ms per answer (s)" % len(links), "%.2f" % m, "",
+                 None)
+        self.row("latency", "yt-dlp -j over the links, same priority (s)", "%.2f" % e, "", None)
+        self.row("latency", "ratio", "%.3f" % (m / e), "<= 0.4", m / e <= 0.4)
+        self.row("latency", "engine starts", "%d" % max(starts), "4", None)
 
     # -- parallel
     def case_parallel(self):
