@@ -80,7 +80,8 @@ class TestOneRunE2E : public QObject
         const QString ffmpeg = FCore->FFMpegPath;
         const QString engineWrapper = FWork->filePath(QStringLiteral("engine"));
         const QString ffmpegWrapper = FWork->filePath(QStringLiteral("ffmpeg"));
-        QVERIFY(WriteExecutable(engineWrapper, QStringLiteral("#!/bin/sh\necho engine >> '%1'\nexec '%2' \"$@\"\n")
+        QVERIFY(WriteExecutable(engineWrapper, QStringLiteral("#!/bin/sh\necho engine >> '%1'\necho \"$*\" >> '%1.args'\n"
+                                                              "exec '%2' \"$@\"\n")
                                                    .arg(FEvents, engine)
                                                    .toUtf8()));
         QVERIFY(WriteExecutable(ffmpegWrapper,
@@ -185,6 +186,7 @@ private Q_SLOTS:
         FCore->SettingsManager->Settings().OutputFolderPath = FOut->path();
         FCore->SettingsManager->Settings().Overwrite = 1;
         FCore->SettingsManager->Settings().ProcessCount = 1;
+        FCore->SettingsManager->Settings().CookiesSource = csNone;
         FCore->SettingsManager->Save();
         FDownloads = std::make_unique<TDownloadsController>(*FCore);
         ForgetPublishedFiles();
@@ -334,6 +336,12 @@ private Q_SLOTS:
     // it fetches nothing until row 1's transfer is over, and then goes on in the same run.
     void nextRowStartsAheadAndWaitsForItsTurn()
     {
+        // The options every engine run gets reach the run started ahead too.
+        const QString cookies = FWork->filePath(QStringLiteral("cookies.txt"));
+        QVERIFY(WriteExecutable(cookies, "# Netscape HTTP Cookie File\n"));
+        FCore->SettingsManager->Settings().CookiesSource = csFile;
+        FCore->SettingsManager->Settings().CookiesFile = cookies;
+        FCore->SettingsManager->Save();
         WrapPrograms();
         SlowFirstVideoTransfer();
         AddRow(FDash->ManifestUrl(), QStringLiteral("1080p MP4"), QStringLiteral("en"));
@@ -352,6 +360,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 240000));
         QCOMPARE(EngineStarts(), 2);
         QCOMPARE(FDash->Server().RequestCount(QStringLiteral("/video.mpd")), 2);
+        const QStringList args = Lines(FEvents + QStringLiteral(".args"));
+        QCOMPARE(args.size(), 2);
+        for (const QString &a : args)
+            QVERIFY2(a.contains(QStringLiteral("--cookies ") + cookies), qPrintable(a));
+        QVERIFY(!args.at(0).contains(QLatin1String("before_dl")));
+        QVERIFY(args.at(1).contains(QLatin1String("before_dl")));
         QCOMPARE(FDownloads->BatchModeLaunchManager().SuccessCount(), 2);
         QCOMPARE(QDir(FOut->path()).entryList(QDir::Files, QDir::Name),
                  (QStringList{QStringLiteral("video.mp4"), QStringLiteral("video_1.mp4")}));
