@@ -527,6 +527,9 @@ bool TDownloadsController::PrestartRow(int Row)
     if (!video || video->DetailsPending || item->State() == tdsDownloading
         || (item->DownloadProcess() && item->DownloadProcess()->IsPrestarted()))
         return false;
+    // Only a run that learns the video from its link has the learning to overlap.
+    if (!item->LearnsOnDownload())
+        return false;
     const TSettings settings = FCore.SettingsManager ? FCore.SettingsManager->Settings() : TSettings();
     // The hold before the transfer is yt-dlp's own.
     if (settings.UseYoutubeDl)
