@@ -28,7 +28,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CASES = ["info", "single", "parallel", "project", "window", "start", "parsers", "bigdoc", "bigchunk", "add", "add100",
-         "full", "mp3", "pipeline", "clistart", "projectwrite", "realdoc"]
+         "full", "mp3", "pipeline", "clistart", "projectwrite", "realdoc", "feed", "latency"]
 REAL_DOC = os.path.join(HERE, "..", "..", "shared", "fixtures", "ytdlp-2023-06_tubesync_metadata_2023-06-29.info.json")
 MiB = 1024 * 1024
 
@@ -131,10 +131,12 @@ def critical_path(args, env, engine_prefix):
 
 
 class MediaServer:
-    def __init__(self, root, rate=0, log=None):
+    def __init__(self, root, rate=0, log=None, latency_ms=0):
         args = [sys.executable, os.path.join(HERE, "media_server.py"), root]
         if rate:
             args += ["--rate", str(rate)]
+        if latency_ms:
+            args += ["--latency", str(latency_ms)]
         self.log = log
         if log:
             args += ["--log", log]
@@ -405,7 +407,7 @@ class Bench:
                          + run([self.ytdlp, "-o", os.path.join(d, "x.mp4"), "-i"] + one
                                + ["-f", "18", "-v", "-c", "-w", "--", link], self.env, idle=True).wall)
             d = self.out_dir("single-ours")
-            r = run([self.morvane, "download", link, "--format", "360p MP4", "--output", d], self.env)
+            r = run([self.morvane, "download", "--again", link, "--format", "360p MP4", "--output", d], self.env)
             ours.append(r.wall)
             cpu.append(r.own_cpu)
             cpu_children.append(r.child_cpu)
@@ -427,7 +429,7 @@ class Bench:
             paths = []
             for _ in range(self.runs):
                 d = self.out_dir("single-traced")
-                paths.append(critical_path([self.morvane, "download", link, "--format", "360p MP4", "--output", d],
+                paths.append(critical_path([self.morvane, "download", "--again", link, "--format", "360p MP4", "--output", d],
                                            self.env, self.engine_prefix))
             own = median([p[2] for p in paths])
             share = median([p[2] / p[1] for p in paths])
@@ -530,7 +532,7 @@ class Bench:
             d = self.out_dir("full-ours")
             self.server.clear()
             self.engine_starts()
-            r = run([self.morvane, "download", link, "--format", "1080p MP4", "--subtitle", "en", "--output", d],
+            r = run([self.morvane, "download", "--again", link, "--format", "1080p MP4", "--subtitle", "en", "--output", d],
                     self.env)
             ours.append(r.wall)
             manifests.append((self.server.count(".mpd"), self.engine_starts()))
@@ -559,7 +561,7 @@ class Bench:
                                "--", link], self.env, idle=True).wall)
             d = self.out_dir("mp3-timed")
             self.engine_starts()
-            ours.append(run([self.morvane, "download", link, "--format", "1080p MP4", "--convert", "Audio only: MP3",
+            ours.append(run([self.morvane, "download", "--again", link, "--format", "1080p MP4", "--convert", "Audio only: MP3",
                              "--output", d], self.env).wall)
             starts.append(self.engine_starts())
             if self.before:
@@ -581,7 +583,7 @@ class Bench:
                      "%d" % (self.server.bytes_of("137.mp4") + self.server.bytes_of("248.webm")), "", None)
         d = self.out_dir("mp3")
         self.server.clear()
-        r = run([self.morvane, "download", link, "--format", "1080p MP4", "--convert", "Audio only: MP3",
+        r = run([self.morvane, "download", "--again", link, "--format", "1080p MP4", "--convert", "Audio only: MP3",
                  "--output", d], self.env)
         if not [f for f in os.listdir(d) if f.endswith(".mp3")]:
             raise SystemExit("no MP3 was made:\n" + r.err[-2000:])
@@ -630,7 +632,7 @@ class Bench:
                     raise SystemExit("the bare engines did not download 8 videos: %s" % os.listdir(d))
                 d = self.out_dir("pipe-ours")
                 self.engine_starts()
-                r = run([self.morvane, "download"] + links + ["--format", "1080p MP4", "--subtitle", "en",
+                r = run([self.morvane, "download", "--again"] + links + ["--format", "1080p MP4", "--subtitle", "en",
                                                               "--parallel", "4", "--output", d], self.env)
                 if "Successful downloads 8." not in r.out:
                     raise SystemExit("the pipeline did not download 8 videos:\n" + r.out + r.err[-2000:])
@@ -653,6 +655,73 @@ class Bench:
         self.row("pipeline", "ratio (same priority)", "%.3f" % (m / e), "<= 1.05", m / e <= 1.05)
         self.row("pipeline", "engine starts", "%d" % max(starts), "8", None)
 
+    # -- playlists
+    def case_feed(self):
+        """A feed of 200 episodes added and learned by the program (its listing, then the
+        details in ranges, one per slot, 4 slots) against one bare yt-dlp -j FEED."""
+        count = 20 if self.args.smoke else 200
+        feed = self.server.url("feed-%d.xml" % count)
+        self.set_process_count(4)
+        ours, bare, starts, old = [], [], [], []
+        out = os.path.join(self.tmp, "feed.mrq")
+        try:
+            run([self.ytdlp, "-j", feed], self.env, idle=True)  # warms the page cache of the engine
+            for _ in range(self.runs):
+                r = run([self.ytdlp, "-j", feed], self.env, idle=True)
+                bare.append(r.wall)
+                if len(r.out.splitlines()) != count:
+                    raise SystemExit("the bare engine did not list %d entries" % count)
+                self.engine_starts()
+                r = run([self.morvane, "export", out, "--playlist", feed], self.env)
+                ours.append(r.wall)
+                starts.append(self.engine_starts())
+                os.remove(out)
+                if self.before:
+                    old.append(run([self.before, "export", out, "--playlist", feed], self.env).wall)
+                    self.engine_starts()
+                    os.remove(out)
+        finally:
+            self.set_process_count(1)
+        m, e = median(ours), median(bare)
+        if old:
+            self.row("feed", "before: export of the feed (s) / ratio", "%.2f / %.3f" % (median(old), median(old) / e),
+                     "", None)
+        self.row("feed", "morvane export --playlist, %d entries, 4 slots (s)" % count, "%.2f" % m, "", None)
+        self.row("feed", "yt-dlp -j FEED, same priority (s)", "%.2f" % e, "", None)
+        self.row("feed", "ratio", "%.3f" % (m / e), "<= 1.0", m / e <= 1.0)
+        self.row("feed", "engine starts", "%d" % max(starts), "", None)
+
+    def case_latency(self):
+        """24 links on a site that answers every request after 250 ms: morvane export with 4
+        slots against one bare sequential yt-dlp -j over the same links."""
+        slow = MediaServer(self.media, latency_ms=250)
+        self.set_process_count(4)
+        ours, bare, starts, old = [], [], [], []
+        out = os.path.join(self.tmp, "latency.mrq")
+        try:
+            links = [slow.url("info.mpd?v=%d" % i) for i in range(8 if self.args.smoke else 24)]
+            for _ in range(self.runs):
+                bare.append(run([self.ytdlp, "-j", "--"] + links, self.env, idle=True).wall)
+                self.engine_starts()
+                ours.append(run([self.morvane, "export", out] + links, self.env).wall)
+                starts.append(self.engine_starts())
+                os.remove(out)
+                if self.before:
+                    old.append(run([self.before, "export", out] + links, self.env).wall)
+                    self.engine_starts()
+                    os.remove(out)
+        finally:
+            self.set_process_count(1)
+            slow.close()
+        m, e = median(ours), median(bare)
+        if old:
+            self.row("latency", "before: export (s) / ratio", "%.2f / %.3f" % (median(old), median(old) / e), "", None)
+        self.row("latency", "morvane export of %d links, 4 slots, 250 ms per answer (s)" % len(links), "%.2f" % m, "",
+                 None)
+        self.row("latency", "yt-dlp -j over the links, same priority (s)", "%.2f" % e, "", None)
+        self.row("latency", "ratio", "%.3f" % (m / e), "<= 0.4", m / e <= 0.4)
+        self.row("latency", "engine starts", "%d" % max(starts), "4", None)
+
     # -- parallel
     def case_parallel(self):
         rate = 2 * MiB
@@ -668,7 +737,7 @@ class Bench:
             for _ in range(self.runs):
                 for n in (4, 1):
                     d = self.out_dir("par-%d" % n)
-                    r = run([self.morvane, "batch", project, "--parallel", str(n), "--output", d], self.env)
+                    r = run([self.morvane, "batch", "--again", project, "--parallel", str(n), "--output", d], self.env)
                     if "Successful downloads 8." not in r.out:
                         raise SystemExit("parallel batch did not download 8 videos:\n" + r.out + r.err[-2000:])
                     times[n].append(r.wall)

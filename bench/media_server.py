@@ -5,6 +5,9 @@ Answers GET and HEAD with byte ranges (206/Content-Range), as a media server doe
 limit every connection to a fixed rate (--rate bytes per second) to stand in for a site that
 throttles each stream. With --log FILE every answered request adds a line "<path> <status>
 <body bytes sent>" to FILE, so a benchmark can count manifest fetches and bytes per stream.
+--latency MS holds every answer back that long, as a distant site does. /feed-N.xml is an RSS
+feed of N episodes made on request, episode k being /137.mp4?e=k (the same small clip under
+its own address).
 Prints "PORT <n>" on standard output once it listens.
 """
 import argparse
@@ -30,6 +33,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     root = "."
     rate = 0  # bytes per second per connection; 0 = unlimited
+    latency = 0.0  # seconds before every answer
     log_path = None
     log_lock = threading.Lock()
 
@@ -49,7 +53,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.answer(head=False)
 
     def answer(self, head):
+        if self.latency:
+            time.sleep(self.latency)
         name = self.path.split("?", 1)[0].lstrip("/")
+        feed = re.match(r"^feed-(\d+)\.xml$", name)
+        if feed:
+            self.send_feed(name, int(feed.group(1)), head)
+            return
         path = os.path.realpath(os.path.join(self.root, name))
         if not path.startswith(os.path.realpath(self.root) + os.sep) or not os.path.isfile(path):
             self.send_response(404)
@@ -87,6 +97,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         self.record(name, status, self.send_body(path, first, last - first + 1))
 
+    def send_feed(self, name, count, head):
+        base = "http://%s" % (self.headers.get("Host") or "127.0.0.1")
+        items = "".join('<item><title>Episode %d</title><guid>ep%d</guid><enclosure url="%s/137.mp4?e=%d" '
+                        'type="video/mp4" length="35000"/></item>\n' % (k, k, base, k) for k in range(1, count + 1))
+        body = ('<?xml version="1.0" encoding="UTF-8"?>\n<rss version="2.0"><channel><title>Bench feed</title>'
+                '<link>%s/</link><description>Episodes</description>\n%s</channel></rss>\n' % (base, items)).encode()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/rss+xml")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        if not head:
+            self.wfile.write(body)
+        self.record(name, 200, 0 if head else len(body))
+
     def send_body(self, path, offset, length):
         chunk = 256 * 1024
         if self.rate:
@@ -122,10 +146,12 @@ def main():
     ap.add_argument("--rate", type=int, default=0, help="bytes per second per connection")
     ap.add_argument("--port", type=int, default=0)
     ap.add_argument("--log", help="append one line per answered request to this file")
+    ap.add_argument("--latency", type=int, default=0, help="milliseconds before every answer")
     args = ap.parse_args()
     Handler.root = os.path.abspath(args.root)
     Handler.rate = args.rate
     Handler.log_path = args.log
+    Handler.latency = args.latency / 1000.0
     server = Server(("127.0.0.1", args.port), Handler)
     print("PORT %d" % server.server_address[1], flush=True)
     try:

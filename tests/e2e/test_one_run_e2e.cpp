@@ -1,7 +1,8 @@
 // Downloads of videos not asked about before: one engine run learns the video from its
 // link and fetches the chosen format (a selector built from the catalogue), the program
 // joins the subtitle, converts and names the file as for any download, and a batch lets
-// the joining of one row run beside the transfer of the next.
+// the joining of one row run beside the transfer of the next and starts the next row's
+// engine ahead of its turn, held before its transfer.
 #include "HistoryReset.h"
 #include "DashFixture.h"
 #include "LocalMedia.h"
@@ -79,7 +80,8 @@ class TestOneRunE2E : public QObject
         const QString ffmpeg = FCore->FFMpegPath;
         const QString engineWrapper = FWork->filePath(QStringLiteral("engine"));
         const QString ffmpegWrapper = FWork->filePath(QStringLiteral("ffmpeg"));
-        QVERIFY(WriteExecutable(engineWrapper, QStringLiteral("#!/bin/sh\necho engine >> '%1'\nexec '%2' \"$@\"\n")
+        QVERIFY(WriteExecutable(engineWrapper, QStringLiteral("#!/bin/sh\necho engine >> '%1'\necho \"$*\" >> '%1.args'\n"
+                                                              "exec '%2' \"$@\"\n")
                                                    .arg(FEvents, engine)
                                                    .toUtf8()));
         QVERIFY(WriteExecutable(ffmpegWrapper,
@@ -123,6 +125,36 @@ class TestOneRunE2E : public QObject
         return item.get();
     }
 
+    // Row 1's video stream comes slowly (about 17 s), the later ones at once: the batch's
+    // next row is started ahead well within row 1's transfer.
+    void SlowFirstVideoTransfer()
+    {
+        QFile media(FDash->MediaFile(QStringLiteral("137")));
+        QVERIFY(media.open(QIODevice::ReadOnly));
+        HttpResponse fast;
+        fast.Body = media.readAll();
+        fast.Headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("video/mp4")));
+        HttpResponse slow = fast;
+        slow.ChunkSize = 512;
+        slow.ChunkDelayMs = 250;
+        FDash->Server().SetRouteSequence(QStringLiteral("/137.mp4"), {slow, fast});
+    }
+
+    // Files of the temporary folder in which an engine run left what it learned.
+    int LearnedFiles() const
+    {
+        return int(QDir(FCore->TempFolder).entryList({QStringLiteral("*.learned.json")}, QDir::Files).size());
+    }
+
+    int CatalogueIndex(const QString &title) const
+    {
+        const TInterfaceFormatList catalogue = FCore->FormatDataAccess->InterfaceFormats();
+        for (int i = 0; i < catalogue.size(); ++i)
+            if (catalogue.at(i)->Text() == title)
+                return i;
+        return -1;
+    }
+
     int EngineStarts() const { return int(Lines(FEvents).count(QStringLiteral("engine"))); }
 
     QStringList TempFiles() const
@@ -154,6 +186,7 @@ private Q_SLOTS:
         FCore->SettingsManager->Settings().OutputFolderPath = FOut->path();
         FCore->SettingsManager->Settings().Overwrite = 1;
         FCore->SettingsManager->Settings().ProcessCount = 1;
+        FCore->SettingsManager->Settings().CookiesSource = csNone;
         FCore->SettingsManager->Save();
         FDownloads = std::make_unique<TDownloadsController>(*FCore);
         ForgetPublishedFiles();
@@ -297,6 +330,122 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("video.mp4"), QStringLiteral("video_1.mp4")}));
         for (const auto &row : FRows)
             QCOMPARE(row->States.last(), QStringLiteral("Done"));
+    }
+
+    // One slot: while row 1 transfers, row 2's engine starts, learns its video and waits;
+    // it fetches nothing until row 1's transfer is over, and then goes on in the same run.
+    void nextRowStartsAheadAndWaitsForItsTurn()
+    {
+        // The options every engine run gets reach the run started ahead too.
+        const QString cookies = FWork->filePath(QStringLiteral("cookies.txt"));
+        QVERIFY(WriteExecutable(cookies, "# Netscape HTTP Cookie File\n"));
+        FCore->SettingsManager->Settings().CookiesSource = csFile;
+        FCore->SettingsManager->Settings().CookiesFile = cookies;
+        FCore->SettingsManager->Save();
+        WrapPrograms();
+        SlowFirstVideoTransfer();
+        AddRow(FDash->ManifestUrl(), QStringLiteral("1080p MP4"), QStringLiteral("en"));
+        AddRow(FDash->ManifestUrl() + QStringLiteral("?copy=2"), QStringLiteral("1080p MP4"), QStringLiteral("en"));
+        FDash->Server().ClearRequests();
+        FDownloads->DownloadAll();
+        QVERIFY(QTest::qWaitFor([&] { return FDownloads->RowPrestarted(1) && LearnedFiles() == 2; }, 120000));
+        QTest::qWait(1000);
+        QCOMPARE(FCore->Items.at(0)->State(), tdsDownloading);
+        QVERIFY(FCore->Items.at(1)->State() != tdsDownloading);
+        QCOMPARE(FDash->Server().RequestCount(QStringLiteral("/137.mp4")), 1);
+        QCOMPARE(FDash->Server().RequestCount(QStringLiteral("/video.mpd")), 2);
+        // The waiting row shows nothing of its engine yet.
+        QCOMPARE(FRows.at(1)->States, QStringList{QStringLiteral("Waiting")});
+
+        QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 240000));
+        QCOMPARE(EngineStarts(), 2);
+        QCOMPARE(FDash->Server().RequestCount(QStringLiteral("/video.mpd")), 2);
+        const QStringList args = Lines(FEvents + QStringLiteral(".args"));
+        QCOMPARE(args.size(), 2);
+        for (const QString &a : args)
+            QVERIFY2(a.contains(QStringLiteral("--cookies ") + cookies), qPrintable(a));
+        QVERIFY(!args.at(0).contains(QLatin1String("before_dl")));
+        QVERIFY(args.at(1).contains(QLatin1String("before_dl")));
+        QCOMPARE(FDownloads->BatchModeLaunchManager().SuccessCount(), 2);
+        QCOMPARE(QDir(FOut->path()).entryList(QDir::Files, QDir::Name),
+                 (QStringList{QStringLiteral("video.mp4"), QStringLiteral("video_1.mp4")}));
+        QCOMPARE(mvdtest::ProbeMedia(FOut->filePath(QStringLiteral("video_1.mp4"))).Streams,
+                 (QStringList{"audio:aac", "subtitle:mov_text", "video:h264"}));
+        for (const auto &row : FRows)
+            QCOMPARE(row->States.last(), QStringLiteral("Done"));
+        QCOMPARE(TempFiles(), QStringList());
+    }
+
+    // A run started ahead that fails, is stopped, or no longer matches the row's choices:
+    // the failure is told at the row's turn without another run, a stop leaves nothing
+    // behind, a changed choice gets a run of its own. The output folder keeps what it had.
+    void aheadRunThatFailsStopsOrIsOutdated_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<int>("engineStarts");
+        QTest::addColumn<int>("succeeded");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<int>("stopped");
+        QTest::newRow("link fails") << "fails" << QStringList{"video.mp4", "video_1.mp4"} << 2 << 1 << 1 << 0;
+        QTest::newRow("stopped while it waits") << "stop" << QStringList{"video.mp4"} << 2 << 0 << 0 << 1;
+        QTest::newRow("choice changed while it waits")
+            << "choice" << QStringList{"video.mp4", "video.webm", "video_1.mp4"} << 3 << 2 << 0 << 0;
+    }
+    void aheadRunThatFailsStopsOrIsOutdated()
+    {
+        QFETCH(QString, what);
+        QFETCH(QStringList, files);
+        QFETCH(int, engineStarts);
+        QFETCH(int, succeeded);
+        QFETCH(int, failed);
+        QFETCH(int, stopped);
+        WrapPrograms();
+        SlowFirstVideoTransfer();
+        const QByteArray old("from before");
+        {
+            QFile f(FOut->filePath(QStringLiteral("video.mp4")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        AddRow(FDash->ManifestUrl(), QStringLiteral("1080p MP4"), QStringLiteral("en"));
+        const QString second = what == QLatin1String("fails") ? FDash->Server().Url(QStringLiteral("/gone.mpd"))
+                                                              : FDash->ManifestUrl() + QStringLiteral("?copy=2");
+        TVideoItem *row2 = AddRow(second, QStringLiteral("1080p MP4"), QStringLiteral("en"));
+        FDownloads->DownloadAll();
+        if (what == QLatin1String("fails")) {
+            QVERIFY(QTest::qWaitFor([&] { return FDash->Server().RequestCount(QStringLiteral("/gone.mpd")) > 0; },
+                                    120000));
+        } else {
+            QVERIFY(QTest::qWaitFor([&] { return FDownloads->RowPrestarted(1) && LearnedFiles() == 2; }, 120000));
+            QCOMPARE(FCore->Items.at(0)->State(), tdsDownloading);
+            if (what == QLatin1String("stop")) {
+                FDownloads->StopAll();
+                QVERIFY(!FDownloads->RowPrestarted(1));
+            } else {
+                FDownloads->UpdateSelectedFormat(1, CatalogueIndex(QStringLiteral("1080p WebM")));
+            }
+        }
+        QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode && FCore->Items.at(0)->State() != tdsDownloading; },
+                                240000));
+        QVERIFY(row2->State() != tdsDownloading);
+        QVERIFY(!FDownloads->RowPrestarted(1));
+        const TBatchModeLaunchManager &launcher = FDownloads->BatchModeLaunchManager();
+        QCOMPARE(launcher.SuccessCount(), succeeded);
+        QCOMPARE(launcher.ErrorCount(), failed);
+        QCOMPARE(launcher.StoppedCount(), stopped);
+        QCOMPARE(EngineStarts(), engineStarts);
+        QCOMPARE(QDir(FOut->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
+        QFile f(FOut->filePath(QStringLiteral("video.mp4")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
+        QCOMPARE(TempFiles(), QStringList());
+        if (what == QLatin1String("fails"))
+            QVERIFY2(FRows.at(1)->States.last().startsWith(QLatin1String("Download failed")),
+                     qPrintable(FRows.at(1)->States.join(QLatin1String(" | "))));
+        if (what == QLatin1String("choice"))
+            QCOMPARE(mvdtest::ProbeMedia(FOut->filePath(QStringLiteral("video.webm"))).Streams,
+                     (QStringList{"audio:opus", "subtitle:webvtt", "video:vp9"}));
     }
 
     // Joins beyond one per core wait for a place: with every join held, one more download

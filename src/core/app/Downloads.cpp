@@ -411,6 +411,11 @@ void TDownloadsController::ConnectProcess(TAppCore &Core, TDownloadProcess &Proc
     Process.ChainEnded = [core] { LaunchNextIfBatch(*core); };
     // A download that only joins or converts now gives its slot to the next one.
     Process.TransferEnded = [core] { LaunchNextIfBatch(*core); };
+    // While it transfers, the next row's engine starts and learns its video.
+    Process.TransferBegan = [core] {
+        if (core->IsBatchDownloadMode && core->BatchModeLaunchManager && !core->BatchModeLaunchManager->IsFinished())
+            core->BatchModeLaunchManager->PrestartNext();
+    };
     TDownloadProcess *process = &Process;
     Process.VideoLearned = [core, process](const QString &Title, qint64 Duration) {
         const int i = process->ItemIndex();
@@ -511,12 +516,47 @@ void TDownloadsController::StartRow(int Row)
             item->View()->UpdateState(QStringLiteral("Download failed: ") + error);
             item->View()->NormalState();
         }
+        if (TDownloadProcess *process = item->DownloadProcess())
+            process->DropPrestart();
         IncBatchErrorCount(FCore);
         // Its place goes to the next queued row, as a failed download's would.
         LaunchNextIfBatch(FCore);
         return;
     }
     item->Download();
+}
+
+bool TDownloadsController::PrestartRow(int Row)
+{
+    if (Row < 0 || Row >= FCore.Items.size() || Row >= FCore.VideoInfos.size())
+        return false;
+    const TVideoItemPtr item = FCore.Items.at(Row);
+    const TVideoInfoPtr video = FCore.VideoInfos.at(Row);
+    // A playlist row still waiting for its details learns them at its turn.
+    if (!video || video->DetailsPending || item->State() == tdsDownloading
+        || (item->DownloadProcess() && item->DownloadProcess()->IsPrestarted()))
+        return false;
+    // Only a run that learns the video from its link has the learning to overlap.
+    if (!item->LearnsOnDownload())
+        return false;
+    const TSettings settings = FCore.SettingsManager ? FCore.SettingsManager->Settings() : TSettings();
+    // The hold before the transfer is yt-dlp's own.
+    if (settings.UseYoutubeDl)
+        return false;
+    QString error;
+    // A row that cannot be prepared says so when its turn comes.
+    if (!PrepareCommandline(Row, error, false))
+        return false;
+    TDownloadProcess *process = item->DownloadProcess();
+    return process && process->Prestart();
+}
+
+bool TDownloadsController::RowPrestarted(int Row) const
+{
+    if (Row < 0 || Row >= FCore.Items.size())
+        return false;
+    const TDownloadProcess *process = FCore.Items.at(Row)->DownloadProcess();
+    return process && process->IsPrestarted();
 }
 
 void TDownloadsController::StopRow(int Row)

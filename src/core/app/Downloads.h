@@ -94,6 +94,8 @@ public:
     TDownloadState RowState(int Row) const override;
     bool RowHoldsSlot(int Row) const override;
     void StartRow(int Row) override;
+    bool PrestartRow(int Row) override;
+    bool RowPrestarted(int Row) const override;
     void StopRow(int Row) override;
     void ScrollToRow(int Row) override;
     void BatchFinished() override;

@@ -64,6 +64,27 @@ void TBatchModeLaunchManager::LaunchNewProcess()
     FinishBatch();
 }
 
+void TBatchModeLaunchManager::PrestartNext()
+{
+    if (FIsFinished)
+        return;
+    const int rowCount = FRows.RowCount();
+    int ahead = 0;
+    int candidate = -1;
+    for (qsizetype p = qMax(0, FLastRunIndex + 1); p < FItemsToLaunch.size(); ++p) {
+        const int row = FItemsToLaunch.at(p);
+        if (row < 0 || row >= rowCount)
+            continue;
+        if (FRows.RowPrestarted(row))
+            ++ahead;
+        else if (candidate < 0)
+            candidate = row;
+    }
+    // One engine ahead per place: more would only compete with the running transfers.
+    if (candidate >= 0 && ahead < qMin(SlotCount(), qMax(1, FProcessCount)))
+        FRows.PrestartRow(candidate);
+}
+
 void TBatchModeLaunchManager::Stop()
 {
     const int count = FRows.RowCount();

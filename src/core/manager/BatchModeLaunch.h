@@ -45,6 +45,9 @@ public:
     // start now; with a smaller count the running ones go on and no new one starts
     // until fewer run.
     void ChangeProcessCount(int Count);
+    // A download's transfer began: the next waiting row may start its engine ahead, as
+    // long as fewer rows wait so than places are taken.
+    void PrestartNext();
     // Stops every row.
     void Stop();
     // A row joins the running batch at the end of its queue; it starts at once when fewer

@@ -15,6 +15,12 @@ public:
     // Starts the row's download (it may end at once, for example when it is skipped,
     // and hand over to the launcher before this returns).
     virtual void StartRow(int Row) = 0;
+    // Lets a waiting row start its engine ahead of its turn, so that the engine's own
+    // start and the learning of the video overlap the transfers that run; StartRow then
+    // goes on from there. Returns whether the row did. Unsupported: never.
+    virtual bool PrestartRow(int /*Row*/) { return false; }
+    // Whether the row's engine was started ahead and waits for StartRow.
+    virtual bool RowPrestarted(int /*Row*/) const { return false; }
     // Stops the row's download, if any, and gives it the normal look.
     virtual void StopRow(int Row) = 0;
     virtual void ScrollToRow(int Row) = 0;

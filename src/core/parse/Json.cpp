@@ -1,5 +1,6 @@
 #include "parse/Json.h"
 
+#include "parse/JsonReduce.h"
 #include "parse/StreamFormats.h"
 #include "media/AudioLanguages.h"
 #include "media/SubtitleChoices.h"
@@ -152,7 +153,9 @@ void TJsonParser::ParseJson(const QByteArray &json, TVideoInfo &videoInfo, const
     Log(QStringLiteral("ParseJson invoked."), kInfo);
     Log(QStringLiteral("ParseJson JsonStr length: ") + QString::number(json.length()), kInfo);
 
-    const QJsonDocument doc = QJsonDocument::fromJson(json);
+    // Only what is read below becomes a tree: a large document's tree would cost more than
+    // twice its bytes.
+    const QJsonDocument doc = QJsonDocument::fromJson(JsonReduce::ForParsing(json));
     if (!doc.isObject()) {
         Log(QStringLiteral("ParseJson main object is null."), kError);
         return;

@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -34,6 +35,34 @@ QString PasswordOf(const QStringList &Args)
     if (i < 0 || i + 1 >= Args.size() || (link >= 0 && i > link))
         return QString();
     return Args.at(i + 1);
+}
+
+// yt-dlp's before-download hook (a shell command) that holds a run started ahead until a
+// line comes on its input; at the end of the input without one, the run gives up. The
+// file path the engine adds goes to a no-op, quoted by the engine.
+const QString kPrestartGate = QStringLiteral("before_dl:read -r go || exit 1; : {}");
+
+// What a chain asks of its programs, with its temporary name stub taken out: two
+// generations of the same choices differ only in that stub.
+QString ChainFingerprint(const TCommandLine &Chain)
+{
+    QStringList parts;
+    for (const TCommandLineItem &i : Chain.CommandLineItems()) {
+        parts << QString::number(int(i.Backend)) << i.Cmd << i.Args << QStringLiteral("\x1d") << i.LinkArgs
+              << i.FileToDeleteAfter << QString::number(int(i.TempOutputFormat)) << i.InfoStr << i.TempSubtitleFilePath
+              << i.SubtitleFilePath << i.InfoJsonPath << QString::number(i.SharedRun) << i.StartMarker
+              << i.LearnedInfoPath << QStringLiteral("\x1c");
+    }
+    parts << Chain.FinalOutputFilePath() << Chain.FinalTempFilePath() << Chain.TempFilesToDelete()
+          << Chain.SubtitleLeftOut() << QString::number(Chain.SubtitleOptional()) << QString::number(Chain.DoEncoding())
+          << Chain.ChapterFolder() << QString::number(Chain.ListIndex());
+    for (const TCommandLine::TSideFile &f : Chain.SideFiles())
+        parts << f.TempPath << f.VttPath << f.Suffix;
+    QString text = parts.join(QLatin1Char('\x1f'));
+    const QString stub = QFileInfo(Chain.TempNameBase()).fileName();
+    if (!stub.isEmpty())
+        text.replace(stub, QStringLiteral("\x1e"));
+    return text;
 }
 
 quint64 NextSerial()
@@ -100,6 +129,7 @@ TDownloadProcess::TDownloadProcess(int ItemIndex, int Overwrite, QObject *Parent
 
 TDownloadProcess::~TDownloadProcess()
 {
+    DropPrestart();
     FFreed = true;
     LeavePostProcessing();
     // No event may reach this object while the runner ends a child that still runs.
@@ -130,6 +160,12 @@ bool TDownloadProcess::IsStaleAddressError(const QStringList &Lines, QString *Re
 
 void TDownloadProcess::SetCommandLine(std::unique_ptr<TCommandLine> CommandLine)
 {
+    if (FPrestart != prNone) {
+        // The run started ahead already does what the new chain asks for: it goes on.
+        if (CommandLine && ChainFingerprint(*CommandLine) == ChainFingerprint(*FCommandLine))
+            return;
+        DropPrestart();
+    }
     FCommandLine = CommandLine ? std::move(CommandLine) : std::make_unique<TCommandLine>();
 }
 
@@ -144,10 +180,73 @@ TCommandLineItem TDownloadProcess::CurrentItem() const
     return HasCurrentItem() ? FCommandLine->Item(FCommandLine->CommandLineItemIndex()) : TCommandLineItem();
 }
 
+bool TDownloadProcess::Prestart()
+{
+    if (FPrestart != prNone || FState == tdsDownloading || FProcess->IsActive() || FWaitingForPlace
+        || FCommandLine->Count() == 0 || FCommandLine->TempNameBase().isEmpty())
+        return false;
+    const TCommandLineItem first = FCommandLine->Item(0);
+    if (first.Backend != bkyoutubedl || first.LearnedInfoPath.isEmpty())
+        return false;
+    // The link is the last argument, after "--"; the hook goes before that.
+    QStringList args = first.Args;
+    const qsizetype link = args.size() - 2;
+    if (link < 0 || args.at(link) != QLatin1String("--"))
+        return false;
+    args.insert(link, kPrestartGate);
+    args.insert(link, QStringLiteral("--exec"));
+    FCommandLine->SetCommandLineItemIndex(0);
+    FRunFirstItem = 0;
+    FRunCmd = first.Cmd;
+    FRunArgs = args;
+    FRunFromLink = true;
+    FHeldLines.clear();
+    FPrestart = prWaiting;
+    FProgramPath = BackendPath ? BackendPath(first.Backend) : QString();
+    FProcess->SetProgram(FProgramPath);
+    FProcess->SetArguments(FRunArgs);
+    FProcess->SetCommandText(FRunCmd);
+    FProcess->SetInputGate(true);
+    FProcess->Run();
+    return true;
+}
+
+void TDownloadProcess::DropPrestart()
+{
+    if (FPrestart == prNone)
+        return;
+    FPrestart = prNone;
+    FHeldLines.clear();
+    FProcess->Discard();
+    FProcess->ConsoleOutput().clear();
+    // It may have written the subtitle and what it learned; nothing reached the output folder.
+    ClearAllTempFiles();
+    FCommandLine->SetCommandLineItemIndex(-1);
+    FRunFirstItem = -1;
+}
+
+void TDownloadProcess::GoOnFromPrestart()
+{
+    const TPrestart was = FPrestart;
+    FPrestart = prNone;
+    FRunFirstItem = 0;
+    FPreviousProgress = -1;
+    if (DownloadState)
+        DownloadState(CurrentItem().InfoStr);
+    // What the run said while it waited is told now, in order, then its end if it came.
+    const QStringList held = std::exchange(FHeldLines, QStringList());
+    for (const QString &line : held)
+        OnProcessRead(line, true);
+    if (was == prEnded)
+        OnProcessTerminate(FPrestartExit);
+    else
+        FProcess->OpenGate();
+}
+
 void TDownloadProcess::Start(int Overwrite)
 {
     // One child at a time: a chain that still runs is not started over.
-    if (FProcess->IsActive() || FWaitingForPlace)
+    if ((FProcess->IsActive() && FPrestart != prWaiting) || FWaitingForPlace)
         return;
     FOverwrite = Overwrite;
     FSubProcessFailed = false;
@@ -161,6 +260,7 @@ void TDownloadProcess::Start(int Overwrite)
         const QString folder = QFileInfo(FCommandLine->FinalOutputFilePath()).path();
         const QString problem = PrepareOutputFolder(folder);
         if (!problem.isEmpty()) {
+            DropPrestart();
             Log(problem, QStringLiteral("Error"));
             Report(problem, ltError);
             FFailReason = problem;
@@ -174,6 +274,7 @@ void TDownloadProcess::Start(int Overwrite)
     // gets the next free index instead.
     if (FOverwrite == 2 && QFileInfo::exists(FCommandLine->FinalOutputFilePath())
         && !PublishedByOther(FCommandLine->FinalOutputFilePath(), FSerial)) {
+        DropPrestart();
         FState = tdsSkipped;
         FinishDownload(true);
         return;
@@ -188,6 +289,11 @@ void TDownloadProcess::Start(int Overwrite)
     }
     if (DownloadUpdateUIState)
         DownloadUpdateUIState(usDownloading);
+    FTransferBegan = false;
+    if (FPrestart != prNone) {
+        GoOnFromPrestart();
+        return;
+    }
     RunNextCommandLineItem();
 }
 
@@ -266,6 +372,11 @@ void TDownloadProcess::LeavePostProcessing()
 
 void TDownloadProcess::Stop()
 {
+    // A run started ahead belongs to a download that has not begun: it just goes.
+    if (FPrestart != prNone) {
+        DropPrestart();
+        return;
+    }
     if (FProcess->IsActive()) {
         TBaseProcess::Stop();
         return;
@@ -376,9 +487,18 @@ void TDownloadProcess::EnterSharedStep(int Index)
 
 void TDownloadProcess::OnProcessRead(const QString &Text, bool /*StartsNewLine*/)
 {
+    if (FPrestart != prNone) {
+        FHeldLines.append(Text);
+        return;
+    }
     if (!HasCurrentItem())
         return;
     const QString line = Text.trimmed();
+    if (!FTransferBegan && CurrentItem().Backend == bkyoutubedl && line.startsWith(QLatin1String("[download]"))) {
+        FTransferBegan = true;
+        if (TransferBegan)
+            TransferBegan();
+    }
     // The child of a shared run starts on the next step's file: the caption moves on.
     const int next = FCommandLine->CommandLineItemIndex() + 1;
     if (next < FCommandLine->Count()) {
@@ -426,6 +546,12 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
 {
     if (FFreed)
         return;
+    if (FPrestart == prWaiting) {
+        // Ended before its turn (the link failed, say): told when the download starts.
+        FPrestart = prEnded;
+        FPrestartExit = ExitCode;
+        return;
+    }
     FYoutubedlOutputParser.Reset();
     FFFmpegOutputParser.Reset();
     // Read before the output is saved away: an engine that stopped at a sign-in or bot

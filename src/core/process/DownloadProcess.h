@@ -51,11 +51,24 @@ public:
     ~TDownloadProcess() override;
 
     // Overwrite: 0 replace an existing final file, 1 add an index to the name, 2 skip.
+    // A chain started ahead (Prestart) goes on from where its engine waits.
     void Start(int Overwrite);
+
+    // Starts the engine run of a chain that learns its video from the link ahead of the
+    // chain's turn: the engine starts, learns the video and picks its streams, then waits
+    // before its transfer until Start lets it go. Nothing is reported meanwhile and the
+    // process stays idle. Only for yt-dlp (its before-download hook holds the run).
+    // Returns whether a run was started.
+    bool Prestart();
+    bool IsPrestarted() const { return FPrestart != prNone; }
+    // Ends a run started ahead without a word and removes what it wrote.
+    void DropPrestart();
 
     TCommandLine &CommandLine() { return *FCommandLine; }
     const TCommandLine &CommandLine() const { return *FCommandLine; }
-    // Takes over a freshly generated chain; the previous one is destroyed.
+    // Takes over a freshly generated chain; the previous one is destroyed. A run started
+    // ahead goes on only when the new chain asks for exactly what it runs (the chain it
+    // runs is then kept); otherwise it is dropped.
     void SetCommandLine(std::unique_ptr<TCommandLine> CommandLine);
 
     TDownloadState State() const { return FState; }
@@ -83,6 +96,9 @@ public:
     // The chain's last transfer ended and only FFmpeg steps (joining, converting) are
     // left: a batch may start the next download beside them. Raised at most once a chain.
     std::function<void()> TransferEnded;
+    // The chain's first transfer began (the engine names its first file). Raised at most
+    // once a start.
+    std::function<void()> TransferBegan;
     // A run that learned the video from its link while it downloaded tells what it
     // learned (the title, the length in seconds or 0).
     std::function<void(const QString &Title, qint64 Duration)> VideoLearned;
@@ -99,6 +115,9 @@ public:
 
 private:
     void RunNextCommandLineItem();
+    // Start of a chain whose first run was started ahead: lets it go on (or reports the
+    // end it already reached).
+    void GoOnFromPrestart();
     void RunCommandLineItem(const TCommandLineItem &Item);
     // Runs the step with the arguments that learn the video from its link.
     void RunFromLink(const TCommandLineItem &Item);
@@ -143,6 +162,14 @@ private:
     // Gives back the chain's post-processing place, if it holds one, and lets the next
     // waiting chain run.
     void LeavePostProcessing();
+
+    // A run started ahead: none, waiting for Start, or ended before Start came.
+    enum TPrestart { prNone, prWaiting, prEnded };
+    TPrestart FPrestart = prNone;
+    // Its console lines while it waits; Start hands them on as if they came then.
+    QStringList FHeldLines;
+    quint32 FPrestartExit = 0;
+    bool FTransferBegan = false;
 
     TYoutubedlOutputParser FYoutubedlOutputParser;
     TFFmpegOutputParser FFFmpegOutputParser;

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 TProcessRunner::TProcessRunner(QObject *Parent)
     : QObject(Parent)
 {
@@ -89,9 +91,11 @@ void TProcessRunner::Run()
     FErrorBuffer.clear();
     FSeparateErrors = static_cast<bool>(OnErrorLine);
     child->setProcessChannelMode(FSeparateErrors ? QProcess::SeparateChannels : QProcess::MergedChannels);
-    // Engines never get input from us; a closed input also keeps FFmpeg from waiting
-    // for keystrokes.
-    child->setStandardInputFile(QProcess::nullDevice());
+    // Engines get no input from us, except the line that opens a gate; a closed input also
+    // keeps FFmpeg from waiting for keystrokes.
+    FGatedRun = std::exchange(FInputGate, false);
+    if (!FGatedRun)
+        child->setStandardInputFile(QProcess::nullDevice());
     child->setProgram(FProgram);
     child->setArguments(FArguments);
     ProcessTree::ConfigureChild(*child, FLowestPriority);
@@ -100,9 +104,44 @@ void TProcessRunner::Run()
         connect(child, &QProcess::readyReadStandardError, this, &TProcessRunner::HandleReadyReadError);
     connect(child, &QProcess::finished, this, &TProcessRunner::HandleFinished);
     connect(child, &QProcess::errorOccurred, this, &TProcessRunner::HandleError);
-    child->start(QIODevice::ReadOnly);
+    child->start(FGatedRun ? QIODevice::ReadWrite : QIODevice::ReadOnly);
     if (FChild.get() == child && child->state() != QProcess::NotRunning)
         FPid = child->processId();
+}
+
+void TProcessRunner::SetInputGate(bool On)
+{
+    FInputGate = On;
+}
+
+void TProcessRunner::OpenGate()
+{
+    if (!FGatedRun || !FChild || FChild->state() == QProcess::NotRunning)
+        return;
+    FGatedRun = false;
+    FChild->write("go\n");
+    FChild->closeWriteChannel();
+}
+
+void TProcessRunner::Discard()
+{
+    if (!FActive)
+        return;
+    if (FChild) {
+        QObject::disconnect(FChild.get(), nullptr, this, nullptr);
+        if (FChild->state() != QProcess::NotRunning) {
+            const qint64 pid = FChild->processId();
+            ProcessTree::SignalTree(pid, true);
+            FChild->waitForFinished(2000);
+            // The group may hold more than the child (a shell it started).
+            ProcessTree::SignalTree(pid, true);
+        }
+        FChild.release()->deleteLater();
+    }
+    FPid = 0;
+    FActive = false;
+    FAssembler.Reset();
+    FErrorBuffer.clear();
 }
 
 bool TProcessRunner::IsActive() const

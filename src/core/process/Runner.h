@@ -51,6 +51,18 @@ public:
     // Starts the child. Ignored while a run is active.
     void Run();
 
+    // When set before Run, the child of that run (only) gets a pipe as its standard input
+    // that stays open until OpenGate: a child told to wait for a line there waits until
+    // then. Otherwise children get no input.
+    void SetInputGate(bool On);
+    // Writes one line to the gated child's input and closes it. Does nothing without a
+    // gated child.
+    void OpenGate();
+    // Ends the child and its whole group at once, without a grace period and without an
+    // end event: for a run that has not done anything worth keeping yet. Afterwards no run
+    // is active.
+    void Discard();
+
     // True from Run until OnTerminate has been raised for that run (the "process
     // handle" is non-zero). A run that could not start counts as active until its end
     // event.
@@ -119,6 +131,8 @@ private:
     QString FCommandText;
     QString FErrorMsg;
     bool FLowestPriority = true;
+    bool FInputGate = false;
+    bool FGatedRun = false;
     bool FActive = false;
     qint64 FPid = 0;
     qint64 FOutputLimit = 0;

@@ -1,5 +1,7 @@
 #include "process/VideoInfoBatchExtractor.h"
 
+#include "parse/JsonReduce.h"
+
 #include "commandline/EngineOptions.h"
 #include "utils/ItemRanges.h"
 #include "utils/Logger.h"
@@ -245,7 +247,8 @@ void TVideoInfoBatchExtractProcess::HandleLine(const QString &Line)
 
 int TVideoInfoBatchExtractProcess::MatchDocument(const QString &Line) const
 {
-    const QJsonObject doc = QJsonDocument::fromJson(Line.toUtf8()).object();
+    // Only top-level members are read here: the streams and captions need no tree.
+    const QJsonObject doc = QJsonDocument::fromJson(JsonReduce::ForParsing(Line.toUtf8())).object();
     if (!FItems.isEmpty()) {
         // Entries of a playlist carry their position in it.
         const int position = doc.value(QLatin1String("playlist_index")).toInt();
