@@ -387,6 +387,44 @@ private Q_SLOTS:
         QCOMPARE(written.at(3).VideoInfo()->ImagePath, QStringLiteral("/home/someone/.cache/thumb3.jpg"));
     }
 
+    // Videos of one list offering the same formats: each reads back its own choices over
+    // one shared list of formats, and a video whose formats differ (with JSON's special
+    // characters in their texts) between them reads back as written.
+    void videosWithTheSameFormats()
+    {
+        TEximDataList written;
+        for (int i = 0; i < 6; ++i) {
+            TEximData d;
+            const TVideoInfoPtr v = SampleVideo(0);
+            v->Url = QStringLiteral("https://x.example/%1").arg(i);
+            if (i == 3)
+                v->InterfaceFormats.at(1)->AvailableFormats()->at(0)->Info = QStringLiteral("odd ]}, \"[{\\ \u00e9 text");
+            d.SetVideoInfo(v);
+            d.SetTemplates(SampleTemplates(0));
+            written.append(d);
+        }
+        QString error;
+        TEximWorker::WriteToDisk(2, written, Path(QStringLiteral("same.mrq")), FTemp, error);
+        QCOMPARE(error, QString());
+        TEximDataList read;
+        Read(Path(QStringLiteral("same.mrq")), read, error);
+        QCOMPARE(error, QString());
+        QCOMPARE(read.size(), written.size());
+        for (qsizetype i = 0; i < written.size(); ++i) {
+            CompareVideos(*read.at(i).VideoInfo(), *written.at(i).VideoInfo());
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QStringLiteral("video %1 differs").arg(i)));
+        }
+        const TInterfaceFormatPtr first = read.at(0).VideoInfo()->InterfaceFormats.at(1);
+        const TInterfaceFormatPtr second = read.at(1).VideoInfo()->InterfaceFormats.at(1);
+        QVERIFY(first != second);
+        QCOMPARE(first->AvailableFormats(), second->AvailableFormats());
+        first->SetSelectedFormatIndex(0);
+        QCOMPARE(second->SelectedFormatIndex(), 2);
+        QCOMPARE(read.at(3).VideoInfo()->InterfaceFormats.at(1)->AvailableFormats()->at(0)->Info,
+                 QStringLiteral("odd ]}, \"[{\\ \u00e9 text"));
+    }
+
     // A standard ZIP tool lists and extracts the archive and sees the documented layout.
     void standardToolReadsExport()
     {

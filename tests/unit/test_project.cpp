@@ -381,6 +381,52 @@ private Q_SLOTS:
         QVERIFY(QDir(core->TempFolder).isEmpty());
     }
 
+    // A list far longer than one batch of rows: rows are added while the file is read,
+    // and every one arrives, in order, with its own data. A file found over the read
+    // limits once rows were shown leaves none of them.
+    void longProjectImports()
+    {
+        TRecordingView view;
+        auto core = MakeCore(view);
+        TAppOperations ops(*core);
+        TProjectController &project = *ops.Project;
+        constexpr int count = 1500;
+        for (int i = 0; i < count; ++i)
+            AddRow(*core, MakeVideo(QStringLiteral("https://x.example/%1").arg(i), {0, 1}));
+        for (int i = 0; i < count; ++i)
+            core->VideoInfos.at(i)->SelectedFormatIndex = i % 2;
+        const QString file = Path(QStringLiteral("long.mrq"));
+        QCOMPARE(project.ExportProject(file), QString());
+        QVERIFY(project.ClearList());
+
+        view.Calls.clear();
+        QCOMPARE(project.ImportProject(file), QString());
+        QCOMPARE(core->Items.size(), count);
+        QCOMPARE(core->VideoInfos.size(), count);
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(core->VideoInfos.at(i)->Url, QStringLiteral("https://x.example/%1").arg(i));
+            QCOMPARE(core->VideoInfos.at(i)->SelectedFormatIndex, i % 2);
+            QCOMPARE(core->Items.at(i)->ItemIndex(), i);
+            QCOMPARE(core->Items.at(i)->Video(), core->VideoInfos.at(i));
+        }
+        QCOMPARE(view.Calls.first(), QStringLiteral("show:Importing:0:0"));
+        QCOMPARE(view.Calls.mid(view.Calls.size() - 3),
+                 (QStringList{QStringLiteral("text:Importing %1 of %1").arg(count), QStringLiteral("bar:%1/%1").arg(count),
+                              QStringLiteral("hide")}));
+
+        // The same file with a cap on its whole contents that only its first folders pass.
+        QVERIFY(project.ClearList());
+        const TEximWorker::TReadLimits saved = TEximWorker::ReadLimits();
+        TEximWorker::TReadLimits small = saved;
+        small.Total = 100 * 1024;
+        TEximWorker::SetReadLimits(small);
+        const QString error = project.ImportProject(file);
+        TEximWorker::SetReadLimits(saved);
+        QVERIFY2(error.startsWith(QStringLiteral("Corrupted file. Its contents are larger than")), qPrintable(error));
+        QVERIFY(core->Items.isEmpty());
+        QVERIFY(core->VideoInfos.isEmpty());
+    }
+
     void rowsKeepTheirConversionAndStateAcrossFiles()
     {
         TRecordingView view;

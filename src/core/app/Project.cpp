@@ -6,13 +6,15 @@
 #include "app/RowTemplates.h"
 #include "app/VideoItem.h"
 #include "exim/Worker.h"
+#include "manager/Settings.h"
 #include "utils/Logger.h"
 #include "utils/Methods.h"
 #include "utils/Wait.h"
 
 #include <QElapsedTimer>
 
-#include <atomic>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <QFile>
 #include <QFileInfo>
@@ -143,21 +145,6 @@ QString TProjectController::WriteRows(const QString &filePath, bool withState)
     return errorMsg;
 }
 
-namespace {
-// Reads a project on a worker thread while the window stays alive: unpacking a long list
-// takes seconds, which on the window's thread froze it for as long.
-void ReadProjectAside(const QString &tempFolder, const QString &filePath, TEximDataList &datas, QString &errorMsg)
-{
-    std::atomic<bool> done{false};
-    std::thread reader([&] {
-        TEximWorker::ReadFromFile(tempFolder, TEximWorker::CurrentVersion, filePath, datas, errorMsg);
-        done = true;
-    });
-    WaitWhile([&done] { return !done.load(); }, 10);
-    reader.join();
-}
-} // namespace
-
 QString TProjectController::SaveSession(const QString &filePath)
 {
     if (FCore.VideoInfos.isEmpty()) {
@@ -176,24 +163,10 @@ int TProjectController::RestoreSession(const QString &filePath)
     if (!QFileInfo(filePath).isFile())
         return 0;
     QString errorMsg;
-    TEximDataList datas;
-    ReadProjectAside(FCore.TempFolder, filePath, datas, errorMsg);
-    const int n = static_cast<int>(datas.size());
-    if (n > 0) {
-        IAppView *view = FCore.View();
-        view->ShowProgressWindow(true, QStringLiteral("Restoring the list"), false, false);
-        QElapsedTimer sinceEvents;
-        for (int i = 0; i < n; ++i) {
-            if (i == 0 || i == n - 1 || sinceEvents.elapsed() >= ImportEventsIntervalMs) {
-                view->SetProgressBar(i + 1, n);
-                ProcessPendingEvents();
-                sinceEvents.start();
-            }
-            if (AddImportedVideo)
-                AddImportedVideo(datas.at(i));
-        }
-        view->ShowProgressWindow(false);
-    }
+    IAppView *view = FCore.View();
+    view->ShowProgressWindow(true, QStringLiteral("Restoring the list"), false, false);
+    const int n = AddRowsFromFile(filePath, false, errorMsg);
+    view->ShowProgressWindow(false);
     // A damaged session is no reason to stop the start; the log says what was lost.
     if (!errorMsg.isEmpty())
         FCore.AddToLog(QStringLiteral("The list of the last run could not be restored completely: ") + errorMsg, ltWarning);
@@ -229,38 +202,127 @@ QString TProjectController::ImportProject(const QString &filePath)
 {
     IAppView *view = FCore.View();
     view->ShowProgressWindow(true, QStringLiteral("Importing"), false, false);
-
     QString errorMsg;
-    {
-        TEximDataList datas;
-        ReadProjectAside(FCore.TempFolder, filePath, datas, errorMsg);
-        const int n = static_cast<int>(datas.size());
-        view->SetProgressBar(0, n);
-        // The window is kept alive a few dozen times a second rather than after every row:
-        // each pass lays out and repaints the whole growing list, which made a long import
-        // cost time in the square of its length.
-        QElapsedTimer sinceEvents;
-        for (int i = 0; i < n; ++i) {
-            // The progress window shows what it was told when events are handled; telling
-            // it every row cost more than the rows themselves.
-            if (i == 0 || i == n - 1 || sinceEvents.elapsed() >= ImportEventsIntervalMs) {
-                view->SetProgressText(QStringLiteral("Importing %1 of %2").arg(i + 1).arg(n));
-                view->SetProgressBar(i + 1, n);
-                ProcessPendingEvents();
-                sinceEvents.start();
-            }
-            // The video passes to the core's list; the templates read from the file are
-            // not used: the row gets the catalogue's templates anew.
-            if (AddImportedVideo)
-                AddImportedVideo(datas.at(i));
-        }
-        Log(QStringLiteral("ImportProject: %1 video(s) from %2").arg(n).arg(filePath), QStringLiteral("Info"));
-    }
-
+    const int n = AddRowsFromFile(filePath, true, errorMsg);
+    Log(QStringLiteral("ImportProject: %1 video(s) from %2").arg(n).arg(filePath), QStringLiteral("Info"));
     view->ShowProgressWindow(false);
     if (!errorMsg.isEmpty())
         view->ShowError(errorMsg);
     return errorMsg;
+}
+
+int TProjectController::AddRowsFromFile(const QString &filePath, bool showCount, QString &errorMsg)
+{
+    // A worker thread reads the file and hands over every video as soon as it is read;
+    // this thread turns them into rows meanwhile, so a long list shows while it is read
+    // and neither side waits for the other to finish.
+    struct TShared
+    {
+        std::mutex Lock;
+        TEximDataList Ready;
+        qsizetype Total = 0;
+        bool Done = false;
+        bool Fits = true;
+    } shared;
+    QString readError;
+    std::thread reader([&shared, &readError, filePath] {
+        const bool fits = TEximWorker::ReadRecords(
+            filePath,
+            [&shared](TEximData &record, qsizetype folders) {
+                const std::lock_guard<std::mutex> lock(shared.Lock);
+                shared.Total = folders;
+                shared.Ready.append(std::move(record));
+            },
+            readError);
+        const std::lock_guard<std::mutex> lock(shared.Lock);
+        shared.Fits = fits;
+        shared.Done = true;
+    });
+
+    IAppView *view = FCore.View();
+    const qsizetype first = FCore.Items.size();
+    int added = 0;
+    bool barShown = false;
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    std::optional<TSettingsManager::TLoadOnce> settingsOnce;
+    settingsOnce.emplace(FCore.SettingsManager.get());
+    // Runs the event loop with the settings free to change meanwhile.
+    const auto letEventsRun = [&] {
+        settingsOnce.reset();
+        ProcessPendingEvents();
+        settingsOnce.emplace(FCore.SettingsManager.get());
+        sinceEvents.start();
+    };
+    for (;;) {
+        TEximDataList batch;
+        qsizetype folders = 0;
+        bool done = false;
+        {
+            const std::lock_guard<std::mutex> lock(shared.Lock);
+            batch.swap(shared.Ready);
+            folders = shared.Total;
+            done = shared.Done;
+        }
+        // Until the file is read the count to show is its number of folders; then the
+        // videos that were good.
+        const int total = int(done ? added + batch.size() : folders);
+        if (!barShown && (done || !batch.isEmpty())) {
+            view->SetProgressBar(0, total);
+            barShown = true;
+        }
+        for (const TEximData &record : std::as_const(batch)) {
+            // The progress window hears of the first and the last row, and of rows between
+            // only as often as the window handles its events: telling it every row cost
+            // more than the rows themselves.
+            if (added == 0 || added + 1 == total || sinceEvents.elapsed() >= ImportEventsIntervalMs) {
+                if (showCount)
+                    view->SetProgressText(QStringLiteral("Importing %1 of %2").arg(added + 1).arg(total));
+                view->SetProgressBar(added + 1, total);
+                letEventsRun();
+            }
+            // The templates read from the file are not used: the row gets the catalogue's
+            // templates anew.
+            if (AddImportedVideo)
+                AddImportedVideo(record);
+            ++added;
+        }
+        if (done)
+            break;
+        if (batch.isEmpty()) {
+            // Nothing read yet: wait for the reader with the window alive.
+            settingsOnce.reset();
+            WaitWhile([&shared] {
+                const std::lock_guard<std::mutex> lock(shared.Lock);
+                return shared.Ready.isEmpty() && !shared.Done;
+            }, 10);
+            settingsOnce.emplace(FCore.SettingsManager.get());
+        } else if (sinceEvents.elapsed() >= ImportEventsIntervalMs) {
+            letEventsRun();
+        }
+    }
+    reader.join();
+    settingsOnce.reset();
+    errorMsg = readError;
+    if (!shared.Fits) {
+        // The file turned out to be over the read limits after some of its videos were
+        // shown: none of them stays.
+        RemoveRowsFrom(first);
+        return 0;
+    }
+    return added;
+}
+
+void TProjectController::RemoveRowsFrom(qsizetype first)
+{
+    IAppView *view = FCore.View();
+    for (qsizetype i = FCore.Items.size() - 1; i >= first && i >= 0; --i) {
+        if (const TVideoItemPtr item = FCore.Items.at(i))
+            view->VideoItemRemoving(item.get());
+        FCore.Items.removeAt(i);
+        if (i < FCore.VideoInfos.size())
+            FCore.VideoInfos.removeAt(i);
+    }
 }
 
 // ---------------------------------------------------------------- list

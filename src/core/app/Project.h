@@ -71,6 +71,12 @@ public:
 
 private:
     QByteArray DefaultRowPicture(int index) const;
+    // Reads the project file on a worker thread and adds its videos as rows while it is
+    // read; returns how many were added. showCount puts "Importing n of m" on the
+    // progress window.
+    int AddRowsFromFile(const QString &filePath, bool showCount, QString &errorMsg);
+    // Removes the rows from position first on.
+    void RemoveRowsFrom(qsizetype first);
     // Writes every row into a project file; withState adds whether each was downloaded.
     QString WriteRows(const QString &filePath, bool withState);
 

@@ -39,6 +39,7 @@ QString THistoryStore::FilePath(const QString &AppDataFolder)
 bool THistoryStore::Open(const QString &Path, QString &ErrorMsg)
 {
     FOpen = false;
+    FFind.reset();
     if (!FDb.OpenOrCreate(Path, ErrorMsg))
         return false;
     // Readers never wait for a writer; another program's write is waited for.
@@ -107,14 +108,18 @@ std::optional<THistoryEntry> THistoryStore::Find(const QString &ExtractorKey, co
     MakeKey(ExtractorKey, Id, Link, extractor, videoId);
     // Without the site's extractor and id only the link can match.
     const bool keyUsable = !extractor.isEmpty() && !Id.trimmed().isEmpty();
-    TSqliteDb::TQuery q(FDb, "SELECT * FROM history WHERE (?1 AND extractor = ?2 AND video_id = ?3) "
-                             "OR (?4 <> '' AND link = ?4) ORDER BY time DESC LIMIT 1");
-    if (!q.Bind(1, int64_t(keyUsable ? 1 : 0)) || !q.Bind(2, extractor) || !q.Bind(3, videoId)
-        || !q.Bind(4, Link.trimmed()))
-        return std::nullopt;
-    if (q.Step() != TSqliteDb::TQuery::srRow)
-        return std::nullopt;
-    return ReadRow(q);
+    if (!FFind || !FFind->IsPrepared())
+        FFind = std::make_unique<TSqliteDb::TQuery>(
+            FDb, "SELECT * FROM history WHERE (?1 AND extractor = ?2 AND video_id = ?3) "
+                 "OR (?4 <> '' AND link = ?4) ORDER BY time DESC LIMIT 1");
+    TSqliteDb::TQuery &q = *FFind;
+    std::optional<THistoryEntry> found;
+    if (q.Bind(1, int64_t(keyUsable ? 1 : 0)) && q.Bind(2, extractor) && q.Bind(3, videoId) && q.Bind(4, Link.trimmed())
+        && q.Step() == TSqliteDb::TQuery::srRow)
+        found = ReadRow(q);
+    // A statement left on a row would keep the file's read snapshot open.
+    q.Reset();
+    return found;
 }
 
 QList<THistoryEntry> THistoryStore::List(const QString &Search)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // One finished download. The key is the site's extractor (lower-cased, as the engine's
@@ -66,4 +67,7 @@ private:
 
     TSqliteDb FDb;
     bool FOpen = false;
+    // Find's statement, prepared once: every added row looks itself up, and preparing the
+    // statement cost more than running it. Declared after FDb so it is finalized first.
+    std::unique_ptr<TSqliteDb::TQuery> FFind;
 };

@@ -20,6 +20,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
+#include <ctime>
 #include <exception>
 #include <memory>
 
@@ -257,11 +259,61 @@ QJsonObject VideoToJson(const TVideoInfo &v)
     return o;
 }
 
-// Fills a video from its JSON object. Returns false with a reason when a list is missing
-// or holds something other than objects; the video is then unusable.
-bool VideoFromJson(const QJsonObject &o, TVideoInfo &v, QString &errorMsg)
+const QString kVideoParsePrefix = QStringLiteral("Unable to parse video information: ");
+
+// The video's interface formats from their JSON list. False with a reason when an entry is
+// not an object or has no "Formats" list.
+bool InterfaceFormatsFromJson(const QJsonArray &array, TInterfaceFormatList &formats, QString &errorMsg)
 {
-    const QString prefix = QStringLiteral("Unable to parse video information: ");
+    for (const QJsonValue &fv : array) {
+        if (!fv.isObject()) {
+            errorMsg = kVideoParsePrefix + QStringLiteral("an entry of \"InterfaceFormats\" is not an object");
+            return false;
+        }
+        const QJsonObject fo = fv.toObject();
+        const QJsonValue availableValue = fo.value(QLatin1StringView("Formats"));
+        if (!availableValue.isArray()) {
+            errorMsg = kVideoParsePrefix + QStringLiteral("an interface format has no \"Formats\" list");
+            return false;
+        }
+        auto itf = std::make_shared<TInterfaceFormat>();
+        itf->SetIndex(Int32Of(fo, QLatin1StringView("Index")));
+        itf->SetText(TextOf(fo, QLatin1StringView("Text")));
+        itf->SetSelectedFormatIndex(Int32Of(fo, QLatin1StringView("SelectedFormatIndex")));
+        itf->InterfaceFormatType = static_cast<int8_t>(ByteOf(fo, QLatin1StringView("InterfaceFormatType")));
+        // A list of its own: imported formats do not belong to the catalogue.
+        auto available = std::make_shared<TFormatList>();
+        for (const QJsonValue &av : availableValue.toArray()) {
+            if (!av.isObject()) {
+                errorMsg = kVideoParsePrefix + QStringLiteral("an entry of \"Formats\" is not an object");
+                return false;
+            }
+            const QJsonObject ao = av.toObject();
+            auto f = std::make_shared<TFormat>();
+            f->Id = Int32Of(ao, QLatin1StringView("Id"));
+            f->FormatCode = TextOf(ao, QLatin1StringView("FormatCode"));
+            f->Format = TextOf(ao, QLatin1StringView("Format"));
+            f->FileType = static_cast<TFormatFileType>(ByteOf(ao, QLatin1StringView("FileType")));
+            f->TypeStr = TextOf(ao, QLatin1StringView("TypeStr"));
+            f->Info = TextOf(ao, QLatin1StringView("Info"));
+            f->TempOutputFormat = static_cast<TTempOutputFormat>(ByteOf(ao, QLatin1StringView("TempOutputFormat")));
+            f->InterfaceFormatId = Int32Of(ao, QLatin1StringView("InterfaceFormatId"));
+            f->AudioFormatCode = TextOf(ao, QLatin1StringView("AudioFormatCode"));
+            available->append(f);
+        }
+        itf->SetAvailableFormats(available);
+        formats.append(itf);
+    }
+    return true;
+}
+
+// Fills a video from its JSON object. Returns false with a reason when a list is missing
+// or holds something other than objects; the video is then unusable. preparsedFormats,
+// when given, are the video's interface formats read already (its list is then not read).
+bool VideoFromJson(const QJsonObject &o, TVideoInfo &v, QString &errorMsg,
+                   const TInterfaceFormatList *preparsedFormats = nullptr)
+{
+    const QString &prefix = kVideoParsePrefix;
     const QJsonValue subtitlesValue = o.value(QLatin1StringView("Subtitles"));
     const QJsonValue formatsValue = o.value(QLatin1StringView("InterfaceFormats"));
     if (!subtitlesValue.isArray()) {
@@ -294,50 +346,149 @@ bool VideoFromJson(const QJsonObject &o, TVideoInfo &v, QString &errorMsg)
     }
 
     TInterfaceFormatList formats;
-    for (const QJsonValue &fv : formatsValue.toArray()) {
-        if (!fv.isObject()) {
-            errorMsg = prefix + QStringLiteral("an entry of \"InterfaceFormats\" is not an object");
-            return false;
-        }
-        const QJsonObject fo = fv.toObject();
-        const QJsonValue availableValue = fo.value(QLatin1StringView("Formats"));
-        if (!availableValue.isArray()) {
-            errorMsg = prefix + QStringLiteral("an interface format has no \"Formats\" list");
-            return false;
-        }
-        auto itf = std::make_shared<TInterfaceFormat>();
-        itf->SetIndex(Int32Of(fo, QLatin1StringView("Index")));
-        itf->SetText(TextOf(fo, QLatin1StringView("Text")));
-        itf->SetSelectedFormatIndex(Int32Of(fo, QLatin1StringView("SelectedFormatIndex")));
-        itf->InterfaceFormatType = static_cast<int8_t>(ByteOf(fo, QLatin1StringView("InterfaceFormatType")));
-        // A list of its own: imported formats do not belong to the catalogue.
-        auto available = std::make_shared<TFormatList>();
-        for (const QJsonValue &av : availableValue.toArray()) {
-            if (!av.isObject()) {
-                errorMsg = prefix + QStringLiteral("an entry of \"Formats\" is not an object");
-                return false;
-            }
-            const QJsonObject ao = av.toObject();
-            auto f = std::make_shared<TFormat>();
-            f->Id = Int32Of(ao, QLatin1StringView("Id"));
-            f->FormatCode = TextOf(ao, QLatin1StringView("FormatCode"));
-            f->Format = TextOf(ao, QLatin1StringView("Format"));
-            f->FileType = static_cast<TFormatFileType>(ByteOf(ao, QLatin1StringView("FileType")));
-            f->TypeStr = TextOf(ao, QLatin1StringView("TypeStr"));
-            f->Info = TextOf(ao, QLatin1StringView("Info"));
-            f->TempOutputFormat = static_cast<TTempOutputFormat>(ByteOf(ao, QLatin1StringView("TempOutputFormat")));
-            f->InterfaceFormatId = Int32Of(ao, QLatin1StringView("InterfaceFormatId"));
-            f->AudioFormatCode = TextOf(ao, QLatin1StringView("AudioFormatCode"));
-            available->append(f);
-        }
-        itf->SetAvailableFormats(available);
-        formats.append(itf);
-    }
+    if (preparsedFormats)
+        formats = *preparsedFormats;
+    else if (!InterfaceFormatsFromJson(formatsValue.toArray(), formats, errorMsg))
+        return false;
     v.Subtitles = subtitles;
     v.InterfaceFormats = formats;
     MediaFromJson(o, v);
     return true;
 }
+
+// ---- the formats of a long list, read once --------------------------------------------
+
+// Moves past one JSON value starting at pos (whitespace before it skipped); false when the
+// text ends first. Only finds where the value ends: the parser judges it afterwards.
+bool SkipJsonValue(const QByteArray &text, qsizetype &pos)
+{
+    const qsizetype n = text.size();
+    const char *d = text.constData();
+    while (pos < n && (d[pos] == ' ' || d[pos] == '\t' || d[pos] == '\r' || d[pos] == '\n'))
+        ++pos;
+    if (pos >= n)
+        return false;
+    int depth = 0;
+    do {
+        const char c = d[pos];
+        if (c == '"') {
+            for (++pos; pos < n && d[pos] != '"'; ++pos)
+                if (d[pos] == '\\')
+                    ++pos;
+            if (pos >= n)
+                return false;
+            ++pos;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+            ++pos;
+        } else if (c == '}' || c == ']') {
+            if (depth == 0)
+                return false;
+            --depth;
+            ++pos;
+        } else if (depth > 0) {
+            ++pos;
+        } else {
+            // A number, true, false or null.
+            while (pos < n && d[pos] != ',' && d[pos] != '}' && d[pos] != ']' && d[pos] != ' ' && d[pos] != '\r'
+                   && d[pos] != '\n' && d[pos] != '\t')
+                ++pos;
+            return true;
+        }
+    } while (depth > 0 && pos < n);
+    return depth == 0;
+}
+
+// Finds the value of the top-level member "InterfaceFormats" of a video's document: its
+// text, and the document with an empty list in its place. False when the document is not
+// laid out as expected (the caller then reads it whole).
+bool CutInterfaceFormats(const QByteArray &doc, QByteArray &formats, QByteArray &rest)
+{
+    static const QByteArray key = QByteArrayLiteral("\"InterfaceFormats\"");
+    const qsizetype n = doc.size();
+    const char *d = doc.constData();
+    qsizetype pos = 0;
+    const auto skipSpace = [&] {
+        while (pos < n && (d[pos] == ' ' || d[pos] == '\t' || d[pos] == '\r' || d[pos] == '\n'))
+            ++pos;
+    };
+    skipSpace();
+    if (pos >= n || d[pos] != '{')
+        return false;
+    ++pos;
+    qsizetype start = -1;
+    qsizetype end = -1;
+    for (;;) {
+        skipSpace();
+        if (pos >= n || d[pos] != '"')
+            return false;
+        const qsizetype keyStart = pos;
+        if (!SkipJsonValue(doc, pos))
+            return false;
+        const bool wanted = QByteArrayView(d + keyStart, pos - keyStart) == key;
+        skipSpace();
+        if (pos >= n || d[pos] != ':')
+            return false;
+        ++pos;
+        skipSpace();
+        const qsizetype valueStart = pos;
+        if (!SkipJsonValue(doc, pos))
+            return false;
+        if (wanted) {
+            if (start >= 0)
+                return false; // twice: leave it to the parser
+            start = valueStart;
+            end = pos;
+        }
+        skipSpace();
+        if (pos < n && d[pos] == ',') {
+            ++pos;
+            continue;
+        }
+        if (pos < n && d[pos] == '}')
+            break;
+        return false;
+    }
+    if (start < 0 || d[start] != '[')
+        return false;
+    formats = doc.mid(start, end - start);
+    rest = doc.left(start) + "[]" + doc.mid(end);
+    return true;
+}
+
+// The interface formats of the videos read so far, by their text: the videos of one list
+// mostly offer the same formats, which are then parsed once and shared. Each video gets
+// its own interface format entries (they carry the video's choice) over shared lists of
+// formats, as rows made from the catalogue do.
+class TFormatsCache
+{
+public:
+    // The video's formats from the text of its list; false when the text is not a list of
+    // well-formed interface formats.
+    bool Get(const QByteArray &text, TInterfaceFormatList &formats)
+    {
+        auto it = FKnown.constFind(text);
+        if (it == FKnown.cend()) {
+            const QJsonDocument doc = QJsonDocument::fromJson(text);
+            TInterfaceFormatList parsed;
+            QString ignored;
+            if (!doc.isArray() || !InterfaceFormatsFromJson(doc.array(), parsed, ignored))
+                return false;
+            // A list of many different videos keeps only the recent ones.
+            if (FKnown.size() >= 256)
+                FKnown.clear();
+            it = FKnown.insert(text, parsed);
+        }
+        formats.clear();
+        formats.reserve(it->size());
+        for (const TInterfaceFormatPtr &itf : *it)
+            formats.append(std::make_shared<TInterfaceFormat>(*itf));
+        return true;
+    }
+
+private:
+    QHash<QByteArray, TInterfaceFormatList> FKnown;
+};
 
 // ---- ZIP -----------------------------------------------------------------------------
 
@@ -355,16 +506,134 @@ QString ZipOpenError(int code)
     return text;
 }
 
-// One archive entry: its name and its bytes, kept alive until the archive is closed.
+// One archive entry as it goes into the file: its name and its bytes, deflated already
+// (Size and Crc then describe the inflated bytes) or as they are, for libzip to deflate. The bytes
+// stay alive until the archive is closed.
 struct TEntry
 {
     QString Name;
     QByteArray Data;
+    bool Deflated = false;
+    qint64 Size = 0;
+    quint32 Crc = 0;
 };
 
-// Writes the entries, in order, into FilePath with Deflate, straight from memory. libzip
-// writes a temporary file beside the target and renames it on close, so an existing file
-// is replaced only by a complete archive.
+// Deflates entries one after another with one zlib state: setting a state up costs far
+// more than deflating a small entry, and libzip sets one up for every entry it compresses.
+class TDeflater
+{
+public:
+    explicit TDeflater(int level = Z_DEFAULT_COMPRESSION)
+    {
+        FReady = deflateInit2(&FStream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~TDeflater()
+    {
+        if (FReady)
+            deflateEnd(&FStream);
+    }
+    TDeflater(const TDeflater &) = delete;
+    TDeflater &operator=(const TDeflater &) = delete;
+
+    // The entry deflated as a raw stream (the form a ZIP file holds), with the size and
+    // CRC of the bytes given; the bytes as they are when zlib fails.
+    TEntry Entry(const QString &name, const QByteArray &data)
+    {
+        TEntry entry{name, data, false, data.size(),
+                     static_cast<quint32>(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data.constData()),
+                                                static_cast<uInt>(data.size())))};
+        if (!FReady || deflateReset(&FStream) != Z_OK)
+            return entry;
+        QByteArray out(static_cast<qsizetype>(deflateBound(&FStream, static_cast<uLong>(data.size()))), Qt::Uninitialized);
+        FStream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+        FStream.avail_in = static_cast<uInt>(data.size());
+        FStream.next_out = reinterpret_cast<Bytef *>(out.data());
+        FStream.avail_out = static_cast<uInt>(out.size());
+        if (deflate(&FStream, Z_FINISH) != Z_STREAM_END)
+            return entry;
+        out.truncate(static_cast<qsizetype>(FStream.total_out));
+        entry.Data = out;
+        entry.Deflated = true;
+        return entry;
+    }
+
+private:
+    z_stream FStream{};
+    bool FReady = false;
+};
+
+// A libzip source of bytes that are deflated already: its stat says so, and libzip then
+// copies them into the file as they are instead of compressing them again.
+class TDeflatedSource
+{
+public:
+    static zip_source_t *Make(zip_t *za, const TEntry &entry, time_t mtime)
+    {
+        auto *self = new TDeflatedSource(entry, mtime);
+        zip_source_t *src = zip_source_function(za, &TDeflatedSource::Callback, self);
+        if (!src)
+            delete self;
+        return src;
+    }
+
+private:
+    TDeflatedSource(const TEntry &entry, time_t mtime) : FEntry(entry), FMtime(mtime) { zip_error_init(&FError); }
+    ~TDeflatedSource() { zip_error_fini(&FError); }
+
+    static zip_int64_t Callback(void *userdata, void *data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        auto *self = static_cast<TDeflatedSource *>(userdata);
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            self->FOffset = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const zip_uint64_t left = static_cast<zip_uint64_t>(self->FEntry.Data.size()) - self->FOffset;
+            const zip_uint64_t n = std::min(len, left);
+            std::memcpy(data, self->FEntry.Data.constData() + self->FOffset, static_cast<size_t>(n));
+            self->FOffset += n;
+            return static_cast<zip_int64_t>(n);
+        }
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto *st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &self->FError);
+            if (!st)
+                return -1;
+            zip_stat_init(st);
+            st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_MTIME
+                        | ZIP_STAT_ENCRYPTION_METHOD;
+            st->size = static_cast<zip_uint64_t>(self->FEntry.Size);
+            st->comp_size = static_cast<zip_uint64_t>(self->FEntry.Data.size());
+            st->comp_method = ZIP_CM_DEFLATE;
+            st->encryption_method = ZIP_EM_NONE;
+            st->crc = self->FEntry.Crc;
+            st->mtime = self->FMtime;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&self->FError, data, len);
+        case ZIP_SOURCE_FREE:
+            delete self;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(&self->FError, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    const TEntry &FEntry;
+    time_t FMtime;
+    zip_uint64_t FOffset = 0;
+    zip_error_t FError;
+};
+
+// Writes the entries, in order, into FilePath straight from memory. libzip writes a
+// temporary file beside the target and renames it on close, so an existing file is
+// replaced only by a complete archive.
 bool PackEntries(const std::vector<TEntry> &entries, const QString &filePath, QString &errorMsg)
 {
     int code = 0;
@@ -373,10 +642,12 @@ bool PackEntries(const std::vector<TEntry> &entries, const QString &filePath, QS
         errorMsg = QStringLiteral("Unable to create the file: ") + ZipOpenError(code);
         return false;
     }
+    const time_t now = time(nullptr);
     // libzip reads the buffers only when the archive is closed; entries outlives that.
     for (const TEntry &entry : entries) {
-        zip_source_t *src =
-            zip_source_buffer(za, entry.Data.constData(), static_cast<zip_uint64_t>(entry.Data.size()), 0);
+        zip_source_t *src = entry.Deflated ? TDeflatedSource::Make(za, entry, now)
+                                           : zip_source_buffer(za, entry.Data.constData(),
+                                                               static_cast<zip_uint64_t>(entry.Data.size()), 0);
         if (!src) {
             errorMsg = ZipArchiveError(za);
             zip_discard(za);
@@ -389,6 +660,7 @@ bool PackEntries(const std::vector<TEntry> &entries, const QString &filePath, QS
             zip_discard(za);
             return false;
         }
+        // An entry zlib could not deflate here is deflated by libzip.
         if (zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 0) != 0) {
             errorMsg = ZipArchiveError(za);
             zip_discard(za);
@@ -688,16 +960,30 @@ void TEximWorker::WriteToDisk(int Version, const TEximDataList &Datas, const QSt
     try {
         std::vector<TEntry> entries;
         entries.reserve(static_cast<size_t>(Datas.size()) * 3 + 1);
-        entries.push_back({kVersionEntry, QByteArray::number(Version)});
+        TDeflater deflater;
+        TDeflater pictureDeflater(Z_BEST_SPEED);
+        entries.push_back(deflater.Entry(kVersionEntry, QByteArray::number(Version)));
+        // Rows of one list mostly share one template list: it is written and deflated once.
+        TEncodingTemplateList lastTemplates;
+        TEntry lastTemplatesEntry;
+        bool haveTemplates = false;
         for (qsizetype n = 0; n < Datas.size(); ++n) {
             const TEximData &data = Datas.at(n);
             const QString folderName = QString::number(n) + u'/';
-            entries.push_back({folderName + kImageEntry, data.ImageData()});
+            // A picture is compressed already: the fastest level gains as much as any.
+            entries.push_back(pictureDeflater.Entry(folderName + kImageEntry, data.ImageData()));
 
-            QByteArray templates;
-            for (const TEncodingTemplate &t : data.Templates())
-                templates += CompactLine(TemplateToJson(t));
-            entries.push_back({folderName + kTemplatesEntry, templates});
+            if (!haveTemplates || !(data.Templates() == lastTemplates)) {
+                QByteArray templates;
+                for (const TEncodingTemplate &t : data.Templates())
+                    templates += CompactLine(TemplateToJson(t));
+                lastTemplates = data.Templates();
+                lastTemplatesEntry = deflater.Entry(QString(), templates);
+                haveTemplates = true;
+            }
+            TEntry templatesEntry = lastTemplatesEntry;
+            templatesEntry.Name = folderName + kTemplatesEntry;
+            entries.push_back(templatesEntry);
 
             const TVideoInfo empty;
             const TVideoInfo &video = data.VideoInfo() ? *data.VideoInfo() : empty;
@@ -708,7 +994,7 @@ void TEximWorker::WriteToDisk(int Version, const TEximDataList &Datas, const QSt
                 videoJson.insert(kSelectedEncodingIdKey, *data.SelectedEncodingId);
             if (data.Done)
                 videoJson.insert(kDoneKey, true);
-            entries.push_back({folderName + kVideoEntry, CompactLine(videoJson)});
+            entries.push_back(deflater.Entry(folderName + kVideoEntry, CompactLine(videoJson)));
         }
         PackEntries(entries, FilePath, ErrorMsg);
     } catch (const std::exception &e) {
@@ -722,14 +1008,24 @@ void TEximWorker::ReadFromFile(const QString &TempFolder, int Version, const QSt
 {
     Q_UNUSED(TempFolder); // the archive is read in memory
     Q_UNUSED(Version);    // files up to CurrentVersion are read whatever the caller passes
-    ErrorMsg.clear();
-
     const qsizetype before = Datas.size();
+    const bool fits = ReadRecords(
+        FilePath,
+        [&Datas, before](TEximData &record, qsizetype folders) {
+            if (Datas.capacity() < before + folders)
+                Datas.reserve(before + folders);
+            Datas.append(std::move(record));
+        },
+        ErrorMsg);
     // A file over the read limits gives none of its videos.
-    const auto refuse = [&Datas, before] {
+    if (!fits)
         Datas.resize(before);
-        return true;
-    };
+}
+
+bool TEximWorker::ReadRecords(const QString &FilePath, const TRecordSink &Sink, QString &ErrorMsg)
+{
+    ErrorMsg.clear();
+    bool tooLarge = false;
     try {
         do {
             TArchive x;
@@ -748,8 +1044,10 @@ void TEximWorker::ReadFromFile(const QString &TempFolder, int Version, const QSt
 
             QByteArray version;
             const TArchive::TResult versionRead = x.Read(kVersionEntry, version, ErrorMsg);
-            if (versionRead == TArchive::rTooLarge && refuse())
+            if (versionRead == TArchive::rTooLarge) {
+                tooLarge = true;
                 break;
+            }
             if (versionRead != TArchive::rRead) {
                 ErrorMsg = QStringLiteral("Unable to detect file version.");
                 break;
@@ -767,7 +1065,6 @@ void TEximWorker::ReadFromFile(const QString &TempFolder, int Version, const QSt
 
             // Reads one entry of a folder; a missing or damaged one is reported with the
             // folder's own message, a damaged one with its reason.
-            bool tooLarge = false;
             const auto readEntry = [&](const QString &path, QByteArray &data, const QString &missing) {
                 QString reason;
                 switch (x.Read(path, data, reason)) {
@@ -791,6 +1088,7 @@ void TEximWorker::ReadFromFile(const QString &TempFolder, int Version, const QSt
             // and the rows share the list.
             QByteArray lastTemplatesBytes;
             TEncodingTemplateList lastTemplates;
+            TFormatsCache formatsCache;
             bool endRead = false;
             for (const QString &folderName : std::as_const(folders)) {
                 const QString f = folderName + u'/';
@@ -840,26 +1138,31 @@ void TEximWorker::ReadFromFile(const QString &TempFolder, int Version, const QSt
                 }
                 if (videoBytes.startsWith("\xEF\xBB\xBF"))
                     videoBytes.remove(0, 3);
-                const QJsonDocument videoDoc = QJsonDocument::fromJson(videoBytes);
+                // The formats are the bulk of a video's document and mostly the same for
+                // every video of a list: they are parsed once (see TFormatsCache).
+                QByteArray formatsText;
+                QByteArray rest;
+                TInterfaceFormatList formats;
+                const bool cut = CutInterfaceFormats(videoBytes, formatsText, rest) && formatsCache.Get(formatsText, formats);
+                const QJsonDocument videoDoc = QJsonDocument::fromJson(cut ? rest : videoBytes);
                 if (!videoDoc.isObject()) {
                     ErrorMsg = QStringLiteral("Unable to parse video information");
                     continue;
                 }
-                if (!VideoFromJson(videoDoc.object(), *record.VideoInfo(), ErrorMsg))
+                if (!VideoFromJson(videoDoc.object(), *record.VideoInfo(), ErrorMsg, cut ? &formats : nullptr))
                     continue;
                 const QJsonValue encoding = videoDoc.object().value(kSelectedEncodingIdKey);
                 if (encoding.isDouble())
                     record.SelectedEncodingId = encoding.toInt();
                 record.Done = videoDoc.object().value(kDoneKey).toBool(false);
-                Datas.append(record);
+                Sink(record, folders.size());
             }
-            if (tooLarge)
-                refuse();
         } while (false);
     } catch (const std::exception &e) {
         LogException(QStringLiteral("TEximWorker.ReadFromFile"), e);
         ErrorMsg = QString::fromLocal8Bit(e.what());
     }
+    return !tooLarge;
 }
 
 QByteArray TEximWorker::VideoInfoJson(const TVideoInfo &Video)

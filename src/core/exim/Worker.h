@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Writes and reads project files: a ZIP archive with a "version" entry and, per video at
 // list position n, the entries "n/ss.jpg" (preview picture), "n/et" (conversion
 // templates, one JSON object per line) and "n/vi" (the video as one JSON object).
@@ -44,6 +46,13 @@ public:
     // name are not read.
     static void ReadFromFile(const QString &TempFolder, int Version, const QString &FilePath, TEximDataList &Datas,
                              QString &ErrorMsg);
+
+    // The same, one video at a time: Sink gets every good video as soon as it is read
+    // (on the calling thread), with the number of folders the file holds. Returns false
+    // when the file proved to be over the read limits; the videos Sink got before must
+    // then be dropped.
+    using TRecordSink = std::function<void(TEximData &Record, qsizetype FolderCount)>;
+    static bool ReadRecords(const QString &FilePath, const TRecordSink &Sink, QString &ErrorMsg);
 
     // True when an archive entry name may be extracted below a folder: not absolute,
     // no "..", not empty. Backslashes count as separators.

@@ -121,8 +121,25 @@ bool TSettingsManager::LoadedIsCurrent(const TFileStamp &stamp) const
     return current == FLoaded;
 }
 
+TSettingsManager::TLoadOnce::TLoadOnce(TSettingsManager *manager) : FManager(manager)
+{
+    if (FManager && FManager->FLoadOnceDepth++ == 0)
+        FManager->FLoadedOnce = false;
+}
+
+TSettingsManager::TLoadOnce::~TLoadOnce()
+{
+    if (FManager)
+        --FManager->FLoadOnceDepth;
+}
+
 void TSettingsManager::Load()
 {
+    if (FLoadOnceDepth > 0) {
+        if (FLoadedOnce)
+            return;
+        FLoadedOnce = true;
+    }
     const TFileStamp stamp = Stamp();
     if (LoadedIsCurrent(stamp))
         return;

@@ -34,7 +34,24 @@ public:
     // program) that must survive the reloads before each download and never reach the file.
     void SetOnLoaded(std::function<void(TSettings &)> onLoaded);
 
+    // While one of these lives, Load reads the file at most once: rows added in bulk
+    // between two passes of the event loop follow one reading of the settings.
+    class TLoadOnce
+    {
+    public:
+        explicit TLoadOnce(TSettingsManager *manager);
+        ~TLoadOnce();
+        TLoadOnce(const TLoadOnce &) = delete;
+        TLoadOnce &operator=(const TLoadOnce &) = delete;
+
+    private:
+        TSettingsManager *FManager;
+    };
+
 private:
+    int FLoadOnceDepth = 0;
+    bool FLoadedOnce = false;
+
     // What tells that settings.ini changed: its size and time, and whether it exists.
     struct TFileStamp
     {

@@ -241,7 +241,8 @@ void TVideoListModel::ScheduleInsert()
     if (FInsertScheduled)
         return;
     FInsertScheduled = true;
-    QTimer::singleShot(0, this, [this] {
+    const qint64 since = FSinceInsert.isValid() ? FSinceInsert.elapsed() : InsertIntervalMs;
+    QTimer::singleShot(int(qMax<qint64>(0, InsertIntervalMs - since)), this, [this] {
         FInsertScheduled = false;
         InsertBlockNow(InsertBlock);
         if (!FPending.empty())
@@ -261,6 +262,7 @@ void TVideoListModel::InsertBlockNow(int count)
         FRows.push_back(std::move(FPending[size_t(i)]));
     FPending.erase(FPending.begin(), FPending.begin() + n);
     endInsertRows();
+    FSinceInsert.start();
     Q_EMIT BlockInserted(first, first + n - 1);
 }
 

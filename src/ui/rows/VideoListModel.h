@@ -2,6 +2,7 @@
 #include "app/VideoItem.h"
 
 #include <QAbstractListModel>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 
@@ -83,7 +84,11 @@ public:
     };
 
     // Rows entering the model at once; the event loop runs between blocks.
-    static constexpr int InsertBlock = 500;
+    static constexpr int InsertBlock = 5000;
+    // The least time between two blocks: every block lays out and repaints the list, so
+    // a long import that let each pass of the event loop insert its few hundred rows
+    // spent more on painting than on the rows. A first block after a pause enters at once.
+    static constexpr int InsertIntervalMs = 100;
     // How often changed rows are repainted.
     static constexpr int RefreshMs = 150;
 
@@ -141,4 +146,5 @@ private:
     QSet<const TVideoItem *> FDirty;
     QTimer *FRefreshTimer = nullptr;
     bool FInsertScheduled = false;
+    QElapsedTimer FSinceInsert;
 };
