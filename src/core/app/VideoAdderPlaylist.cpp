@@ -1,4 +1,5 @@
 #include "app/VideoAdder.h"
+#include "app/DownloadHistory.h"
 
 #include "app/AppCore.h"
 #include "app/VideoAdderShared.h"
@@ -169,6 +170,7 @@ int TVideoAdder::AddPlaylistEntries(const QString &PlaylistLink, const TPlaylist
 void TVideoAdder::ApplyListing(TVideoInfo &Video, const TPlaylistEntry &Entry)
 {
     // As the engine merges an entry of its listing: the feed's words over the file's.
+    Video.Listing = Entry;
     if (!Entry.Title.trimmed().isEmpty()) {
         Video.Title = Entry.Title.trimmed();
         // Name templates and the files' tags say what the row says.
@@ -222,6 +224,12 @@ bool TVideoAdder::ApplyDetails(const TVideoInfoPtr &Video, const TPlaylistEntry 
     Video->Duration = learned->Duration;
     Video->InterfaceFormats = learned->InterfaceFormats;
     Video->Subtitles = learned->Subtitles;
+    // The history's key, the audio languages and the fields of name templates are the
+    // document's (with the listing's words already over them).
+    Video->ExtractorKey = learned->ExtractorKey;
+    Video->VideoId = learned->VideoId;
+    Video->AudioTracks = learned->AudioTracks;
+    Video->Fields = learned->Fields;
     if (Video->ImagePath.isEmpty())
         Video->ImagePath = learned->ImagePath;
     Video->DetailsPending = false;
@@ -240,6 +248,9 @@ bool TVideoAdder::ApplyDetails(const TVideoInfoPtr &Video, const TPlaylistEntry 
         UpdateItemTemplates(int(index));
     else
         FillRowEncodingTemplates(FCore, int(index));
+    // Known by the site's own key now, the row may turn out to be downloaded before.
+    if (!item.IsDone() && !item.DownloadedBefore.isValid())
+        DownloadHistory::MarkRow(FCore, item);
     if (item.View())
         item.View()->ShowChoices();
     return true;
