@@ -34,16 +34,17 @@ QByteArray ContentType(const QString &name)
 QString Feed(const LocalHttpServer &server, const QStringList &enclosures,
             const QStringList &titles = {QStringLiteral("First episode"), QStringLiteral("Second episode"),
                                          QStringLiteral("Third episode")},
-            const QString &feedTitle = QStringLiteral("Local feed"))
+            const QString &feedTitle = QStringLiteral("Local feed"), const QString &guidPrefix = QStringLiteral("ep"))
 {
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>"
                                  "<title>%2</title><link>%1/</link><description>Episodes</description>\n")
                       .arg(server.BaseUrl(), feedTitle);
     for (int i = 0; i < enclosures.size(); ++i) {
         const QString type = QString::fromLatin1(ContentType(enclosures.at(i)));
-        xml += QStringLiteral("<item><title>%1</title><guid>ep%2</guid>"
+        xml += QStringLiteral("<item><title>%1</title><guid>%2</guid>"
                               "<enclosure url=\"%3\" type=\"%4\" length=\"1000\"/></item>\n")
-                   .arg(titles.value(i, QStringLiteral("Episode %1").arg(i + 1)), QString::number(i + 1), server.Url(QLatin1Char('/') + enclosures.at(i)), type);
+                   .arg(titles.value(i, QStringLiteral("Episode %1").arg(i + 1)), guidPrefix + QString::number(i + 1),
+                        server.Url(QLatin1Char('/') + enclosures.at(i)), type);
     }
     xml += QStringLiteral("</channel></rss>\n");
     return xml;
@@ -178,11 +179,14 @@ QString SiteFixture::AddBigFeed(int Count)
     return FServer->Url(QStringLiteral("/big-feed.xml"));
 }
 
-void SiteFixture::ServeFeed(const QString &path, const QStringList &enclosures)
+void SiteFixture::ServeFeed(const QString &path, const QStringList &enclosures, const QString &guidPrefix)
 {
     HttpResponse feed;
     feed.Headers.append(qMakePair(QByteArray("Content-Type"), ContentType(QStringLiteral("feed.xml"))));
-    feed.Body = Feed(*FServer, enclosures).toUtf8();
+    feed.Body = Feed(*FServer, enclosures, {QStringLiteral("First episode"), QStringLiteral("Second episode"),
+                                            QStringLiteral("Third episode")},
+                     QStringLiteral("Local feed"), guidPrefix)
+                    .toUtf8();
     FServer->SetRoute(path, feed);
 }
 
