@@ -2,12 +2,14 @@
 #include "SubWindow.h"
 
 #include <functional>
+#include <memory>
 
 class QPlainTextEdit;
 class QProcess;
 class QPushButton;
 class QTableView;
 class TAppCore;
+class TConsoleLineAssembler;
 class TSubscriptionListModel;
 
 // The followed playlists, channels and feeds: listed, removed and checked. A check is
@@ -48,4 +50,6 @@ private:
     QPushButton *FRemoveBtn = nullptr;
     QPushButton *FCheckBtn = nullptr;
     QProcess *FCheck = nullptr;
+    std::unique_ptr<TConsoleLineAssembler> FLines;
+    bool FLineOpen = false; // the last line shown may still be rewritten
 };
