@@ -23,6 +23,7 @@ TYPES = {
     ".webm": "video/webm",
     ".vtt": "text/vtt",
     ".jpg": "image/jpeg",
+    ".xml": "application/rss+xml",
 }
 
 
