@@ -137,6 +137,11 @@ void TSubscriptionsForm::Reload()
     UpdateButtons();
 }
 
+QString TSubscriptionsForm::OutputText() const
+{
+    return FOutput->toPlainText();
+}
+
 bool TSubscriptionsForm::IsChecking() const
 {
     return FCheck && FCheck->state() != QProcess::NotRunning;
@@ -174,7 +179,8 @@ void TSubscriptionsForm::CheckSubscriptions()
         connect(FCheck, &QProcess::finished, this, &TSubscriptionsForm::CheckFinished);
         connect(FCheck, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
             if (e == QProcess::FailedToStart) {
-                FOutput->appendPlainText(QStringLiteral("The check could not start: ") + SyncProgram());
+                FOutput->appendPlainText(QStringLiteral("The check could not start: ")
+                                         + (FSyncProgram.isEmpty() ? SyncProgram() : FSyncProgram));
                 UpdateButtons();
             }
         });
@@ -183,7 +189,7 @@ void TSubscriptionsForm::CheckSubscriptions()
     FOutput->appendPlainText(QStringLiteral("Checking subscriptions..."));
     FLines = std::make_unique<TConsoleLineAssembler>();
     FLineOpen = false;
-    FCheck->start(SyncProgram(), {QStringLiteral("sync")});
+    FCheck->start(FSyncProgram.isEmpty() ? SyncProgram() : FSyncProgram, {QStringLiteral("sync")});
     UpdateButtons();
 }
 

@@ -33,6 +33,9 @@ public:
 
     // The headless program beside this one.
     static QString SyncProgram();
+    // Runs another program with the same arguments (a stand-in in tests).
+    void SetSyncProgram(const QString &program) { FSyncProgram = program; }
+    QString OutputText() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -50,6 +53,7 @@ private:
     QPushButton *FRemoveBtn = nullptr;
     QPushButton *FCheckBtn = nullptr;
     QProcess *FCheck = nullptr;
+    QString FSyncProgram;
     std::unique_ptr<TConsoleLineAssembler> FLines;
     bool FLineOpen = false; // the last line shown may still be rewritten
 };
