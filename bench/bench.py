@@ -28,7 +28,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CASES = ["info", "single", "parallel", "project", "window", "start", "parsers", "bigdoc", "bigchunk", "add", "add100",
-         "full", "mp3", "pipeline", "clistart", "projectwrite", "realdoc", "feed", "latency"]
+         "full", "mp3", "pipeline", "clistart", "projectwrite", "realdoc", "feed", "latency", "collections"]
 REAL_DOC = os.path.join(HERE, "..", "..", "shared", "fixtures", "ytdlp-2023-06_tubesync_metadata_2023-06-29.info.json")
 MiB = 1024 * 1024
 
@@ -883,6 +883,76 @@ class Bench:
                 self.row("window", "wheel step + repaint, p95 / max, %d rows%s (ms)" % (count, label),
                          "%.2f / %.2f" % (get("scroll_p95_ms"), get("scroll_max_ms")), "p95 < 16 ms",
                          get("scroll_p95_ms") < 16)
+
+    # -- collections: a feed of many episodes
+    def feed(self, count):
+        """An RSS feed of `count` episodes in the media folder, each its own address (a link
+        to one small clip), so that every request names its entry."""
+        name = "feed-%d.xml" % count
+        path = os.path.join(self.media, name)
+        folder = os.path.join(self.media, "feed")
+        clip = os.path.join(self.media, "feedclip.mp4")
+        if not os.path.exists(clip):
+            make_clip(clip, "137", 1)
+        os.makedirs(folder, exist_ok=True)
+        items = []
+        for n in range(1, count + 1):
+            entry = os.path.join(folder, "%d.mp4" % n)
+            if not os.path.lexists(entry):
+                os.symlink("../feedclip.mp4", entry)
+            items.append('<item><title>Episode %d</title><guid>bench-ep%d</guid><enclosure url="%s" '
+                         'type="video/mp4" length="1000"/></item>' % (n, n, self.server.url("feed/%d.mp4" % n)))
+        with open(path, "w") as f:
+            f.write('<?xml version="1.0" encoding="UTF-8"?>\n<rss version="2.0"><channel><title>Big feed</title>'
+                    '<link>%s</link><description>Episodes</description>\n%s\n</channel></rss>\n'
+                    % (self.server.base, "\n".join(items)))
+        return self.server.url(name)
+
+    def case_collections(self):
+        count = 50 if self.args.smoke else 1000
+        feed = self.feed(count)
+        probe = os.path.join(self.build, "bench", "mvd_bench_playlist")
+        window = os.path.join(self.build, "app")
+        seconds = 10 if self.args.smoke else 60
+        shown, p95, worst, learned = [], [], [], []
+        for _ in range(1 if self.args.smoke else 3):
+            uptime = subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip()
+            log("collections window run (%s)" % uptime)
+            r = run([probe, window, feed, str(seconds)], self.env, timeout=900, check=False)
+            v = {}
+            for line in r.err.splitlines():
+                if line.startswith("MVD_BENCH "):
+                    key, _, value = line[10:].partition("=")
+                    v[key] = float(value)
+            if int(v.get("rows", 0)) != count:
+                raise SystemExit("the window shows %s rows of %d:\n%s" % (v.get("rows"), count, r.err[-3000:]))
+            shown.append((v["rows_ms"], uptime.split("load average:")[-1].strip()))
+            p95.append(v["loop_p95_ms"])
+            worst.append(v["loop_max_ms"])
+            learned.append("%d in %.0f s" % (v["learned"], v["details_ms"] / 1000))
+        rows_ms = median([m for m, _ in shown])
+        loads = "; ".join(l for _, l in shown)
+        self.row("collections", "rows of a %d-entry feed shown after the listing ends (s)" % count,
+                 "%.2f (load %s)" % (rows_ms / 1000, loads), "<= 2 s", rows_ms <= 2000)
+        self.row("collections", "event-loop lateness while details arrive, p95 / max (ms)",
+                 "%.1f / %.0f" % (median(p95), median(worst)), "p95 < 50 ms", median(p95) < 50)
+        self.row("collections", "details learned while measured (%d s at most)" % seconds, ", ".join(learned), "", None)
+
+        # --items: the server sees the listing and the picked entries' media only.
+        picked = [2, 5, 6]
+        d = self.out_dir("collections-items")
+        self.server.clear()
+        self.engine_starts()
+        run([self.morvane, "download", "--playlist", feed, "--items", "2,5-6", "--playlist-folder", "--output", d],
+            self.env)
+        requests = self.server.requests()
+        media = [p for p, _, _ in requests if p.startswith("/feed/")]
+        other = sorted({p for p in media if p not in ["/feed/%d.mp4" % n for n in picked]})
+        feeds = len([p for p, _, _ in requests if p.endswith(".xml")])
+        self.row("collections", "--items 2,5-6 of %d: media requests per picked entry" % count,
+                 "%.1f" % (len(media) / len(picked)), "", None)
+        self.row("collections", "requests for entries not picked; feed fetches; engine starts",
+                 "%d; %d; %d" % (len(other), feeds, self.engine_starts()), "0 not picked", not other)
 
     # -- start
     def case_start(self):

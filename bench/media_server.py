@@ -26,6 +26,7 @@ TYPES = {
     ".webm": "video/webm",
     ".vtt": "text/vtt",
     ".jpg": "image/jpeg",
+    ".xml": "application/rss+xml",
 }
 
 

@@ -923,14 +923,29 @@ int TCliApp::RunSync(const TCliOptions &options)
             ++failed;
             continue;
         }
-        FCore->SettingsManager->SetOnLoaded([folder, parallel](TSettings &settings) {
+        // In the default output folder a subscription's files go to the playlist's own
+        // sub-folder, numbered; a folder of its own takes them as they are named.
+        const bool playlistFolder = TSubscriptionCheck::UsesPlaylistFolder(s);
+        FCore->SettingsManager->SetOnLoaded([folder, parallel, playlistFolder](TSettings &settings) {
             settings.OutputFolderPath = folder;
+            settings.PlaylistFolders = playlistFolder;
             if (parallel > 0)
                 settings.ProcessCount = parallel;
         });
         FCore->SettingsManager->Load();
         int addFailures = 0;
-        FOps->Adder->AddVideoIds(fresh.Links, addFailures, fresh.Titles);
+        if (fresh.Entries.size() == fresh.Links.size()) {
+            // The new entries only, learned from the playlist in the engine's stride, with
+            // what the listing says of them (names, places).
+            TPlaylistEntryList entries = fresh.Entries;
+            for (TPlaylistEntry &entry : entries)
+                if (entry.PlaylistTitle.trimmed().isEmpty())
+                    entry.PlaylistTitle = s.Title;
+            FOps->Adder->PickEntries = nullptr;
+            addFailures = FOps->Adder->AddPlaylistEntries(s.Link, entries);
+        } else {
+            FOps->Adder->AddVideoIds(fresh.Links, addFailures, fresh.Titles);
+        }
         failed += addFailures;
         TCliOptions choices;
         choices.format = s.Format;

@@ -1,6 +1,7 @@
 #include "HistoryForm.h"
 
 #include "MessageBoxes.h"
+#include "RecordTable.h"
 #include "app/AppCore.h"
 #include "dataaccess/History.h"
 #include "utils/Methods.h"
@@ -95,58 +96,39 @@ THistoryForm::THistoryForm(TAppCore &core)
     FProxy = new QSortFilterProxyModel(this);
     FProxy->setSourceModel(FModel);
     FProxy->setSortRole(Qt::UserRole);
-    FList = new QTableView(this);
-    FList->setObjectName(QStringLiteral("HistoryList"));
-    FList->setModel(FProxy);
+    FList = RecordTable::Create(this, QStringLiteral("HistoryList"), FProxy, QAbstractItemView::ExtendedSelection);
     FList->setSortingEnabled(true);
     FList->sortByColumn(hcDate, Qt::DescendingOrder);
-    FList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    FList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FList->setShowGrid(false);
-    FList->setWordWrap(false);
-    FList->verticalHeader()->hide();
-    FList->verticalHeader()->setDefaultSectionSize(FList->fontMetrics().height() + 6);
-    FList->horizontalHeader()->setStretchLastSection(true);
-    FList->setColumnWidth(hcDate, 130);
-    FList->setColumnWidth(hcTitle, 260);
-    FList->setColumnWidth(hcLink, 220);
-    FList->setColumnWidth(hcFile, 220);
-    FList->setColumnWidth(hcFormat, 110);
+    // Dates and sizes are never cut; the title takes the room the others leave.
+    RecordTable::FitColumn(FList, hcDate, RecordTable::DateSamples());
+    RecordTable::FitColumn(FList, hcSize, {QLocale().formattedDataSize(999'900'000)});
+    RecordTable::FitColumn(FList, hcFormat, {QStringLiteral("1080p MP4 60fps")});
+    FList->setColumnWidth(hcLink, 190);
+    FList->setColumnWidth(hcFile, 210);
+    RecordTable::StretchColumn(FList, hcTitle);
 
-    const auto button = [this](const QString &name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(name);
-        return b;
-    };
-    FOpenFileBtn = button(QStringLiteral("OpenFileBtn"), QStringLiteral("Open File"));
-    FOpenFolderBtn = button(QStringLiteral("OpenFolderBtn"), QStringLiteral("Open Folder"));
-    FAddBtn = button(QStringLiteral("AddToListBtn"), QStringLiteral("Add to List"));
-    FForgetBtn = button(QStringLiteral("ForgetBtn"), QStringLiteral("Forget"));
-    QPushButton *importBtn = button(QStringLiteral("ImportArchiveBtn"), QStringLiteral("Import..."));
-    importBtn->setToolTip(QStringLiteral("Read a download archive of the engine (one \"extractor id\" per line)"));
-    QPushButton *exportBtn = button(QStringLiteral("ExportArchiveBtn"), QStringLiteral("Export..."));
-    exportBtn->setToolTip(QStringLiteral("Write the history as a download archive of the engine"));
-    QPushButton *closeBtn = button(QStringLiteral("OkBtn"), QStringLiteral("Close"));
+    FOpenFileBtn = RecordTable::Button(this, QStringLiteral("OpenFileBtn"), QStringLiteral("Open File"));
+    FOpenFolderBtn = RecordTable::Button(this, QStringLiteral("OpenFolderBtn"), QStringLiteral("Open Folder"));
+    FAddBtn = RecordTable::Button(this, QStringLiteral("AddToListBtn"), QStringLiteral("Add to List"));
+    FForgetBtn = RecordTable::Button(this, QStringLiteral("ForgetBtn"), QStringLiteral("Forget"));
+    QPushButton *importBtn =
+        RecordTable::Button(this, QStringLiteral("ImportArchiveBtn"), QStringLiteral("Import..."),
+                            QStringLiteral("Read a download archive of the engine (one \"extractor id\" per line)"));
+    QPushButton *exportBtn = RecordTable::Button(this, QStringLiteral("ExportArchiveBtn"), QStringLiteral("Export..."),
+                                                 QStringLiteral("Write the history as a download archive of the engine"));
+    QPushButton *closeBtn = RecordTable::Button(this, QStringLiteral("OkBtn"), QStringLiteral("Close"));
 
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Search:"), this));
     top->addWidget(FSearch, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(FOpenFileBtn);
-    buttons->addWidget(FOpenFolderBtn);
-    buttons->addWidget(FAddBtn);
-    buttons->addWidget(FForgetBtn);
-    buttons->addStretch(1);
-    buttons->addWidget(importBtn);
-    buttons->addWidget(exportBtn);
-    buttons->addWidget(closeBtn);
+    QHBoxLayout *buttons =
+        RecordTable::ButtonBar({FOpenFileBtn, FOpenFolderBtn, FAddBtn, FForgetBtn}, {importBtn, exportBtn, closeBtn});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addLayout(top);
     layout->addWidget(FList, 1);
     layout->addLayout(buttons);
-    resize(900, 440);
+    resize(980, 460);
 
     connect(FSearch, &QLineEdit::textChanged, this, &THistoryForm::Reload);
     connect(FOpenFileBtn, &QPushButton::clicked, this, &THistoryForm::OpenFileClick);

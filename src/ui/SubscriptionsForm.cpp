@@ -1,9 +1,12 @@
 #include "SubscriptionsForm.h"
 
 #include "MessageBoxes.h"
+#include "RecordTable.h"
 #include "app/AppCore.h"
 #include "dataaccess/History.h"
 #include "dataaccess/Subscriptions.h"
+#include "platform/ProcessTree.h"
+#include "process/ConsoleLineAssembler.h"
 #include "utils/Methods.h"
 
 #include <QAbstractTableModel>
@@ -15,6 +18,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace {
@@ -47,7 +51,7 @@ public:
         case scFormat: return s.Format.isEmpty() ? QStringLiteral("(usual)") : DisplayText(s.Format);
         case scSubtitle: return s.Subtitle.isEmpty() ? QStringLiteral("No subtitles") : DisplayText(s.Subtitle);
         case scConvert: return s.Convert.isEmpty() ? QStringLiteral("Do not convert") : DisplayText(s.Convert);
-        case scFolder: return s.Output.isEmpty() ? QStringLiteral("(output folder)") : DisplayText(s.Output);
+        case scFolder: return s.Output.isEmpty() ? QStringLiteral("(output folder)/playlist") : DisplayText(s.Output);
         case scAdded: return QLocale().toString(s.Added.toLocalTime(), QLocale::ShortFormat);
         default: return {};
         }
@@ -73,22 +77,13 @@ TSubscriptionsForm::TSubscriptionsForm(TAppCore &core)
     SetEnablesMainOnClose(false);
 
     FModel = new TSubscriptionListModel(this);
-    FList = new QTableView(this);
-    FList->setObjectName(QStringLiteral("SubscriptionList"));
-    FList->setModel(FModel);
-    FList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FList->setSelectionMode(QAbstractItemView::SingleSelection);
-    FList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FList->setShowGrid(false);
-    FList->setWordWrap(false);
-    FList->verticalHeader()->hide();
-    FList->verticalHeader()->setDefaultSectionSize(FList->fontMetrics().height() + 6);
-    FList->horizontalHeader()->setStretchLastSection(true);
-    FList->setColumnWidth(scLink, 300);
+    FList = RecordTable::Create(this, QStringLiteral("SubscriptionList"), FModel, QAbstractItemView::SingleSelection);
+    RecordTable::FitColumn(FList, scAdded, RecordTable::DateSamples());
+    RecordTable::FitColumn(FList, scSubtitle, {QStringLiteral("No subtitles")});
+    RecordTable::FitColumn(FList, scConvert, {QStringLiteral("Do not convert")});
     FList->setColumnWidth(scFormat, 110);
-    FList->setColumnWidth(scSubtitle, 90);
-    FList->setColumnWidth(scConvert, 110);
-    FList->setColumnWidth(scFolder, 160);
+    FList->setColumnWidth(scFolder, 190);
+    RecordTable::StretchColumn(FList, scLink);
 
     FOutput = new QPlainTextEdit(this);
     FOutput->setObjectName(QStringLiteral("CheckOutput"));
@@ -96,24 +91,16 @@ TSubscriptionsForm::TSubscriptionsForm(TAppCore &core)
     FOutput->setMaximumBlockCount(2000);
     FOutput->setPlaceholderText(QStringLiteral("\"Check subscriptions\" downloads the new entries of every subscription."));
 
-    FRemoveBtn = new QPushButton(QStringLiteral("Remove"), this);
-    FRemoveBtn->setObjectName(QStringLiteral("RemoveBtn"));
-    FCheckBtn = new QPushButton(QStringLiteral("Check subscriptions"), this);
-    FCheckBtn->setObjectName(QStringLiteral("CheckBtn"));
-    auto *closeBtn = new QPushButton(QStringLiteral("Close"), this);
-    closeBtn->setObjectName(QStringLiteral("OkBtn"));
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(FRemoveBtn);
-    buttons->addStretch(1);
-    buttons->addWidget(FCheckBtn);
-    buttons->addWidget(closeBtn);
+    FRemoveBtn = RecordTable::Button(this, QStringLiteral("RemoveBtn"), QStringLiteral("Remove"));
+    FCheckBtn = RecordTable::Button(this, QStringLiteral("CheckBtn"), QStringLiteral("Check subscriptions"));
+    QPushButton *closeBtn = RecordTable::Button(this, QStringLiteral("OkBtn"), QStringLiteral("Close"));
+    QHBoxLayout *buttons = RecordTable::ButtonBar({FRemoveBtn}, {FCheckBtn, closeBtn});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(FList, 3);
     layout->addWidget(FOutput, 2);
     layout->addLayout(buttons);
-    resize(900, 440);
+    resize(980, 460);
 
     connect(FRemoveBtn, &QPushButton::clicked, this, &TSubscriptionsForm::RemoveClick);
     connect(FCheckBtn, &QPushButton::clicked, this, &TSubscriptionsForm::CheckSubscriptions);
@@ -124,11 +111,11 @@ TSubscriptionsForm::TSubscriptionsForm(TAppCore &core)
 
 TSubscriptionsForm::~TSubscriptionsForm()
 {
-    // A check still running ends with the window.
+    // A check still running ends with the window, the engines it runs with it.
     if (FCheck && FCheck->state() != QProcess::NotRunning) {
-        FCheck->terminate();
+        ProcessTree::SignalTree(FCheck->processId(), false);
         if (!FCheck->waitForFinished(5000))
-            FCheck->kill();
+            ProcessTree::SignalTree(FCheck->processId(), true);
         FCheck->waitForFinished(2000);
     }
 }
@@ -150,6 +137,11 @@ void TSubscriptionsForm::Reload()
     UpdateButtons();
 }
 
+QString TSubscriptionsForm::OutputText() const
+{
+    return FOutput->toPlainText();
+}
+
 bool TSubscriptionsForm::IsChecking() const
 {
     return FCheck && FCheck->state() != QProcess::NotRunning;
@@ -159,6 +151,7 @@ void TSubscriptionsForm::UpdateButtons()
 {
     FRemoveBtn->setEnabled(FList->selectionModel()->hasSelection());
     FCheckBtn->setEnabled(!IsChecking() && FModel->rowCount(QModelIndex()) > 0);
+    FCheckBtn->setText(IsChecking() ? QStringLiteral("Checking...") : QStringLiteral("Check subscriptions"));
 }
 
 void TSubscriptionsForm::RemoveClick()
@@ -180,29 +173,45 @@ void TSubscriptionsForm::CheckSubscriptions()
     if (!FCheck) {
         FCheck = new QProcess(this);
         FCheck->setProcessChannelMode(QProcess::MergedChannels);
+        // The check and the engines it runs end with the window.
+        ProcessTree::ConfigureChild(*FCheck, false);
         connect(FCheck, &QProcess::readyRead, this, &TSubscriptionsForm::CheckOutput);
         connect(FCheck, &QProcess::finished, this, &TSubscriptionsForm::CheckFinished);
         connect(FCheck, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
             if (e == QProcess::FailedToStart) {
-                FOutput->appendPlainText(QStringLiteral("The check could not start: ") + SyncProgram());
+                FOutput->appendPlainText(QStringLiteral("The check could not start: ")
+                                         + (FSyncProgram.isEmpty() ? SyncProgram() : FSyncProgram));
                 UpdateButtons();
             }
         });
     }
     FOutput->clear();
     FOutput->appendPlainText(QStringLiteral("Checking subscriptions..."));
-    FCheck->start(SyncProgram(), {QStringLiteral("sync")});
+    FLines = std::make_unique<TConsoleLineAssembler>();
+    FLineOpen = false;
+    FCheck->start(FSyncProgram.isEmpty() ? SyncProgram() : FSyncProgram, {QStringLiteral("sync")});
     UpdateButtons();
 }
 
 void TSubscriptionsForm::CheckOutput()
 {
-    const QString text = QString::fromUtf8(FCheck->readAll());
-    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        // Progress lines rewrite themselves with carriage returns; the last state counts.
-        const QString shown = line.section(QLatin1Char('\r'), -1).trimmed();
-        if (!shown.isEmpty())
-            FOutput->appendPlainText(DisplayText(shown));
+    // Read as a console shows it: characters split between reads arrive whole, and a line
+    // rewritten in place (progress) replaces its last state instead of adding lines.
+    std::vector<TConsoleLineEvent> events;
+    FLines->Feed(FCheck->readAll(), events);
+    for (const TConsoleLineEvent &e : events) {
+        const QString shown = DisplayText(e.Text.trimmed());
+        if (e.StartsNewLine || !FLineOpen) {
+            // A line that only begins is shown once it holds something.
+            FLineOpen = !shown.isEmpty();
+            if (FLineOpen)
+                FOutput->appendPlainText(shown);
+        } else {
+            QTextCursor cursor = FOutput->textCursor();
+            cursor.movePosition(QTextCursor::End);
+            cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+            cursor.insertText(shown);
+        }
     }
 }
 

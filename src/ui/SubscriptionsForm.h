@@ -2,12 +2,14 @@
 #include "SubWindow.h"
 
 #include <functional>
+#include <memory>
 
 class QPlainTextEdit;
 class QProcess;
 class QPushButton;
 class QTableView;
 class TAppCore;
+class TConsoleLineAssembler;
 class TSubscriptionListModel;
 
 // The followed playlists, channels and feeds: listed, removed and checked. A check is
@@ -31,6 +33,9 @@ public:
 
     // The headless program beside this one.
     static QString SyncProgram();
+    // Runs another program with the same arguments (a stand-in in tests).
+    void SetSyncProgram(const QString &program) { FSyncProgram = program; }
+    QString OutputText() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -48,4 +53,7 @@ private:
     QPushButton *FRemoveBtn = nullptr;
     QPushButton *FCheckBtn = nullptr;
     QProcess *FCheck = nullptr;
+    QString FSyncProgram;
+    std::unique_ptr<TConsoleLineAssembler> FLines;
+    bool FLineOpen = false; // the last line shown may still be rewritten
 };

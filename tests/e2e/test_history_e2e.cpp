@@ -175,7 +175,7 @@ private Q_SLOTS:
         r = RunCli({QStringLiteral("sync")});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err + r.out));
         QVERIFY2(r.out.contains(QStringLiteral("Successful downloads 1.")), qPrintable(r.out));
-        QCOMPARE(FilesIn(out.path()).size(), 1);
+        QCOMPARE(FilesIn(out.path()), QStringList{QStringLiteral("Episode 4.mp4")});
         QCOMPARE(MediaRequests(site.Server(), oldMedia), 0);
 
         // A third check finds nothing new and learns nothing.
@@ -189,6 +189,44 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 0);
         QVERIFY(RunCli({QStringLiteral("subscriptions")}).out.isEmpty());
         QCOMPARE(RunCli({QStringLiteral("unsubscribe"), feed}).exitCode, 1);
+    }
+
+    // A subscription without a folder of its own fills the playlist's numbered sub-folder
+    // of the default output folder; one with its own folder gets the plain names there.
+    void subscriptionsDownloadIntoTheirFolders()
+    {
+        SiteFixture site;
+        if (!site.IsReady())
+            QSKIP(qPrintable(site.ErrorMsg()));
+        QTemporaryDir defaultOut;
+        QTemporaryDir ownOut;
+        QDir().mkpath(AppData());
+        {
+            QFile settings(AppData() + QStringLiteral("/settings.ini"));
+            QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            settings.write("[General]\nUseOnlineCache=0\nOutputFolderPath=" + defaultOut.path().toUtf8() + "\n");
+        }
+        // Two feeds of distinct files and ids, so that the history keeps them apart.
+        for (const QString &name : {QStringLiteral("a.mp4"), QStringLiteral("b.mp4")})
+            QVERIFY(site.ServeCopy(QStringLiteral("first.mp4"), name));
+        site.ServeFeed(QStringLiteral("/own.xml"), {QStringLiteral("a.mp4"), QStringLiteral("b.mp4")}, QStringLiteral("own"));
+        const QString usual = site.Url(QStringLiteral("/feed.xml"));
+        const QString own = site.Url(QStringLiteral("/own.xml"));
+        QCOMPARE(RunCli({QStringLiteral("subscribe"), usual}).exitCode, 0);
+        QCOMPARE(RunCli({QStringLiteral("subscribe"), own, QStringLiteral("--output"), ownOut.path()}).exitCode, 0);
+
+        const CliResult r = RunCli({QStringLiteral("sync")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err + r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("Successful downloads 5.")), qPrintable(r.out));
+        QCOMPARE(QDir(defaultOut.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("Local feed")});
+        QCOMPARE(FilesIn(defaultOut.filePath(QStringLiteral("Local feed"))),
+                 (QStringList{QStringLiteral("1 - First episode.mp4"), QStringLiteral("2 - Second episode.mp4"),
+                              QStringLiteral("3 - Third episode.mp3")}));
+        QCOMPARE(FilesIn(ownOut.path()), (QStringList{QStringLiteral("First episode.mp4"), QStringLiteral("Second episode.mp4")}));
+        QCOMPARE(RunCli({QStringLiteral("unsubscribe"), usual}).exitCode, 0);
+        QCOMPARE(RunCli({QStringLiteral("unsubscribe"), own}).exitCode, 0);
+        QFile::remove(AppData() + QStringLiteral("/settings.ini"));
     }
 
     void concurrentSyncsFetchEachEntryOnce()

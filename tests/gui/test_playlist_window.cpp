@@ -13,7 +13,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -103,13 +102,10 @@ private Q_SLOTS:
     // Ctrl+Alt+V: the picker, then rows from the listing at once; formats come later.
     void playlistRowsBeforeTheirDetails()
     {
-        QSKIP("hangs when a list of an earlier run is restored with the window; to be mended");
         mvdtest::FakeEngine engine;
-        // Links of this run only: an earlier run's list may come back with the window.
-        const QString run = QString::number(QDateTime::currentMSecsSinceEpoch());
         QByteArray listing;
         for (int n = 1; n <= 4; ++n) {
-            const QString link = QStringLiteral("https://cdn.example/%1/%2.mp4").arg(run).arg(n);
+            const QString link = QStringLiteral("https://cdn.example/%1.mp4").arg(n);
             listing += QStringLiteral("{\"url\": \"%1\", \"title\": \"Episode %2\", \"playlist_index\": %2}\n")
                            .arg(link)
                            .arg(n)
@@ -132,9 +128,10 @@ private Q_SLOTS:
         s.ProcessCount = 2;
         s.RestoreSession = false;
         core.SettingsManager->Save();
-        // A list an earlier run left behind may have been restored: the new rows follow it.
+        // The user folders are this test's own: the window starts with an empty list.
         main.RowModel().FlushInserts();
-        const int base = int(core.Items.size());
+        QCOMPARE(core.Items.size(), 0);
+        const int base = 0;
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
 
@@ -184,10 +181,13 @@ private Q_SLOTS:
         }
         // Entry 1 was not picked: never learned.
         for (const QStringList &links : engine.Links())
-            QVERIFY(!links.contains(QStringLiteral("https://cdn.example/%1/1.mp4").arg(run)));
-        main.close();
+            QVERIFY(!links.contains(QStringLiteral("https://cdn.example/1.mp4")));
+        // The list is not kept: quitting asks first.
+        TBoxAnswerer yes(QMessageBox::Yes);
+        QVERIFY(main.close());
+        QCOMPARE(yes.Seen.size(), 1);
     }
 };
 
-QTEST_MAIN(TestPlaylistWindow)
+MVD_GUI_TEST_MAIN(TestPlaylistWindow)
 #include "test_playlist_window.moc"

@@ -36,7 +36,8 @@ QByteArray ContentType(const QString &name)
 QString Feed(const LocalHttpServer &server, const QStringList &enclosures,
             const QStringList &titles = {QStringLiteral("First episode"), QStringLiteral("Second episode"),
                                          QStringLiteral("Third episode")},
-            const QString &feedTitle = QStringLiteral("Local feed"), const QString &cover = QString())
+            const QString &feedTitle = QStringLiteral("Local feed"), const QString &cover = QString(),
+            const QString &guidPrefix = QStringLiteral("ep"))
 {
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\" "
                                  "xmlns:itunes=\"http://www.itunes.com/dtds/podcast-1.0.dtd\"><channel>"
@@ -47,9 +48,9 @@ QString Feed(const LocalHttpServer &server, const QStringList &enclosures,
         const QString image = cover.isEmpty()
             ? QString()
             : QStringLiteral("<itunes:image href=\"%1\"/>").arg(server.Url(QLatin1Char('/') + cover));
-        xml += QStringLiteral("<item><title>%1</title><guid>ep%2</guid>"
+        xml += QStringLiteral("<item><title>%1</title><guid>%2</guid>"
                               "<enclosure url=\"%3\" type=\"%4\" length=\"1000\"/>%5</item>\n")
-                   .arg(titles.value(i, QStringLiteral("Episode %1").arg(i + 1)), QString::number(i + 1),
+                   .arg(titles.value(i, QStringLiteral("Episode %1").arg(i + 1)), guidPrefix + QString::number(i + 1),
                         server.Url(QLatin1Char('/') + enclosures.at(i)), type, image);
     }
     xml += QStringLiteral("</channel></rss>\n");
@@ -197,11 +198,14 @@ QString SiteFixture::AddBigFeed(int Count)
     return FServer->Url(QStringLiteral("/big-feed.xml"));
 }
 
-void SiteFixture::ServeFeed(const QString &path, const QStringList &enclosures)
+void SiteFixture::ServeFeed(const QString &path, const QStringList &enclosures, const QString &guidPrefix)
 {
     HttpResponse feed;
     feed.Headers.append(qMakePair(QByteArray("Content-Type"), ContentType(QStringLiteral("feed.xml"))));
-    feed.Body = Feed(*FServer, enclosures).toUtf8();
+    feed.Body = Feed(*FServer, enclosures, {QStringLiteral("First episode"), QStringLiteral("Second episode"),
+                                            QStringLiteral("Third episode")},
+                     QStringLiteral("Local feed"), QString(), guidPrefix)
+                    .toUtf8();
     FServer->SetRoute(path, feed);
 }
 

@@ -48,7 +48,9 @@ public:
     // Serves /big-feed.xml with Count episodes; returns its address.
     QString AddBigFeed(int Count);
     // Serves at path an RSS feed of the named media files (as /feed.xml is made).
-    void ServeFeed(const QString &path, const QStringList &enclosures);
+    // The entries' ids are guidPrefix and their place ("ep1"); feeds of their own need
+    // prefixes of their own, as the engine keys its history by them.
+    void ServeFeed(const QString &path, const QStringList &enclosures, const QString &guidPrefix = QStringLiteral("ep"));
     // Serves a copy of one of the media files under another name ("fourth.mp4").
     bool ServeCopy(const QString &file, const QString &newName);
     // The chapters of /chapters.mp4 and /chapters.html, in order.

@@ -123,6 +123,18 @@ void CompareVideos(const TVideoInfo &got, const TVideoInfo &want)
     QCOMPARE(got.Media, want.Media);
     QCOMPARE(got.AudioTracks, want.AudioTracks);
     QCOMPARE(got.Fields, want.Fields);
+    QCOMPARE(got.PlaylistTitle, want.PlaylistTitle);
+    QCOMPARE(got.PlaylistIndex, want.PlaylistIndex);
+    QCOMPARE(got.PlaylistCount, want.PlaylistCount);
+    QCOMPARE(got.Listing.Index, want.Listing.Index);
+    QCOMPARE(got.Listing.Title, want.Listing.Title);
+    QCOMPARE(got.Listing.Duration, want.Listing.Duration);
+    QCOMPARE(got.Listing.Thumbnail, want.Listing.Thumbnail);
+    QCOMPARE(got.Listing.Uploader, want.Listing.Uploader);
+    QCOMPARE(got.Listing.Episode, want.Listing.Episode);
+    QCOMPARE(got.DetailsPending, want.DetailsPending);
+    QCOMPARE(got.ExtractorKey, want.ExtractorKey);
+    QCOMPARE(got.VideoId, want.VideoId);
     QCOMPARE(got.InterfaceFormats.size(), want.InterfaceFormats.size());
     for (qsizetype k = 0; k < want.InterfaceFormats.size(); ++k) {
         const TInterfaceFormat &g = *got.InterfaceFormats.at(k);
@@ -363,7 +375,29 @@ private Q_SLOTS:
     // Twelve videos so that folders 10 and 11 exist: a name sort would put them after 1.
     void roundTripKeepsEverythingInOrder()
     {
-        const TEximDataList written = SampleRecords(12);
+        TEximDataList written = SampleRecords(12);
+        // Entries of a playlist keep where they came from and what its listing said; one
+        // still waits for its details and has no formats yet.
+        for (int i : {2, 7, 11}) {
+            TVideoInfo &v = *written[i].VideoInfo();
+            v.PlaylistTitle = QStringLiteral("Big \u2013 feed");
+            v.PlaylistIndex = i + 1;
+            v.PlaylistCount = 120;
+            v.Listing.Index = i + 1;
+            v.Listing.Link = v.Url;
+            v.Listing.PlaylistTitle = v.PlaylistTitle;
+            v.Listing.PlaylistCount = 120;
+            v.Listing.Title = QStringLiteral("Episode %1").arg(i + 1);
+            v.Listing.Duration = 61.5;
+            v.Listing.Thumbnail = QStringLiteral("https://cdn.example/%1.jpg?sig=a&b=c").arg(i);
+            v.Listing.Uploader = QStringLiteral("Someone");
+            v.Listing.Episode = i == 7 ? QStringLiteral("Eight") : QString();
+            v.ExtractorKey = QStringLiteral("Generic");
+            v.VideoId = QStringLiteral("ep%1").arg(i);
+        }
+        written[7].VideoInfo()->InterfaceFormats.clear();
+        written[7].VideoInfo()->SelectedFormatIndex = 0;
+        written[7].VideoInfo()->DetailsPending = true;
         QString error = QStringLiteral("stale");
         TEximWorker::WriteToDisk(2, written, Path(QStringLiteral("twelve.mrq")), FTemp + QStringLiteral("/{W}"), error);
         QCOMPARE(error, QString());
@@ -516,6 +550,13 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
         QCOMPARE(itf.AvailableFormats()->at(1)->FileType, ftVideoOnly);
         // Absent keys read as empty text.
         QCOMPARE(itf.AvailableFormats()->at(0)->Info, QString());
+        // Written before playlists were kept: a video of no playlist, its details known.
+        QCOMPARE(v.PlaylistIndex, 0);
+        QCOMPARE(v.PlaylistTitle, QString());
+        QCOMPARE(v.Listing.Index, 0);
+        QCOMPARE(v.Listing.Title, QString());
+        QVERIFY(!v.DetailsPending);
+        QCOMPARE(v.ExtractorKey, QString());
         QCOMPARE(read.at(0).ImageData(), QByteArray("\xff\xd8pic0"));
         QCOMPARE(read.at(0).Templates(), TEncodingTemplateList{DoNotConvertTemplate()});
     }

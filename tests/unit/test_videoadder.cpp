@@ -11,6 +11,7 @@
 #include "app/VideoAdder.h"
 #include "parse/FailureReason.h"
 #include "dataaccess/Formats.h"
+#include "exim/Worker.h"
 #include "manager/Settings.h"
 
 #include <QDir>
@@ -688,10 +689,12 @@ sys.exit(3)
         QCOMPARE(FCore->VideoInfos.at(1)->PlaylistIndex, 5);
         QCOMPARE(FCore->VideoInfos.at(1)->PlaylistTitle, QStringLiteral("Big feed"));
         QCOMPARE(PlaylistFileTitle(*FCore->VideoInfos.at(1)), QStringLiteral("5 - Episode 5"));
-        // The listing, then the two entries: never a link of an entry not picked.
+        // The listing, then the two entries: never a link of an entry not picked. Runs
+        // side by side record their calls in either order.
         QStringList learned;
         for (const QStringList &links : FEngine->Links().mid(1))
             learned << links;
+        learned.sort();
         QCOMPARE(learned, (QStringList{QStringLiteral("https://cdn.example/2.mp4"), QStringLiteral("https://cdn.example/5.mp4")}));
         for (const QStringList &call : FEngine->Calls().mid(1)) {
             QVERIFY2(call.contains(QStringLiteral("--playlist-items")), qPrintable(call.join(u' ')));
@@ -752,6 +755,93 @@ sys.exit(3)
         // Every engine run learned entries of the playlist itself.
         for (const QStringList &call : FEngine->Calls().mid(1))
             QVERIFY(call.contains(QStringLiteral("--playlist-items")));
+    }
+
+    // A list saved while some rows still wait for their details: opened again, those rows
+    // come back waiting, keep what the listing said and learn their formats by their own
+    // address (the playlist may have changed since, and its places with it).
+    void listedRowsComeBackFromAProject()
+    {
+        NewCore(YoutubeLikeCatalogue());
+        const QString feed = QStringLiteral("https://cdn.example/feed.xml");
+        const auto link = [](int n) { return QStringLiteral("https://cdn.example/%1.mp4").arg(n); };
+        QByteArray listing;
+        for (int n = 1; n <= 3; ++n) {
+            listing += QStringLiteral("{\"url\": \"%1\", \"title\": \"Episode %2\", \"duration\": %3, "
+                                      "\"thumbnail\": \"https://cdn.example/%2.jpg\", \"playlist_index\": %2, "
+                                      "\"playlist_count\": 3, \"playlist_title\": \"Big feed\"}\n")
+                           .arg(link(n))
+                           .arg(n)
+                           .arg(60 * n)
+                           .toUtf8();
+            // Only the first answers before the list is saved.
+            FEngine->SetRuns(link(n), {{.Out = Doc(QStringLiteral("file %1").arg(n), {QStringLiteral("140")}) + "\n",
+                                        .DelayMs = n == 1 ? 0 : 60000}});
+        }
+        FEngine->SetIds(listing);
+        const QString file = FTemp.filePath(QStringLiteral("listed.mrq"));
+        {
+            TVideoAdder adder(*FCore);
+            adder.ListingFirst = true;
+            QCOMPARE(adder.AddPlaylistOrUser(feed), 0);
+            QCOMPARE(FCore->VideoInfos.size(), 3);
+            QVERIFY(FCore->EnsureDetails(FCore->VideoInfos.at(0)));
+            adder.Details().StopAll();
+            QVERIFY(FCore->VideoInfos.at(1)->DetailsPending);
+            TEximDataList records;
+            for (const TVideoInfoPtr &video : std::as_const(FCore->VideoInfos)) {
+                TEximData record;
+                record.SetVideoInfo(video);
+                records.append(record);
+            }
+            QString error;
+            TEximWorker::WriteToDisk(TEximWorker::CurrentVersion, records, file, FTemp.filePath(QStringLiteral("w")), error);
+            QCOMPARE(error, QString());
+        }
+
+        // The next run: the files answer at once now.
+        FEngine->Reset();
+        for (int n = 1; n <= 3; ++n)
+            FEngine->SetRuns(link(n), {{Doc(QStringLiteral("file %1").arg(n), {QStringLiteral("140")}) + "\n"}});
+        NewCore(YoutubeLikeCatalogue());
+        SetProcessCount(2);
+        TEximDataList read;
+        QString error;
+        TEximWorker::ReadFromFile(FCore->TempFolder, TEximWorker::CurrentVersion, file, read, error);
+        QCOMPARE(error, QString());
+        QCOMPARE(read.size(), 3);
+        TVideoAdder adder(*FCore);
+        for (const TEximData &record : std::as_const(read))
+            adder.AddImportedVideo(record);
+        const TVideoInfoList &videos = FCore->VideoInfos;
+        QVERIFY(!videos.at(0)->DetailsPending);
+        QVERIFY(!FCore->Items.at(0)->InterfaceFormats.isEmpty());
+        for (int i : {1, 2}) {
+            QVERIFY(videos.at(i)->DetailsPending);
+            QVERIFY(FCore->Items.at(i)->InterfaceFormats.isEmpty());
+            QCOMPARE(videos.at(i)->Duration, 60 * (i + 1));
+            QCOMPARE(videos.at(i)->Listing.Thumbnail, QStringLiteral("https://cdn.example/%1.jpg").arg(i + 1));
+        }
+        QVERIFY(QTest::qWaitFor([&] { return adder.Details().PendingCount() == 0; }, 20000));
+        for (int i = 0; i < 3; ++i) {
+            const TVideoInfo &video = *videos.at(i);
+            QVERIFY(!video.DetailsPending);
+            QVERIFY(!FCore->Items.at(i)->InterfaceFormats.isEmpty());
+            // The listing's words over the file's own.
+            QCOMPARE(video.Title, QStringLiteral("Episode %1").arg(i + 1));
+            QCOMPARE(video.Fields.value(QStringLiteral("title")), video.Title);
+            QCOMPARE(video.PlaylistTitle, QStringLiteral("Big feed"));
+            QCOMPARE(video.PlaylistIndex, i + 1);
+            QCOMPARE(video.PlaylistCount, 3);
+            QCOMPARE(PlaylistFileTitle(video), QStringLiteral("%1 - Episode %1").arg(i + 1));
+        }
+        QStringList learned;
+        for (const QStringList &call : FEngine->Calls())
+            QVERIFY2(!call.contains(QStringLiteral("--playlist-items")), qPrintable(call.join(u' ')));
+        for (const QStringList &links : FEngine->Links())
+            learned << links;
+        learned.sort();
+        QCOMPARE(learned, (QStringList{link(2), link(3)}));
     }
 
     void playlistThatFailsWhole()

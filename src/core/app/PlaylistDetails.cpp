@@ -71,6 +71,16 @@ void TPlaylistDetails::Hurry(const TVideoInfoPtr &Video)
             return;
         }
     }
+    for (const auto &run : FRuns)
+        if (!run->Ended)
+            for (const TWanted &w : run->Wanted)
+                if (w.Video == Video)
+                    return;
+    // Neither queued nor being learned (its run was stopped): learned alone, by its own
+    // address, so that nobody waits for a run that will never come.
+    TPlaylistEntry entry = Video->Listing;
+    entry.Link = Video->Url;
+    StartRun(QString(), {{Video, entry}});
 }
 
 bool TPlaylistDetails::WaitFor(const TVideoInfoPtr &Video)
@@ -115,8 +125,10 @@ void TPlaylistDetails::Pump()
         const QString link = FQueue.first().first;
         QList<TWanted> range;
         int lastIndex = 0;
+        // A playlist run asks for ascending places; videos learned by their own address
+        // (no playlist link) go in any order.
         while (!FQueue.isEmpty() && range.size() < take && FQueue.first().first == link
-               && FQueue.first().second.Entry.Index > lastIndex) {
+               && (range.isEmpty() || link.isEmpty() || FQueue.first().second.Entry.Index > lastIndex)) {
             lastIndex = FQueue.first().second.Entry.Index;
             range.append(FQueue.takeFirst().second);
         }
@@ -141,7 +153,8 @@ void TPlaylistDetails::StartRun(const QString &PlaylistLink, const QList<TWanted
     }
     run->Process = std::make_unique<TVideoInfoBatchExtractProcess>(links, FCore.GetEnginePath(), FCore.TempFolder,
                                                                    run->Settings);
-    run->Process->SetPlaylist(PlaylistLink, items);
+    // Without a playlist the videos are matched by their addresses, not by places.
+    run->Process->SetPlaylist(PlaylistLink, PlaylistLink.isEmpty() ? QList<int>() : items);
     TRun *r = run.get();
     run->Process->OnDocument = [this, r](int k, const QString &json) { Settle(*r, k, &json, QString()); };
     run->Process->OnFailure = [this, r](int k, const QString &error) { Settle(*r, k, nullptr, error); };

@@ -33,6 +33,9 @@ bool TSubscriptionCheck::List(const QString &Link, TListing &Listing, QString &E
     Listing.Links = process->Ids();
     Listing.Titles = process->Titles();
     Listing.Keys = process->Keys();
+    Listing.Entries = process->Entries();
+    if (Listing.Entries.size() != Listing.Links.size())
+        Listing.Entries.clear();
     if (Listing.Links.isEmpty()) {
         const QStringList lines = process->ErrorLines();
         ErrorMsg = !lines.isEmpty() ? lines.last() : process->ErrorMsg();
@@ -57,6 +60,8 @@ TSubscriptionCheck::TListing TSubscriptionCheck::NewEntries(const TSubscription 
         fresh.Links.append(link);
         fresh.Titles.append(Listing.Titles.value(i));
         fresh.Keys.append(key);
+        if (i < Listing.Entries.size())
+            fresh.Entries.append(Listing.Entries.at(i));
     }
     return fresh;
 }
@@ -81,8 +86,12 @@ bool TSubscriptionCheck::Subscribe(const TSubscription &Subscription, bool FromN
 
 QString TSubscriptionCheck::Folder(const TSubscription &Subscription, const QString &DefaultOutput)
 {
-    // Playlist sub-folders, when the settings ask for them, are chosen below this.
-    return Subscription.Output.isEmpty() ? DefaultOutput : Subscription.Output;
+    return UsesPlaylistFolder(Subscription) ? DefaultOutput : Subscription.Output.trimmed();
+}
+
+bool TSubscriptionCheck::UsesPlaylistFolder(const TSubscription &Subscription)
+{
+    return Subscription.Output.trimmed().isEmpty();
 }
 
 QString TSubscriptionCheck::LockPath(const QString &AppDataFolder)

@@ -1,5 +1,6 @@
 #pragma once
 #include "dataaccess/Subscriptions.h"
+#include "types/PlaylistEntry.h"
 
 #include <QList>
 #include <QPair>
@@ -20,6 +21,7 @@ public:
         QStringList Links;  // the entries' addresses (or ids), in the playlist's order
         QStringList Titles; // parallel to Links
         QList<QPair<QString, QString>> Keys; // extractor and id, parallel to Links
+        TPlaylistEntryList Entries;          // what the listing says of each, parallel to Links
     };
     // Runs the engine's flat listing of Link and waits for it (Core.AbortCurrentProgress
     // stops it). False with the engine's reason when it listed nothing.
@@ -29,8 +31,12 @@ public:
     // Adds the subscription; FromNow lists it and passes over every entry it has today.
     bool Subscribe(const TSubscription &Subscription, bool FromNow, QString &ErrorMsg);
 
-    // The folder a subscription's downloads go to.
+    // The folder a subscription's downloads go to: its own output folder, else the
+    // default one.
     static QString Folder(const TSubscription &Subscription, const QString &DefaultOutput);
+    // True when its entries go to the playlist's numbered sub-folder of that folder: a
+    // subscription without an output folder of its own.
+    static bool UsesPlaylistFolder(const TSubscription &Subscription);
     // The lock file that lets one check at a time download.
     static QString LockPath(const QString &AppDataFolder);
 

@@ -1,4 +1,5 @@
 #include "app/VideoAdder.h"
+#include "app/DownloadHistory.h"
 
 #include "app/AppCore.h"
 #include "app/VideoAdderShared.h"
@@ -169,6 +170,7 @@ int TVideoAdder::AddPlaylistEntries(const QString &PlaylistLink, const TPlaylist
 void TVideoAdder::ApplyListing(TVideoInfo &Video, const TPlaylistEntry &Entry)
 {
     // As the engine merges an entry of its listing: the feed's words over the file's.
+    Video.Listing = Entry;
     if (!Entry.Title.trimmed().isEmpty()) {
         Video.Title = Entry.Title.trimmed();
         // Name templates and the files' tags say what the row says.
@@ -225,8 +227,11 @@ bool TVideoAdder::ApplyDetails(const TVideoInfoPtr &Video, const TPlaylistEntry 
     Video->Duration = learned->Duration;
     Video->InterfaceFormats = learned->InterfaceFormats;
     Video->Subtitles = learned->Subtitles;
+    // The history's key and the audio languages are the document's; the entry's own document
+    // adds what the listing did not say (uploader, date, picture).
+    Video->ExtractorKey = learned->ExtractorKey;
+    Video->VideoId = learned->VideoId;
     Video->AudioTracks = learned->AudioTracks;
-    // The entry's own document adds what the listing did not say (uploader, date, picture).
     for (auto it = learned->Fields.cbegin(); it != learned->Fields.cend(); ++it)
         if (!Video->Fields.contains(it.key()))
             Video->Fields.insert(it.key(), it.value());
@@ -248,6 +253,9 @@ bool TVideoAdder::ApplyDetails(const TVideoInfoPtr &Video, const TPlaylistEntry 
         UpdateItemTemplates(int(index));
     else
         FillRowEncodingTemplates(FCore, int(index));
+    // Known by the site's own key now, the row may turn out to be downloaded before.
+    if (!item.IsDone() && !item.DownloadedBefore.isValid())
+        DownloadHistory::MarkRow(FCore, item);
     if (item.View())
         item.View()->ShowChoices();
     return true;

@@ -1,5 +1,6 @@
 #include "app/VideoAdder.h"
 #include "app/DownloadHistory.h"
+#include "app/PlaylistDetails.h"
 
 #include "app/AppCore.h"
 #include "app/VideoAdderShared.h"
@@ -72,5 +73,13 @@ TVideoItem *TVideoAdder::CreateVideoRow(const TVideoInfoPtr &Video, const QByteA
 
 void TVideoAdder::AddImportedVideo(const TEximData &Record)
 {
-    CreateVideoRow(Record.VideoInfo(), Record.ImageData(), QString(), TRowRestore{Record.SelectedEncodingId, Record.Done});
+    const TVideoInfoPtr &video = Record.VideoInfo();
+    CreateVideoRow(video, Record.ImageData(), QString(), TRowRestore{Record.SelectedEncodingId, Record.Done});
+    // A row saved before its details came learns them now, by its own address: the
+    // playlist may have changed since, and its entries' places with it.
+    if (video && video->DetailsPending) {
+        TPlaylistEntry entry = video->Listing;
+        entry.Link = video->Url;
+        Details().Add(QString(), {{video, entry}});
+    }
 }

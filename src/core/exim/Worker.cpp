@@ -217,6 +217,67 @@ void MediaFromJson(const QJsonObject &o, TVideoInfo &v)
             v.Fields.insert(it.key().left(64), it.value().toString().left(2000));
 }
 
+// Where a row came from when it is an entry of a playlist, what the listing said of it
+// and the site's key of the video. All keys are optional: files written before them read
+// as videos of no playlist with their details known.
+void PlaylistToJson(const TVideoInfo &v, QJsonObject &o)
+{
+    if (!v.PlaylistTitle.isEmpty())
+        o.insert(QLatin1StringView("PlaylistTitle"), v.PlaylistTitle);
+    if (v.PlaylistIndex > 0)
+        o.insert(QLatin1StringView("PlaylistIndex"), v.PlaylistIndex);
+    if (v.PlaylistCount > 0)
+        o.insert(QLatin1StringView("PlaylistCount"), v.PlaylistCount);
+    const TPlaylistEntry &e = v.Listing;
+    QJsonObject listing;
+    if (!e.Title.isEmpty())
+        listing.insert(QLatin1StringView("Title"), e.Title);
+    if (e.Duration > 0)
+        listing.insert(QLatin1StringView("Duration"), e.Duration);
+    if (!e.Thumbnail.isEmpty())
+        listing.insert(QLatin1StringView("Thumbnail"), e.Thumbnail);
+    if (!e.Uploader.isEmpty())
+        listing.insert(QLatin1StringView("Uploader"), e.Uploader);
+    if (!e.Episode.isEmpty())
+        listing.insert(QLatin1StringView("Episode"), e.Episode);
+    if (!listing.isEmpty())
+        o.insert(QLatin1StringView("Listing"), listing);
+    // Only a row without formats waits for them; it learns them again when opened.
+    if (v.DetailsPending && v.InterfaceFormats.isEmpty())
+        o.insert(QLatin1StringView("DetailsPending"), true);
+    if (!v.ExtractorKey.isEmpty())
+        o.insert(QLatin1StringView("ExtractorKey"), v.ExtractorKey);
+    if (!v.VideoId.isEmpty())
+        o.insert(QLatin1StringView("VideoId"), v.VideoId);
+}
+
+void PlaylistFromJson(const QJsonObject &o, TVideoInfo &v)
+{
+    v.PlaylistTitle = TextOf(o, QLatin1StringView("PlaylistTitle")).left(1000);
+    v.PlaylistIndex = std::max<int32_t>(0, Int32Of(o, QLatin1StringView("PlaylistIndex")));
+    v.PlaylistCount = std::max<int32_t>(0, Int32Of(o, QLatin1StringView("PlaylistCount")));
+    const QJsonObject listing = o.value(QLatin1StringView("Listing")).toObject();
+    TPlaylistEntry e;
+    e.Index = v.PlaylistIndex;
+    e.Link = v.Url;
+    e.PlaylistTitle = v.PlaylistTitle;
+    e.PlaylistCount = v.PlaylistCount;
+    e.Title = TextOf(listing, QLatin1StringView("Title")).left(1000);
+    const double duration = listing.value(QLatin1StringView("Duration")).toDouble();
+    e.Duration = duration > 0 && duration < 1e9 ? duration : 0;
+    // A picture address only: nothing else is ever fetched from what a file says.
+    e.Thumbnail = TextOf(listing, QLatin1StringView("Thumbnail")).left(4000);
+    if (!e.Thumbnail.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)
+        && !e.Thumbnail.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
+        e.Thumbnail.clear();
+    e.Uploader = TextOf(listing, QLatin1StringView("Uploader")).left(1000);
+    e.Episode = TextOf(listing, QLatin1StringView("Episode")).left(1000);
+    v.Listing = e.Index > 0 || !listing.isEmpty() ? e : TPlaylistEntry();
+    v.DetailsPending = o.value(QLatin1StringView("DetailsPending")).toBool(false) && v.InterfaceFormats.isEmpty();
+    v.ExtractorKey = TextOf(o, QLatin1StringView("ExtractorKey")).left(200);
+    v.VideoId = TextOf(o, QLatin1StringView("VideoId")).left(1000);
+}
+
 QJsonObject VideoToJson(const TVideoInfo &v)
 {
     QJsonArray formats;
@@ -256,6 +317,7 @@ QJsonObject VideoToJson(const TVideoInfo &v)
     o.insert(QLatin1StringView("ImagePath"), v.ImagePath);
     o.insert(QLatin1StringView("Subtitles"), subtitles);
     MediaToJson(v, o);
+    PlaylistToJson(v, o);
     return o;
 }
 
@@ -353,6 +415,7 @@ bool VideoFromJson(const QJsonObject &o, TVideoInfo &v, QString &errorMsg,
     v.Subtitles = subtitles;
     v.InterfaceFormats = formats;
     MediaFromJson(o, v);
+    PlaylistFromJson(o, v);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "types/InterfaceFormat.h"
 #include "types/MediaChoices.h"
+#include "types/PlaylistEntry.h"
 #include "types/SubtitleItem.h"
 
 #include <algorithm>
@@ -28,6 +29,10 @@ public:
     int32_t PlaylistCount = 0;
     // Known from the listing only: formats and subtitles are still to be learned.
     bool DetailsPending = false;
+    // What the listing said of this entry (Index 0 when the video came from no listing):
+    // its words stand over the entry's own document whenever the details are learned,
+    // also when they are learned again after the list was saved and opened.
+    TPlaylistEntry Listing;
     // The engine's name of the site's extractor and the site's id of the video (the key
     // of the download history); empty when the engine gave none.
     QString ExtractorKey;
