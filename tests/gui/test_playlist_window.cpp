@@ -1,10 +1,12 @@
 // A pasted playlist in the window: the picker chooses the entries, rows come straight
 // from the listing and their formats follow.
+// With MVD_SCREENSHOT_DIR set, the picker is saved there in both looks.
 #include "AppWindows.h"
 #include "FakeEngine.h"
 #include "GuiTestUtil.h"
 #include "Main.h"
 #include "PlaylistPicker.h"
+#include "Skin.h"
 #include "TestEnv.h"
 #include "app/AppCore.h"
 #include "manager/Settings.h"
@@ -97,6 +99,21 @@ private Q_SLOTS:
         QTest::keyClicks(picker.RangeEdit(), QStringLiteral("3"));
         QCOMPARE(Indexes(picker.Chosen()), QList<int>{3});
         QVERIFY(picker.OkButton()->isEnabled());
+
+        const QString shots = qEnvironmentVariable("MVD_SCREENSHOT_DIR");
+        if (!shots.isEmpty()) {
+            picker.RangeEdit()->clear();
+            QTest::keyClicks(picker.RangeEdit(), QStringLiteral("1-10, 15, 20-"));
+            picker.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&picker));
+            QDir().mkpath(shots);
+            for (int skin : {0, 1}) {
+                TSkin::Apply(skin);
+                QTest::qWait(50);
+                picker.grab().save(QDir(shots).filePath(skin ? QStringLiteral("picker-dark.png") : QStringLiteral("picker-light.png")));
+            }
+            TSkin::Apply(0);
+        }
     }
 
     // Ctrl+Alt+V: the picker, then rows from the listing at once; formats come later.
