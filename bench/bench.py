@@ -28,7 +28,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CASES = ["info", "single", "parallel", "project", "window", "start", "parsers", "bigdoc", "bigchunk", "add", "add100",
-         "full", "mp3", "pipeline", "clistart", "projectwrite", "realdoc", "feed", "latency", "collections"]
+         "full", "mp3", "pipeline", "clistart", "projectwrite", "realdoc", "feed", "latency", "collections", "writecpu", "importcpu"]
 REAL_DOC = os.path.join(HERE, "..", "..", "shared", "fixtures", "ytdlp-2023-06_tubesync_metadata_2023-06-29.info.json")
 MiB = 1024 * 1024
 
@@ -778,6 +778,44 @@ class Bench:
             raise SystemExit("the written project does not hold %d rows or does not test clean" % count)
         self.row("projectwrite", "project writer, %d rows (ms, load %s)" % (count, open("/proc/loadavg").read().split()[0]),
                  ms, "< 200 ms", float(ms) < 200)
+
+    def case_writecpu(self):
+        """The project writer's CPU time per write of 1,000 rows: the process's CPU over 11
+        writes less its CPU over one, divided by 10 (the read and the start drop out). CPU
+        time stays readable when other programs load the machine; wall time does not."""
+        count = 50 if self.args.smoke else 1000
+        project = self.project("list%d.mrq" % count, "info.mpd", count)
+        out = os.path.join(self.out_dir("writecpu"), "again.mrq")
+        cpu = {}
+        for writes in (1, 11):
+            r = run([self.tool, "write-project", project, out, str(writes)], self.env)
+            cpu[writes] = r.own_cpu
+        per_write = (cpu[11] - cpu[1]) / 10 * 1000
+        ok = subprocess.run(["unzip", "-tq", out], capture_output=True).returncode == 0
+        self.row("writecpu", "project writer CPU per write, %d rows (ms, load %s)"
+                 % (count, open("/proc/loadavg").read().split()[0]), "%.0f" % per_write, "< 200 ms",
+                 per_write < 200 and ok)
+        self.row("writecpu", "written file tests clean (unzip -t), size (MB)",
+                 "%s, %.1f" % ("yes" if ok else "NO", os.path.getsize(out) / 1e6), "", ok)
+
+    def case_importcpu(self):
+        """The window's import of long lists with its CPU time beside the wall time, one run
+        per size (--window-rows), the load given with every figure."""
+        counts = [50] if self.args.smoke else [int(c) for c in self.args.window_rows.split(",")]
+        for count in counts:
+            project = self.project("list%d.mrq" % count, "info.mpd", count)
+            load = open("/proc/loadavg").read().split()[0]
+            v = self.probe({"MVD_BENCH_IMPORT": project}, timeout=self.args.window_timeout)
+            if int(v.get("rows", 0)) != count:
+                raise SystemExit("the window shows %d rows, expected %d" % (v.get("rows", 0), count))
+            goal = {10000: 2000, 100000: 15000}.get(count)
+            self.row("importcpu", "import of %d videos: wall / CPU (s, load %s)" % (count, load),
+                     "%.2f / %.2f" % (v["import_ms"] / 1000, v.get("import_cpu_ms", float("nan")) / 1000),
+                     "<= %d s" % (goal / 1000) if goal else "", v["import_ms"] <= goal if goal else None)
+            self.row("importcpu", "peak memory / longest import stall, %d rows (MB / ms)" % count,
+                     "%.0f / %.0f" % (v["peak_kb"] / 1024, v.get("import_stall_ms", float("nan"))),
+                     "<= 200 MB / <= 100 ms" if count == 10000 else "<= 100 ms",
+                     (v["peak_kb"] / 1024 <= 200 if count == 10000 else True) and v.get("import_stall_ms", 0) <= 100)
 
     # -- headless program start-up
     def case_clistart(self):
