@@ -104,7 +104,11 @@ TEximDataList SampleRecords(int count)
         TEximData d;
         d.SetVideoInfo(SampleVideo(i));
         d.SetTemplates(SampleTemplates(i));
-        if (i % 5 != 4) // every fifth row has no picture: an empty entry
+        // Every fifth row has no picture (an empty entry), and row 2's picture is in no format
+        // the writer knows.
+        if (i == 2)
+            d.SetImageData(QByteArray("BM bitmap bytes ") + QByteArray::number(i) + QByteArray(1, '\0'));
+        else if (i % 5 != 4)
             d.SetImageData(QByteArray("\xFF\xD8\xFF\xE0 jpeg bytes ", 15) + QByteArray::number(i) + QByteArray(1, '\0'));
         list.append(d);
     }
@@ -470,7 +474,11 @@ assert z.testzip() is None
 names = sorted(z.namelist())
 print(",".join(names))
 print(",".join(z.namelist()))
-assert all(i.compress_type == zipfile.ZIP_DEFLATED for i in z.infolist()), "not deflate"
+# JPEG pictures are stored as they are; everything else is deflated.
+methods = {i.filename: i.compress_type for i in z.infolist()}
+assert methods.pop("0/ss.jpg") == zipfile.ZIP_STORED and methods.pop("1/ss.jpg") == zipfile.ZIP_STORED, methods
+assert all(m == zipfile.ZIP_DEFLATED for m in methods.values()), methods
+assert z.read("0/ss.jpg").startswith(b"\xff\xd8\xff") and z.read("2/ss.jpg").startswith(b"BM")
 d = tempfile.mkdtemp()
 z.extractall(d)
 assert open(d + "/version", "rb").read() == b"2"

@@ -570,8 +570,8 @@ QString ZipOpenError(int code)
 }
 
 // One archive entry as it goes into the file: its name and its bytes, deflated already
-// (Size and Crc then describe the inflated bytes) or as they are, for libzip to deflate. The bytes
-// stay alive until the archive is closed.
+// (Size and Crc then describe the inflated bytes), to be stored as they are, or as they are for
+// libzip to deflate. The bytes stay alive until the archive is closed.
 struct TEntry
 {
     QString Name;
@@ -579,7 +579,23 @@ struct TEntry
     bool Deflated = false;
     qint64 Size = 0;
     quint32 Crc = 0;
+    bool Stored = false;
 };
+
+// Pictures in a format that compresses its data already (JPEG, PNG, GIF, WebP): deflating
+// them again gains next to nothing on a site's thumbnails and was the writer's largest cost.
+bool IsCompressedPicture(const QByteArray &data)
+{
+    return data.startsWith("\xFF\xD8\xFF") || data.startsWith("\x89PNG\r\n\x1A\n") || data.startsWith("GIF8")
+           || (data.size() >= 12 && data.startsWith("RIFF") && data.mid(8, 4) == "WEBP");
+}
+
+// An entry kept as it is ("stored") in the file.
+TEntry StoredEntry(const QString &name, const QByteArray &data)
+{
+    TEntry entry{name, data, false, data.size(), 0, true};
+    return entry;
+}
 
 // Deflates entries one after another with one zlib state: setting a state up costs far
 // more than deflating a small entry, and libzip sets one up for every entry it compresses.
@@ -724,7 +740,9 @@ bool PackEntries(const std::vector<TEntry> &entries, const QString &filePath, QS
             return false;
         }
         // An entry zlib could not deflate here is deflated by libzip.
-        if (zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 0) != 0) {
+        if (zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), entry.Stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                     0)
+            != 0) {
             errorMsg = ZipArchiveError(za);
             zip_discard(za);
             return false;
@@ -1033,8 +1051,11 @@ void TEximWorker::WriteToDisk(int Version, const TEximDataList &Datas, const QSt
         for (qsizetype n = 0; n < Datas.size(); ++n) {
             const TEximData &data = Datas.at(n);
             const QString folderName = QString::number(n) + u'/';
-            // A picture is compressed already: the fastest level gains as much as any.
-            entries.push_back(pictureDeflater.Entry(folderName + kImageEntry, data.ImageData()));
+            // A picture in a compressed format is stored; anything else is deflated at the fastest
+            // level, which gains as much as any on picture data.
+            const QByteArray &picture = data.ImageData();
+            entries.push_back(IsCompressedPicture(picture) ? StoredEntry(folderName + kImageEntry, picture)
+                                                           : pictureDeflater.Entry(folderName + kImageEntry, picture));
 
             if (!haveTemplates || !(data.Templates() == lastTemplates)) {
                 QByteArray templates;
