@@ -12,6 +12,7 @@
 #include "types/Settings.h"
 #include "utils/Logger.h"
 #include "utils/Wait.h"
+#include "utils/ZipLibrary.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -22,7 +23,6 @@
 #include <QSysInfo>
 #include <QUrl>
 
-#include <zip.h>
 
 #include <filesystem>
 #include <memory>
@@ -82,22 +82,22 @@ constexpr zip_uint64_t MaxUnpackedSize = zip_uint64_t(1) << 30;
 bool UnpackEntry(const QString &archive, const QString &entry, const QString &target, QString &error)
 {
     int code = 0;
-    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
+    zip_t *za = Zip().open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
     if (!za) {
         zip_error_t ze;
-        zip_error_init_with_code(&ze, code);
-        error = QStringLiteral("the archive cannot be opened (%1)").arg(QString::fromUtf8(zip_error_strerror(&ze)));
-        zip_error_fini(&ze);
+        Zip().error_init_with_code(&ze, code);
+        error = QStringLiteral("the archive cannot be opened (%1)").arg(QString::fromUtf8(Zip().error_strerror(&ze)));
+        Zip().error_fini(&ze);
         return false;
     }
-    const auto closeArchive = qScopeGuard([za] { zip_discard(za); });
+    const auto closeArchive = qScopeGuard([za] { Zip().discard(za); });
     zip_int64_t found = -1;
     zip_uint64_t size = 0;
-    const zip_int64_t count = zip_get_num_entries(za, 0);
+    const zip_int64_t count = Zip().get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+        Zip().stat_init(&st);
+        if (Zip().stat_index(za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
             error = QStringLiteral("an entry of the archive cannot be read");
             return false;
         }
@@ -119,12 +119,12 @@ bool UnpackEntry(const QString &archive, const QString &entry, const QString &ta
         error = QStringLiteral("\"%1\" in the archive is too large").arg(entry);
         return false;
     }
-    zip_file_t *zf = zip_fopen_index(za, zip_uint64_t(found), 0);
+    zip_file_t *zf = Zip().fopen_index(za, zip_uint64_t(found), 0);
     if (!zf) {
         error = QStringLiteral("\"%1\" cannot be unpacked").arg(entry);
         return false;
     }
-    const auto closeEntry = qScopeGuard([zf] { zip_fclose(zf); });
+    const auto closeEntry = qScopeGuard([zf] { Zip().fclose(zf); });
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         error = out.errorString();
@@ -133,7 +133,7 @@ bool UnpackEntry(const QString &archive, const QString &entry, const QString &ta
     char buf[65536];
     zip_uint64_t written = 0;
     for (;;) {
-        const zip_int64_t n = zip_fread(zf, buf, sizeof buf);
+        const zip_int64_t n = Zip().fread(zf, buf, sizeof buf);
         if (n == 0)
             break;
         if (n > 0)

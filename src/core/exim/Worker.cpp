@@ -5,6 +5,7 @@
 
 #include "utils/Logger.h"
 #include "utils/Methods.h"
+#include "utils/ZipLibrary.h"
 
 #include <QDir>
 #include <QHash>
@@ -16,7 +17,6 @@
 #include <QJsonObject>
 #include <QStringDecoder>
 
-#include <zip.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -557,15 +557,15 @@ private:
 
 QString ZipArchiveError(zip_t *za)
 {
-    return QString::fromUtf8(zip_error_strerror(zip_get_error(za)));
+    return QString::fromUtf8(Zip().error_strerror(Zip().get_error(za)));
 }
 
 QString ZipOpenError(int code)
 {
     zip_error_t err;
-    zip_error_init_with_code(&err, code);
-    const QString text = QString::fromUtf8(zip_error_strerror(&err));
-    zip_error_fini(&err);
+    Zip().error_init_with_code(&err, code);
+    const QString text = QString::fromUtf8(Zip().error_strerror(&err));
+    Zip().error_fini(&err);
     return text;
 }
 
@@ -649,15 +649,15 @@ public:
     static zip_source_t *Make(zip_t *za, const TEntry &entry, time_t mtime)
     {
         auto *self = new TDeflatedSource(entry, mtime);
-        zip_source_t *src = zip_source_function(za, &TDeflatedSource::Callback, self);
+        zip_source_t *src = Zip().source_function(za, &TDeflatedSource::Callback, self);
         if (!src)
             delete self;
         return src;
     }
 
 private:
-    TDeflatedSource(const TEntry &entry, time_t mtime) : FEntry(entry), FMtime(mtime) { zip_error_init(&FError); }
-    ~TDeflatedSource() { zip_error_fini(&FError); }
+    TDeflatedSource(const TEntry &entry, time_t mtime) : FEntry(entry), FMtime(mtime) { Zip().error_init(&FError); }
+    ~TDeflatedSource() { Zip().error_fini(&FError); }
 
     static zip_int64_t Callback(void *userdata, void *data, zip_uint64_t len, zip_source_cmd_t cmd)
     {
@@ -676,10 +676,12 @@ private:
         case ZIP_SOURCE_CLOSE:
             return 0;
         case ZIP_SOURCE_STAT: {
-            auto *st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &self->FError);
-            if (!st)
+            if (len < sizeof(zip_stat_t)) {
+                Zip().error_set(&self->FError, ZIP_ER_INVAL, 0);
                 return -1;
-            zip_stat_init(st);
+            }
+            auto *st = static_cast<zip_stat_t *>(data);
+            Zip().stat_init(st);
             st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_MTIME
                         | ZIP_STAT_ENCRYPTION_METHOD;
             st->size = static_cast<zip_uint64_t>(self->FEntry.Size);
@@ -691,15 +693,15 @@ private:
             return sizeof(zip_stat_t);
         }
         case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&self->FError, data, len);
+            return Zip().error_to_data(&self->FError, data, len);
         case ZIP_SOURCE_FREE:
             delete self;
             return 0;
         case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+            return Zip().source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
                                                   ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
         default:
-            zip_error_set(&self->FError, ZIP_ER_OPNOTSUPP, 0);
+            Zip().error_set(&self->FError, ZIP_ER_OPNOTSUPP, 0);
             return -1;
         }
     }
@@ -716,7 +718,7 @@ private:
 bool PackEntries(const std::vector<TEntry> &entries, const QString &filePath, QString &errorMsg)
 {
     int code = 0;
-    zip_t *za = zip_open(QFile::encodeName(filePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t *za = Zip().open(QFile::encodeName(filePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!za) {
         errorMsg = QStringLiteral("Unable to create the file: ") + ZipOpenError(code);
         return false;
@@ -725,32 +727,32 @@ bool PackEntries(const std::vector<TEntry> &entries, const QString &filePath, QS
     // libzip reads the buffers only when the archive is closed; entries outlives that.
     for (const TEntry &entry : entries) {
         zip_source_t *src = entry.Deflated ? TDeflatedSource::Make(za, entry, now)
-                                           : zip_source_buffer(za, entry.Data.constData(),
+                                           : Zip().source_buffer(za, entry.Data.constData(),
                                                                static_cast<zip_uint64_t>(entry.Data.size()), 0);
         if (!src) {
             errorMsg = ZipArchiveError(za);
-            zip_discard(za);
+            Zip().discard(za);
             return false;
         }
-        const zip_int64_t idx = zip_file_add(za, entry.Name.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        const zip_int64_t idx = Zip().file_add(za, entry.Name.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
         if (idx < 0) {
             errorMsg = ZipArchiveError(za);
-            zip_source_free(src);
-            zip_discard(za);
+            Zip().source_free(src);
+            Zip().discard(za);
             return false;
         }
         // An entry zlib could not deflate here is deflated by libzip.
-        if (zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), entry.Stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+        if (Zip().set_file_compression(za, static_cast<zip_uint64_t>(idx), entry.Stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                                      0)
             != 0) {
             errorMsg = ZipArchiveError(za);
-            zip_discard(za);
+            Zip().discard(za);
             return false;
         }
     }
-    if (zip_close(za) != 0) {
+    if (Zip().close(za) != 0) {
         errorMsg = QStringLiteral("Unable to write the file: ") + ZipArchiveError(za);
-        zip_discard(za);
+        Zip().discard(za);
         return false;
     }
     return true;
@@ -770,7 +772,7 @@ public:
         if (FInflaterReady)
             inflateEnd(&FInflater);
         if (FZip)
-            zip_close(FZip); // read-only: nothing is written
+            Zip().close(FZip); // read-only: nothing is written
     }
 
     // Entries with unsafe names are refused and not kept; their reason goes to errorMsg
@@ -779,16 +781,16 @@ public:
     {
         FFilePath = filePath;
         int code = 0;
-        FZip = zip_open(QFile::encodeName(filePath).constData(), ZIP_RDONLY, &code);
+        FZip = Zip().open(QFile::encodeName(filePath).constData(), ZIP_RDONLY, &code);
         if (!FZip) {
             errorMsg = QStringLiteral("Unable to open the project file: ") + ZipOpenError(code);
             return false;
         }
-        const zip_int64_t count = zip_get_num_entries(FZip, 0);
+        const zip_int64_t count = Zip().get_num_entries(FZip, 0);
         for (zip_int64_t i = 0; i < count; ++i) {
             zip_stat_t st;
-            zip_stat_init(&st);
-            if (zip_stat_index(FZip, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+            Zip().stat_init(&st);
+            if (Zip().stat_index(FZip, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
                 errorMsg = ZipArchiveError(FZip);
                 continue;
             }
@@ -833,12 +835,12 @@ public:
         const TEntry &entry = it.value();
         const qint64 limit = EntryLimit(path, FLimits);
         zip_stat_t st;
-        zip_stat_init(&st);
+        Zip().stat_init(&st);
         const zip_uint64_t needed = ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
-        if (zip_stat_index(FZip, entry.Index, 0, &st) == 0 && (st.valid & needed) == needed
+        if (Zip().stat_index(FZip, entry.Index, 0, &st) == 0 && (st.valid & needed) == needed
             && st.encryption_method == ZIP_EM_NONE && (st.comp_method == ZIP_CM_DEFLATE || st.comp_method == ZIP_CM_STORE))
             return ReadRaw(entry, path, limit, st, data, errorMsg);
-        zip_file_t *zf = zip_fopen_index(FZip, entry.Index, 0);
+        zip_file_t *zf = Zip().fopen_index(FZip, entry.Index, 0);
         if (!zf) {
             errorMsg = QStringLiteral("Unable to extract ") + entry.Name + QStringLiteral(": ") + ZipArchiveError(FZip);
             return rUnreadable;
@@ -849,10 +851,10 @@ public:
         char buf[65536];
         TResult result = rRead;
         for (;;) {
-            const zip_int64_t n = zip_fread(zf, buf, sizeof buf);
+            const zip_int64_t n = Zip().fread(zf, buf, sizeof buf);
             if (n < 0) {
                 errorMsg = QStringLiteral("Unable to extract ") + entry.Name + QStringLiteral(": ")
-                           + QString::fromUtf8(zip_error_strerror(zip_file_get_error(zf)));
+                           + QString::fromUtf8(Zip().error_strerror(Zip().file_get_error(zf)));
                 result = rUnreadable;
                 break;
             }
@@ -871,7 +873,7 @@ public:
             }
             data.append(buf, static_cast<qsizetype>(n));
         }
-        zip_fclose(zf);
+        Zip().fclose(zf);
         if (result == rTooLarge)
             // Nothing of a file like this is trusted.
             Log(errorMsg + QStringLiteral(" (") + FFilePath + QLatin1Char(')'), QStringLiteral("Error"));
@@ -923,7 +925,7 @@ private:
             data.clear();
             return rTooLarge;
         };
-        zip_file_t *zf = zip_fopen_index(FZip, entry.Index, ZIP_FL_COMPRESSED);
+        zip_file_t *zf = Zip().fopen_index(FZip, entry.Index, ZIP_FL_COMPRESSED);
         if (!zf)
             return unreadable(ZipArchiveError(FZip));
         // What the file holds for the entry. A deflate stream of an entry within its limit
@@ -934,9 +936,9 @@ private:
         bool failed = false;
         bool over = false;
         for (;;) {
-            const zip_int64_t n = zip_fread(zf, buf, sizeof buf);
+            const zip_int64_t n = Zip().fread(zf, buf, sizeof buf);
             if (n < 0) {
-                errorMsg = QString::fromUtf8(zip_error_strerror(zip_file_get_error(zf)));
+                errorMsg = QString::fromUtf8(Zip().error_strerror(Zip().file_get_error(zf)));
                 failed = true;
                 break;
             }
@@ -948,7 +950,7 @@ private:
             }
             FRaw.append(buf, static_cast<qsizetype>(n));
         }
-        zip_fclose(zf);
+        Zip().fclose(zf);
         if (failed)
             return unreadable(errorMsg);
         if (over) {

@@ -1,12 +1,12 @@
 #include "threads/LogPackage.h"
 
 #include "utils/Logger.h"
+#include "utils/ZipLibrary.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
 
-#include <zip.h>
 
 #include <list>
 
@@ -66,7 +66,7 @@ void TLogPackageThread::Execute()
         temp.close();
 
         int zipError = 0;
-        archive = zip_open(QFile::encodeName(FTempZipFilePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &zipError);
+        archive = Zip().open(QFile::encodeName(FTempZipFilePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &zipError);
         if (!archive)
             throw std::runtime_error("cannot open the archive (libzip error " + std::to_string(zipError) + ")");
 
@@ -89,22 +89,22 @@ void TLogPackageThread::Execute()
                 bytes = masked.toUtf8();
             contents.push_back(bytes);
             const QByteArray &data = contents.back();
-            zip_source_t *source = zip_source_buffer(archive, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
+            zip_source_t *source = Zip().source_buffer(archive, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
             if (!source)
-                throw std::runtime_error(zip_strerror(archive));
+                throw std::runtime_error(Zip().strerror(archive));
             const QByteArray name = QFileInfo(path).fileName().toUtf8();
-            const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+            const zip_int64_t index = Zip().file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
             if (index < 0) {
-                zip_source_free(source);
-                throw std::runtime_error(zip_strerror(archive));
+                Zip().source_free(source);
+                throw std::runtime_error(Zip().strerror(archive));
             }
-            zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0);
+            Zip().set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0);
             ++added;
         }
-        const int closed = zip_close(archive);
+        const int closed = Zip().close(archive);
         if (closed != 0) {
-            const std::string why = zip_strerror(archive);
-            zip_discard(archive);
+            const std::string why = Zip().strerror(archive);
+            Zip().discard(archive);
             archive = nullptr;
             throw std::runtime_error("cannot write the archive: " + why);
         }
@@ -113,7 +113,7 @@ void TLogPackageThread::Execute()
             throw std::runtime_error("cannot write the empty archive");
     } catch (const std::exception &e) {
         if (archive)
-            zip_discard(archive);
+            Zip().discard(archive);
         if (FErrorMsg.isEmpty())
             FErrorMsg = QString::fromUtf8(e.what());
         LogException(QStringLiteral("TLogPackageThread.Execute"), e);

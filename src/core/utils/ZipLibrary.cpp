@@ -1,0 +1,68 @@
+#include "utils/ZipLibrary.h"
+
+#include <QLibrary>
+
+namespace {
+
+const char kMissing[] = "the ZIP library (libzip) could not be loaded";
+
+zip_t *OpenMissing(const char *, int, int *errorp)
+{
+    if (errorp)
+        *errorp = ZIP_ER_INTERNAL;
+    return nullptr;
+}
+
+void ErrorInitMissing(zip_error_t *error)
+{
+    *error = zip_error_t{};
+}
+
+void ErrorInitWithCodeMissing(zip_error_t *error, int code)
+{
+    *error = zip_error_t{};
+    error->zip_err = code;
+}
+
+void ErrorFiniMissing(zip_error_t *)
+{
+}
+
+const char *ErrorStrerrorMissing(zip_error_t *)
+{
+    return kMissing;
+}
+
+TZipApi LoadZip()
+{
+    TZipApi api;
+    QLibrary lib(QStringLiteral("zip"), 4);
+    lib.setLoadHints(QLibrary::PreventUnloadHint);
+    bool all = lib.load();
+#define MVD_ZIP_RESOLVE(name)                                                                                          \
+    if (all) {                                                                                                         \
+        api.name = reinterpret_cast<decltype(api.name)>(lib.resolve("zip_" #name));                                   \
+        all = api.name != nullptr;                                                                                     \
+    }
+    MVD_ZIP_FUNCTIONS(MVD_ZIP_RESOLVE)
+#undef MVD_ZIP_RESOLVE
+    if (all) {
+        api.Loaded = true;
+        return api;
+    }
+    TZipApi missing;
+    missing.open = &OpenMissing;
+    missing.error_init = &ErrorInitMissing;
+    missing.error_init_with_code = &ErrorInitWithCodeMissing;
+    missing.error_fini = &ErrorFiniMissing;
+    missing.error_strerror = &ErrorStrerrorMissing;
+    return missing;
+}
+
+} // namespace
+
+const TZipApi &Zip()
+{
+    static const TZipApi api = LoadZip();
+    return api;
+}
