@@ -19,6 +19,9 @@
 
 #include <zlib.h>
 
+#include <cerrno>
+#include <cstdio>
+
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -781,7 +784,7 @@ public:
     {
         FFilePath = filePath;
         int code = 0;
-        FZip = Zip().open(QFile::encodeName(filePath).constData(), ZIP_RDONLY, &code);
+        FZip = OpenBuffered(filePath, code);
         if (!FZip) {
             errorMsg = QStringLiteral("Unable to open the project file: ") + ZipOpenError(code);
             return false;
@@ -885,6 +888,39 @@ public:
     QSet<QString> Folders;
 
 private:
+    // The archive read through a stream with a large buffer. The library seeks before each
+    // read, and with the small default buffer every entry cost a seek and a read of the
+    // file; entries are read in the order they lie in the file, so nearly all of them now
+    // come out of the buffer.
+    static zip_t *OpenBuffered(const QString &filePath, int &code)
+    {
+        if (!Zip().Loaded)
+            return Zip().open(QFile::encodeName(filePath).constData(), ZIP_RDONLY, &code);
+        FILE *file = std::fopen(QFile::encodeName(filePath).constData(), "rbe");
+        if (!file) {
+            code = errno == ENOENT ? ZIP_ER_NOENT : ZIP_ER_OPEN;
+            return nullptr;
+        }
+        std::setvbuf(file, nullptr, _IOFBF, 1 << 20);
+        zip_error_t error;
+        Zip().error_init(&error);
+        // The source owns the stream from here on, and the archive owns the source.
+        zip_source_t *source = Zip().source_filep_create(file, 0, -1, &error);
+        if (!source) {
+            std::fclose(file);
+            code = Zip().error_code_zip(&error);
+            Zip().error_fini(&error);
+            return nullptr;
+        }
+        zip_t *za = Zip().open_from_source(source, ZIP_RDONLY, &error);
+        if (!za) {
+            Zip().source_free(source);
+            code = Zip().error_code_zip(&error);
+        }
+        Zip().error_fini(&error);
+        return za;
+    }
+
     struct TEntry
     {
         zip_uint64_t Index = 0;
@@ -961,7 +997,9 @@ private:
         if (st.comp_method == ZIP_CM_STORE) {
             if (!Count(path, 0, FRaw.size(), limit, errorMsg))
                 return tooLarge();
-            data = FRaw;
+            // A copy of its own size: the read buffer keeps its room for the next entry,
+            // and a long list keeps thousands of these.
+            data = QByteArray(FRaw.constData(), FRaw.size());
         } else {
             if (!FInflaterReady) {
                 if (inflateInit2(&FInflater, -MAX_WBITS) != Z_OK)

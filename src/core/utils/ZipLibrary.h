@@ -10,7 +10,7 @@ struct TZipApi
     X(open) X(close) X(discard) X(get_error) X(strerror) X(get_num_entries) X(stat_init) X(stat_index)                 \
     X(fopen_index) X(fread) X(fclose) X(file_get_error) X(file_add) X(set_file_compression) X(source_buffer)           \
     X(source_function) X(source_free) X(source_make_command_bitmap) X(error_init) X(error_init_with_code)              \
-    X(error_fini) X(error_strerror) X(error_set) X(error_to_data)
+    X(error_fini) X(error_strerror) X(error_set) X(error_to_data) X(error_code_zip) X(source_filep_create) X(open_from_source)
 #define MVD_ZIP_POINTER(name) decltype(&zip_##name) name = nullptr;
     MVD_ZIP_FUNCTIONS(MVD_ZIP_POINTER)
 #undef MVD_ZIP_POINTER
