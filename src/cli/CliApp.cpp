@@ -194,16 +194,23 @@ bool TCliApp::InitCore(const TCliOptions &options, QString &errorMsg)
     return true;
 }
 
-int TCliApp::Run(const TCliOptions &options)
+bool TCliApp::AnswerAtOnce(const TCliOptions &options, FILE *out)
 {
     if (options.command == TCliOptions::Help || options.help) {
-        PrintOut(CliUsage(options.command == TCliOptions::Help ? TCliOptions::None : options.command));
-        return ExitOk;
+        WriteLine(out, CliUsage(options.command == TCliOptions::Help ? TCliOptions::None : options.command));
+        return true;
     }
     if (options.command == TCliOptions::Version) {
-        PrintOut(QStringLiteral("Morvane Video Downloader 1.1.3.") + QStringLiteral(MVD_BUILD_NUMBER));
-        return ExitOk;
+        WriteLine(out, QStringLiteral("Morvane Video Downloader 1.1.3.") + QStringLiteral(MVD_BUILD_NUMBER));
+        return true;
     }
+    return false;
+}
+
+int TCliApp::Run(const TCliOptions &options)
+{
+    if (AnswerAtOnce(options, FOut))
+        return ExitOk;
     QString errorMsg;
     if (!InitCore(options, errorMsg)) {
         PrintErr(QStringLiteral("error: ") + errorMsg);

@@ -35,6 +35,9 @@ public:
     ~TCliApp() override;
 
     int Run(const TCliOptions &options);
+    // Help and the version need nothing of the core or of the Qt application: true when
+    // the options asked for one of them and it was written to out.
+    static bool AnswerAtOnce(const TCliOptions &options, FILE *out);
     // A signal (Ctrl+C, SIGTERM, SIGHUP): stops every download cleanly; Run then returns
     // 128 + the number of the first signal that came.
     void Interrupt(int signal = SIGINT);

@@ -11,11 +11,11 @@
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("morvane"));
-
-    QStringList args = QCoreApplication::arguments();
-    args.removeFirst();
+    // The options are read before the Qt application is set up (a third of the start-up
+    // time): help, the version and a usage error need nothing of it.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
     TCliOptions options;
     QString errorMsg;
     if (!ParseCliOptions(args, options, errorMsg)) {
@@ -23,6 +23,11 @@ int main(int argc, char *argv[])
                      CliUsage(options.command).toUtf8().constData());
         return TCliApp::ExitUsage;
     }
+    if (TCliApp::AnswerAtOnce(options, stdout))
+        return TCliApp::ExitOk;
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("morvane"));
 
     // Owned by the application object, so it outlives the run and its clean-up.
     // A closed terminal (SIGHUP) and a reader that went away ("| head -1", SIGPIPE) stop
