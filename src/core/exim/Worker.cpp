@@ -27,6 +27,7 @@
 #include <ctime>
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -157,6 +158,14 @@ QJsonObject FormatToJson(const TFormat &f)
     return o;
 }
 
+// Whether two formats are written alike: the fields FormatToJson writes.
+bool WrittenAlike(const TFormat &a, const TFormat &b)
+{
+    return a.Id == b.Id && a.FileType == b.FileType && a.TempOutputFormat == b.TempOutputFormat
+           && a.InterfaceFormatId == b.InterfaceFormatId && a.FormatCode == b.FormatCode && a.Format == b.Format
+           && a.TypeStr == b.TypeStr && a.Info == b.Info && a.AudioFormatCode == b.AudioFormatCode;
+}
+
 // The media choices and what they are made from. All keys are optional: files written
 // before them read as the whole video with the default audio and no fields.
 void MediaToJson(const TVideoInfo &v, QJsonObject &o)
@@ -281,7 +290,7 @@ void PlaylistFromJson(const QJsonObject &o, TVideoInfo &v)
     v.VideoId = TextOf(o, QLatin1StringView("VideoId")).left(1000);
 }
 
-QJsonObject VideoToJson(const TVideoInfo &v)
+QJsonArray InterfaceFormatsToJson(const TVideoInfo &v)
 {
     QJsonArray formats;
     for (const TInterfaceFormatPtr &itf : v.InterfaceFormats) {
@@ -300,6 +309,13 @@ QJsonObject VideoToJson(const TVideoInfo &v)
         fo.insert(QLatin1StringView("Formats"), available);
         formats.append(fo);
     }
+    return formats;
+}
+
+// The video's document; with formatsPlaceholder its "InterfaceFormats" holds that text
+// instead of the list, for the caller to put a list it wrote already in its place.
+QJsonObject VideoToJson(const TVideoInfo &v, const QString *formatsPlaceholder = nullptr)
+{
     QJsonArray subtitles;
     for (const TSubtitleItem &s : v.Subtitles) {
         QJsonObject so;
@@ -313,7 +329,10 @@ QJsonObject VideoToJson(const TVideoInfo &v)
     QJsonObject o;
     o.insert(QLatin1StringView("Title"), v.Title);
     o.insert(QLatin1StringView("Url"), v.Url);
-    o.insert(QLatin1StringView("InterfaceFormats"), formats);
+    if (formatsPlaceholder)
+        o.insert(QLatin1StringView("InterfaceFormats"), *formatsPlaceholder);
+    else
+        o.insert(QLatin1StringView("InterfaceFormats"), InterfaceFormatsToJson(v));
     o.insert(QLatin1StringView("SelectedFormatIndex"), v.SelectedFormatIndex);
     o.insert(QLatin1StringView("SelectedSubtitleIndex"), v.SelectedSubtitleIndex);
     o.insert(QLatin1StringView("Duration"), static_cast<qint64>(v.Duration));
@@ -554,6 +573,84 @@ public:
 
 private:
     QHash<QByteArray, TInterfaceFormatList> FKnown;
+};
+
+// Writes the formats of a list's videos once: videos of one list mostly carry the same
+// interface formats, and the formats are the bulk of a video's document. A video's document is written with a placeholder where its formats go,
+// and the formats' text, written once for equal formats, takes the placeholder's place.
+class TFormatsWriter
+{
+public:
+    QByteArray VideoLine(const TVideoInfo &v, const std::optional<int> &selectedEncodingId, bool done)
+    {
+        if (!SameAsLast(v)) {
+            FLastText = QJsonDocument(InterfaceFormatsToJson(v)).toJson(QJsonDocument::Compact);
+            // The rows hold these alive until the writing ends.
+            FLast = v.InterfaceFormats;
+        }
+        QJsonObject o = VideoToJson(v, &kPlaceholder);
+        // The row's own state rides along in the video's document; older readers ignore
+        // the keys, and files without them read as before.
+        if (selectedEncodingId)
+            o.insert(kSelectedEncodingIdKey, *selectedEncodingId);
+        if (done)
+            o.insert(kDoneKey, true);
+        QByteArray line = CompactLine(o);
+        const qsizetype at = line.indexOf(kPlaceholderJson);
+        if (at < 0) // cannot happen
+            return CompactLine(VideoToJsonWithState(v, selectedEncodingId, done));
+        line.replace(at, kPlaceholderJson.size(), kFormatsKeyJson + FLastText);
+        return line;
+    }
+
+    static QJsonObject VideoToJsonWithState(const TVideoInfo &v, const std::optional<int> &selectedEncodingId, bool done)
+    {
+        QJsonObject o = VideoToJson(v);
+        if (selectedEncodingId)
+            o.insert(kSelectedEncodingIdKey, *selectedEncodingId);
+        if (done)
+            o.insert(kDoneKey, true);
+        return o;
+    }
+
+private:
+    static bool WrittenAlike(const TInterfaceFormatPtr &a, const TInterfaceFormatPtr &b)
+    {
+        if (a == b)
+            return true;
+        if (!a || !b || a->Index() != b->Index() || a->SelectedFormatIndex() != b->SelectedFormatIndex()
+            || a->InterfaceFormatType != b->InterfaceFormatType || a->Text() != b->Text())
+            return false;
+        const TFormatList &x = *a->AvailableFormats();
+        const TFormatList &y = *b->AvailableFormats();
+        if (&x == &y)
+            return true;
+        if (x.size() != y.size())
+            return false;
+        for (qsizetype i = 0; i < x.size(); ++i) {
+            const TFormatPtr &f = x.at(i);
+            const TFormatPtr &g = y.at(i);
+            if (f != g && (!f || !g || !::WrittenAlike(*f, *g)))
+                return false;
+        }
+        return true;
+    }
+    bool SameAsLast(const TVideoInfo &v) const
+    {
+        if (FLastText.isEmpty() || v.InterfaceFormats.size() != FLast.size())
+            return false;
+        for (qsizetype i = 0; i < FLast.size(); ++i)
+            if (!WrittenAlike(v.InterfaceFormats.at(i), FLast.at(i)))
+                return false;
+        return true;
+    }
+
+    static inline const QString kPlaceholder = QStringLiteral("\x01formats\x01");
+    // The key with the placeholder: no text inside a value can hold it unescaped.
+    static inline const QByteArray kPlaceholderJson = QByteArrayLiteral("\"InterfaceFormats\":\"\\u0001formats\\u0001\"");
+    static inline const QByteArray kFormatsKeyJson = QByteArrayLiteral("\"InterfaceFormats\":");
+    TInterfaceFormatList FLast;
+    QByteArray FLastText;
 };
 
 // ---- ZIP -----------------------------------------------------------------------------
@@ -1088,6 +1185,7 @@ void TEximWorker::WriteToDisk(int Version, const TEximDataList &Datas, const QSt
         TEncodingTemplateList lastTemplates;
         TEntry lastTemplatesEntry;
         bool haveTemplates = false;
+        TFormatsWriter formatsWriter;
         for (qsizetype n = 0; n < Datas.size(); ++n) {
             const TEximData &data = Datas.at(n);
             const QString folderName = QString::number(n) + u'/';
@@ -1111,14 +1209,8 @@ void TEximWorker::WriteToDisk(int Version, const TEximDataList &Datas, const QSt
 
             const TVideoInfo empty;
             const TVideoInfo &video = data.VideoInfo() ? *data.VideoInfo() : empty;
-            QJsonObject videoJson = VideoToJson(video);
-            // The row's own state rides along in the video's document; older readers
-            // ignore the keys, and files without them read as before.
-            if (data.SelectedEncodingId)
-                videoJson.insert(kSelectedEncodingIdKey, *data.SelectedEncodingId);
-            if (data.Done)
-                videoJson.insert(kDoneKey, true);
-            entries.push_back(deflater.Entry(folderName + kVideoEntry, CompactLine(videoJson)));
+            entries.push_back(deflater.Entry(folderName + kVideoEntry,
+                                             formatsWriter.VideoLine(video, data.SelectedEncodingId, data.Done)));
         }
         PackEntries(entries, FilePath, ErrorMsg);
     } catch (const std::exception &e) {
