@@ -437,6 +437,9 @@ private Q_SLOTS:
             v->Url = QStringLiteral("https://x.example/%1").arg(i);
             if (i == 3)
                 v->InterfaceFormats.at(1)->AvailableFormats()->at(0)->Info = QStringLiteral("odd ]}, \"[{\\ \u00e9 text");
+            // A row that differs only in the chosen format of one list, between rows alike.
+            if (i == 4)
+                v->InterfaceFormats.at(1)->SetSelectedFormatIndex(0);
             d.SetVideoInfo(v);
             d.SetTemplates(SampleTemplates(0));
             written.append(d);
