@@ -522,7 +522,7 @@ class Bench:
                 d = self.out_dir("full-before")
                 self.server.clear()
                 self.engine_starts()
-                old.append(run([self.before, "download", link, "--format", "1080p MP4", "--subtitle", "en",
+                old.append(run([self.before, "download", "--again", link, "--format", "1080p MP4", "--subtitle", "en",
                                 "--output", d], self.env).wall)
                 old_manifests.append((self.server.count(".mpd"), self.engine_starts()))
             d = self.out_dir("full-engine")
@@ -565,7 +565,7 @@ class Bench:
                              "--output", d], self.env).wall)
             starts.append(self.engine_starts())
             if self.before:
-                old.append(run([self.before, "download", link, "--format", "1080p MP4", "--convert",
+                old.append(run([self.before, "download", "--again", link, "--format", "1080p MP4", "--convert",
                                 "Audio only: MP3", "--output", self.out_dir("mp3-before-timed")], self.env).wall)
                 self.engine_starts()
         m, e = median(ours), median(engine)
@@ -577,7 +577,7 @@ class Bench:
         self.row("mp3", "engine starts", "%d" % max(starts), "1", max(starts) == 1)
         if self.before:
             self.server.clear()
-            run([self.before, "download", link, "--format", "1080p MP4", "--convert", "Audio only: MP3",
+            run([self.before, "download", "--again", link, "--format", "1080p MP4", "--convert", "Audio only: MP3",
                  "--output", self.out_dir("mp3-before")], self.env)
             self.row("mp3", "before: video stream bytes served",
                      "%d" % (self.server.bytes_of("137.mp4") + self.server.bytes_of("248.webm")), "", None)
@@ -640,7 +640,7 @@ class Bench:
                 starts.append(self.engine_starts())
                 if self.before:
                     d = self.out_dir("pipe-before")
-                    old.append(run([self.before, "download"] + links + ["--format", "1080p MP4", "--subtitle", "en",
+                    old.append(run([self.before, "download", "--again"] + links + ["--format", "1080p MP4", "--subtitle", "en",
                                                                        "--parallel", "4", "--output", d],
                                    self.env).wall)
                     self.engine_starts()
