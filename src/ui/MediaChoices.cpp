@@ -2,6 +2,7 @@
 
 #include "media/AudioLanguages.h"
 #include "media/TimeRange.h"
+#include "VisibleCheckStyle.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -32,6 +33,7 @@ TMediaChoicesForm::TMediaChoicesForm(QWidget *parent)
     AudioLabel = new QLabel(QStringLiteral("Audio:"), this);
     MoreSubtitlesList = new QListWidget(this);
     MoreSubtitlesList->setObjectName(QStringLiteral("MoreSubtitlesList"));
+    TVisibleCheckStyle::Apply(MoreSubtitlesList);
     MoreSubtitlesList->setToolTip(QStringLiteral("Embedded after the row's subtitle (MP4, MKV and WebM files)"));
     MoreSubtitlesLabel = new QLabel(QStringLiteral("Also embed:"), this);
 

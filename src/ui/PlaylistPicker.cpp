@@ -1,5 +1,7 @@
 #include "PlaylistPicker.h"
 
+#include "VisibleCheckStyle.h"
+
 #include "utils/ItemRanges.h"
 #include "utils/Methods.h"
 
@@ -8,42 +10,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
-#include <QStyleFactory>
-#include <QStyleOption>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
-
-namespace {
-
-// Fusion draws the empty check box of an entry nearly black on black in the dark look: the
-// boxes get an outline in the text colour, which shows in both looks.
-class TVisibleCheckStyle : public QProxyStyle
-{
-public:
-    TVisibleCheckStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
-
-    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
-                       const QWidget *widget) const override
-    {
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
-        if (element != PE_IndicatorItemViewItemCheck)
-            return;
-        QColor outline = option->palette.color(QPalette::Text);
-        outline.setAlpha(120);
-        painter->save();
-        painter->setPen(outline);
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
-        painter->restore();
-    }
-};
-
-} // namespace
 
 TPlaylistPicker::TPlaylistPicker(QWidget *parent) : QDialog(parent)
 {
@@ -63,9 +34,7 @@ TPlaylistPicker::TPlaylistPicker(QWidget *parent) : QDialog(parent)
     FView->setUniformRowHeights(true);
     FView->setAlternatingRowColors(true);
     FView->setSelectionMode(QAbstractItemView::NoSelection);
-    auto *checkStyle = new TVisibleCheckStyle;
-    checkStyle->setParent(FView);
-    FView->setStyle(checkStyle);
+    TVisibleCheckStyle::Apply(FView);
     FView->header()->setStretchLastSection(false);
     FView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     FView->header()->setSectionResizeMode(1, QHeaderView::Stretch);
