@@ -26,6 +26,20 @@ QString Quoted(const QString &text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
+// An FFmpeg step after the download that may fail without failing it: the download then
+// keeps its input. It starts with that input; the caller adds the rest.
+TCommandLineItem OptionalFfmpegStep(const QString &input)
+{
+    TCommandLineItem step;
+    step.Reset();
+    step.Backend = bkffmpeg;
+    step.Optional = true;
+    step.FallbackResult = input;
+    step.Args << QStringLiteral("-y") << QStringLiteral("-hide_banner") << QStringLiteral("-i") << input;
+    step.Cmd = QStringLiteral(" -y -hide_banner -i ") + Quoted(input);
+    return step;
+}
+
 void LogInvoked(const char *name)
 {
     Log(QLatin1String(name) + QStringLiteral(" invoked."), QStringLiteral("Info"));
@@ -270,14 +284,9 @@ void TCommandLineGenerator::AddMoreSubtitlesCmd(TCommandLine &commandLine)
     const QString input = commandLine.FinalTempFilePath();
     const QString chosen = fetched->TempOutputFormat == tofMp4 ? fetched->SubtitleFilePath : fetched->TempSubtitleFilePath;
     const QString output = TempBase() + QStringLiteral("_subtitles.") + ext;
-    TCommandLineItem step;
-    step.Reset();
-    step.Backend = bkffmpeg;
-    step.Optional = true;
-    step.FallbackResult = input;
-    step.Args << QStringLiteral("-y") << QStringLiteral("-hide_banner") << QStringLiteral("-i") << input
-              << QStringLiteral("-i") << chosen;
-    step.Cmd = QStringLiteral(" -y -hide_banner -i ") + Quoted(input) + QStringLiteral(" -i ") + Quoted(chosen);
+    TCommandLineItem step = OptionalFfmpegStep(input);
+    step.Args << QStringLiteral("-i") << chosen;
+    step.Cmd += QStringLiteral(" -i ") + Quoted(chosen);
     for (const TSubtitleItem &item : FParams.MoreSubtitles) {
         step.Args << QStringLiteral("-i") << MoreSubtitlePath(item.Code);
         step.Cmd += QStringLiteral(" -i ") + Quoted(MoreSubtitlePath(item.Code));
@@ -888,13 +897,7 @@ void TCommandLineGenerator::AddCoverCmds(TCommandLine &commandLine)
     LogCmd(QStringLiteral("AddCoverCmds cmd 1: "), fetch.Cmd);
 
     const QString output = TempBase() + QStringLiteral("_cover") + ext;
-    TCommandLineItem embed;
-    embed.Reset();
-    embed.Backend = bkffmpeg;
-    embed.Optional = true;
-    embed.FallbackResult = input;
-    embed.Args << QStringLiteral("-y") << QStringLiteral("-hide_banner") << QStringLiteral("-i") << input;
-    embed.Cmd = QStringLiteral(" -y -hide_banner -i ") + Quoted(input);
+    TCommandLineItem embed = OptionalFfmpegStep(input);
     if (ext == QLatin1String(".mkv")) {
         // Matroska keeps pictures as attachments.
         embed.Args << QStringLiteral("-map") << QStringLiteral("0") << QStringLiteral("-c") << QStringLiteral("copy")

@@ -588,24 +588,19 @@ public:
             // The rows hold these alive until the writing ends.
             FLast = v.InterfaceFormats;
         }
-        QJsonObject o = VideoToJson(v, &kPlaceholder);
-        // The row's own state rides along in the video's document; older readers ignore
-        // the keys, and files without them read as before.
-        if (selectedEncodingId)
-            o.insert(kSelectedEncodingIdKey, *selectedEncodingId);
-        if (done)
-            o.insert(kDoneKey, true);
-        QByteArray line = CompactLine(o);
+        QByteArray line = CompactLine(WithState(VideoToJson(v, &kPlaceholder), selectedEncodingId, done));
         const qsizetype at = line.indexOf(kPlaceholderJson);
         if (at < 0) // cannot happen
-            return CompactLine(VideoToJsonWithState(v, selectedEncodingId, done));
+            return CompactLine(WithState(VideoToJson(v), selectedEncodingId, done));
         line.replace(at, kPlaceholderJson.size(), kFormatsKeyJson + FLastText);
         return line;
     }
 
-    static QJsonObject VideoToJsonWithState(const TVideoInfo &v, const std::optional<int> &selectedEncodingId, bool done)
+private:
+    // The row's own state rides along in the video's document; older readers ignore the
+    // keys, and files without them read as before.
+    static QJsonObject WithState(QJsonObject o, const std::optional<int> &selectedEncodingId, bool done)
     {
-        QJsonObject o = VideoToJson(v);
         if (selectedEncodingId)
             o.insert(kSelectedEncodingIdKey, *selectedEncodingId);
         if (done)
@@ -613,7 +608,6 @@ public:
         return o;
     }
 
-private:
     static bool WrittenAlike(const TInterfaceFormatPtr &a, const TInterfaceFormatPtr &b)
     {
         if (a == b)

@@ -1,8 +1,8 @@
 #include "utils/CurlTransfer.h"
 
-#include <curl/curl.h>
+#include "utils/LazyLibrary.h"
 
-#include <QLibrary>
+#include <curl/curl.h>
 
 #include <mutex>
 
@@ -32,12 +32,7 @@ struct TCurlApi
     bool Loaded = false;
 };
 
-template <typename T>
-bool Resolve(QLibrary &lib, const char *name, T &target)
-{
-    target = reinterpret_cast<T>(lib.resolve(name));
-    return target != nullptr;
-}
+using LazyLibrary::Resolve;
 
 // The loaded library, or one whose Loaded is false when libcurl is missing (every transfer
 // then fails with a message instead of the program failing to start).
@@ -46,8 +41,7 @@ const TCurlApi &Curl()
     static const TCurlApi api = [] {
         TCurlApi a;
         QLibrary lib(QStringLiteral("curl"), 4);
-        lib.setLoadHints(QLibrary::PreventUnloadHint);
-        if (!lib.load())
+        if (!LazyLibrary::Load(lib))
             return a;
         a.Loaded = Resolve(lib, "curl_global_init", a.global_init) && Resolve(lib, "curl_easy_init", a.easy_init)
                    && Resolve(lib, "curl_easy_cleanup", a.easy_cleanup) && Resolve(lib, "curl_easy_reset", a.easy_reset)

@@ -1,6 +1,6 @@
 #include "utils/ZipLibrary.h"
 
-#include <QLibrary>
+#include "utils/LazyLibrary.h"
 
 namespace {
 
@@ -37,13 +37,8 @@ TZipApi LoadZip()
 {
     TZipApi api;
     QLibrary lib(QStringLiteral("zip"), 4);
-    lib.setLoadHints(QLibrary::PreventUnloadHint);
-    bool all = lib.load();
-#define MVD_ZIP_RESOLVE(name)                                                                                          \
-    if (all) {                                                                                                         \
-        api.name = reinterpret_cast<decltype(api.name)>(lib.resolve("zip_" #name));                                   \
-        all = api.name != nullptr;                                                                                     \
-    }
+    bool all = LazyLibrary::Load(lib);
+#define MVD_ZIP_RESOLVE(name) all = all && LazyLibrary::Resolve(lib, "zip_" #name, api.name);
     MVD_ZIP_FUNCTIONS(MVD_ZIP_RESOLVE)
 #undef MVD_ZIP_RESOLVE
     if (all) {

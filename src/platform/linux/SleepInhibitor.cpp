@@ -1,9 +1,10 @@
 #include "platform/SleepInhibitor.h"
 
+#include "utils/LazyLibrary.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
 
 #include <dbus/dbus.h>
 
@@ -34,13 +35,8 @@ const TDBusApi &DBus()
     static const TDBusApi api = [] {
         TDBusApi a;
         QLibrary lib(QStringLiteral("dbus-1"), 3);
-        lib.setLoadHints(QLibrary::PreventUnloadHint);
-        bool all = lib.load();
-#define MVD_DBUS_RESOLVE(name)                                                                                         \
-    if (all) {                                                                                                         \
-        a.name = reinterpret_cast<decltype(a.name)>(lib.resolve("dbus_" #name));                                      \
-        all = a.name != nullptr;                                                                                       \
-    }
+        bool all = LazyLibrary::Load(lib);
+#define MVD_DBUS_RESOLVE(name) all = all && LazyLibrary::Resolve(lib, "dbus_" #name, a.name);
         MVD_DBUS_FUNCTIONS(MVD_DBUS_RESOLVE)
 #undef MVD_DBUS_RESOLVE
         a.Loaded = all;
