@@ -8,9 +8,9 @@
 //   mvd_bench parsers [SECONDS]
 //       Feeds recorded-style engine and FFmpeg console lines to the output parsers and prints
 //       "<parser> <lines per CPU second>" for each.
-#include "exim/Worker.h"
-#include "parse/FFmpegOutput.h"
-#include "parse/YoutubedlOutput.h"
+#include "core/project/EximWorker.h"
+#include "core/download/FFmpegOutputParser.h"
+#include "core/download/YoutubedlOutputParser.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

@@ -11,12 +11,12 @@
 //                      lateness of a 10 ms timer while details arrive (at most SECONDS)
 //         learned, details_ms
 //                      rows whose details came in that time, and how long they took
-#include "AppWindows.h"
-#include "Main.h"
-#include "PlaylistPicker.h"
-#include "app/AppCore.h"
-#include "manager/Settings.h"
-#include "rows/VideoListModel.h"
+#include "gui/window/AppWindows.h"
+#include "gui/window/MainForm.h"
+#include "gui/dialogs/PlaylistPicker.h"
+#include "core/app/AppCore.h"
+#include "core/settings/SettingsManager.h"
+#include "gui/rows/VideoListModel.h"
 
 #include <QAction>
 #include <QApplication>

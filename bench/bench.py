@@ -304,7 +304,11 @@ class Bench:
         self.args = args
         self.build = os.path.abspath(args.build)
         self.morvane = os.path.join(self.build, "app", "morvane")
-        self.window = os.path.join(self.build, "app", "MorvaneVideoDownloader")
+        # The window built with its timing probe (bench/probe); an older tree built before the
+        # probe moved out of the program has it in the program itself.
+        self.window = os.path.join(self.build, "app", "MorvaneVideoDownloaderBench")
+        if not os.path.exists(self.window):
+            self.window = os.path.join(self.build, "app", "MorvaneVideoDownloader")
         self.tool = os.path.join(self.build, "bench", "mvd_bench")
         self.before = os.path.abspath(args.before) if args.before else None
         self.ytdlp = shutil.which("yt-dlp") or "/usr/bin/yt-dlp"

@@ -1,9 +1,9 @@
 #pragma once
-#include "CliOptions.h"
-#include "CliProgress.h"
+#include "cli/CliOptions.h"
+#include "cli/CliProgress.h"
 
-#include "app/AppView.h"
-#include "app/VideoItem.h"
+#include "core/app/AppView.h"
+#include "core/rows/VideoItem.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
-#include "CliOptions.h"
+#include "cli/CliOptions.h"
 
-#include "utils/ItemRanges.h"
-#include "media/NameTemplate.h"
-#include "media/TimeRange.h"
+#include "core/collections/ItemRanges.h"
+#include "core/download/NameTemplate.h"
+#include "core/video/TimeRange.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
-#include "CliProgress.h"
+#include "cli/CliProgress.h"
 
-#include "utils/Methods.h"
+#include "core/util/Methods.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The headless front end: the same core as the window, driven from the command line.
-#include "CliApp.h"
-#include "CliOptions.h"
+#include "cli/CliApp.h"
+#include "cli/CliOptions.h"
 #include "platform/SignalWatcher.h"
 
 #include <QCoreApplication>

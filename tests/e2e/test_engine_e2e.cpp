@@ -5,11 +5,11 @@
 #include "HistoryReset.h"
 #include "SiteFixture.h"
 #include "TestEnv.h"
-#include "app/AppCore.h"
-#include "app/Downloads.h"
-#include "app/VideoAdder.h"
-#include "commandline/EngineOptions.h"
-#include "manager/Settings.h"
+#include "core/app/AppCore.h"
+#include "core/download/DownloadsController.h"
+#include "core/adding/VideoAdder.h"
+#include "core/engine/EngineOptions.h"
+#include "core/settings/SettingsManager.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,13 +5,13 @@
 #include "HistoryReset.h"
 #include "DashFixture.h"
 #include "TestEnv.h"
-#include "app/AppCore.h"
-#include "app/Downloads.h"
-#include "app/VideoAdder.h"
-#include "app/VideoItem.h"
-#include "exim/Worker.h"
-#include "manager/Settings.h"
-#include "utils/IniFile.h"
+#include "core/app/AppCore.h"
+#include "core/download/DownloadsController.h"
+#include "core/adding/VideoAdder.h"
+#include "core/rows/VideoItem.h"
+#include "core/project/EximWorker.h"
+#include "core/settings/SettingsManager.h"
+#include "platform/IniFile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -7,14 +7,14 @@
 #include "DashFixture.h"
 #include "LocalMedia.h"
 #include "TestEnv.h"
-#include "app/AppCore.h"
-#include "app/Downloads.h"
-#include "dataaccess/EncodingTemplates.h"
-#include "dataaccess/Formats.h"
-#include "manager/BatchModeLaunch.h"
-#include "manager/Settings.h"
-#include "process/DownloadProcess.h"
-#include "utils/OutputFile.h"
+#include "core/app/AppCore.h"
+#include "core/download/DownloadsController.h"
+#include "core/catalogue/EncodingTemplateDataAccess.h"
+#include "core/catalogue/FormatDataAccess.h"
+#include "core/download/BatchModeLaunchManager.h"
+#include "core/settings/SettingsManager.h"
+#include "core/download/DownloadProcess.h"
+#include "core/download/OutputFile.h"
 
 #include <QDir>
 #include <QFile>

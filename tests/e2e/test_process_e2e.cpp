@@ -1,8 +1,8 @@
 #include "LocalMedia.h"
 #include "TestEnv.h"
-#include "parse/FFmpegOutput.h"
-#include "parse/YoutubedlOutput.h"
-#include "process/Base.h"
+#include "core/download/FFmpegOutputParser.h"
+#include "core/download/YoutubedlOutputParser.h"
+#include "core/engine/BaseProcess.h"
 
 #include <QDir>
 #include <QFile>

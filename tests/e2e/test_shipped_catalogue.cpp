@@ -1,7 +1,7 @@
 #include "TestEnv.h"
-#include "commandline/Encoding.h"
-#include "dataaccess/EncodingTemplates.h"
-#include "dataaccess/Formats.h"
+#include "core/download/EncodingCommandline.h"
+#include "core/catalogue/EncodingTemplateDataAccess.h"
+#include "core/catalogue/FormatDataAccess.h"
 
 #include <QDir>
 #include <QFile>

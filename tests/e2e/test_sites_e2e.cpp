@@ -7,11 +7,11 @@
 #include "LocalMedia.h"
 #include "SiteFixture.h"
 #include "TestEnv.h"
-#include "app/AppCore.h"
-#include "app/Downloads.h"
-#include "app/VideoAdder.h"
-#include "manager/Settings.h"
-#include "utils/Downloader.h"
+#include "core/app/AppCore.h"
+#include "core/download/DownloadsController.h"
+#include "core/adding/VideoAdder.h"
+#include "core/settings/SettingsManager.h"
+#include "core/util/Downloader.h"
 
 #include <QDir>
 #include <QFile>

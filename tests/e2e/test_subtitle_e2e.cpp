@@ -5,9 +5,9 @@
 #include "DashFixture.h"
 #include "LocalMedia.h"
 #include "TestEnv.h"
-#include "app/AppCore.h"
-#include "app/Downloads.h"
-#include "manager/Settings.h"
+#include "core/app/AppCore.h"
+#include "core/download/DownloadsController.h"
+#include "core/settings/SettingsManager.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,10 +3,10 @@
 // and adds one row with the default choices.
 #include "DashFixture.h"
 #include "TestEnv.h"
-#include "app/AppCore.h"
-#include "app/VideoAdder.h"
-#include "dataaccess/Formats.h"
-#include "manager/Settings.h"
+#include "core/app/AppCore.h"
+#include "core/adding/VideoAdder.h"
+#include "core/catalogue/FormatDataAccess.h"
+#include "core/settings/SettingsManager.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "types/Settings.h"
+#include "core/settings/Settings.h"
 
 namespace guitest {
 

@@ -1,11 +1,11 @@
 #pragma once
 // A row of the main window's list as a test sees it: its texts, state and painted buttons.
 // A button's click is a real mouse click at the place the row paints it.
-#include "Main.h"
-#include "app/AppCore.h"
-#include "rows/VideoListModel.h"
-#include "rows/VideoListView.h"
-#include "rows/VideoRowDelegate.h"
+#include "gui/window/MainForm.h"
+#include "core/app/AppCore.h"
+#include "gui/rows/VideoListModel.h"
+#include "gui/rows/VideoListView.h"
+#include "gui/rows/VideoRowDelegate.h"
 
 #include <QPixmap>
 #include <QScrollBar>

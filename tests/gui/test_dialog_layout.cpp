@@ -1,16 +1,16 @@
 // Layout of the settings, new-version, feedback and engine check dialogs in the light and the dark look:
 // every control is inside its dialog, no two controls overlap and no text is cut.
 // With MVD_SCREENSHOT_DIR set, each page is also saved there as a PNG.
-#include "EngineCheck.h"
-#include "MediaChoices.h"
-#include "Feedback.h"
-#include "MediaSettings.h"
-#include "Settings.h"
-#include "Skin.h"
+#include "gui/dialogs/EngineCheckForm.h"
+#include "gui/dialogs/MediaChoicesForm.h"
+#include "gui/log/FeedbackForm.h"
+#include "gui/settings/MediaSettingsBox.h"
+#include "gui/settings/SettingsForm.h"
+#include "gui/widgets/Skin.h"
 #include "TestEnv.h"
-#include "Update.h"
-#include "app/AppCore.h"
-#include "manager/Settings.h"
+#include "gui/dialogs/UpdateForm.h"
+#include "core/app/AppCore.h"
+#include "core/settings/SettingsManager.h"
 
 #include <QAbstractButton>
 #include <QApplication>

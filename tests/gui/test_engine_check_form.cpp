@@ -1,10 +1,10 @@
 // "Check engines" over a real core: real FFmpeg, stand-ins for yt-dlp and the runtime, and
 // the Install button fetching the runtime from a release server on 127.0.0.1.
-#include "EngineCheck.h"
+#include "gui/dialogs/EngineCheckForm.h"
 #include "LocalHttpServer.h"
 #include "TestEnv.h"
-#include "app/AppCore.h"
-#include "manager/Settings.h"
+#include "core/app/AppCore.h"
+#include "core/settings/SettingsManager.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,18 +1,18 @@
 // The window's side of the download history and subscriptions: rows downloaded before,
 // "Download All" passing them over, the History and Subscriptions windows.
 // With MVD_SCREENSHOT_DIR set, both windows are saved there in both looks.
-#include "AppWindows.h"
+#include "gui/window/AppWindows.h"
 #include "GuiTestUtil.h"
-#include "HistoryForm.h"
-#include "Main.h"
+#include "gui/history/HistoryForm.h"
+#include "gui/window/MainForm.h"
 #include "RowProbe.h"
-#include "Skin.h"
-#include "SubscriptionsForm.h"
+#include "gui/widgets/Skin.h"
+#include "gui/subscriptions/SubscriptionsForm.h"
 #include "TestEnv.h"
-#include "app/AppCore.h"
-#include "dataaccess/History.h"
-#include "dataaccess/Subscriptions.h"
-#include "manager/Settings.h"
+#include "core/app/AppCore.h"
+#include "core/download/HistoryStore.h"
+#include "core/collections/SubscriptionStore.h"
+#include "core/settings/SettingsManager.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,18 +1,18 @@
 // The road of a link through the window, with a scripted stand-in for the engine:
 // paste, choices, download, Download All, Stop All, delete and clear.
 #include "HistoryReset.h"
-#include "AppWindows.h"
-#include "FormatSelection.h"
+#include "gui/window/AppWindows.h"
+#include "gui/dialogs/FormatSelectionForm.h"
 #include "GuiTestUtil.h"
-#include "Log.h"
-#include "ElidedLabel.h"
-#include "Main.h"
-#include "Progress.h"
-#include "SubtitleSelection.h"
+#include "gui/log/LogForm.h"
+#include "gui/widgets/ElidedLabel.h"
+#include "gui/window/MainForm.h"
+#include "gui/dialogs/ProgressForm.h"
+#include "gui/dialogs/SubtitleSelectionForm.h"
 #include "TestEnv.h"
 #include "RowProbe.h"
-#include "app/AppCore.h"
-#include "manager/Settings.h"
+#include "core/app/AppCore.h"
+#include "core/settings/SettingsManager.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,16 +1,16 @@
 // A pasted playlist in the window: the picker chooses the entries, rows come straight
 // from the listing and their formats follow.
 // With MVD_SCREENSHOT_DIR set, the picker is saved there in both looks.
-#include "AppWindows.h"
+#include "gui/window/AppWindows.h"
 #include "FakeEngine.h"
 #include "GuiTestUtil.h"
-#include "Main.h"
-#include "PlaylistPicker.h"
-#include "Skin.h"
+#include "gui/window/MainForm.h"
+#include "gui/dialogs/PlaylistPicker.h"
+#include "gui/widgets/Skin.h"
 #include "TestEnv.h"
-#include "app/AppCore.h"
-#include "manager/Settings.h"
-#include "rows/VideoListModel.h"
+#include "core/app/AppCore.h"
+#include "core/settings/SettingsManager.h"
+#include "gui/rows/VideoListModel.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,12 +1,12 @@
 // The settings dialog over a real core: the sandboxed settings.ini and a working copy of
 // the shipped catalogue.
-#include "Settings.h"
-#include "Skin.h"
+#include "gui/settings/SettingsForm.h"
+#include "gui/widgets/Skin.h"
 #include "TestEnv.h"
-#include "app/AppCore.h"
-#include "app/SettingsActions.h"
-#include "dataaccess/Formats.h"
-#include "manager/Settings.h"
+#include "core/app/AppCore.h"
+#include "core/settings/SettingsActions.h"
+#include "core/catalogue/FormatDataAccess.h"
+#include "core/settings/SettingsManager.h"
 
 #include <QApplication>
 #include <QCheckBox>

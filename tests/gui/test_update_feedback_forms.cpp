@@ -1,13 +1,13 @@
 // The "New Version" and "Feedback" dialogs over a real core, with a loopback HTTP server
 // standing in for the feedback service and for remote pictures in a change log.
-#include "Feedback.h"
+#include "gui/log/FeedbackForm.h"
 #include "LocalHttpServer.h"
-#include "Progress.h"
+#include "gui/dialogs/ProgressForm.h"
 #include "TestEnv.h"
-#include "Update.h"
-#include "app/AppCore.h"
-#include "app/Feedback.h"
-#include "manager/Settings.h"
+#include "gui/dialogs/UpdateForm.h"
+#include "core/app/AppCore.h"
+#include "core/log/FeedbackController.h"
+#include "core/settings/SettingsManager.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,11 +1,11 @@
 // The row list's model and delegate: the model contract over inserts in blocks, removals
 // (also of rows not shown yet and during a batch), batched change notifications, and the
 // delegate's painted buttons raising their actions.
-#include "rows/VideoListModel.h"
-#include "rows/VideoListView.h"
-#include "rows/VideoRowDelegate.h"
+#include "gui/rows/VideoListModel.h"
+#include "gui/rows/VideoListView.h"
+#include "gui/rows/VideoRowDelegate.h"
 
-#include "types/VideoInfo.h"
+#include "core/video/VideoInfo.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

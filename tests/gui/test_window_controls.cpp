@@ -1,20 +1,20 @@
 // Controls behave as a user expects: Escape closes the small windows (not the progress
 // window), the batch window can be cancelled, Settings fits a small screen, and commands
 // whose web address is missing are off and not shown as on.
-#include "About.h"
-#include "AppWindows.h"
-#include "BatchAdd.h"
-#include "EncodingSelection.h"
-#include "FormatSelection.h"
+#include "gui/dialogs/AboutForm.h"
+#include "gui/window/AppWindows.h"
+#include "gui/dialogs/BatchAddForm.h"
+#include "gui/dialogs/EncodingSelectionForm.h"
+#include "gui/dialogs/FormatSelectionForm.h"
 #include "GuiTestUtil.h"
-#include "Log.h"
-#include "Main.h"
-#include "Progress.h"
-#include "Settings.h"
-#include "SubtitleSelection.h"
+#include "gui/log/LogForm.h"
+#include "gui/window/MainForm.h"
+#include "gui/dialogs/ProgressForm.h"
+#include "gui/settings/SettingsForm.h"
+#include "gui/dialogs/SubtitleSelectionForm.h"
 #include "TestEnv.h"
-#include "app/AppCore.h"
-#include "manager/Settings.h"
+#include "core/app/AppCore.h"
+#include "core/settings/SettingsManager.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,20 +4,20 @@
 // Then a batch as a user drives it: rows join, leave and stop while it runs, and quitting
 // in the middle leaves nothing running and nothing behind, and keeps the list.
 #include "HistoryReset.h"
-#include "AppWindows.h"
-#include "EncodingSelection.h"
+#include "gui/window/AppWindows.h"
+#include "gui/dialogs/EncodingSelectionForm.h"
 #include "DashFixture.h"
 #include "LocalMedia.h"
 #include "SiteFixture.h"
 #include "GuiTestUtil.h"
-#include "Main.h"
-#include "PlaylistPicker.h"
-#include "Progress.h"
+#include "gui/window/MainForm.h"
+#include "gui/dialogs/PlaylistPicker.h"
+#include "gui/dialogs/ProgressForm.h"
 #include "TestEnv.h"
 #include "RowProbe.h"
-#include "app/AppCore.h"
-#include "manager/BatchModeLaunch.h"
-#include "manager/Settings.h"
+#include "core/app/AppCore.h"
+#include "core/download/BatchModeLaunchManager.h"
+#include "core/settings/SettingsManager.h"
 
 #include <QAction>
 #include <QApplication>

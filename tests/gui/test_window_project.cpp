@@ -2,20 +2,20 @@
 // dialog answered by the test), a second start of the real program handing its command
 // line over, and the end of the start-up chain of update checks (against a local server).
 #include "HistoryReset.h"
-#include "AppWindows.h"
+#include "gui/window/AppWindows.h"
 #include "GuiTestUtil.h"
 #include "LocalHttpServer.h"
-#include "Main.h"
-#include "SingleInstance.h"
+#include "gui/window/MainForm.h"
+#include "gui/window/SingleInstance.h"
 #include "TestEnv.h"
-#include "Update.h"
+#include "gui/dialogs/UpdateForm.h"
 #include "RowProbe.h"
-#include "app/AppCore.h"
-#include "app/Project.h"
-#include "app/VideoItem.h"
-#include "manager/Settings.h"
-#include "rows/VideoListModel.h"
-#include "rows/VideoListView.h"
+#include "core/app/AppCore.h"
+#include "core/project/ProjectController.h"
+#include "core/rows/VideoItem.h"
+#include "core/settings/SettingsManager.h"
+#include "gui/rows/VideoListModel.h"
+#include "gui/rows/VideoListView.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,19 +3,19 @@
 // no link and for failures, the compact status of a running row, and commands switched
 // off when their web service has no address.
 #include "HistoryReset.h"
-#include "About.h"
-#include "AppWindows.h"
-#include "EncodingSelection.h"
-#include "FormatSelection.h"
+#include "gui/dialogs/AboutForm.h"
+#include "gui/window/AppWindows.h"
+#include "gui/dialogs/EncodingSelectionForm.h"
+#include "gui/dialogs/FormatSelectionForm.h"
 #include "GuiTestUtil.h"
-#include "Main.h"
-#include "Progress.h"
-#include "Settings.h"
-#include "SubtitleSelection.h"
+#include "gui/window/MainForm.h"
+#include "gui/dialogs/ProgressForm.h"
+#include "gui/settings/SettingsForm.h"
+#include "gui/dialogs/SubtitleSelectionForm.h"
 #include "TestEnv.h"
 #include "RowProbe.h"
-#include "app/AppCore.h"
-#include "manager/Settings.h"
+#include "core/app/AppCore.h"
+#include "core/settings/SettingsManager.h"
 
 #include <QAction>
 #include <QApplication>

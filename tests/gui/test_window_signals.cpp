@@ -1,13 +1,13 @@
 // The window program ended from outside (a polite kill, a closed terminal, Ctrl+C) keeps
 // its list as closing the window does, and the next start shows it.
 #include "HistoryReset.h"
-#include "AppWindows.h"
+#include "gui/window/AppWindows.h"
 #include "GuiTestUtil.h"
-#include "Main.h"
+#include "gui/window/MainForm.h"
 #include "TestEnv.h"
 #include "RowProbe.h"
-#include "app/AppCore.h"
-#include "manager/Settings.h"
+#include "core/app/AppCore.h"
+#include "core/settings/SettingsManager.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,20 +1,20 @@
 // The smaller windows: progress, log, batch add, choice dialogs, about box, window
 // placement and the hand-over of a second start.
-#include "About.h"
-#include "AppWindows.h"
-#include "BatchAdd.h"
-#include "EncodingSelection.h"
-#include "FormatSelection.h"
+#include "gui/dialogs/AboutForm.h"
+#include "gui/window/AppWindows.h"
+#include "gui/dialogs/BatchAddForm.h"
+#include "gui/dialogs/EncodingSelectionForm.h"
+#include "gui/dialogs/FormatSelectionForm.h"
 #include "GuiTestUtil.h"
-#include "Log.h"
-#include "Main.h"
-#include "Progress.h"
-#include "SingleInstance.h"
-#include "Skin.h"
+#include "gui/log/LogForm.h"
+#include "gui/window/MainForm.h"
+#include "gui/dialogs/ProgressForm.h"
+#include "gui/window/SingleInstance.h"
+#include "gui/widgets/Skin.h"
 #include "TestEnv.h"
-#include "app/AppCore.h"
-#include "utils/Wait.h"
-#include "manager/Settings.h"
+#include "core/app/AppCore.h"
+#include "core/util/Wait.h"
+#include "core/settings/SettingsManager.h"
 
 #include <QComboBox>
 #include <QStyle>

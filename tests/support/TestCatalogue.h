@@ -2,8 +2,8 @@
 // Small in-memory format catalogues for tests of the video information code, built like
 // the catalogue reader builds them (shared AvailableFormats lists, preference order =
 // list order).
-#include "types/InterfaceFormat.h"
-#include "types/LangCode.h"
+#include "core/video/InterfaceFormat.h"
+#include "core/video/LangCode.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,13 +1,13 @@
 #include "TestEnv.h"
-#include "app/AppCore.h"
-#include "app/Downloads.h"
-#include "app/SettingsActions.h"
+#include "core/app/AppCore.h"
+#include "core/download/DownloadsController.h"
+#include "core/settings/SettingsActions.h"
 #include "platform/FileLock.h"
-#include "dataaccess/EncodingTemplates.h"
-#include "dataaccess/Formats.h"
-#include "manager/PreferedFormat.h"
-#include "manager/Settings.h"
-#include "utils/Logger.h"
+#include "core/catalogue/EncodingTemplateDataAccess.h"
+#include "core/catalogue/FormatDataAccess.h"
+#include "core/catalogue/PreferedFormatManager.h"
+#include "core/settings/SettingsManager.h"
+#include "core/log/FileLogger.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "TestEnv.h"
-#include "dataaccess/EncodingTemplates.h"
-#include "dataaccess/Formats.h"
+#include "core/catalogue/EncodingTemplateDataAccess.h"
+#include "core/catalogue/FormatDataAccess.h"
 
 #include <QDir>
 #include <QFile>

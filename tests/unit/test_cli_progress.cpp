@@ -1,6 +1,6 @@
 // The headless program's progress lines on a terminal: what a finished row leaves above
 // the redrawn block, and outside text that must not drive the terminal.
-#include "CliProgress.h"
+#include "cli/CliProgress.h"
 #include "TestEnv.h"
 
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 #include "TestEnv.h"
-#include "commandline/Encoding.h"
-#include "commandline/Generator.h"
-#include "types/CommandLine.h"
-#include "utils/Logger.h"
+#include "core/download/EncodingCommandline.h"
+#include "core/download/CommandLineGenerator.h"
+#include "core/download/CommandLine.h"
+#include "core/log/FileLogger.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,11 +66,6 @@ QStringList ExpandList(const QStringList &l, const QString &t, const QString &c)
     for (const QString &s : l)
         r << Expand(s, t, c);
     return r;
-}
-
-QStringList Split(const char *joined)
-{
-    return QString::fromUtf8(joined).split(QLatin1Char('|'), Qt::SkipEmptyParts);
 }
 
 } // namespace

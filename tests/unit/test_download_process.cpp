@@ -3,11 +3,11 @@
 #include "SecretForms.h"
 #include "TestCatalogue.h"
 #include "TestEnv.h"
-#include "app/AppCore.h"
-#include "app/Downloads.h"
-#include "commandline/Generator.h"
-#include "process/DownloadProcess.h"
-#include "utils/Logger.h"
+#include "core/app/AppCore.h"
+#include "core/download/DownloadsController.h"
+#include "core/download/CommandLineGenerator.h"
+#include "core/download/DownloadProcess.h"
+#include "core/log/FileLogger.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,14 +1,14 @@
 #include "HistoryReset.h"
 #include "FakeEngines.h"
 #include "TestEnv.h"
-#include "app/AppCore.h"
-#include "app/Downloads.h"
-#include "app/SettingsActions.h"
-#include "dataaccess/Formats.h"
-#include "manager/BatchModeLaunch.h"
-#include "manager/Settings.h"
-#include "process/DownloadProcess.h"
-#include "types/CommandLine.h"
+#include "core/app/AppCore.h"
+#include "core/download/DownloadsController.h"
+#include "core/settings/SettingsActions.h"
+#include "core/catalogue/FormatDataAccess.h"
+#include "core/download/BatchModeLaunchManager.h"
+#include "core/settings/SettingsManager.h"
+#include "core/download/DownloadProcess.h"
+#include "core/download/CommandLine.h"
 
 #include <QDir>
 #include <QScopeGuard>

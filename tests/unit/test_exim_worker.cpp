@@ -1,5 +1,5 @@
 #include "TestEnv.h"
-#include "exim/Worker.h"
+#include "core/project/EximWorker.h"
 
 #include <QDateTime>
 #include <QDir>

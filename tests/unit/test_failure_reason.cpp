@@ -1,10 +1,10 @@
 // Plain words for failed steps, and the compact status a row shows while a step runs.
 #include "TestEnv.h"
-#include "parse/FailureReason.h"
-#include "parse/StatusText.h"
+#include "core/engine/FailureReason.h"
+#include "core/download/StatusText.h"
 
 #include <limits>
-#include "parse/YoutubedlOutput.h"
+#include "core/download/YoutubedlOutputParser.h"
 
 #include <QFile>
 

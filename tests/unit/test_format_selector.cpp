@@ -1,9 +1,9 @@
 // The selector of a download that learns its video in the same engine run, and the
 // chain built around it.
 #include "TestEnv.h"
-#include "commandline/FormatSelector.h"
-#include "commandline/Generator.h"
-#include "types/CommandLine.h"
+#include "core/engine/FormatSelector.h"
+#include "core/download/CommandLineGenerator.h"
+#include "core/download/CommandLine.h"
 
 namespace {
 

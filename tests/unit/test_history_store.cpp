@@ -1,7 +1,7 @@
 // The download history and subscription store on a real SQLite file.
 #include "TestEnv.h"
-#include "dataaccess/History.h"
-#include "dataaccess/Subscriptions.h"
+#include "core/download/HistoryStore.h"
+#include "core/collections/SubscriptionStore.h"
 
 #include <QFile>
 #include <QTemporaryDir>

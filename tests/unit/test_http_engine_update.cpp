@@ -1,11 +1,11 @@
 #include "LocalHttpServer.h"
 #include "TestEnv.h"
 
-#include "app/AppCore.h"
-#include "app/EngineUpdate.h"
-#include "manager/Settings.h"
-#include "process/YoutubedlVersionExtractor.h"
-#include "utils/Wait.h"
+#include "core/app/AppCore.h"
+#include "core/update/EngineUpdate.h"
+#include "core/settings/SettingsManager.h"
+#include "core/engine/YoutubedlVersionExtractProcess.h"
+#include "core/util/Wait.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "LocalHttpServer.h"
 #include "SecretForms.h"
-#include "manager/Settings.h"
+#include "core/settings/SettingsManager.h"
 #include "TestEnv.h"
 
-#include "threads/Feedback.h"
-#include "threads/LogPackage.h"
-#include "utils/EmailValidator.h"
-#include "utils/Wait.h"
+#include "core/log/FeedbackThread.h"
+#include "core/log/LogPackageThread.h"
+#include "core/util/EmailValidator.h"
+#include "core/util/Wait.h"
 
 #include <QDir>
 #include <QFile>

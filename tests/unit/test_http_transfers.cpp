@@ -1,12 +1,12 @@
 #include "LocalHttpServer.h"
 #include "TestEnv.h"
 
-#include "constants/Update.h"
-#include "threads/FileDownload.h"
-#include "threads/UpdateJsonDownloaderThread.h"
-#include "utils/Downloader.h"
-#include "utils/Uploader.h"
-#include "utils/Wait.h"
+#include "core/update/UpdateConstants.h"
+#include "core/update/FileDownloadThread.h"
+#include "core/update/UpdateJsonDownloadThread.h"
+#include "core/util/Downloader.h"
+#include "core/util/Uploader.h"
+#include "core/util/Wait.h"
 
 #include <QFile>
 #include <QTcpServer>

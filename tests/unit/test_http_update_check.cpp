@@ -1,12 +1,12 @@
 #include "LocalHttpServer.h"
 #include "TestEnv.h"
 
-#include "app/AppCore.h"
-#include "app/ProgramUpdate.h"
-#include "constants/Update.h"
-#include "parse/UpdateJson.h"
-#include "threads/UpdateCheck.h"
-#include "utils/Wait.h"
+#include "core/app/AppCore.h"
+#include "core/update/ProgramUpdate.h"
+#include "core/update/UpdateConstants.h"
+#include "core/update/UpdateJsonParser.h"
+#include "core/update/UpdateCheckThread.h"
+#include "core/util/Wait.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,10 +1,10 @@
 #include "LocalHttpServer.h"
 #include "TestEnv.h"
 
-#include "parse/VideoInfoResponseParser.h"
-#include "threads/VideoInfoGet.h"
-#include "threads/VideoInfoUpload.h"
-#include "utils/Wait.h"
+#include "core/video/VideoInfoResponseParser.h"
+#include "core/video/VideoInfoGetThread.h"
+#include "core/video/VideoInfoUpload.h"
+#include "core/util/Wait.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

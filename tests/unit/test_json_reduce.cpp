@@ -1,7 +1,7 @@
 // The engine's document cut down to what the program reads: the members kept are exactly
 // those of the whole document, and a document Qt's reader refuses stays refused.
 #include "TestEnv.h"
-#include "parse/JsonReduce.h"
+#include "core/video/JsonReduce.h"
 
 #include <QDir>
 #include <QFile>

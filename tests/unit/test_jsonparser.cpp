@@ -1,8 +1,8 @@
 #include "TestCatalogue.h"
 #include "TestEnv.h"
 #include "LocalHttpServer.h"
-#include "parse/Json.h"
-#include "utils/ImageResizer.h"
+#include "core/video/JsonParser.h"
+#include "core/video/ImageResizer.h"
 
 #include <QDir>
 #include <QFile>

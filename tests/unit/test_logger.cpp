@@ -1,7 +1,7 @@
 #include "SecretForms.h"
 #include "TestEnv.h"
-#include "app/AppCore.h"
-#include "utils/Logger.h"
+#include "core/app/AppCore.h"
+#include "core/log/FileLogger.h"
 
 #include <QDir>
 #include <QFile>

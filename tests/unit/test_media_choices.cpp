@@ -1,14 +1,14 @@
 // Range, audio language, subtitle list, name template and the engine options they become.
 #include "TestEnv.h"
-#include "commandline/Generator.h"
-#include "commandline/MediaOptions.h"
-#include "media/AudioLanguages.h"
-#include "media/MediaSummary.h"
-#include "media/NameTemplate.h"
-#include "media/SubtitleChoices.h"
-#include "media/TimeRange.h"
-#include "types/CommandLine.h"
-#include "utils/Methods.h"
+#include "core/download/CommandLineGenerator.h"
+#include "core/download/MediaOptions.h"
+#include "core/video/AudioLanguages.h"
+#include "core/rows/MediaSummary.h"
+#include "core/download/NameTemplate.h"
+#include "core/video/SubtitleChoices.h"
+#include "core/video/TimeRange.h"
+#include "core/download/CommandLine.h"
+#include "core/util/Methods.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

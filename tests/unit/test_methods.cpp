@@ -1,5 +1,6 @@
 #include "TestEnv.h"
-#include "utils/Methods.h"
+#include "core/util/Methods.h"
+#include "core/video/MediaKinds.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "TestEnv.h"
-#include "utils/OutputFile.h"
+#include "core/download/OutputFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "LocalMedia.h"
 #include "TestEnv.h"
-#include "parse/FFmpegOutput.h"
-#include "parse/YoutubedlOutput.h"
-#include "process/ConsoleLineAssembler.h"
+#include "core/download/FFmpegOutputParser.h"
+#include "core/download/YoutubedlOutputParser.h"
+#include "core/engine/ConsoleLineAssembler.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "TestEnv.h"
-#include "manager/PreferedFormat.h"
+#include "core/catalogue/PreferedFormatManager.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "TestEnv.h"
-#include "process/Base.h"
-#include "process/ConsoleLineAssembler.h"
-#include "threads/VideoExtractionProcess.h"
+#include "core/engine/BaseProcess.h"
+#include "core/engine/ConsoleLineAssembler.h"
+#include "core/video/VideoExtractionProcessThread.h"
 
 #include <QDir>
 #include <QFile>

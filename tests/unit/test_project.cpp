@@ -1,11 +1,11 @@
 #include "HistoryReset.h"
 #include "TestEnv.h"
-#include "app/AppCore.h"
-#include "app/AppOperations.h"
-#include "app/Project.h"
-#include "dataaccess/EncodingTemplates.h"
-#include "exim/Worker.h"
-#include "types/CommandLine.h"
+#include "core/app/AppCore.h"
+#include "core/app/AppOperations.h"
+#include "core/project/ProjectController.h"
+#include "core/catalogue/EncodingTemplateDataAccess.h"
+#include "core/project/EximWorker.h"
+#include "core/download/CommandLine.h"
 
 #include <QDir>
 #include <QFile>

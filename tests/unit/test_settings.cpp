@@ -1,5 +1,5 @@
 #include "TestEnv.h"
-#include "manager/Settings.h"
+#include "core/settings/SettingsManager.h"
 
 #include <QDateTime>
 #include <QFile>

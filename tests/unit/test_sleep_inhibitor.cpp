@@ -1,4 +1,4 @@
-#include "app/KeepAwake.h"
+#include "core/app/KeepAwake.h"
 #include "platform/SleepInhibitor.h"
 
 #include <QDBusConnection>

@@ -1,10 +1,10 @@
 // Formats built from the streams' own properties for documents of sites other than the
 // one the catalogue was made for, against the shipped catalogue.
 #include "TestEnv.h"
-#include "dataaccess/Formats.h"
-#include "parse/Json.h"
-#include "parse/StreamFormats.h"
-#include "utils/LanguageTags.h"
+#include "core/catalogue/FormatDataAccess.h"
+#include "core/video/JsonParser.h"
+#include "core/video/StreamFormats.h"
+#include "core/video/LanguageTags.h"
 
 #include <QFile>
 #include <QJsonArray>

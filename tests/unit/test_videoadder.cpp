@@ -6,13 +6,13 @@
 #include "LocalHttpServer.h"
 #include "TestCatalogue.h"
 #include "TestEnv.h"
-#include "app/AppCore.h"
-#include "app/PlaylistDetails.h"
-#include "app/VideoAdder.h"
-#include "parse/FailureReason.h"
-#include "dataaccess/Formats.h"
-#include "exim/Worker.h"
-#include "manager/Settings.h"
+#include "core/app/AppCore.h"
+#include "core/collections/PlaylistDetails.h"
+#include "core/adding/VideoAdder.h"
+#include "core/engine/FailureReason.h"
+#include "core/catalogue/FormatDataAccess.h"
+#include "core/project/EximWorker.h"
+#include "core/settings/SettingsManager.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -4,9 +4,9 @@
 #include "LocalHttpServer.h"
 #include "TestCatalogue.h"
 #include "TestEnv.h"
-#include "process/PlaylistExtractor.h"
-#include "process/VideoInfoExtractor.h"
-#include "utils/Wait.h"
+#include "core/collections/PlaylistExtractProcess.h"
+#include "core/video/VideoInfoExtractProcess.h"
+#include "core/util/Wait.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

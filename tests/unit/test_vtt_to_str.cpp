@@ -1,6 +1,6 @@
 #include "TestEnv.h"
-#include "utils/VttToStr.h"
-#include "utils/WebVttReader.h"
+#include "core/video/VttToStr.h"
+#include "core/video/WebVttReader.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,9 +1,10 @@
 #pragma once
-#include "app/AppView.h"
-#include "app/VideoItem.h"
-#include "types/LangCode.h"
-#include "types/Log.h"
-#include "types/VideoInfo.h"
+#include "core/app/AppView.h"
+#include "core/engine/Backend.h"
+#include "core/rows/VideoItem.h"
+#include "core/video/LangCode.h"
+#include "core/log/LogItem.h"
+#include "core/video/VideoInfo.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #pragma once
-#include "app/Downloads.h"
-#include "app/Project.h"
-#include "app/VideoAdder.h"
-#include "app/VideoItem.h"
+#include "core/download/DownloadsController.h"
+#include "core/project/ProjectController.h"
+#include "core/adding/VideoAdder.h"
+#include "core/rows/VideoItem.h"
 
 #include <memory>
 

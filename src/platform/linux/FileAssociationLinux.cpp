@@ -1,6 +1,6 @@
 #include "platform/FileAssociation.h"
 
-#include "utils/IniFile.h"
+#include "platform/IniFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "platform/SleepInhibitor.h"
 
-#include "utils/LazyLibrary.h"
+#include "platform/LazyLibrary.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,166 @@
+#pragma once
+#include "core/project/EximData.h"
+#include "core/collections/PlaylistEntry.h"
+#include "core/settings/Settings.h"
+#include "core/video/VideoInfo.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class TAppCore;
+class TPlaylistDetails;
+class TVideoItem;
+
+// The playlist a list of links came from: its address and, parallel to the links, what
+// its listing says of each entry.
+struct TPlaylistSource
+{
+    QString Link;
+    TPlaylistEntryList Entries;
+};
+
+// What a saved list brings back for a row beside its video: the conversion it had
+// chosen and whether it had been downloaded.
+struct TRowRestore
+{
+    std::optional<int> EncodingId;
+    bool Done = false;
+};
+
+// The ways a link becomes a row of the video list: single links, pasted and dropped
+// links, batches, playlists and channels, and the videos of an imported project. It
+// obtains a video's information from the online cache when allowed, else from the
+// engine, picks the default format and subtitle, and appends the video and its row to the
+// core's lists. It reaches the screen only through the core's IAppView, so the window,
+// the headless program and the tests share it.
+class TVideoAdder
+{
+public:
+    explicit TVideoAdder(TAppCore &Core);
+    ~TVideoAdder();
+
+    // ---- entry points (the window shows its input boxes and forwards the answer)
+
+    // "Add Single Link": the typed answer, used as entered once its trimmed text is a link.
+    void AddSingleLink(const QString &Answer);
+    // "Paste Link": the clipboard text, trimmed. Ignored while the progress window is up.
+    void PasteLink(const QString &ClipboardText);
+    // "Paste Playlist": the clipboard text, trimmed. Ignored while the progress window is up.
+    void PastePlaylist(const QString &ClipboardText);
+    // "Add Playlist / User": the typed answer.
+    void AddPlaylistLink(const QString &Answer);
+    // A link dropped on the list, once the drop menu's choice has settled.
+    void AddDroppedLink(const QString &DroppedUrl, bool AsSingleVideo);
+
+    // ---- operations
+
+    // Adds one video for Link, or sets ErrorMsg (which must be empty on entry). ErrorMsg is
+    // empty on return exactly when a row was added.
+    void ExtractVideoInfo(const QString &Link, QString &ErrorMsg);
+    // Adds the videos of many links with few engine starts: the links are dealt out to
+    // at most ProcessCount engine runs working side by side, each learning its share in
+    // one run, and each video becomes a row as soon as it and the links before it are
+    // known, so rows keep the order of Links. Failed(Index, ErrorMsg) is called, in
+    // order, for every link that could not be added. A failed link is tried once more
+    // only when its error is one a second run can mend. Returns false when Abort ended
+    // it; every engine has ended by then and the rows added so far stay.
+    // With Source the links are entries of that playlist: each run learns a range of it
+    // ("-j PLAYLIST --playlist-items"), and what the listing says of an entry stands over
+    // what its own address gives.
+    bool ExtractVideoInfos(const QStringList &Links, const std::function<void(int Index, const QString &ErrorMsg)> &Failed,
+                           const TPlaylistSource *Source = nullptr);
+    // Adds every line as it is (not trimmed, not tested); failures go to the log.
+    void AddVideosInBatch(const QStringList &Lines);
+    // Adds a video that arrives complete from a project file; its choices stay as they are.
+    void AddImportedVideo(const TEximData &Record);
+    // Lists the entries behind a playlist, channel or feed link and adds each of them.
+    // Returns the number of problems logged.
+    int AddPlaylistOrUser(const QString &Link);
+    // Adds each entry of a listing: an address as it is, a bare id as its watch page.
+    // Failures counts the entries that could not be added; each is reported with its
+    // title (Titles, parallel to Ids, may be shorter) or its address.
+    void AddVideoIds(const QStringList &Ids, int &Failures, const QStringList &Titles = QStringList());
+    // Adds the entries of a listing that PickEntries lets through. With ListingFirst each
+    // becomes a row at once from what the listing says, its details learned in the
+    // background; else each is learned before its row. Returns the number of failures.
+    int AddPlaylistEntries(const QString &PlaylistLink, const TPlaylistEntryList &Entries);
+    // What the listing says of an entry stands over what its own address gave.
+    static void ApplyListing(TVideoInfo &Video, const TPlaylistEntry &Entry);
+    // A video made from its listing entry alone, its details still to be learned.
+    static TVideoInfoPtr ListedVideo(const TPlaylistEntry &Entry, const QString &Link);
+
+    // Rows of listing-first playlists whose details are still being learned.
+    TPlaylistDetails &Details();
+    // Fills a listed video's details from its engine document (and its row, when it has
+    // one). False with ErrorMsg when the document is of no use.
+    bool ApplyDetails(const TVideoInfoPtr &Video, const TPlaylistEntry &Entry, const QString &Json, QString &ErrorMsg);
+    // The details of a listed video could not be learned: the log and its row say so.
+    void DetailsFailed(const TVideoInfoPtr &Video, const QString &ErrorMsg);
+
+    // Appends the video and a row for it to the core's lists and tells the view.
+    // ImageData: a picture handed over with the video (project import), else empty.
+    // InfoJsonPath: the engine's document saved for the video; the row takes it over.
+    // Restore: the row's saved conversion and state (project import), else nothing.
+    TVideoItem *CreateVideoRow(const TVideoInfoPtr &Video, const QByteArray &ImageData = QByteArray(),
+                               const QString &InfoJsonPath = QString(), const TRowRestore &Restore = TRowRestore());
+
+    // Picks the defaults of a new video: the subtitle of the preferred language (else
+    // "No subtitles") and the interface format that comes first in the catalogue's order.
+    void ChooseDefaults(TVideoInfo &Video) const;
+
+    // "Not a link: <text>" with the text shortened to fit a message.
+    static QString NotALinkMessage(const QString &Text);
+    // True when a video of this link is in the list already.
+    // What makes two links the same video for adding: the trimmed address without the
+    // data the engine attaches to the entries of a feed or page.
+    static QString SameLinkKey(const QString &Link);
+    bool IsInList(const QString &Link) const;
+
+    // "https://<host>/watch?v=<id>", the id percent-encoded as a query value.
+    static QString WatchPageLink(const QString &Host, const QString &Id);
+
+    // Fills the conversion templates of the row at an index. Unset: the catalogue's rule
+    // (FillRowEncodingTemplates).
+    std::function<void(int Index)> UpdateItemTemplates;
+    // A row was appended and is complete (templates filled, saved state applied); the
+    // downloads controller lets it join a running batch.
+    std::function<void(int Index)> RowAdded;
+    // Chooses the entries of a listing before any row is made (the window's picker, the
+    // headless program's --items). False: the user cancelled, nothing is added. Unset:
+    // every entry.
+    std::function<bool(const TPlaylistEntryList &Entries, TPlaylistEntryList &Chosen)> PickEntries;
+    // Rows of a playlist straight from its listing, details later (the window).
+    bool ListingFirst = false;
+    // Replaces the thumbnail download (tests). Unset: the HTTP downloader.
+    std::function<void(const QString &url, const QString &userAgent, const QString &filePath, QString &errorMsg)>
+        FileFetcher;
+
+private:
+    const TSettings &Settings() const;
+    // Text that is no link gets an error box; a link already listed gets a note. True
+    // when the text is refused.
+    bool RefuseLink(const QString &Text);
+    // A link that could not be added: plain words in the log, the engine's line below.
+    void LogAddFailure(const QString &ErrorMsg, const QString &Link);
+    void ExtractAndReport(const QString &Link, const QString &ShownLink);
+    // Asks the cache service for the video; false when Abort ended the wait. Video has a
+    // title on a hit.
+    bool LookUpCache(const QString &Link, const TInterfaceFormatList &Catalogue, TVideoInfoPtr &Video);
+    // Reads one engine document into a new video; null with ErrorMsg when it is of no
+    // use. Retry tells whether the document looked cut short.
+    TVideoInfoPtr ParseDocument(const QString &Link, const QString &Json, const TInterfaceFormatList &Catalogue,
+                                QString &ErrorMsg, bool &Retry);
+    // Keeps an engine document for the downloads of its row; returns its path (empty
+    // when it could not be written).
+    QString SaveDocument(const QString &Json) const;
+    QString SaveDocument(const QByteArray &Json) const;
+
+    TAppCore &FCore;
+    TSettings FFallbackSettings;
+    std::unique_ptr<TPlaylistDetails> FDetails;
+};

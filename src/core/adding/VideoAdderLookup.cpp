@@ -1,0 +1,210 @@
+#include "core/adding/VideoAdder.h"
+
+#include "core/app/AppCore.h"
+#include "core/adding/VideoAdderShared.h"
+#include "core/engine/EngineOptions.h"
+#include "core/catalogue/FormatDataAccess.h"
+#include "core/settings/SettingsManager.h"
+#include "core/video/JsonParser.h"
+#include "core/video/VideoInfoExtractProcess.h"
+#include "core/video/VideoInfoGetThread.h"
+#include "core/video/VideoInfoUpload.h"
+#include "core/log/FileLogger.h"
+#include "core/util/Methods.h"
+#include "core/util/Wait.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+// Learning one video: the cache service first, else one engine run; the document kept
+// for the row's downloads.
+
+namespace {
+
+
+// Lookups the user stopped waiting for. They cannot be cut short, so they finish in the
+// background; finished ones are released at the next lookup, the rest when the
+// application object goes (before the process tears down what they still use).
+std::vector<std::unique_ptr<TVideoInfoGetThread>> &AbandonedLookups()
+{
+    static std::vector<std::unique_ptr<TVideoInfoGetThread>> list;
+    return list;
+}
+
+void ReleaseAbandonedLookups()
+{
+    AbandonedLookups().clear(); // each destructor waits for its thread
+}
+
+void PruneAbandonedLookups()
+{
+    auto &list = AbandonedLookups();
+    list.erase(std::remove_if(list.begin(), list.end(), [](const auto &t) { return t->isFinished(); }), list.end());
+}
+
+void Abandon(std::unique_ptr<TVideoInfoGetThread> lookup)
+{
+    static bool registered = false;
+    if (!registered) {
+        qAddPostRoutine(&ReleaseAbandonedLookups);
+        registered = true;
+    }
+    lookup->Stop();
+    AbandonedLookups().push_back(std::move(lookup));
+}
+
+
+} // namespace
+
+void TVideoAdder::ExtractVideoInfo(const QString &Link, QString &ErrorMsg)
+{
+    Log(QStringLiteral("ExtractVideoInfo invoked."), QStringLiteral("Info"));
+    const TSettings &settings = Settings();
+    const TInterfaceFormatList catalogue =
+        FCore.FormatDataAccess ? FCore.FormatDataAccess->InterfaceFormats() : TInterfaceFormatList();
+    auto video = std::make_shared<TVideoInfo>();
+    QByteArray document;
+
+    // The cache first, when the user allows it and a service is configured.
+    LookUpCache(Link, catalogue, video);
+
+    if (!video->Title.isEmpty()) {
+        // A video from the cache offers no subtitles.
+        video->Subtitles = TSubtitleList{NoSubtitlesItem()};
+        video->Url = Link;
+    } else {
+        ErrorMsg = EngineOptionsProblem(settings);
+        if (!ErrorMsg.isEmpty())
+            return;
+        FCore.WaitForEngineProbe();
+        auto process = std::make_unique<TVideoInfoExtractProcess>(Link, FCore.GetEnginePath(), FCore.TempFolder, settings,
+                                                                  FCore.Webp2JpegPath, catalogue, FCore.KnownLangCodes);
+        process->SetAbortFlag(&FCore.AbortCurrentProgress);
+        if (FileFetcher)
+            process->SetFileFetcher(FileFetcher);
+        process->Start();
+        const bool done =
+            WaitWhile([&process] { return process->IsRunning(); }, VideoAdderShared::EnginePollMs, &FCore.AbortCurrentProgress);
+        if (!done || FCore.AbortCurrentProgress) {
+            process->Stop();
+        } else if (process->ErrorMsg().isEmpty()) {
+            video = process->VideoInfo();
+            document = process->JsonBytes();
+        } else {
+            ErrorMsg = process->ErrorMsg();
+            const QString why = ExplainEngineError(ErrorMsg);
+            if (!why.isEmpty())
+                ErrorMsg = why + QStringLiteral(" (") + ErrorMsg + QLatin1Char(')');
+        }
+    }
+
+    if (ErrorMsg.isEmpty() && (!video || video->Title.isEmpty() || video->InterfaceFormats.isEmpty()))
+        ErrorMsg = VideoAdderShared::UnableToExtract();
+    if (!ErrorMsg.isEmpty())
+        return;
+
+    ChooseDefaults(*video);
+    CreateVideoRow(video, QByteArray(), document.isEmpty() ? QString() : SaveDocument(document));
+}
+
+bool TVideoAdder::LookUpCache(const QString &Link, const TInterfaceFormatList &Catalogue, TVideoInfoPtr &Video)
+{
+    const TSettings &settings = Settings();
+    QString cacheBase = settings.Services.VideoInfoCacheUrl.trimmed();
+    while (cacheBase.endsWith(QLatin1Char('/')))
+        cacheBase.chop(1);
+    if (!settings.UseOnlineCache || cacheBase.isEmpty())
+        return true;
+    PruneAbandonedLookups();
+    auto lookup = std::make_unique<TVideoInfoGetThread>(Link, cacheBase + QStringLiteral("/SingleVideo"),
+                                                        settings.Services.VideoInfoCacheClientId,
+                                                        settings.Services.VideoInfoCacheClientSecret);
+    lookup->Start();
+    TVideoInfoGetThread *running = lookup.get();
+    if (!WaitWhile([running] { return running->IsRunning(); }, VideoAdderShared::CachePollMs, &FCore.AbortCurrentProgress)) {
+        // Abort never waits for the network.
+        Abandon(std::move(lookup));
+        return false;
+    }
+    const auto response = lookup->VideoInfo();
+    if (response) {
+        TJsonParser parser(FCore.TempFolder, Catalogue, FCore.KnownLangCodes);
+        if (FileFetcher)
+            parser.SetFileFetcher(FileFetcher);
+        parser.SetAbortFlag(&FCore.AbortCurrentProgress);
+        try {
+            parser.ParseJson(response->Payload(), *Video, FCore.Webp2JpegPath);
+        } catch (const std::exception &e) {
+            LogException(QStringLiteral("TVideoAdder.ExtractVideoInfo"), e);
+        }
+    }
+    return true;
+}
+
+TVideoInfoPtr TVideoAdder::ParseDocument(const QString &Link, const QString &Json,
+                                         const TInterfaceFormatList &Catalogue, QString &ErrorMsg, bool &Retry)
+{
+    Retry = false;
+    auto video = std::make_shared<TVideoInfo>();
+    video->Url = Link;
+    video->Subtitles.append(NoSubtitlesItem());
+    try {
+        TJsonParser parser(FCore.TempFolder, Catalogue, FCore.KnownLangCodes);
+        if (FileFetcher)
+            parser.SetFileFetcher(FileFetcher);
+        parser.SetAbortFlag(&FCore.AbortCurrentProgress);
+        parser.ParseJson(Json, *video, FCore.Webp2JpegPath);
+    } catch (const std::exception &e) {
+        LogException(QStringLiteral("TVideoAdder.ParseDocument"), e);
+        ErrorMsg = QStringLiteral("Error when getting video title.");
+        return nullptr;
+    }
+    if (video->Title.isEmpty()) {
+        ErrorMsg = QStringLiteral("Unable to get video title");
+        // A line that is no JSON at all was cut short; another run may deliver it whole.
+        Retry = QJsonDocument::fromJson(Json.toUtf8()).isNull();
+        return nullptr;
+    }
+    const TSettings &settings = Settings();
+    QString cacheBase = settings.Services.VideoInfoCacheUrl.trimmed();
+    while (cacheBase.endsWith(QLatin1Char('/')))
+        cacheBase.chop(1);
+    if (settings.UseOnlineCache && !cacheBase.isEmpty())
+        TVideoInfoUpload::Start(cacheBase + QStringLiteral("/SingleVideo"), settings.Services.VideoInfoCacheClientId,
+                                settings.Services.VideoInfoCacheClientSecret, Link, Json);
+    if (video->InterfaceFormats.isEmpty()) {
+        ErrorMsg = VideoAdderShared::UnableToExtract();
+        return nullptr;
+    }
+    return video;
+}
+
+QString TVideoAdder::SaveDocument(const QString &Json) const
+{
+    return SaveDocument(Json.toUtf8());
+}
+
+QString TVideoAdder::SaveDocument(const QByteArray &Json) const
+{
+    if (FCore.TempFolder.isEmpty())
+        return QString();
+    // The document may carry the site's cookies and headers: the user's eyes only.
+    const QString path = FCore.TempFolder + QLatin1Char('/') + NewGuidString() + QStringLiteral(".info.json");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        Log(QStringLiteral("Unable to keep the video's information in \"%1\": %2").arg(path, f.errorString()),
+            QStringLiteral("Error"));
+        return QString();
+    }
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (f.write(Json) != Json.size()) {
+        f.remove();
+        return QString();
+    }
+    return path;
+}

@@ -1,0 +1,277 @@
+#include "core/adding/VideoAdder.h"
+#include "core/download/DownloadHistory.h"
+
+#include "core/app/AppCore.h"
+#include "core/adding/VideoAdderShared.h"
+#include "core/collections/PlaylistDetails.h"
+#include "core/rows/RowTemplates.h"
+#include "core/rows/VideoItem.h"
+#include "core/engine/EngineOptions.h"
+#include "core/catalogue/FormatDataAccess.h"
+#include "core/settings/SettingsManager.h"
+#include "core/engine/FailureReason.h"
+#include "core/collections/PlaylistExtractProcess.h"
+#include "core/log/FileLogger.h"
+#include "core/util/Methods.h"
+#include "core/util/Wait.h"
+
+#include <QSet>
+
+#include <memory>
+
+// Playlists, channels and feeds: the engine's flat listing, then the entries.
+
+int TVideoAdder::AddPlaylistOrUser(const QString &Link)
+{
+    IAppView *view = FCore.View();
+    FCore.AbortCurrentProgress = false;
+    int failures = 0;
+    view->ShowProgressWindow(true, QStringLiteral("Extracting playlist info"), true, true);
+
+    const QString problem = EngineOptionsProblem(Settings());
+    if (!problem.isEmpty()) {
+        FCore.AddToLog(problem, ltError);
+        view->ShowLogWindow();
+        view->ShowProgressWindow(false);
+        return 1;
+    }
+    FCore.WaitForEngineProbe();
+    auto process = std::make_unique<TPlaylistExtractProcess>(Link, FCore.GetEnginePath(), Settings());
+    try {
+        process->Start();
+        const bool done = WaitWhile(
+            [&] {
+                view->SetProgressText(QStringLiteral("Found ") + QString::number(process->IdCount())
+                                      + QStringLiteral(" videos"));
+                return process->IsRunning();
+            },
+            VideoAdderShared::PlaylistPollMs, &FCore.AbortCurrentProgress);
+        if (done) {
+            failures += AddPlaylistEntries(Link, process->Entries());
+            // The engine's own errors about the listing (a private playlist, a bad link),
+            // with the plain-words reason where the program knows one.
+            QStringList problems = process->ErrorLines();
+            if (problems.isEmpty() && process->Ids().isEmpty() && !process->ErrorMsg().isEmpty())
+                problems.append(process->ErrorMsg());
+            for (const QString &problem : std::as_const(problems)) {
+                const QString why = ExplainEngineError(problem);
+                FCore.AddToLog((why.isEmpty() ? problem : why + QStringLiteral(" (") + problem + QLatin1Char(')'))
+                                   + QLatin1Char(' ') + Link,
+                               ltError);
+                ++failures;
+            }
+        } else {
+            process->Stop();
+            const TPlaylistEntryList found = process->Entries();
+            if (!found.isEmpty() && view->Confirm(QStringLiteral("Program found some links. Would you like to add them?"), QStringLiteral("Add Links"))) {
+                FCore.AbortCurrentProgress = false;
+                failures += AddPlaylistEntries(Link, found);
+            }
+        }
+        if (failures > 0)
+            view->ShowLogWindow();
+    } catch (const std::exception &e) {
+        LogException(QStringLiteral("TVideoAdder.AddPlaylistOrUser"), e);
+    }
+    // The engine is released only once its end has been handled.
+    WaitWhile([&process] { return process->IsRunning(); }, VideoAdderShared::PlaylistPollMs);
+    process.reset();
+    view->ShowProgressWindow(false);
+    return failures;
+}
+
+void TVideoAdder::AddVideoIds(const QStringList &Ids, int &Failures, const QStringList &Titles)
+{
+    Failures = 0;
+    const QString host = Settings().Services.WatchHost;
+    QStringList links;
+    for (const QString &id : Ids)
+        // An entry's own address is added as given; a bare id becomes a watch page.
+        links.append(IsValidLink(id) ? id : WatchPageLink(host, id));
+    ProcessPendingEvents();
+    if (FCore.AbortCurrentProgress)
+        return;
+    try {
+        ExtractVideoInfos(links, [&](int Index, const QString &ErrorMsg) {
+            if (FCore.AbortCurrentProgress)
+                return;
+            ++Failures;
+            const QString link = links.value(Index);
+            const QString title = Index >= 0 && Index < Titles.size() ? Titles.at(Index).trimmed() : QString();
+            FCore.AddToLog(ErrorMsg + QLatin1Char(' ')
+                               + (title.isEmpty() ? link : title + QStringLiteral(" (") + link + QLatin1Char(')')),
+                           ltError);
+        });
+    } catch (const std::exception &e) {
+        LogException(QStringLiteral("TVideoAdder.AddVideoIds"), e);
+    }
+}
+
+int TVideoAdder::AddPlaylistEntries(const QString &PlaylistLink, const TPlaylistEntryList &Entries)
+{
+    TPlaylistEntryList chosen = Entries;
+    // Entries that are not picked are never learned or fetched.
+    if (PickEntries && !Entries.isEmpty() && !PickEntries(Entries, chosen))
+        return 0;
+    if (chosen.isEmpty())
+        return 0;
+    const QString host = Settings().Services.WatchHost;
+    QStringList links;
+    for (const TPlaylistEntry &entry : std::as_const(chosen))
+        // An entry's own address is added as given; a bare id becomes a watch page.
+        links.append(IsValidLink(entry.Link) ? entry.Link : WatchPageLink(host, entry.Link));
+
+    if (ListingFirst) {
+        // Rows at once from what the listing says; details come in the background.
+        QSet<QString> seen;
+        for (const TVideoInfoPtr &video : std::as_const(FCore.VideoInfos))
+            if (video)
+                seen.insert(SameLinkKey(video->Url));
+        QList<TPlaylistDetails::TWanted> wanted;
+        for (qsizetype i = 0; i < chosen.size(); ++i) {
+            const QString key = SameLinkKey(links.at(i));
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            const TVideoInfoPtr video = ListedVideo(chosen.at(i), links.at(i));
+            ChooseDefaults(*video);
+            CreateVideoRow(video);
+            wanted.append({video, chosen.at(i)});
+        }
+        Details().Add(PlaylistLink, wanted);
+        return 0;
+    }
+
+    int failures = 0;
+    ProcessPendingEvents();
+    if (FCore.AbortCurrentProgress)
+        return 0;
+    const TPlaylistSource source{PlaylistLink, chosen};
+    try {
+        ExtractVideoInfos(
+            links,
+            [&](int Index, const QString &ErrorMsg) {
+                if (FCore.AbortCurrentProgress)
+                    return;
+                ++failures;
+                const QString link = links.value(Index);
+                const QString title = chosen.value(Index).Title.trimmed();
+                FCore.AddToLog(ErrorMsg + QLatin1Char(' ')
+                                   + (title.isEmpty() ? link : title + QStringLiteral(" (") + link + QLatin1Char(')')),
+                               ltError);
+            },
+            &source);
+    } catch (const std::exception &e) {
+        LogException(QStringLiteral("TVideoAdder.AddPlaylistEntries"), e);
+    }
+    return failures;
+}
+
+void TVideoAdder::ApplyListing(TVideoInfo &Video, const TPlaylistEntry &Entry)
+{
+    // As the engine merges an entry of its listing: the feed's words over the file's.
+    Video.Listing = Entry;
+    if (!Entry.Title.trimmed().isEmpty()) {
+        Video.Title = Entry.Title.trimmed();
+        // Name templates and the files' tags say what the row says.
+        Video.Fields.insert(QStringLiteral("title"), Video.Title);
+    }
+    if (Entry.Duration > 0)
+        Video.Duration = qRound64(Entry.Duration);
+    if (!Entry.PlaylistTitle.isEmpty()) {
+        Video.PlaylistTitle = Entry.PlaylistTitle;
+        Video.Fields.insert(QStringLiteral("playlist_title"), Entry.PlaylistTitle);
+    }
+    // The listing's picture is the entry's cover where its own document has none.
+    if (!Entry.Thumbnail.isEmpty() && !Video.Fields.contains(QStringLiteral("thumbnail")))
+        Video.Fields.insert(QStringLiteral("thumbnail"), Entry.Thumbnail.left(2000));
+    Video.PlaylistIndex = Entry.Index;
+    Video.PlaylistCount = Entry.PlaylistCount;
+    if (Entry.Index > 0)
+        Video.Fields.insert(QStringLiteral("playlist_index"), QString::number(Entry.Index));
+}
+
+TVideoInfoPtr TVideoAdder::ListedVideo(const TPlaylistEntry &Entry, const QString &Link)
+{
+    auto video = std::make_shared<TVideoInfo>();
+    video->Url = Link;
+    video->Subtitles.append(NoSubtitlesItem());
+    ApplyListing(*video, Entry);
+    if (video->Title.isEmpty())
+        video->Title = Link;
+    video->DetailsPending = true;
+    return video;
+}
+
+TPlaylistDetails &TVideoAdder::Details()
+{
+    if (!FDetails) {
+        FDetails = std::make_unique<TPlaylistDetails>(FCore, *this);
+        // A listed row that is about to download, or to show its choices, is learned now.
+        FCore.EnsureDetails = [this](const TVideoInfoPtr &Video) { return FDetails->WaitFor(Video); };
+    }
+    return *FDetails;
+}
+
+bool TVideoAdder::ApplyDetails(const TVideoInfoPtr &Video, const TPlaylistEntry &Entry, const QString &Json,
+                               QString &ErrorMsg)
+{
+    const TInterfaceFormatList catalogue =
+        FCore.FormatDataAccess ? FCore.FormatDataAccess->InterfaceFormats() : TInterfaceFormatList();
+    bool retry = false;
+    const TVideoInfoPtr learned = ParseDocument(Video->Url, Json, catalogue, ErrorMsg, retry);
+    if (!learned)
+        return false;
+    ApplyListing(*learned, Entry);
+    Video->Title = learned->Title;
+    Video->Duration = learned->Duration;
+    Video->InterfaceFormats = learned->InterfaceFormats;
+    Video->Subtitles = learned->Subtitles;
+    // The history's key and the audio languages are the document's; the entry's own document
+    // adds what the listing did not say (uploader, date, picture).
+    Video->ExtractorKey = learned->ExtractorKey;
+    Video->VideoId = learned->VideoId;
+    Video->AudioTracks = learned->AudioTracks;
+    for (auto it = learned->Fields.cbegin(); it != learned->Fields.cend(); ++it)
+        if (!Video->Fields.contains(it.key()))
+            Video->Fields.insert(it.key(), it.value());
+    if (Video->ImagePath.isEmpty())
+        Video->ImagePath = learned->ImagePath;
+    Video->DetailsPending = false;
+    ChooseDefaults(*Video);
+    const qsizetype index = FCore.VideoInfos.indexOf(Video);
+    if (index < 0 || index >= FCore.Items.size())
+        return true;
+    // The row takes the video's lists, as a new row would.
+    TVideoItem &item = *FCore.Items.at(index);
+    item.InterfaceFormats = Video->InterfaceFormats;
+    item.Subtitles = Video->Subtitles;
+    item.SelectedFormatIndex = Video->SelectedFormatIndex;
+    item.SelectedSubtitleIndex = Video->SelectedSubtitleIndex;
+    item.SetInfoJsonPath(SaveDocument(Json));
+    if (UpdateItemTemplates)
+        UpdateItemTemplates(int(index));
+    else
+        FillRowEncodingTemplates(FCore, int(index));
+    // Known by the site's own key now, the row may turn out to be downloaded before.
+    if (!item.IsDone() && !item.DownloadedBefore.isValid())
+        DownloadHistory::MarkRow(FCore, item);
+    if (item.View())
+        item.View()->ShowChoices();
+    return true;
+}
+
+void TVideoAdder::DetailsFailed(const TVideoInfoPtr &Video, const QString &ErrorMsg)
+{
+    Video->DetailsPending = false;
+    LogAddFailure(ErrorMsg, Video->Title + QStringLiteral(" (") + Video->Url + QLatin1Char(')'));
+    const qsizetype index = FCore.VideoInfos.indexOf(Video);
+    if (index < 0 || index >= FCore.Items.size())
+        return;
+    TVideoItem &item = *FCore.Items.at(index);
+    if (item.View()) {
+        item.View()->UpdateStateImg(siFailed);
+        item.View()->UpdateStateDetail(QStringLiteral("Unable to learn the video's formats"), ErrorMsg.trimmed());
+        item.View()->ShowChoices();
+    }
+}

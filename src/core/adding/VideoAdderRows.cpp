@@ -1,0 +1,85 @@
+#include "core/adding/VideoAdder.h"
+#include "core/download/DownloadHistory.h"
+#include "core/collections/PlaylistDetails.h"
+
+#include "core/app/AppCore.h"
+#include "core/adding/VideoAdderShared.h"
+#include "core/rows/RowTemplates.h"
+#include "core/catalogue/FormatDataAccess.h"
+#include "core/settings/SettingsManager.h"
+#include "core/video/StreamFormats.h"
+
+// A learned or imported video becomes a row: its defaults, its row, the row's templates.
+
+void TVideoAdder::ChooseDefaults(TVideoInfo &Video) const
+{
+    Video.SelectedFormatIndex = 0;
+    Video.SelectedSubtitleIndex = 0;
+    const QString preferred = Settings().PreferedSubLang;
+    for (int i = 0; i < Video.Subtitles.size(); ++i) {
+        if (Video.Subtitles.at(i).Code == preferred) {
+            Video.SelectedSubtitleIndex = i;
+            break;
+        }
+    }
+    if (!FCore.FormatDataAccess)
+        return;
+    Video.SelectedFormatIndex =
+        StreamFormats::PreferredPosition(FCore.FormatDataAccess->InterfaceFormats(), Video.InterfaceFormats);
+}
+
+TVideoItem *TVideoAdder::CreateVideoRow(const TVideoInfoPtr &Video, const QByteArray &ImageData,
+                                        const QString &InfoJsonPath, const TRowRestore &Restore)
+{
+    // The row follows the settings file as it is now (ShowImage among others).
+    if (FCore.SettingsManager)
+        FCore.SettingsManager->Load();
+
+    auto item = std::make_shared<TVideoItem>(Video);
+    const int index = static_cast<int>(FCore.VideoInfos.size());
+    item->SetItemIndex(index);
+    // The download process comes when the row is first prepared for a download.
+    item->SetCore(FCore);
+    if (Video) {
+        item->SelectedFormatIndex =
+            Video->SelectedFormatIndex >= 0 && Video->SelectedFormatIndex < item->InterfaceFormats.size()
+            ? Video->SelectedFormatIndex
+            : 0;
+        item->SelectedSubtitleIndex =
+            Video->SelectedSubtitleIndex >= 0 && Video->SelectedSubtitleIndex < item->Subtitles.size()
+            ? Video->SelectedSubtitleIndex
+            : 0;
+    }
+    item->ImageData = ImageData;
+    item->SetInfoJsonPath(InfoJsonPath);
+    item->PendingEncodingId = Restore.EncodingId;
+    FCore.VideoInfos.append(Video);
+    FCore.Items.append(item);
+    FCore.View()->VideoItemAdded(item.get());
+
+    if (UpdateItemTemplates)
+        UpdateItemTemplates(index);
+    else
+        FillRowEncodingTemplates(FCore, index);
+    item->PendingEncodingId.reset();
+    if (Restore.Done)
+        item->MarkDone();
+    else
+        DownloadHistory::MarkRow(FCore, *item);
+    if (RowAdded)
+        RowAdded(index);
+    return item.get();
+}
+
+void TVideoAdder::AddImportedVideo(const TEximData &Record)
+{
+    const TVideoInfoPtr &video = Record.VideoInfo();
+    CreateVideoRow(video, Record.ImageData(), QString(), TRowRestore{Record.SelectedEncodingId, Record.Done});
+    // A row saved before its details came learns them now, by its own address: the
+    // playlist may have changed since, and its entries' places with it.
+    if (video && video->DetailsPending) {
+        TPlaylistEntry entry = video->Listing;
+        entry.Link = video->Url;
+        Details().Add(QString(), {{video, entry}});
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+#include "core/collections/SubscriptionStore.h"
+#include "core/collections/PlaylistEntry.h"
+
+#include <QList>
+#include <QPair>
+#include <QStringList>
+
+class TAppCore;
+
+// Following playlists, channels and feeds: subscribing (optionally from now on) and
+// telling which entries of a followed playlist are new, from its flat listing alone, so
+// entries already downloaded are never learned.
+class TSubscriptionCheck
+{
+public:
+    explicit TSubscriptionCheck(TAppCore &Core) : FCore(Core) {}
+
+    struct TListing
+    {
+        QStringList Links;  // the entries' addresses (or ids), in the playlist's order
+        QStringList Titles; // parallel to Links
+        QList<QPair<QString, QString>> Keys; // extractor and id, parallel to Links
+        TPlaylistEntryList Entries;          // what the listing says of each, parallel to Links
+    };
+    // Runs the engine's flat listing of Link and waits for it (Core.AbortCurrentProgress
+    // stops it). False with the engine's reason when it listed nothing.
+    bool List(const QString &Link, TListing &Listing, QString &ErrorMsg);
+    // The entries of a listing that are neither in the history nor passed over.
+    TListing NewEntries(const TSubscription &Subscription, const TListing &Listing);
+    // Adds the subscription; FromNow lists it and passes over every entry it has today.
+    bool Subscribe(const TSubscription &Subscription, bool FromNow, QString &ErrorMsg);
+
+    // The folder a subscription's downloads go to: its own output folder, else the
+    // default one.
+    static QString Folder(const TSubscription &Subscription, const QString &DefaultOutput);
+    // True when its entries go to the playlist's numbered sub-folder of that folder: a
+    // subscription without an output folder of its own.
+    static bool UsesPlaylistFolder(const TSubscription &Subscription);
+    // The lock file that lets one check at a time download.
+    static QString LockPath(const QString &AppDataFolder);
+
+private:
+    TAppCore &FCore;
+};

@@ -1,0 +1,92 @@
+#pragma once
+#include "core/download/CommandLineItem.h"
+
+#include <QStringList>
+
+// One download chain: the steps in run order, the position reached, the intermediate
+// files to remove when it ends, and where its result goes.
+class TCommandLine
+{
+public:
+    TCommandLine() = default;
+
+    const TCommandLineItemList &CommandLineItems() const { return FCommandLineItems; }
+    TCommandLineItemList &CommandLineItems() { return FCommandLineItems; }
+    // A copy of the step at index.
+    TCommandLineItem Item(int index) const { return FCommandLineItems.at(index); }
+    int Count() const { return FCommandLineItems.size(); }
+    void Append(const TCommandLineItem &item) { FCommandLineItems.append(item); }
+
+    const QString &FinalOutputFilePath() const { return FFinalOutputFilePath; }
+    void SetFinalOutputFilePath(const QString &v) { FFinalOutputFilePath = v; }
+    int CommandLineItemIndex() const { return FCommandLineItemIndex; }
+    void SetCommandLineItemIndex(int v) { FCommandLineItemIndex = v; }
+    bool IsDone() const { return FIsDone; }
+    void SetIsDone(bool v) { FIsDone = v; }
+    const QStringList &TempFilesToDelete() const { return FTempFilesToDelete; }
+    QStringList &TempFilesToDelete() { return FTempFilesToDelete; }
+    int ListIndex() const { return FListIndex; }
+    void SetListIndex(int v) { FListIndex = v; }
+    const QString &FinalTempFilePath() const { return FFinalTempFilePath; }
+    void SetFinalTempFilePath(const QString &v) { FFinalTempFilePath = v; }
+    bool DoEncoding() const { return FDoEncoding; }
+    void SetDoEncoding(bool v) { FDoEncoding = v; }
+    // Why a chosen subtitle has no place in this chain's result; empty when it has one.
+    const QString &SubtitleLeftOut() const { return FSubtitleLeftOut; }
+    void SetSubtitleLeftOut(const QString &v) { FSubtitleLeftOut = v; }
+    // Every file of the temporary folder whose name begins with this (and a ".") belongs
+    // to the chain: the engine names the streams of a run that learns the video itself.
+    // The subtitle is taken only when the video has it; its absence is no problem.
+    bool SubtitleOptional() const { return FSubtitleOptional; }
+    void SetSubtitleOptional(bool v) { FSubtitleOptional = v; }
+    const QString &TempNameBase() const { return FTempNameBase; }
+    void SetTempNameBase(const QString &v) { FTempNameBase = v; }
+
+    // Files that go beside the result, named after it: Suffix is the program's own
+    // (".en.srt"). The first of the paths that exists is taken; a .vtt is converted.
+    struct TSideFile
+    {
+        QString TempPath;
+        QString VttPath;
+        QString Suffix;
+    };
+    QList<TSideFile> &SideFiles() { return FSideFiles; }
+    const QList<TSideFile> &SideFiles() const { return FSideFiles; }
+    // The engine's one file per chapter; they go into a folder named after the result.
+    const QString &ChapterFolder() const { return FChapterFolder; }
+    void SetChapterFolder(const QString &v) { FChapterFolder = v; }
+    // The conversion each chapter file gets when the result is converted (the template's
+    // pattern and output extension); empty when the chapters stay as the engine wrote them.
+    const QString &ChapterConversion() const { return FChapterConversion; }
+    const QString &ChapterConversionExt() const { return FChapterConversionExt; }
+    void SetChapterConversion(const QString &pattern, const QString &ext)
+    {
+        FChapterConversion = pattern;
+        FChapterConversionExt = ext;
+    }
+
+    // Deletes every listed file in order; a file that cannot be deleted is skipped.
+    void ClearTempFiles();
+
+    // Takes a subtitle that turned out unusable out of the FFmpeg steps from From on
+    // (-1: the steps after the current one): the input of either path and the subtitle
+    // codec and language options go, so the steps join the other streams as before.
+    void DropSubtitle(const QString &SubtitlePath, const QString &TempSubtitlePath, int From = -1);
+
+private:
+    TCommandLineItemList FCommandLineItems;
+    QString FFinalOutputFilePath;
+    int FCommandLineItemIndex = -1;
+    bool FIsDone = false;
+    QStringList FTempFilesToDelete;
+    int FListIndex = 0;
+    QString FFinalTempFilePath;
+    bool FDoEncoding = false;
+    QString FSubtitleLeftOut;
+    QString FTempNameBase;
+    bool FSubtitleOptional = false;
+    QList<TSideFile> FSideFiles;
+    QString FChapterFolder;
+    QString FChapterConversion;
+    QString FChapterConversionExt;
+};

@@ -1,0 +1,1034 @@
+#include "core/download/DownloadProcess.h"
+
+#include "core/download/EncodingCommandline.h"
+
+#include "core/engine/EngineOptions.h"
+#include "core/log/FileLogger.h"
+#include "core/util/Methods.h"
+#include "core/download/OutputFile.h"
+#include "core/video/VttToStr.h"
+#include "core/video/WebVttReader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
+
+#include <exception>
+#include <utility>
+
+namespace {
+
+const QString kDownloadFailed = QStringLiteral("Download failed");
+const QString kDoneWithoutSubtitle = QStringLiteral("Done without subtitle");
+
+// The password a child is given, or empty.
+QString PasswordOf(const QStringList &Args)
+{
+    const qsizetype i = Args.indexOf(QStringLiteral("-p"));
+    const qsizetype link = Args.indexOf(QStringLiteral("--"));
+    if (i < 0 || i + 1 >= Args.size() || (link >= 0 && i > link))
+        return QString();
+    return Args.at(i + 1);
+}
+
+// yt-dlp's before-download hook (a shell command) that holds a run started ahead until a
+// line comes on its input; at the end of the input without one, the run gives up. The
+// file path the engine adds goes to a no-op, quoted by the engine.
+const QString kPrestartGate = QStringLiteral("before_dl:read -r go || exit 1; : {}");
+
+// What a chain asks of its programs, with its temporary name stub taken out: two
+// generations of the same choices differ only in that stub.
+QString ChainFingerprint(const TCommandLine &Chain)
+{
+    QStringList parts;
+    for (const TCommandLineItem &i : Chain.CommandLineItems()) {
+        parts << QString::number(int(i.Backend)) << i.Cmd << i.Args << QStringLiteral("\x1d") << i.LinkArgs
+              << i.FileToDeleteAfter << QString::number(int(i.TempOutputFormat)) << i.InfoStr << i.TempSubtitleFilePath
+              << i.SubtitleFilePath << i.InfoJsonPath << QString::number(i.SharedRun) << i.StartMarker
+              << i.LearnedInfoPath << QStringLiteral("\x1c");
+    }
+    parts << Chain.FinalOutputFilePath() << Chain.FinalTempFilePath() << Chain.TempFilesToDelete()
+          << Chain.SubtitleLeftOut() << QString::number(Chain.SubtitleOptional()) << QString::number(Chain.DoEncoding())
+          << Chain.ChapterFolder() << QString::number(Chain.ListIndex());
+    for (const TCommandLine::TSideFile &f : Chain.SideFiles())
+        parts << f.TempPath << f.VttPath << f.Suffix;
+    QString text = parts.join(QLatin1Char('\x1f'));
+    const QString stub = QFileInfo(Chain.TempNameBase()).fileName();
+    if (!stub.isEmpty())
+        text.replace(stub, QStringLiteral("\x1e"));
+    return text;
+}
+
+quint64 NextSerial()
+{
+    static quint64 serial = 0;
+    return ++serial;
+}
+
+bool RemoveFile(const QString &Path, QString &ErrorMsg)
+{
+    QFile f(Path);
+    if (f.remove())
+        return true;
+    ErrorMsg = QStringLiteral("Unable to delete \"%1\": %2").arg(Path, f.errorString());
+    return false;
+}
+
+// Joining and converting run beside the transfers of other downloads, at most one per
+// core; the chains beyond that wait in order.
+struct TPostProcessingPlaces
+{
+    int Running = 0;
+    QList<TDownloadProcess *> Waiting;
+};
+
+TPostProcessingPlaces &PostPlaces()
+{
+    static TPostProcessingPlaces places;
+    return places;
+}
+
+int PostPlaceCount()
+{
+    return std::max(1, QThread::idealThreadCount());
+}
+
+// Removes every file of the temporary folder that belongs to a chain's name base.
+void RemoveByNameBase(const QString &Base)
+{
+    if (Base.isEmpty())
+        return;
+    const QFileInfo base(Base);
+    QDir folder(base.path());
+    const QStringList names = folder.entryList({base.fileName() + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        QString error;
+        if (!RemoveFile(folder.filePath(name), error))
+            LogException(QStringLiteral("TDownloadProcess.ClearTempFiles"), error);
+    }
+}
+
+} // namespace
+
+TDownloadProcess::TDownloadProcess(int ItemIndex, int Overwrite, QObject *Parent)
+    : TBaseProcess(Parent)
+    , FCommandLine(std::make_unique<TCommandLine>())
+    , FOverwrite(Overwrite)
+    , FItemIndex(ItemIndex)
+    , FSerial(NextSerial())
+{
+    FProcess->OnRead = [this](const QString &Text, bool StartsNewLine) { OnProcessRead(Text, StartsNewLine); };
+    FProcess->OnTerminate = [this](quint32 ExitCode) { OnProcessTerminate(ExitCode); };
+}
+
+TDownloadProcess::~TDownloadProcess()
+{
+    DropPrestart();
+    FFreed = true;
+    LeavePostProcessing();
+    // No event may reach this object while the runner ends a child that still runs.
+    FProcess->OnRead = nullptr;
+    FProcess->OnTerminate = nullptr;
+}
+
+void TDownloadProcess::Report(const QString &Msg, TLogType LogType)
+{
+    if (AddToLog)
+        AddToLog(Msg, LogType);
+}
+
+bool TDownloadProcess::IsStaleAddressError(const QStringList &Lines, QString *Reason)
+{
+    // The engine's words when a saved address is refused, gone or has expired.
+    static const QRegularExpression stale(QStringLiteral("HTTP Error (?:403|404|410)[^\\r\\n]*"));
+    for (auto it = Lines.crbegin(); it != Lines.crend(); ++it) {
+        const QRegularExpressionMatch m = stale.match(*it);
+        if (m.hasMatch()) {
+            if (Reason)
+                *Reason = m.captured(0).trimmed();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TDownloadProcess::SetCommandLine(std::unique_ptr<TCommandLine> CommandLine)
+{
+    if (FPrestart != prNone) {
+        // The run started ahead already does what the new chain asks for: it goes on.
+        if (CommandLine && ChainFingerprint(*CommandLine) == ChainFingerprint(*FCommandLine))
+            return;
+        DropPrestart();
+    }
+    FCommandLine = CommandLine ? std::move(CommandLine) : std::make_unique<TCommandLine>();
+}
+
+bool TDownloadProcess::HasCurrentItem() const
+{
+    const int i = FCommandLine->CommandLineItemIndex();
+    return i >= 0 && i < FCommandLine->Count();
+}
+
+TCommandLineItem TDownloadProcess::CurrentItem() const
+{
+    return HasCurrentItem() ? FCommandLine->Item(FCommandLine->CommandLineItemIndex()) : TCommandLineItem();
+}
+
+bool TDownloadProcess::Prestart()
+{
+    if (FPrestart != prNone || FState == tdsDownloading || FProcess->IsActive() || FWaitingForPlace
+        || FCommandLine->Count() == 0 || FCommandLine->TempNameBase().isEmpty())
+        return false;
+    const TCommandLineItem first = FCommandLine->Item(0);
+    if (first.Backend != bkyoutubedl || first.LearnedInfoPath.isEmpty())
+        return false;
+    // The link is the last argument, after "--"; the hook goes before that.
+    QStringList args = first.Args;
+    const qsizetype link = args.size() - 2;
+    if (link < 0 || args.at(link) != QLatin1String("--"))
+        return false;
+    args.insert(link, kPrestartGate);
+    args.insert(link, QStringLiteral("--exec"));
+    FCommandLine->SetCommandLineItemIndex(0);
+    FRunFirstItem = 0;
+    FRunCmd = first.Cmd;
+    FRunArgs = args;
+    FRunFromLink = true;
+    FHeldLines.clear();
+    FPrestart = prWaiting;
+    FProgramPath = BackendPath ? BackendPath(first.Backend) : QString();
+    FProcess->SetProgram(FProgramPath);
+    FProcess->SetArguments(FRunArgs);
+    FProcess->SetCommandText(FRunCmd);
+    FProcess->SetInputGate(true);
+    FProcess->Run();
+    return true;
+}
+
+void TDownloadProcess::DropPrestart()
+{
+    if (FPrestart == prNone)
+        return;
+    FPrestart = prNone;
+    FHeldLines.clear();
+    FProcess->Discard();
+    FProcess->ConsoleOutput().clear();
+    // It may have written the subtitle and what it learned; nothing reached the output folder.
+    ClearAllTempFiles();
+    FCommandLine->SetCommandLineItemIndex(-1);
+    FRunFirstItem = -1;
+}
+
+void TDownloadProcess::GoOnFromPrestart()
+{
+    const TPrestart was = FPrestart;
+    FPrestart = prNone;
+    FRunFirstItem = 0;
+    FPreviousProgress = -1;
+    if (DownloadState)
+        DownloadState(CurrentItem().InfoStr);
+    // What the run said while it waited is told now, in order, then its end if it came.
+    const QStringList held = std::exchange(FHeldLines, QStringList());
+    for (const QString &line : held)
+        OnProcessRead(line, true);
+    if (was == prEnded)
+        OnProcessTerminate(FPrestartExit);
+    else
+        FProcess->OpenGate();
+}
+
+void TDownloadProcess::Start(int Overwrite)
+{
+    // One child at a time: a chain that still runs is not started over.
+    if ((FProcess->IsActive() && FPrestart != prWaiting) || FWaitingForPlace)
+        return;
+    FOverwrite = Overwrite;
+    FSubProcessFailed = false;
+    FFailure.Clear();
+    FSubtitleDropped = false;
+    FSubtitleReason.clear();
+    FFailReason.clear();
+    LeavePostProcessing();
+    // A folder that cannot take the result is reported now, not after the download.
+    if (FCommandLine->Count() > 0) {
+        const QString folder = QFileInfo(FCommandLine->FinalOutputFilePath()).path();
+        const QString problem = PrepareOutputFolder(folder);
+        if (!problem.isEmpty()) {
+            DropPrestart();
+            Log(problem, QStringLiteral("Error"));
+            Report(problem, ltError);
+            FFailReason = problem;
+            FState = tdsDownloading;
+            FStoppedByUser = false;
+            FailChain();
+            return;
+        }
+    }
+    // Skip concerns files from before this run; a namesake another row of this run wrote
+    // gets the next free index instead.
+    if (FOverwrite == 2 && QFileInfo::exists(FCommandLine->FinalOutputFilePath())
+        && !PublishedByOther(FCommandLine->FinalOutputFilePath(), FSerial)) {
+        DropPrestart();
+        FState = tdsSkipped;
+        FinishDownload(true);
+        return;
+    }
+    FState = tdsDownloading;
+    FStoppedByUser = false;
+    FRunFirstItem = -1;
+    if (!FCommandLine->SubtitleLeftOut().isEmpty()) {
+        Report(FCommandLine->SubtitleLeftOut(), ltWarning);
+        FSubtitleDropped = true;
+        FSubtitleReason = QStringLiteral("this file type cannot hold it");
+    }
+    if (DownloadUpdateUIState)
+        DownloadUpdateUIState(usDownloading);
+    FTransferBegan = false;
+    if (FPrestart != prNone) {
+        GoOnFromPrestart();
+        return;
+    }
+    RunNextCommandLineItem();
+}
+
+void TDownloadProcess::RunNextCommandLineItem()
+{
+    FPreviousProgress = -1;
+    const int next = FCommandLine->CommandLineItemIndex() + 1;
+    if (next < FCommandLine->Count()) {
+        if (!FPostProcessing && next > 0 && OnlyPostProcessingFrom(next)) {
+            // Nothing more to fetch: the slot can go to the next download while this
+            // one joins or converts.
+            FPostProcessing = true;
+            if (TransferEnded)
+                TransferEnded();
+        }
+        RunOrQueue(next);
+    } else {
+        FinishDownload(false);
+    }
+}
+
+bool TDownloadProcess::OnlyPostProcessingFrom(int Index) const
+{
+    for (int i = Index; i < FCommandLine->Count(); ++i)
+        if (FCommandLine->CommandLineItems().at(i).Backend != bkffmpeg)
+            return false;
+    return Index < FCommandLine->Count();
+}
+
+void TDownloadProcess::RunOrQueue(int Index)
+{
+    if (FPostProcessing && !FHoldsPostPlace) {
+        TPostProcessingPlaces &places = PostPlaces();
+        if (places.Running >= PostPlaceCount()) {
+            FWaitingForPlace = true;
+            places.Waiting.append(this);
+            if (DownloadState)
+                DownloadState(QStringLiteral("Waiting for a free processor core"));
+            return;
+        }
+        ++places.Running;
+        FHoldsPostPlace = true;
+    }
+    FCommandLine->SetCommandLineItemIndex(Index);
+    const TCommandLineItem item = FCommandLine->Item(Index);
+    if (DownloadState)
+        DownloadState(item.InfoStr);
+    RunCommandLineItem(item);
+}
+
+void TDownloadProcess::LeavePostProcessing()
+{
+    FPostProcessing = false;
+    TPostProcessingPlaces &places = PostPlaces();
+    if (FWaitingForPlace) {
+        places.Waiting.removeAll(this);
+        FWaitingForPlace = false;
+    }
+    if (!FHoldsPostPlace)
+        return;
+    FHoldsPostPlace = false;
+    --places.Running;
+    while (!places.Waiting.isEmpty() && places.Running < PostPlaceCount()) {
+        TDownloadProcess *next = places.Waiting.takeFirst();
+        next->FWaitingForPlace = false;
+        next->FHoldsPostPlace = true;
+        ++places.Running;
+        // From the event loop: the chain that gave the place finishes its own end first.
+        QTimer::singleShot(0, next, [next] {
+            if (!next->FHoldsPostPlace || next->FProcess->IsActive() || next->FState != tdsDownloading)
+                return;
+            next->RunOrQueue(next->FCommandLine->CommandLineItemIndex() + 1);
+        });
+    }
+}
+
+void TDownloadProcess::Stop()
+{
+    // A run started ahead belongs to a download that has not begun: it just goes.
+    if (FPrestart != prNone) {
+        DropPrestart();
+        return;
+    }
+    if (FProcess->IsActive()) {
+        TBaseProcess::Stop();
+        return;
+    }
+    // Between two steps only a chain that waits for a core to post-process is running.
+    if (FState != tdsDownloading || !FPostProcessing)
+        return;
+    FStoppedByUser = true;
+    LeavePostProcessing();
+    // Reported from the event loop, as the end of a stopped child is: the caller finishes
+    // its own stop (and its counting) first.
+    QTimer::singleShot(0, this, [this] {
+        if (FState != tdsDownloading || FProcess->IsActive())
+            return;
+        ClearAllTempFiles();
+        FState = tdsFinished;
+        FCommandLine->SetIsDone(true);
+        if (DownloadDone)
+            DownloadDone(false, QStringLiteral("Stopped by user"));
+    });
+}
+
+void TDownloadProcess::ApplyLearned(const QString &Path)
+{
+    QFile file(Path);
+    QByteArray data;
+    // One short line per video; anything longer is not what the run was asked to write.
+    if (file.open(QIODevice::ReadOnly))
+        data = file.read(1 << 20);
+    QJsonObject learned;
+    const QList<QByteArray> lines = data.split('\n');
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        const QJsonDocument doc = QJsonDocument::fromJson(it->trimmed());
+        if (doc.isObject()) {
+            learned = doc.object();
+            break;
+        }
+    }
+    QString title = learned.value(QStringLiteral("title")).toString().trimmed();
+    if (title.isEmpty())
+        title = learned.value(QStringLiteral("id")).toString().trimmed();
+    const double seconds = learned.value(QStringLiteral("duration")).toDouble();
+    const qint64 duration = seconds > 0 && seconds < 1e9 ? qint64(seconds) : 0;
+    if (title.isEmpty()) {
+        Report(QStringLiteral("The engine did not tell the video's title; the file keeps the name \"%1\".")
+                   .arg(QFileInfo(FCommandLine->FinalOutputFilePath()).fileName()),
+               ltWarning);
+    } else {
+        // The title is outside text: the program's own name routine makes the file name,
+        // in the output folder and with the extension the chain chose.
+        const QFileInfo final(FCommandLine->FinalOutputFilePath());
+        const QString ext = final.suffix().isEmpty() ? QString() : QLatin1Char('.') + final.suffix();
+        FCommandLine->SetFinalOutputFilePath(QDir(final.path()).filePath(BuildFileName(title, ext)));
+    }
+    if (VideoLearned)
+        VideoLearned(title, duration);
+}
+
+void TDownloadProcess::RunCommandLineItem(const TCommandLineItem &Item)
+{
+    if (FProcess->IsActive())
+        return;
+    if (!Item.InfoJsonPath.isEmpty() && !Item.LinkArgs.isEmpty() && !QFileInfo::exists(Item.InfoJsonPath)) {
+        const QString msg = QStringLiteral("The information saved for this video is gone (%1); learning it again from "
+                                           "its link.")
+                                .arg(Item.InfoJsonPath);
+        Log(msg, QStringLiteral("Info"));
+        Report(msg, ltWarning);
+        RunFromLink(Item);
+        return;
+    }
+    FRunFirstItem = FCommandLine->CommandLineItemIndex();
+    FRunCmd = Item.Cmd;
+    FRunArgs = Item.Args;
+    FRunFromLink = Item.LinkArgs.isEmpty();
+    FProgramPath = BackendPath ? BackendPath(Item.Backend) : QString();
+    FProcess->SetProgram(FProgramPath);
+    // The child gets the argument list; the text is only for logs.
+    FProcess->SetArguments(FRunArgs);
+    FProcess->SetCommandText(FRunCmd);
+    // A program that cannot be started (missing, not executable, no path configured) is
+    // reported by the runner through its end event, so the chain never waits for an end
+    // that cannot come.
+    FProcess->Run();
+}
+
+void TDownloadProcess::RunFromLink(const TCommandLineItem &Item)
+{
+    FRunFirstItem = FCommandLine->CommandLineItemIndex();
+    FRunCmd = Item.LinkCmd;
+    FRunArgs = Item.LinkArgs;
+    FRunFromLink = true;
+    FProgramPath = BackendPath ? BackendPath(Item.Backend) : QString();
+    FProcess->SetProgram(FProgramPath);
+    FProcess->SetArguments(FRunArgs);
+    FProcess->SetCommandText(FRunCmd);
+    FProcess->Run();
+}
+
+void TDownloadProcess::EnterSharedStep(int Index)
+{
+    FCommandLine->SetCommandLineItemIndex(Index);
+    FPreviousProgress = -1;
+    FYoutubedlOutputParser.Reset();
+    if (DownloadState)
+        DownloadState(FCommandLine->Item(Index).InfoStr);
+}
+
+void TDownloadProcess::OnProcessRead(const QString &Text, bool /*StartsNewLine*/)
+{
+    if (FPrestart != prNone) {
+        FHeldLines.append(Text);
+        return;
+    }
+    if (!HasCurrentItem())
+        return;
+    const QString line = Text.trimmed();
+    if (!FTransferBegan && CurrentItem().Backend == bkyoutubedl && line.startsWith(QLatin1String("[download]"))) {
+        FTransferBegan = true;
+        if (TransferBegan)
+            TransferBegan();
+    }
+    // The child of a shared run starts on the next step's file: the caption moves on.
+    const int next = FCommandLine->CommandLineItemIndex() + 1;
+    if (next < FCommandLine->Count()) {
+        const TCommandLineItem &following = FCommandLine->CommandLineItems().at(next);
+        if (following.SharedRun && !following.StartMarker.isEmpty() && line.endsWith(following.StartMarker))
+            EnterSharedStep(next);
+    }
+    const TCommandLineItem item = CurrentItem();
+    FFailure.Feed(line, item.Backend);
+    switch (item.Backend) {
+    case bkyoutubedl: {
+        FYoutubedlOutputParser.Parse(line);
+        const TProgressData &pd = FYoutubedlOutputParser.ProgressData();
+        if (pd.Progress != FPreviousProgress) {
+            if (DownloadProgress)
+                DownloadProgress(pd, item.InfoStr + QLatin1Char(' ') + pd.ConsoleOutput);
+            FPreviousProgress = pd.Progress;
+            FDownloadSpeed = pd.SpeedInBytes;
+        }
+        break;
+    }
+    case bkffmpeg: {
+        FFFmpegOutputParser.Parse(line);
+        TProgressData &pd = FFFmpegOutputParser.ProgressData();
+        if (pd.Progress != FPreviousProgress) {
+            if (DownloadProgress) {
+                pd.Total = VideoDuration ? int(VideoDuration(FItemIndex)) : 0;
+                // A video of unknown length is measured by what FFmpeg says of its input.
+                if (pd.Total <= 0)
+                    pd.Total = FFFmpegOutputParser.InputDuration();
+                DownloadProgress(pd, item.InfoStr + QLatin1Char(' ') + pd.ConsoleOutput);
+            }
+            FPreviousProgress = pd.Progress;
+            FDownloadSpeed = 0;
+        }
+        break;
+    }
+    case bkmp4box:
+        FDownloadSpeed = 0;
+        break;
+    }
+}
+
+void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
+{
+    if (FFreed)
+        return;
+    if (FPrestart == prWaiting) {
+        // Ended before its turn (the link failed, say): told when the download starts.
+        FPrestart = prEnded;
+        FPrestartExit = ExitCode;
+        return;
+    }
+    FYoutubedlOutputParser.Reset();
+    FFFmpegOutputParser.Reset();
+    // Read before the output is saved away: an engine that stopped at a sign-in or bot
+    // check gets plain words in the log.
+    const QString siteWants = HasCurrentItem() && CurrentItem().Backend == bkyoutubedl
+                                  ? ExplainEngineError(FProcess->ConsoleOutput().join(QLatin1Char('\n')))
+                                  : QString();
+
+    // Saved stream addresses that no longer answer: the step learns the video from its
+    // link, once.
+    QString staleReason;
+    if (!FStoppedByUser && ExitCode != 0 && !FRunFromLink && FRunFirstItem >= 0 && FRunFirstItem < FCommandLine->Count()
+        && IsStaleAddressError(FProcess->ConsoleOutput(), &staleReason)) {
+        SaveBackendOutput();
+        const TCommandLineItem first = FCommandLine->Item(FRunFirstItem);
+        const QString msg = QStringLiteral("The saved stream address no longer answers (%1); learning the video again "
+                                           "from its link.")
+                                .arg(staleReason);
+        Log(msg, QStringLiteral("Info"));
+        Report(msg, ltWarning);
+        FCommandLine->SetCommandLineItemIndex(FRunFirstItem);
+        FPreviousProgress = -1;
+        if (DownloadState)
+            DownloadState(first.InfoStr);
+        RunFromLink(first);
+        return;
+    }
+    SaveBackendOutput();
+
+    if (FStoppedByUser) {
+        LeavePostProcessing();
+        ClearAllTempFiles();
+        FState = tdsFinished;
+        FCommandLine->SetIsDone(true);
+        if (DownloadDone)
+            DownloadDone(false, QStringLiteral("Stopped by user"));
+        return;
+    }
+
+    if (ExitCode == TProcessRunner::StartFailedExitCode && !FProcess->ErrorMsg().isEmpty()) {
+        const QString msg = CurrentItem().InfoStr + QStringLiteral(": ") + FProcess->ErrorMsg();
+        FFailure.StartFailed(CurrentItem().Backend, FProcess->ErrorMsg());
+        Log(msg, QStringLiteral("Error"));
+        Report(msg, ltError);
+        FailChain();
+        return;
+    }
+
+    Log(QStringLiteral("Process ") + FProgramPath + QStringLiteral(" exit code ") + QString::number(ExitCode),
+        QStringLiteral("Info"));
+
+    if (ExitCode != 0) {
+        // A mux that FFmpeg refused may have been refused for the subtitle: the video is
+        // worth more than the subtitle, so the step runs once more without it.
+        if (RetryWithoutSubtitle())
+            return;
+        if (SkipOptionalStep())
+            return;
+        if (!siteWants.isEmpty())
+            Report(siteWants, ltError);
+        FailChain();
+        return;
+    }
+
+    // Steps the child did for the next ones without saying so (a file that was already
+    // there) still show their captions.
+    while (FCommandLine->CommandLineItemIndex() + 1 < FCommandLine->Count()
+           && FCommandLine->Item(FCommandLine->CommandLineItemIndex() + 1).SharedRun)
+        EnterSharedStep(FCommandLine->CommandLineItemIndex() + 1);
+    const int first = std::max(0, std::min(FRunFirstItem, FCommandLine->CommandLineItemIndex()));
+    for (int i = first; i <= FCommandLine->CommandLineItemIndex(); ++i)
+        if (!FCommandLine->CommandLineItems().at(i).LearnedInfoPath.isEmpty())
+            ApplyLearned(FCommandLine->CommandLineItems().at(i).LearnedInfoPath);
+    for (int i = first; i <= FCommandLine->CommandLineItemIndex(); ++i) {
+        const TCommandLineItem item = FCommandLine->Item(i);
+        QString error;
+        QString reason;
+        if (!HandleSubtitle(item, error, reason)) {
+            if (FCommandLine->SubtitleOptional() && !QFileInfo::exists(item.TempSubtitleFilePath)) {
+                // Only the preferred language was asked for, and the video has none.
+                Log(error, QStringLiteral("Info"));
+                FCommandLine->DropSubtitle(item.SubtitleFilePath, item.TempSubtitleFilePath);
+                continue;
+            }
+            // The user still gets the video, only without this subtitle.
+            Log(error, QStringLiteral("Error"));
+            Report(error + QStringLiteral(" The video is kept without this subtitle."), ltError);
+            FCommandLine->DropSubtitle(item.SubtitleFilePath, item.TempSubtitleFilePath);
+            FSubtitleDropped = true;
+            FSubtitleReason = reason;
+            if (DownloadState)
+                DownloadState(QStringLiteral("Subtitle could not be converted; going on without it"));
+        }
+    }
+    AddChapterConversions();
+    RunNextCommandLineItem();
+}
+
+bool TDownloadProcess::HandleSubtitle(const TCommandLineItem &Item, QString &ErrorMsg, QString &Reason)
+{
+    if (Item.TempSubtitleFilePath.isEmpty())
+        return true;
+    if (Item.TempOutputFormat != tofMp4 && Item.TempOutputFormat != tofWebm)
+        return true;
+    if (!QFileInfo::exists(Item.TempSubtitleFilePath)) {
+        ErrorMsg = QStringLiteral("No subtitle was downloaded: \"%1\" is missing.").arg(Item.TempSubtitleFilePath);
+        Reason = QStringLiteral("no subtitle was downloaded");
+        return false;
+    }
+    if (Item.TempOutputFormat == tofMp4) {
+        TVttToStr converter(Item.TempSubtitleFilePath, Item.SubtitleFilePath);
+        try {
+            converter.Convert();
+        } catch (const std::exception &e) {
+            LogException(QStringLiteral("TDownloadProcess.OnProcessTerminate"), e);
+            ErrorMsg = QStringLiteral("Subtitle conversion failed: ") + QString::fromUtf8(e.what());
+            Reason = converter.Problem().isEmpty() ? QStringLiteral("the subtitle could not be converted")
+                                                   : converter.Problem();
+            QFile::remove(Item.SubtitleFilePath);
+            return false;
+        }
+        const QStringList &notes = converter.Notes();
+        for (const QString &note : notes)
+            Log(QStringLiteral("Subtitle \"%1\": %2").arg(Item.TempSubtitleFilePath, note), QStringLiteral("Info"));
+        if (!notes.isEmpty())
+            Report(QStringLiteral("%1 cue(s) of the subtitle were left out, for example: %2")
+                       .arg(notes.size())
+                       .arg(notes.first()),
+                   ltWarning);
+        return true;
+    }
+
+    // WebM keeps the WebVTT track as the engine wrote it; one without a cue to show
+    // would only make the mux fail.
+    QFile vtt(Item.TempSubtitleFilePath);
+    if (!vtt.open(QIODevice::ReadOnly)) {
+        ErrorMsg = QStringLiteral("Subtitle copy failed: \"%1\": %2").arg(Item.TempSubtitleFilePath, vtt.errorString());
+        Reason = QStringLiteral("the subtitle file cannot be read");
+        return false;
+    }
+    if (vtt.size() > TVttToStr::MaxSourceBytes) {
+        Reason = QStringLiteral("the subtitle file is too large");
+        ErrorMsg = QStringLiteral("Subtitle \"%1\" cannot be used: %2.").arg(Item.TempSubtitleFilePath, Reason);
+        return false;
+    }
+    const TWebVttTrack track = TWebVttReader::Read(vtt.readAll());
+    vtt.close();
+    if (!track.IsWebVtt || TVttToStr::SrtCues(track.Cues).isEmpty()) {
+        Reason = track.IsWebVtt ? QStringLiteral("the subtitle has no cues") : QStringLiteral("the subtitle is not WebVTT");
+        ErrorMsg = QStringLiteral("Subtitle \"%1\" cannot be used: %2.").arg(Item.TempSubtitleFilePath, Reason);
+        return false;
+    }
+    if (!QFileInfo::exists(Item.SubtitleFilePath) && !vtt.copy(Item.SubtitleFilePath)) {
+        ErrorMsg = QStringLiteral("Subtitle copy failed: \"%1\": %2").arg(Item.TempSubtitleFilePath, vtt.errorString());
+        Reason = QStringLiteral("the subtitle could not be copied");
+        return false;
+    }
+    return true;
+}
+
+bool TDownloadProcess::RetryWithoutSubtitle()
+{
+    if (!HasCurrentItem() || FStoppedByUser)
+        return false;
+    const int index = FCommandLine->CommandLineItemIndex();
+    const TCommandLineItem step = CurrentItem();
+    if (step.Backend != bkffmpeg)
+        return false;
+    for (int i = 0; i < index; ++i) {
+        const TCommandLineItem sub = FCommandLine->Item(i);
+        if (sub.TempSubtitleFilePath.isEmpty())
+            continue;
+        const bool uses = (!sub.SubtitleFilePath.isEmpty() && step.Args.contains(sub.SubtitleFilePath))
+                          || step.Args.contains(sub.TempSubtitleFilePath);
+        if (!uses)
+            continue;
+        FCommandLine->DropSubtitle(sub.SubtitleFilePath, sub.TempSubtitleFilePath, index);
+        FSubtitleDropped = true;
+        FSubtitleReason = QStringLiteral("FFmpeg could not use it");
+        const QString msg = QStringLiteral("FFmpeg could not join the subtitle \"%1\"; joining the streams again "
+                                           "without it.")
+                                .arg(step.Args.contains(sub.SubtitleFilePath) ? sub.SubtitleFilePath
+                                                                               : sub.TempSubtitleFilePath);
+        Log(msg, QStringLiteral("Info"));
+        Report(msg, ltWarning);
+        FFailure.Clear();
+        FPreviousProgress = -1;
+        if (DownloadState)
+            DownloadState(step.InfoStr);
+        RunCommandLineItem(FCommandLine->Item(index));
+        return true;
+    }
+    return false;
+}
+
+bool TDownloadProcess::SkipOptionalStep()
+{
+    if (!HasCurrentItem() || FStoppedByUser)
+        return false;
+    const TCommandLineItem step = CurrentItem();
+    if (!step.Optional)
+        return false;
+    if (!step.FallbackResult.isEmpty()) {
+        if (!QFileInfo::exists(step.FallbackResult))
+            return false;
+        FCommandLine->SetFinalTempFilePath(step.FallbackResult);
+    }
+    const QString msg = QStringLiteral("%1 did not succeed; the download goes on without it.").arg(step.InfoStr);
+    Log(msg, QStringLiteral("Info"));
+    Report(msg, ltWarning);
+    FFailure.Clear();
+    RunNextCommandLineItem();
+    return true;
+}
+
+void TDownloadProcess::AddChapterConversions()
+{
+    const QString pattern = FCommandLine->ChapterConversion();
+    const QString folder = FCommandLine->ChapterFolder();
+    const QFileInfo info(folder);
+    if (pattern.isEmpty() || folder.isEmpty() || !info.isDir() || info.isSymLink())
+        return;
+    const QStringList parts = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    if (parts.isEmpty())
+        return;
+    // Once only; the engine's parts move aside so that only the converted ones are published.
+    const QString ext = FCommandLine->ChapterConversionExt();
+    FCommandLine->SetChapterConversion(QString(), QString());
+    const QString sources = folder + QStringLiteral("/engine");
+    if (!QDir(folder).mkdir(QStringLiteral("engine")))
+        return;
+    int at = FCommandLine->CommandLineItemIndex() + 1;
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString source = sources + QLatin1Char('/') + parts.at(i);
+        if (!QFile::rename(QDir(folder).filePath(parts.at(i)), source))
+            continue;
+        const QString target = QDir(folder).filePath(QFileInfo(parts.at(i)).completeBaseName() + ext);
+        TCommandLineItem step;
+        step.Reset();
+        step.Backend = bkffmpeg;
+        step.Optional = true;
+        step.Cmd = TEncodingCommandline::Generate(source, target, pattern, QString());
+        step.Args = TEncodingCommandline::GenerateArgs(source, target, pattern, QString());
+        step.InfoStr = QStringLiteral("Converting chapter %1 of %2").arg(i + 1).arg(parts.size());
+        FCommandLine->CommandLineItems().insert(at++, step);
+    }
+}
+
+void TDownloadProcess::SaveBackendOutput()
+{
+    QStringList &output = FProcess->ConsoleOutput();
+    if (!HasCurrentItem()) {
+        output.clear();
+        return;
+    }
+    const TCommandLineItem item = CurrentItem();
+    QString kind;
+    if (item.Backend == bkyoutubedl)
+        kind = QStringLiteral("youtubedl");
+    else if (item.Backend == bkffmpeg)
+        kind = QStringLiteral("ffmpeg");
+    QString folder = FBackendOutputFolder;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    // Parallel downloads finish steps within the same second; the process id and a
+    // running number keep every step's file apart (the window and the headless program
+    // may write here at the same time).
+    static int sequence = 0;
+    const QString path = folder + kind + QLatin1Char('_') + TimestampName() + QLatin1Char('_')
+                         + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('_')
+                         + QString::number(++sequence) + QStringLiteral(".txt");
+
+    QStringList lines = output;
+    output.clear();
+    if (!FRunCmd.contains(QStringLiteral("-p \"")))
+        lines.prepend(FRunCmd);
+    // Engines echo their arguments in verbose mode; the password must not reach the file.
+    const QString password = PasswordOf(FRunArgs);
+    for (QString &l : lines) {
+        if (!password.isEmpty())
+            l.replace(password, QStringLiteral("********"));
+        // A proxy or link with credentials shows up in the engine's own debug lines.
+        l = MaskSecrets(l);
+    }
+
+    QByteArray data("\xEF\xBB\xBF");
+    for (const QString &l : std::as_const(lines)) {
+        data += l.toUtf8();
+        data += "\r\n";
+    }
+    const QString error = WriteWholeFile(path, data);
+    if (!error.isEmpty())
+        LogException(QStringLiteral("TDownloadProcess.SaveBackendOutput"),
+                     QStringLiteral("Unable to write \"%1\": %2").arg(path, error));
+}
+
+void TDownloadProcess::ClearTempFiles()
+{
+    for (const QString &path : std::as_const(FCommandLine->TempFilesToDelete())) {
+        QString error;
+        if (QFileInfo::exists(path)) {
+            if (!RemoveFile(path, error))
+                LogException(QStringLiteral("TDownloadProcess.ClearTempFiles"), error);
+        } else if (QFileInfo::exists(path + QStringLiteral(".part"))) {
+            if (!RemoveFile(path + QStringLiteral(".part"), error))
+                LogException(QStringLiteral("TDownloadProcess.ClearTempFiles"), error);
+        }
+    }
+    RemoveChapterFolder();
+}
+
+void TDownloadProcess::ClearAllTempFiles()
+{
+    ClearTempFiles();
+    // The streams a learning run fetched are named by the engine.
+    RemoveByNameBase(FCommandLine->TempNameBase());
+    const QString last = FCommandLine->FinalTempFilePath();
+    if (last.isEmpty())
+        return;
+    for (const QString &path : {last, last + QStringLiteral(".part")}) {
+        QString error;
+        if (QFileInfo::exists(path) && !RemoveFile(path, error))
+            LogException(QStringLiteral("TDownloadProcess.ClearTempFiles"), error);
+    }
+}
+
+TDownloadProcess::TMoveResult TDownloadProcess::CopyTempFileToFinalFilePath()
+{
+    if (DownloadState)
+        DownloadState(QStringLiteral("Copying temp file, please wait..."));
+    const QString source = FCommandLine->FinalTempFilePath();
+    if (source.isEmpty() || !QFileInfo::exists(source))
+        return mrNothing;
+
+    const QString target = FCommandLine->FinalOutputFilePath();
+    const TPublishResult r = PublishFile(source, target, FOverwrite, FSerial);
+    if (r.Ok) {
+        FCommandLine->SetFinalOutputFilePath(r.FilePath);
+        return mrMoved;
+    }
+    if (r.Kept) {
+        // The file appeared while this one downloaded: skipping keeps it, as at the start.
+        Report(QStringLiteral("\"%1\" appeared during the download and was kept; the download is skipped").arg(target),
+               ltWarning);
+        return mrKept;
+    }
+    FFailReason = r.Reason;
+    LogException(QStringLiteral("TDownloadProcess.CopyTempFileToFinalFilePath File Move"),
+                 QStringLiteral("Unable to move \"%1\" to \"%2\": %3").arg(source, target, FFailReason));
+    Report(QStringLiteral("Unable to save \"%1\": %2").arg(target, FFailReason), ltError);
+    return mrFailed;
+}
+
+void TDownloadProcess::RemoveChapterFolder()
+{
+    const QString folder = FCommandLine->ChapterFolder();
+    const QFileInfo fi(folder);
+    // Only the chain's own folder in the temporary folder, never through a link.
+    if (folder.isEmpty() || !fi.isDir() || fi.isSymLink())
+        return;
+    QDir(folder).removeRecursively();
+}
+
+void TDownloadProcess::PublishSideFiles()
+{
+    const QFileInfo result(FCommandLine->FinalOutputFilePath());
+    const QString base = result.path() + QLatin1Char('/') + result.completeBaseName();
+    for (const TCommandLine::TSideFile &side : std::as_const(FCommandLine->SideFiles())) {
+        const QString target = base + side.Suffix;
+        QString source = side.TempPath;
+        if (!QFileInfo::exists(source) && QFileInfo::exists(side.VttPath)) {
+            // A container that keeps WebVTT never needed the SubRip copy: make it now.
+            source = side.TempPath + QStringLiteral(".side");
+            try {
+                TVttToStr(side.VttPath, source).Convert();
+            } catch (const std::exception &e) {
+                LogException(QStringLiteral("TDownloadProcess.PublishSideFiles"), e);
+                QFile::remove(source);
+                continue;
+            }
+        }
+        if (!QFileInfo::exists(source))
+            continue;
+        const TPublishResult r = PublishFile(source, target, 0, FSerial);
+        if (!r.Ok)
+            Report(QStringLiteral("Unable to save \"%1\": %2").arg(target, r.Reason), ltError);
+    }
+
+    const QString chapters = FCommandLine->ChapterFolder();
+    const QFileInfo folderInfo(chapters);
+    if (chapters.isEmpty() || !folderInfo.isDir() || folderInfo.isSymLink())
+        return;
+    const QStringList files = QDir(chapters).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    if (files.isEmpty())
+        return;
+    // The folder is named after the result, each file after its chapter, both through the
+    // one name routine; the extension is the result's own.
+    const QString folder = base;
+    const QString problem = PrepareOutputFolder(folder);
+    if (!problem.isEmpty()) {
+        Report(QStringLiteral("Unable to save the chapters in \"%1\": %2").arg(folder, problem), ltError);
+        return;
+    }
+    const QString ext = QLatin1Char('.') + result.suffix();
+    for (const QString &name : files) {
+        const QString target = folder + QLatin1Char('/') + BuildFileName(QFileInfo(name).completeBaseName(), ext);
+        const TPublishResult r = PublishFile(QDir(chapters).filePath(name), target, FOverwrite, FSerial);
+        if (!r.Ok && !r.Kept)
+            Report(QStringLiteral("Unable to save \"%1\": %2").arg(target, r.Reason), ltError);
+    }
+    RemoveChapterFolder();
+}
+
+void TDownloadProcess::FailChain()
+{
+    FSubProcessFailed = true;
+    FinishDownload(false);
+}
+
+void TDownloadProcess::FinishDownload(bool Skipped)
+{
+    LeavePostProcessing();
+    FCommandLine->SetIsDone(true);
+    if (FSubProcessFailed) {
+        // A broken chain leaves nothing behind and moves nothing.
+        ClearAllTempFiles();
+    } else if (Skipped) {
+        ClearTempFiles();
+        if (DownloadState)
+            DownloadState(QStringLiteral("Copying temp file, please wait..."));
+    } else {
+        const TMoveResult moved = CopyTempFileToFinalFilePath();
+        // The side files are among the temporary ones: they go out before those are cleared.
+        if (moved == mrMoved)
+            PublishSideFiles();
+        ClearTempFiles();
+        // Steps that all succeeded but left no result, or a result that could not be
+        // moved, are no success. (A chain without steps has nothing to move.)
+        if (moved == mrKept) {
+            ClearAllTempFiles();
+            Skipped = true;
+        } else if (moved == mrFailed) {
+            // The reason is on the row and in the log; the result itself goes with the
+            // temporary files rather than filling the disk until the next start.
+            ClearAllTempFiles();
+            FSubProcessFailed = true;
+        } else if (moved == mrNothing && FCommandLine->Count() > 0) {
+            Report(QStringLiteral("The download left no file to move: ") + FCommandLine->FinalTempFilePath(), ltError);
+            FSubProcessFailed = true;
+        }
+        RemoveByNameBase(FCommandLine->TempNameBase());
+    }
+
+    if (Skipped) {
+        FState = tdsSkipped;
+        if (DownloadSkipped)
+            DownloadSkipped();
+    } else {
+        FState = tdsFinished;
+        if (DownloadDone) {
+            if (FSubProcessFailed)
+                DownloadDone(false, FFailReason.isEmpty() ? kDownloadFailed
+                                                          : kDownloadFailed + QStringLiteral(": ") + FFailReason);
+            else if (FSubtitleDropped)
+                DownloadDone(true, FSubtitleReason.isEmpty() ? kDoneWithoutSubtitle
+                                                             : kDoneWithoutSubtitle + QStringLiteral(": ") + FSubtitleReason);
+            else
+                DownloadDone(true, QStringLiteral("Done"));
+        }
+    }
+
+    if (IsBatchMode && IsBatchMode()) {
+        if (!FSubProcessFailed && DownloadUpdateUIState)
+            DownloadUpdateUIState(usQueued);
+    } else if (DownloadUpdateUIState) {
+        DownloadUpdateUIState(usNormal);
+    }
+    if (ChainEnded)
+        ChainEnded();
+}

@@ -1,0 +1,587 @@
+#include "core/download/DownloadsController.h"
+#include "core/download/DownloadHistory.h"
+
+#include "core/app/AppCore.h"
+#include "core/engine/EngineOptions.h"
+#include "core/engine/FormatSelector.h"
+#include "core/download/CommandLineGenerator.h"
+#include "core/catalogue/FormatDataAccess.h"
+#include "core/download/BatchModeLaunchManager.h"
+#include "core/video/AudioLanguages.h"
+#include "core/download/NameTemplate.h"
+#include "core/video/TimeRange.h"
+#include "core/settings/SettingsManager.h"
+#include "core/download/DownloadProcess.h"
+#include "core/download/CommandLine.h"
+#include "core/log/FileLogger.h"
+#include "core/util/Wait.h"
+
+#include <QRegularExpression>
+
+#include <exception>
+
+TDownloadsController::TDownloadsController(TAppCore &Core)
+    : FCore(Core)
+    , FLauncher(std::make_shared<TBatchModeLaunchManager>(*this))
+{
+    FCore.BatchModeLaunchManager = FLauncher;
+}
+
+TDownloadsController::~TDownloadsController()
+{
+    if (FCore.BatchModeLaunchManager == FLauncher)
+        FCore.BatchModeLaunchManager.reset();
+}
+
+bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, bool IsBatchMode)
+{
+    ErrorMsg.clear();
+    if (ItemIndex < 0 || ItemIndex >= FCore.Items.size() || ItemIndex >= FCore.VideoInfos.size()) {
+        ErrorMsg = QStringLiteral("Index out of range.");
+        return false;
+    }
+    const TVideoItemPtr item = FCore.Items.at(ItemIndex);
+    const TVideoInfoPtr video = FCore.VideoInfos.at(ItemIndex);
+    // A row listed from its playlist downloads with its defaults once its formats are known.
+    if (video && video->DetailsPending && FCore.EnsureDetails)
+        FCore.EnsureDetails(video);
+    bool ok = false;
+    try {
+        const TSettings settings = FCore.SettingsManager ? FCore.SettingsManager->Settings() : TSettings();
+        const TInterfaceFormatList catalogue =
+            FCore.FormatDataAccess ? FCore.FormatDataAccess->InterfaceFormats() : TInterfaceFormatList();
+        TCommandLineGenerator generator(settings, FCore.TempFolder, item->SelectedEncodingTemplate(), catalogue);
+
+        TCommandLineParameters params;
+        params.Url = video ? video->Url : QString();
+        const TInterfaceFormatPtr iformat = video ? video->SelectedFormat() : TInterfaceFormatPtr();
+        const TFormatPtr format = iformat ? iformat->Format() : TFormatPtr();
+        QString problem = FCore.OutputFolderProblem(settings.OutputFolderPath);
+        if (problem.isEmpty())
+            problem = EngineOptionsProblem(settings);
+        if (problem.isEmpty() && video)
+            problem = TimeRange::Problem(video->Media.Range, video->Duration);
+        if (!problem.isEmpty()) {
+            ErrorMsg = problem;
+        } else if (!format) {
+            // Without a format there is nothing the engine could be asked for.
+            ErrorMsg = QStringLiteral("No format to download for this video.");
+        } else {
+            params.FormatCode = format->FormatCode;
+            params.SourceFormat = format;
+            params.SubtitleCode = video->SelectedSubtite().Code;
+            params.Title = video->Title;
+            params.InfoJsonPath = item->InfoJsonPath();
+            // Asked for nothing yet: one engine run learns the video and fetches it.
+            if (item->LearnsOnDownload() && iformat && !settings.UseYoutubeDl) {
+                params.FormatSelector = FormatSelector(*iformat);
+                params.SubtitleOptional = item->SubtitleOptional();
+            }
+            AddMediaParams(*video, settings, params);
+            // A row its download run learns knows only its link so far: the title the engine
+            // learns names the file and tags it.
+            if (!params.FormatSelector.isEmpty() && !video->Fields.contains(QStringLiteral("title")))
+                params.Fields.remove(QStringLiteral("title"));
+            // A playlist's own folder, its entries numbered in the listing's order.
+            if (settings.PlaylistFolders && video->PlaylistIndex > 0) {
+                params.SubFolder = video->PlaylistTitle;
+                params.Title = PlaylistFileTitle(*video, params.Title);
+            }
+            auto commandLine = std::make_unique<TCommandLine>();
+            commandLine->SetListIndex(ItemIndex);
+            ok = generator.GenerateCommandLine(params, *commandLine, ErrorMsg);
+            if (ok) {
+                item->SetCommandLine(FCore, std::move(commandLine));
+                if (IsBatchMode)
+                    FLauncher->ItemsToLaunch().append(ItemIndex);
+            }
+        }
+    } catch (const std::exception &e) {
+        LogException(QStringLiteral("TMainForm.PrepareCommandline"), e);
+        ok = false;
+    }
+    if (!ok) {
+        FCore.AddToLog(QStringLiteral("Prepare command failed with error ") + ErrorMsg, ltInfo);
+        // The generator's own words name no cause a user can act on.
+        if (ErrorMsg.contains(QLatin1String("Unkown format selected"))) {
+            const TInterfaceFormatPtr chosen = video ? video->SelectedFormat() : TInterfaceFormatPtr();
+            ErrorMsg = QStringLiteral("The format \"%1\" cannot be prepared: the program has no way to download it "
+                                      "(stream %2); choose another format.")
+                           .arg(chosen ? chosen->Text() : QString(),
+                                ErrorMsg.section(QLatin1String("selected "), 1).trimmed());
+        }
+    }
+    return ok;
+}
+
+void TDownloadsController::AddMediaParams(const TVideoInfo &Video, const TSettings &Settings,
+                                          TCommandLineParameters &Params)
+{
+    Params.Range = Video.Media.Range;
+    Params.AudioTracks = Video.AudioTracks;
+    Params.AudioLanguage = !Video.Media.AudioLanguage.isEmpty()
+        ? Video.Media.AudioLanguage
+        : AudioLanguages::DefaultLanguage(Video.AudioTracks, {Settings.PreferedSubLang});
+    Params.SubtitleAutomatic = Video.SelectedSubtite().Automatic;
+    // Only languages the video lists, each once, never the chosen one again.
+    for (const QString &code : Video.Media.MoreSubtitles)
+        for (const TSubtitleItem &item : Video.Subtitles)
+            if (!item.Code.isEmpty() && item.Code.compare(code, Qt::CaseInsensitive) == 0
+                && item.Code.compare(Params.SubtitleCode, Qt::CaseInsensitive) != 0
+                && !Params.MoreSubtitles.contains(item)) {
+                Params.MoreSubtitles.append(item);
+                break;
+            }
+    Params.Fields = Video.Fields;
+    if (!Params.Fields.contains(QStringLiteral("title")))
+        Params.Fields.insert(QStringLiteral("title"), Video.Title);
+    // The file's name: the template's text, still made one name by the generator.
+    Params.Title = NameTemplate::NameFor(Settings.NameTemplate, Video.Fields, Video.Title);
+}
+
+void TDownloadsController::DownloadItem(int ItemIndex)
+{
+    if (ItemIndex < 0 || ItemIndex >= FCore.Items.size())
+        return;
+    if (FCore.IsBatchDownloadMode) {
+        JoinBatch(ItemIndex);
+        return;
+    }
+    // A stopped child may not have ended yet; its chain must not be replaced under it.
+    if (FCore.Items.at(ItemIndex)->State() == tdsDownloading)
+        return;
+    QString error;
+    // A chain that could not be built is never started, even when the generator gave
+    // no reason: the old chain would otherwise report a success it never had.
+    if (!PrepareCommandline(ItemIndex, error, false)) {
+        ShowPrepareFailure(ItemIndex, error);
+        return;
+    }
+    FCore.Items.at(ItemIndex)->Download();
+}
+
+void TDownloadsController::ShowPrepareFailure(int ItemIndex, QString Error)
+{
+    // Nothing runs for the row: it says why, where the user pressed the button.
+    if (Error.isEmpty())
+        Error = QStringLiteral("The download could not be prepared.");
+    FCore.AddToLog(Error, ltError);
+    const TVideoItemPtr item = FCore.Items.value(ItemIndex);
+    if (item && item->View()) {
+        item->View()->NormalState();
+        item->View()->UpdateStateImg(siFailed);
+        item->View()->UpdateState(QStringLiteral("Download failed: ") + Error);
+    }
+}
+
+void TDownloadsController::JoinBatch(int ItemIndex)
+{
+    if (!FCore.IsBatchDownloadMode || FLauncher->IsFinished() || ItemIndex < 0 || ItemIndex >= FCore.Items.size())
+        return;
+    const TVideoItemPtr item = FCore.Items.at(ItemIndex);
+    if (item->State() == tdsDownloading || item->IsDone() || FLauncher->IsWaiting(ItemIndex))
+        return;
+    QString error;
+    if (!PrepareCommandline(ItemIndex, error, false)) {
+        ShowPrepareFailure(ItemIndex, error);
+        return;
+    }
+    if (item->View()) {
+        item->View()->QueuedState();
+        item->View()->UpdateState(QStringLiteral("Waiting"));
+    }
+    // Settings changed during the batch count from here on.
+    if (FCore.SettingsManager)
+        FCore.SettingsManager->Load();
+    const int limit = FCore.SettingsManager ? FCore.SettingsManager->Settings().ProcessCount : FDownloadThreadCount;
+    FLauncher->Enqueue(ItemIndex, qMax(1, limit));
+}
+
+void TDownloadsController::ChoiceChanged(int ItemIndex)
+{
+    if (ItemIndex >= 0 && ItemIndex < FCore.Items.size())
+        FCore.Items.at(ItemIndex)->ChoiceChanged();
+}
+
+void TDownloadsController::StopItem(int ItemIndex)
+{
+    if (ItemIndex >= 0 && ItemIndex < FCore.Items.size())
+        FCore.Items.at(ItemIndex)->Stop();
+}
+
+void TDownloadsController::DownloadAll()
+{
+    if (FCore.VideoInfos.isEmpty()) {
+        FCore.View()->ShowError(QStringLiteral("Please add some links first."));
+        return;
+    }
+    FCore.IsBatchDownloadMode = true;
+    FLauncher->ItemsToLaunch().clear();
+    FDownloadThreadCount = FCore.SettingsManager ? FCore.SettingsManager->Settings().ProcessCount : 1;
+    FLauncher->SetProcessCount(FDownloadThreadCount);
+
+    int counted = 0;
+    int done = 0;
+    int failed = 0;
+    int before = 0;
+    for (int i = 0; i < FCore.Items.size(); ++i) {
+        ProcessPendingEvents();
+        if (i >= FCore.Items.size())
+            break;
+        const TVideoItemPtr item = FCore.Items.at(i);
+        if (item->State() == tdsDownloading)
+            continue;
+        // A downloaded row is taken again only after one of its choices changed.
+        if (item->IsDone()) {
+            ++done;
+            continue;
+        }
+        if (item->DownloadedBefore.isValid() && !item->DownloadAgain && !DownloadAgain) {
+            ++before;
+            const QString text = DownloadHistory::BeforeText(item->DownloadedBefore);
+            FCore.AddToLog(text + QStringLiteral(", skipped: ") + (item->Video() ? item->Video()->Title : QString())
+                               + QStringLiteral(" (its own Download button takes it again)"),
+                           ltInfo);
+            if (item->View())
+                item->View()->UpdateState(text + QStringLiteral(", skipped"));
+            continue;
+        }
+        if (item->View()) {
+            item->View()->QueuedState();
+            item->View()->UpdateState(QStringLiteral("Waiting"));
+        }
+        QString error;
+        ++counted;
+        if (!PrepareCommandline(i, error, true)) {
+            // Nothing will run for this row: it failed, and says why.
+            ++failed;
+            if (error.isEmpty())
+                error = QStringLiteral("The download could not be prepared.");
+            FCore.AddToLog(error, ltError);
+            if (item->View()) {
+                item->View()->NormalState();
+                item->View()->UpdateStateImg(siFailed);
+                item->View()->UpdateState(QStringLiteral("Download failed: ") + error);
+            }
+        }
+    }
+    FLauncher->SetFailedBeforeLaunch(failed);
+    FLauncher->SetSkippedBeforeLaunch(before);
+
+    // Only rows downloaded before: the batch ends at once with them counted as skipped.
+    if (counted == 0 && before > 0) {
+        FCore.View()->LockUIForBatch();
+        FLauncher->Launch();
+        return;
+    }
+    if (counted == 0) {
+        FCore.View()->ShowError(done > 0 ? QStringLiteral("Nothing to download: every video is already downloaded or "
+                                                          "downloading. Change a video's choices to download it again.")
+                                         : QStringLiteral("Unable to start batch download. Perhaps all items are already active."));
+        FCore.IsBatchDownloadMode = false;
+        return;
+    }
+    FCore.AddToLog(QStringLiteral("Launching batch mode with ") + QString::number(FDownloadThreadCount) +
+                       QStringLiteral(" download threads."),
+                   ltInfo);
+    FCore.View()->LockUIForBatch();
+    // An empty queue (every preparation failed) ends the batch inside Launch.
+    FLauncher->Launch();
+}
+
+void TDownloadsController::StopAllBtnClick()
+{
+    if (!FCore.View()->Confirm(QStringLiteral("Stop batch downloads?"), QStringLiteral("Stop")))
+        return;
+    StopAll();
+}
+
+void TDownloadsController::StopAll()
+{
+    // The downloads running now end as stopped; their ends come later, outside the batch,
+    // so they are counted here.
+    int running = 0;
+    for (const TVideoItemPtr &item : std::as_const(FCore.Items))
+        if (item->State() == tdsDownloading)
+            ++running;
+    if (FCore.IsBatchDownloadMode)
+        FLauncher->SetStoppedCount(FLauncher->StoppedCount() + running);
+    FLauncher->Stop();
+    FCore.View()->UnlockUIAfterBatch();
+    FCore.IsBatchDownloadMode = false;
+    FCore.AddToLog(QStringLiteral("Batch download is stopped by user."), ltWarning);
+    LogBatchModeNumbers();
+}
+
+bool TDownloadsController::IsBatchSummaryEntry(const QString &Msg)
+{
+    static const QRegularExpression summary(QStringLiteral(
+        R"(^(?:Batch mode downloads are finished\.|  (?:Successful|Failed|Skipped|Stopped) downloads \d+\.)$)"));
+    return summary.match(Msg).hasMatch();
+}
+
+void TDownloadsController::LogBatchModeNumbers()
+{
+    FCore.AddToLog(QStringLiteral("Batch mode downloads are finished."), ltInfo);
+    FCore.AddToLog(QStringLiteral("  Successful downloads ") + QString::number(FLauncher->SuccessCount()) +
+                       QStringLiteral("."),
+                   ltInfo);
+    FCore.AddToLog(QStringLiteral("  Failed downloads ") + QString::number(FLauncher->ErrorCount()) + QStringLiteral("."),
+                   ltInfo);
+    FCore.AddToLog(QStringLiteral("  Skipped downloads ") + QString::number(FLauncher->SkippedCount()) +
+                       QStringLiteral("."),
+                   ltInfo);
+    FCore.AddToLog(QStringLiteral("  Stopped downloads ") + QString::number(FLauncher->StoppedCount()) +
+                       QStringLiteral("."),
+                   ltInfo);
+}
+
+void TDownloadsController::UpdateSelectedFormat(int ItemIndex, int SelectedFormatIndex)
+{
+    if (ItemIndex >= 0 && ItemIndex < FCore.VideoInfos.size() && FCore.VideoInfos.at(ItemIndex)) {
+        FCore.VideoInfos.at(ItemIndex)->SelectedFormatIndex = SelectedFormatIndex;
+        ChoiceChanged(ItemIndex);
+    }
+}
+
+void TDownloadsController::UpdateSelectedSubtitle(int ItemIndex, int SelectedSubtitleIndex)
+{
+    if (ItemIndex >= 0 && ItemIndex < FCore.VideoInfos.size() && FCore.VideoInfos.at(ItemIndex)) {
+        FCore.VideoInfos.at(ItemIndex)->SelectedSubtitleIndex = SelectedSubtitleIndex;
+        ChoiceChanged(ItemIndex);
+    }
+}
+
+void TDownloadsController::UpdateSelectedEncoding(int ItemIndex, int SelectedEncodingIndex)
+{
+    if (ItemIndex < 0 || ItemIndex >= FCore.Items.size())
+        return;
+    FCore.Items.at(ItemIndex)->SelectedEncodingIndex = SelectedEncodingIndex;
+    ChoiceChanged(ItemIndex);
+}
+
+bool TDownloadsController::EnableSubtitleList(int ItemIndex) const
+{
+    if (ItemIndex < 0 || ItemIndex >= FCore.VideoInfos.size() || !FCore.VideoInfos.at(ItemIndex))
+        return true;
+    return FCore.VideoInfos.at(ItemIndex)->DoesSelectedFormatSupportSubtitles();
+}
+
+qint64 TDownloadsController::GetDuration(int Index) const
+{
+    return DurationOf(FCore, Index);
+}
+
+qint64 TDownloadsController::DurationOf(const TAppCore &Core, int Index)
+{
+    if (Index < 0 || Index >= Core.VideoInfos.size() || !Core.VideoInfos.at(Index))
+        return 0;
+    return Core.VideoInfos.at(Index)->Duration;
+}
+
+void TDownloadsController::DeleteVideoUIItem(int Index)
+{
+    if (Index < 0 || Index >= FCore.Items.size())
+        return;
+    const TVideoItemPtr item = FCore.Items.at(Index);
+    // A running download ends before its row goes.
+    const bool wasRunning = item->State() == tdsDownloading;
+    if (wasRunning)
+        item->Stop();
+    FCore.View()->VideoItemRemoving(item.get());
+    FCore.Items.removeAt(Index);
+    if (Index < FCore.VideoInfos.size())
+        FCore.VideoInfos.removeAt(Index);
+    // A batch keeps its queue in row numbers; they move with the removal.
+    FLauncher->RowRemoved(Index);
+    // A removed row never reports its end, so its place in a batch is handed over now.
+    if (wasRunning)
+        LaunchNextIfBatch(FCore);
+    for (int i = 0; i < FCore.Items.size(); ++i)
+        FCore.Items.at(i)->SetItemIndex(i);
+}
+
+void TDownloadsController::ConnectProcess(TAppCore &Core, TDownloadProcess &Process)
+{
+    TAppCore *core = &Core;
+    Process.BackendPath = [core](TBackend Backend) { return core->GetBackendPath(Backend); };
+    Process.VideoDuration = [core](int ItemIndex) { return DurationOf(*core, ItemIndex); };
+    Process.AddToLog = [core](const QString &Msg, TLogType LogType) { core->AddToLog(Msg, LogType); };
+    Process.IsBatchMode = [core] { return core->IsBatchDownloadMode; };
+    Process.ChainEnded = [core] { LaunchNextIfBatch(*core); };
+    // A download that only joins or converts now gives its slot to the next one.
+    Process.TransferEnded = [core] { LaunchNextIfBatch(*core); };
+    // While it transfers, the next row's engine starts and learns its video.
+    Process.TransferBegan = [core] {
+        if (core->IsBatchDownloadMode && core->BatchModeLaunchManager && !core->BatchModeLaunchManager->IsFinished())
+            core->BatchModeLaunchManager->PrestartNext();
+    };
+    TDownloadProcess *process = &Process;
+    Process.VideoLearned = [core, process](const QString &Title, qint64 Duration) {
+        const int i = process->ItemIndex();
+        if (i < 0 || i >= core->VideoInfos.size() || !core->VideoInfos.at(i))
+            return;
+        const TVideoInfoPtr &video = core->VideoInfos.at(i);
+        if (!Title.isEmpty())
+            video->Title = Title;
+        if (Duration > 0)
+            video->Duration = Duration;
+        if (i < core->Items.size() && core->Items.at(i)->View())
+            core->Items.at(i)->View()->TitleChanged();
+    };
+    Process.SetBackendOutputFolder(Core.BackendOutputFolder);
+}
+
+void TDownloadsController::IncBatchSuccessCount(TAppCore &Core)
+{
+    if (Core.IsBatchDownloadMode && Core.BatchModeLaunchManager)
+        Core.BatchModeLaunchManager->SetSuccessCount(Core.BatchModeLaunchManager->SuccessCount() + 1);
+}
+
+void TDownloadsController::IncBatchErrorCount(TAppCore &Core)
+{
+    if (Core.IsBatchDownloadMode && Core.BatchModeLaunchManager)
+        Core.BatchModeLaunchManager->SetErrorCount(Core.BatchModeLaunchManager->ErrorCount() + 1);
+}
+
+void TDownloadsController::IncBatchSkippedCount(TAppCore &Core)
+{
+    if (Core.IsBatchDownloadMode && Core.BatchModeLaunchManager)
+        Core.BatchModeLaunchManager->SetSkippedCount(Core.BatchModeLaunchManager->SkippedCount() + 1);
+}
+
+void TDownloadsController::IncBatchStoppedCount(TAppCore &Core)
+{
+    if (Core.IsBatchDownloadMode && Core.BatchModeLaunchManager)
+        Core.BatchModeLaunchManager->SetStoppedCount(Core.BatchModeLaunchManager->StoppedCount() + 1);
+}
+
+void TDownloadsController::LaunchNextIfBatch(TAppCore &Core)
+{
+    if (Core.IsBatchDownloadMode && Core.BatchModeLaunchManager && !Core.BatchModeLaunchManager->IsFinished())
+        Core.BatchModeLaunchManager->LaunchNewProcess();
+}
+
+int TDownloadsController::RowCount() const
+{
+    return int(FCore.Items.size());
+}
+
+TDownloadState TDownloadsController::RowState(int Row) const
+{
+    return Row >= 0 && Row < FCore.Items.size() ? FCore.Items.at(Row)->State() : tdsIdle;
+}
+
+bool TDownloadsController::RowHoldsSlot(int Row) const
+{
+    if (RowState(Row) != tdsDownloading)
+        return false;
+    const TDownloadProcess *process = FCore.Items.at(Row)->DownloadProcess();
+    return !process || !process->IsPostProcessing();
+}
+
+TVideoInfoPtr TDownloadsController::VideoToLearnOnDownload(const QString &Link, const TInterfaceFormatList &Catalogue,
+                                                          const QString &SubtitleCode)
+{
+    auto video = std::make_shared<TVideoInfo>();
+    video->Url = Link;
+    video->Title = Link;
+    video->InterfaceFormats = Catalogue;
+    video->SelectedFormatIndex = 0;
+    video->Subtitles.append(NoSubtitlesItem());
+    const QString code = SubtitleCode.trimmed();
+    // The code reaches the engine as one argument and a file name only through the
+    // program's name routine; a code the site does not have leaves the video without.
+    if (!code.isEmpty()) {
+        video->Subtitles.append(TSubtitleItem{code, code, QStringLiteral("vtt")});
+        video->SelectedSubtitleIndex = 1;
+    }
+    return video;
+}
+
+void TDownloadsController::StartRow(int Row)
+{
+    if (Row < 0 || Row >= FCore.Items.size())
+        return;
+    const TVideoItemPtr item = FCore.Items.at(Row);
+    // The chain is built again as the row starts, so choices and settings changed while
+    // it waited take effect.
+    QString error;
+    if (!PrepareCommandline(Row, error, false)) {
+        if (error.isEmpty())
+            error = QStringLiteral("The download could not be prepared.");
+        FCore.AddToLog(error, ltError);
+        if (item->View()) {
+            item->View()->UpdateStateImg(siFailed);
+            item->View()->UpdateState(QStringLiteral("Download failed: ") + error);
+            item->View()->NormalState();
+        }
+        if (TDownloadProcess *process = item->DownloadProcess())
+            process->DropPrestart();
+        IncBatchErrorCount(FCore);
+        // Its place goes to the next queued row, as a failed download's would.
+        LaunchNextIfBatch(FCore);
+        return;
+    }
+    item->Download();
+}
+
+bool TDownloadsController::PrestartRow(int Row)
+{
+    if (Row < 0 || Row >= FCore.Items.size() || Row >= FCore.VideoInfos.size())
+        return false;
+    const TVideoItemPtr item = FCore.Items.at(Row);
+    const TVideoInfoPtr video = FCore.VideoInfos.at(Row);
+    // A playlist row still waiting for its details learns them at its turn.
+    if (!video || video->DetailsPending || item->State() == tdsDownloading
+        || (item->DownloadProcess() && item->DownloadProcess()->IsPrestarted()))
+        return false;
+    // Only a run that learns the video from its link has the learning to overlap.
+    if (!item->LearnsOnDownload())
+        return false;
+    const TSettings settings = FCore.SettingsManager ? FCore.SettingsManager->Settings() : TSettings();
+    // The hold before the transfer is yt-dlp's own.
+    if (settings.UseYoutubeDl)
+        return false;
+    QString error;
+    // A row that cannot be prepared says so when its turn comes.
+    if (!PrepareCommandline(Row, error, false))
+        return false;
+    TDownloadProcess *process = item->DownloadProcess();
+    return process && process->Prestart();
+}
+
+bool TDownloadsController::RowPrestarted(int Row) const
+{
+    if (Row < 0 || Row >= FCore.Items.size())
+        return false;
+    const TDownloadProcess *process = FCore.Items.at(Row)->DownloadProcess();
+    return process && process->IsPrestarted();
+}
+
+void TDownloadsController::StopRow(int Row)
+{
+    if (Row < 0 || Row >= FCore.Items.size())
+        return;
+    const TVideoItemPtr item = FCore.Items.at(Row);
+    item->Stop();
+    if (item->View())
+        item->View()->NormalState();
+}
+
+void TDownloadsController::ScrollToRow(int Row)
+{
+    FCore.View()->ScrollToItem(Row);
+}
+
+void TDownloadsController::BatchFinished()
+{
+    FCore.View()->UnlockUIAfterBatch();
+    FCore.IsBatchDownloadMode = false;
+    LogBatchModeNumbers();
+    for (const TVideoItemPtr &item : std::as_const(FCore.Items)) {
+        if (item->View())
+            item->View()->NormalState();
+    }
+    Q_EMIT FCore.BatchEnded(FLauncher->SummaryText());
+}

@@ -1,0 +1,109 @@
+#pragma once
+#include "core/download/BatchRows.h"
+#include "core/video/VideoInfo.h"
+
+#include <QString>
+
+#include <memory>
+
+class TAppCore;
+class TBatchModeLaunchManager;
+class TDownloadProcess;
+class TVideoInfo;
+struct TCommandLineParameters;
+struct TSettings;
+
+// The downloading side of the main window without widgets: building a row's chain,
+// single-row Download and Stop, "Download All" and "Stop All" with the batch launcher,
+// the batch counters and summary, and the small operations through which rows read and
+// change their video. Creates the application's batch launcher and serves as its rows.
+class TDownloadsController : public IBatchRows
+{
+public:
+    explicit TDownloadsController(TAppCore &Core);
+    ~TDownloadsController() override;
+
+    TBatchModeLaunchManager &BatchModeLaunchManager() { return *FLauncher; }
+    TAppCore &Core() const { return FCore; }
+    // The parallel count announced for the running (or last) batch.
+    int DownloadThreadCount() const { return FDownloadThreadCount; }
+
+    // Builds row ItemIndex's chain and hands it to the row's download process; in batch
+    // mode the row is also queued. Returns true on success. On failure ErrorMsg holds
+    // the reason, which can be empty when the chosen format has no recipe.
+    bool PrepareCommandline(int ItemIndex, QString &ErrorMsg, bool IsBatchMode);
+    // The video's media choices as the generator takes them: range, audio language
+    // (the row's, else the default), subtitle kind, fields and the file's name.
+    static void AddMediaParams(const TVideoInfo &Video, const TSettings &Settings, TCommandLineParameters &Params);
+
+    // A row's own Download button: while a batch runs the row joins its queue; otherwise
+    // prepares the row and starts it. A preparation error goes to the log and nothing starts.
+    void DownloadItem(int ItemIndex);
+    // A row added or handed over while a batch runs joins the batch's queue (its chain is
+    // checked first; a row whose chain cannot be built stays out with its error logged).
+    // Does nothing outside a batch, for a downloaded row or for a row already queued.
+    void JoinBatch(int ItemIndex);
+    // Changing a choice of row ItemIndex (format, subtitle or conversion): a downloaded
+    // row becomes idle again. Waiting rows of a batch take the change when they start.
+    void ChoiceChanged(int ItemIndex);
+    // A row's Stop (after the row's own confirmation).
+    void StopItem(int ItemIndex);
+
+    // "Download All". Rows downloaded before are passed over (and counted as skipped)
+    // unless the row or DownloadAgain says to take them again.
+    void DownloadAll();
+    bool DownloadAgain = false;
+    // "Stop All" after asking the user; StopAll stops without asking.
+    void StopAllBtnClick();
+    void StopAll();
+
+    void LogBatchModeNumbers();
+    // Whether a log entry is one of the summary lines LogBatchModeNumbers writes.
+    static bool IsBatchSummaryEntry(const QString &Msg);
+
+    void UpdateSelectedFormat(int ItemIndex, int SelectedFormatIndex);
+    void UpdateSelectedSubtitle(int ItemIndex, int SelectedSubtitleIndex);
+    // The row's conversion template (its own list; the video keeps no copy).
+    void UpdateSelectedEncoding(int ItemIndex, int SelectedEncodingIndex);
+    bool EnableSubtitleList(int ItemIndex) const;
+    qint64 GetDuration(int Index) const;
+    // Removes the row and its video and renumbers the rows after it.
+    void DeleteVideoUIItem(int Index);
+
+    // Binds a row's download process to the application: program paths, durations,
+    // the log, the batch flag and the hand-over to the batch launcher.
+    static void ConnectProcess(TAppCore &Core, TDownloadProcess &Process);
+
+    // Routines the rows and download processes call; they do nothing outside a batch.
+    static void IncBatchSuccessCount(TAppCore &Core);
+    static void IncBatchErrorCount(TAppCore &Core);
+    static void IncBatchSkippedCount(TAppCore &Core);
+    static void IncBatchStoppedCount(TAppCore &Core);
+    static void LaunchNextIfBatch(TAppCore &Core);
+    // Duration in seconds of the video at Index; 0 when there is none.
+    static qint64 DurationOf(const TAppCore &Core, int Index);
+
+    // A video known only by its link, to be learned by its download's engine run: every
+    // format of the catalogue is offered (the engine picks the streams), and the subtitle
+    // SubtitleCode when one is asked for. The title is the link until the run tells it.
+    static TVideoInfoPtr VideoToLearnOnDownload(const QString &Link, const TInterfaceFormatList &Catalogue,
+                                                const QString &SubtitleCode);
+
+    // IBatchRows
+    int RowCount() const override;
+    TDownloadState RowState(int Row) const override;
+    bool RowHoldsSlot(int Row) const override;
+    void StartRow(int Row) override;
+    bool PrestartRow(int Row) override;
+    bool RowPrestarted(int Row) const override;
+    void StopRow(int Row) override;
+    void ScrollToRow(int Row) override;
+    void BatchFinished() override;
+
+private:
+    // A row whose download could not be prepared shows the reason and the failed look.
+    void ShowPrepareFailure(int ItemIndex, QString Error);
+    TAppCore &FCore;
+    std::shared_ptr<TBatchModeLaunchManager> FLauncher;
+    int FDownloadThreadCount = 0;
+};

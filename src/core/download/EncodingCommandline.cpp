@@ -1,0 +1,87 @@
+#include "core/download/EncodingCommandline.h"
+
+
+namespace {
+const QString kInput = QStringLiteral("%INPUT%");
+const QString kOutput = QStringLiteral("%OUTPUT%");
+const QString kSubtitle = QStringLiteral("%SUBTITLE%");
+
+// A template of the catalogue is program data written as FFmpeg arguments separated by
+// blanks (double quotes group words). It is cut into words before any path is put in, so
+// a path always stays one argument whatever it contains.
+QStringList TemplateWords(const QString &pattern)
+{
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    bool quoted = false;
+    for (const QChar c : pattern) {
+        if (c == u'"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (c.isSpace() && !quoted) {
+            if (inWord)
+                words.append(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.append(word);
+    return words;
+}
+} // namespace
+
+QString TEncodingCommandline::Generate(const QString &inputFilePath, const QString &outputFilePath,
+                                       const QString &pattern, const QString &subtitleArgs)
+{
+    QString result = pattern;
+    result.replace(kInput, QLatin1Char('"') + inputFilePath + QLatin1Char('"'));
+    result.replace(kOutput, QLatin1Char('"') + outputFilePath + QLatin1Char('"'));
+    result.replace(kSubtitle, subtitleArgs);
+    return result;
+}
+
+QStringList TEncodingCommandline::GenerateArgs(const QString &inputFilePath, const QString &outputFilePath,
+                                               const QString &pattern, const QString &subtitleArgs)
+{
+    const QStringList tokens = TemplateWords(pattern);
+    const QStringList subtitleTokens = TemplateWords(subtitleArgs);
+    QStringList args;
+    for (const QString &token : tokens) {
+        if (token == kSubtitle) {
+            args.append(subtitleTokens);
+            continue;
+        }
+        const QStringView arg(token);
+        // Placeholders are filled in one pass from left to right, so a path that itself
+        // contains a placeholder text is never expanded again.
+        QString out;
+        int pos = 0;
+        while (pos < arg.size()) {
+            if (arg.sliced(pos).startsWith(kInput)) {
+                out += inputFilePath;
+                pos += kInput.size();
+            } else if (arg.sliced(pos).startsWith(kOutput)) {
+                out += outputFilePath;
+                pos += kOutput.size();
+            } else if (arg.sliced(pos).startsWith(kSubtitle)) {
+                out += subtitleArgs;
+                pos += kSubtitle.size();
+            } else {
+                out += arg.at(pos);
+                ++pos;
+            }
+        }
+        args.append(out);
+    }
+    return args;
+}
+
+QStringList TEncodingCommandline::SplitWords(const QString &text)
+{
+    return TemplateWords(text);
+}

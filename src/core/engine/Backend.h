@@ -1,0 +1,9 @@
+#pragma once
+#include <cstdint>
+
+// The program a step of a download runs.
+enum TBackend : uint8_t {
+    bkyoutubedl = 0,
+    bkffmpeg = 1,
+    bkmp4box = 2,
+};

@@ -1,0 +1,206 @@
+#include "core/engine/EngineCheck.h"
+
+#include "core/app/AppCore.h"
+#include "core/engine/EngineOptions.h"
+#include "core/settings/SettingsManager.h"
+#include "core/engine/YoutubedlVersionExtractProcess.h"
+#include "core/util/Wait.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+const QString JsRuntimesSince = QStringLiteral("2025.11.12");
+
+bool IsRunnable(const QString &path)
+{
+    const QFileInfo fi(path);
+    return !path.isEmpty() && fi.isFile() && fi.isExecutable();
+}
+
+} // namespace
+
+QString TEngineCheck::AskVersion(const QString &Path, const QString &Option)
+{
+    if (!IsRunnable(Path))
+        return QString();
+    TYoutubedlVersionExtractProcess process(Path);
+    process.SetVersionOption(Option);
+    process.Start();
+    QElapsedTimer timer;
+    timer.start();
+    WaitWhile([&] { return process.IsRunning() && timer.elapsed() < TimeoutMs; }, 20);
+    if (process.IsRunning()) {
+        process.Stop();
+        return QString();
+    }
+    return process.VersionStr();
+}
+
+TEngineStatus TEngineCheck::CheckEngine()
+{
+    const TSettings *settings = FCore.SettingsManager ? &FCore.SettingsManager->Settings() : nullptr;
+    const bool youtubeDl = settings && settings->UseYoutubeDl;
+    TEngineStatus s;
+    s.Name = youtubeDl ? QStringLiteral("youtube-dl") : QStringLiteral("yt-dlp");
+    s.Engine = youtubeDl ? TManagedEngine::YoutubeDl : TManagedEngine::YTDlp;
+    s.Path = FCore.GetEnginePath();
+    const QString ownCopy = FCore.AppDataFolder + QLatin1Char('/') + s.Name;
+    if (!youtubeDl)
+        s.Detail = settings && settings->EngineChannel == 1 ? QStringLiteral("nightly channel")
+                                                            : QStringLiteral("stable channel");
+    if (settings && settings->KeepEngineVersion)
+        s.Detail += QStringLiteral(", kept at this version");
+    if (QFileInfo::exists(ownCopy + QStringLiteral(".rolledback")))
+        s.Detail += QStringLiteral(", rolled back");
+    if (s.Detail.startsWith(QStringLiteral(", ")))
+        s.Detail.remove(0, 2);
+
+    s.Fixes << TEngineStatus::fxUpdate;
+    if (TEngineUpdate::HasBackup(ownCopy))
+        s.Fixes << TEngineStatus::fxRollBack;
+
+    if (!IsRunnable(s.Path)) {
+        s.Problem = QStringLiteral("%1 was not found at \"%2\". Update it to download the latest release.").arg(s.Name, s.Path);
+        return s;
+    }
+    s.Version = AskVersion(s.Path, QStringLiteral("--version")).trimmed().toLower();
+    if (!youtubeDl)
+        FCore.NoteYtDlpVersion(s.Version);
+    if (s.Version.isEmpty()) {
+        s.Problem = QStringLiteral("%1 does not answer \"--version\". Update it%2.")
+                        .arg(s.Name, s.Fixes.contains(TEngineStatus::fxRollBack)
+                                         ? QStringLiteral(" or roll it back to the previous version")
+                                         : QString());
+        return s;
+    }
+    s.State = TEngineStatus::esWorks;
+    if (!youtubeDl && !EngineKnowsJsRuntimes(s.Version)) {
+        s.State = TEngineStatus::esWarning;
+        s.Problem = QStringLiteral("Version %1 is older than %2: it cannot use a JavaScript runtime, and YouTube "
+                                   "then offers few or no formats. Update it.")
+                        .arg(s.Version, JsRuntimesSince);
+    }
+    return s;
+}
+
+TEngineStatus TEngineCheck::CheckJsRuntime()
+{
+    FCore.ResolveJsRuntime();
+    TEngineStatus s;
+    s.Name = QStringLiteral("JavaScript runtime");
+    s.Engine = TManagedEngine::JsRuntime;
+    const QString own = FCore.OwnJsRuntimePath();
+    s.Path = FCore.SettingsManager ? FCore.SettingsManager->Settings().Engine.JsRuntimePath : QString();
+    const bool isOwn = !s.Path.isEmpty() && QFileInfo(s.Path) == QFileInfo(own);
+    s.Fixes << (isOwn ? TEngineStatus::fxUpdate : TEngineStatus::fxInstall);
+    if (TEngineUpdate::HasBackup(own))
+        s.Fixes << TEngineStatus::fxRollBack;
+    if (s.Path.isEmpty()) {
+        s.Problem = QStringLiteral("No JavaScript runtime (deno) was found. yt-dlp needs it to solve YouTube's "
+                                   "challenges; without it formats go missing. Install it: the program downloads "
+                                   "the official deno build into its own folder.");
+        return s;
+    }
+    s.Detail = isOwn ? QStringLiteral("deno, the program's own copy") : QStringLiteral("deno of the system");
+    s.Version = TEngineUpdate::JsRuntimeVersion(AskVersion(s.Path, QStringLiteral("--version")));
+    if (s.Version.isEmpty()) {
+        s.Problem = QStringLiteral("deno at \"%1\" does not answer \"--version\". Install it again.").arg(s.Path);
+        return s;
+    }
+    s.State = TEngineStatus::esWorks;
+    if (CompareVersions(s.Version, TEngineUpdate::MinimumJsRuntimeVersion()) < 0) {
+        s.State = TEngineStatus::esWarning;
+        s.Problem = QStringLiteral("deno %1 is older than %2, which yt-dlp needs. Install a current one.")
+                        .arg(s.Version, TEngineUpdate::MinimumJsRuntimeVersion());
+    }
+    return s;
+}
+
+TEngineStatus TEngineCheck::CheckFFmpegTool(const QString &Name, const QString &Path)
+{
+    TEngineStatus s;
+    s.Name = Name;
+    s.Path = Path;
+    const QString command = Name.toLower();
+    if (!IsRunnable(Path)) {
+        s.Problem = QStringLiteral("%1 was not found. Install FFmpeg with the system's package manager "
+                                   "(Debian: \"sudo apt install ffmpeg\").")
+                        .arg(Name);
+        return s;
+    }
+    // "ffmpeg version 5.1.6-0+deb12u1 Copyright ..." -> "5.1.6-0+deb12u1"
+    const QString answer = AskVersion(Path, QStringLiteral("-version"));
+    s.Version = answer.section(QLatin1Char(' '), 2, 2, QString::SectionSkipEmpty);
+    if (answer.isEmpty()) {
+        s.Problem = QStringLiteral("%1 at \"%2\" does not answer \"-version\". Install FFmpeg again with the system's "
+                                   "package manager.")
+                        .arg(Name, Path);
+        return s;
+    }
+    s.State = TEngineStatus::esWorks;
+    return s;
+}
+
+QList<TEngineStatus> TEngineCheck::Run()
+{
+    QList<TEngineStatus> result;
+    const TEngineStatus engine = CheckEngine();
+    result << engine;
+    TEngineStatus runtime = CheckJsRuntime();
+    // Only yt-dlp uses the runtime.
+    runtime.Needed = engine.Engine == TManagedEngine::YTDlp;
+    result << runtime;
+
+    result << CheckFFmpegTool(QStringLiteral("FFmpeg"), FCore.FFMpegPath);
+    // ffprobe comes with FFmpeg: beside the FFmpeg that runs, else on the search path.
+    const QString ffmpegDir = QFileInfo(QFileInfo(FCore.FFMpegPath).canonicalFilePath()).absolutePath();
+    QString ffprobe = QDir(ffmpegDir).filePath(QStringLiteral("ffprobe"));
+    if (!IsRunnable(ffprobe))
+        ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
+    result << CheckFFmpegTool(QStringLiteral("ffprobe"), ffprobe);
+    return result;
+}
+
+bool TEngineCheck::AllNeededWork(const QList<TEngineStatus> &Statuses)
+{
+    for (const TEngineStatus &s : Statuses)
+        if (s.Needed && s.State == TEngineStatus::esBroken)
+            return false;
+    return true;
+}
+
+QString TEngineCheck::StateText(TEngineStatus::TState State)
+{
+    switch (State) {
+    case TEngineStatus::esWorks: return QStringLiteral("works");
+    case TEngineStatus::esWarning: return QStringLiteral("works, with a warning");
+    case TEngineStatus::esBroken: break;
+    }
+    return QStringLiteral("does not work");
+}
+
+QString TEngineCheck::Report(const QList<TEngineStatus> &Statuses)
+{
+    QStringList lines;
+    for (const TEngineStatus &s : Statuses) {
+        QString head = s.Name + QStringLiteral(": ") + StateText(s.State);
+        if (s.State == TEngineStatus::esBroken && !s.Needed)
+            head += QStringLiteral(" (not needed with the engine in use)");
+        lines << head;
+        if (!s.Version.isEmpty())
+            lines << QStringLiteral("  version: ") + s.Version + (s.Detail.isEmpty() ? QString() : QStringLiteral(" (") + s.Detail + QLatin1Char(')'));
+        lines << QStringLiteral("  path: ") + (s.Path.isEmpty() ? QStringLiteral("(not found)") : s.Path);
+        if (!s.Problem.isEmpty()) {
+            lines << QStringLiteral("  problem: ") + s.Problem;
+            if (s.Fixes.contains(TEngineStatus::fxUpdate) || s.Fixes.contains(TEngineStatus::fxInstall))
+                lines << QStringLiteral("  fix: run \"morvane update-engines\"");
+        }
+    }
+    lines << (AllNeededWork(Statuses) ? QStringLiteral("Everything needed is in place.")
+                                      : QStringLiteral("Something needed is missing; see the fixes above."));
+    return lines.join(QLatin1Char('\n'));
+}

@@ -1,0 +1,73 @@
+#include "core/log/FeedbackController.h"
+
+#include "core/app/AppCore.h"
+#include "core/settings/SettingsManager.h"
+#include "core/log/FeedbackThread.h"
+#include "core/log/LogPackageThread.h"
+#include "core/util/EmailValidator.h"
+#include "core/log/FileLogger.h"
+#include "core/util/Wait.h"
+
+#include <QElapsedTimer>
+
+#include <memory>
+
+TFeedbackController::TFeedbackController(TAppCore &Core) : FCore(Core) {}
+
+QString TFeedbackController::PackLogFiles()
+{
+    IAppView *view = FCore.View();
+    QString zipPath;
+    try {
+        view->ShowProgressWindow(true, QStringLiteral("Please wait..."), false, true);
+        auto thread = std::make_unique<TLogPackageThread>(FCore.AppDataFolder, FCore.BackendOutputFolder);
+        thread->Start();
+        WaitWhile([&] { return thread->IsRunning(); }, PackPollIntervalMs);
+        // A short pause so the progress window does not merely flash.
+        QElapsedTimer settle;
+        settle.start();
+        WaitWhile([&] { return settle.elapsed() < PackSettleMs; }, PackPollIntervalMs);
+        zipPath = thread->TempZipFilePath();
+        if (!thread->ErrorMsg().isEmpty())
+            Log(QStringLiteral("TMainForm.SendFeedback1Click ") + thread->ErrorMsg(), QStringLiteral("Warning"));
+    } catch (const std::exception &e) {
+        LogException(QStringLiteral("TMainForm.SendFeedback1Click"), e);
+    }
+    view->ShowProgressWindow(false);
+    return zipPath;
+}
+
+bool TFeedbackController::IsConfigured() const
+{
+    return FCore.SettingsManager && !FCore.SettingsManager->Settings().Services.FeedbackUrl.isEmpty();
+}
+
+QString TFeedbackController::NotConfiguredText()
+{
+    return QStringLiteral("Feedback is not configured: no feedback service address is set in the settings.");
+}
+
+QString TFeedbackController::CheckInputs(const QString &Email, const QString &Message)
+{
+    if (Email.isEmpty())
+        return QStringLiteral("Please enter your email address.");
+    if (!IsValidEmail(Email))
+        return QStringLiteral("Please enter a valid email address.");
+    if (Message.isEmpty())
+        return QStringLiteral("Please enter your message.");
+    return QString();
+}
+
+bool TFeedbackController::Send(const QString &TempZipFilePath, const QString &Email, const QString &Message)
+{
+    if (!IsConfigured())
+        return false;
+    const TServiceSettings &services = FCore.SettingsManager->Settings().Services;
+    TFeedbackThread thread(TempZipFilePath, services.FeedbackUrl, services.FeedbackClientId, services.FeedbackClientSecret);
+    thread.SetProgramInfo(FCore.VersionText());
+    thread.SetEmail(Email);
+    thread.SetMessage(Message);
+    thread.Start();
+    WaitWhile([&] { return thread.IsRunning(); }, SendPollIntervalMs);
+    return thread.IsSuccessful();
+}

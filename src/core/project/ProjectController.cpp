@@ -1,0 +1,358 @@
+#include "core/project/ProjectController.h"
+#include "core/util/TextLines.h"
+
+#include "core/app/AppCore.h"
+#include "core/app/AppView.h"
+#include "core/rows/RowTemplates.h"
+#include "core/rows/VideoItem.h"
+#include "core/project/EximWorker.h"
+#include "core/settings/SettingsManager.h"
+#include "core/log/FileLogger.h"
+#include "core/util/Methods.h"
+#include "core/util/Wait.h"
+
+#include <QElapsedTimer>
+
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace {
+// How often a long import lets the window handle its events.
+constexpr qint64 ImportEventsIntervalMs = 40;
+} // namespace
+
+TProjectController::TProjectController(TAppCore &core) : FCore(core)
+{
+    RowPicture = [this](int index) { return DefaultRowPicture(index); };
+    StopRow = [](TVideoItem &item) { item.Stop(); };
+}
+
+QByteArray TProjectController::DefaultRowPicture(int index) const
+{
+    if (index < 0 || index >= FCore.VideoInfos.size() || !FCore.VideoInfos.at(index))
+        return {};
+    // A row that came from a project shows the picture it brought along.
+    if (index < FCore.Items.size() && FCore.Items.at(index) && !FCore.Items.at(index)->ImageData.isEmpty())
+        return FCore.Items.at(index)->ImageData;
+    const QString path = FCore.VideoInfos.at(index)->ImagePath;
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return {};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+// ---------------------------------------------------------------- link lists
+
+QStringList TProjectController::ReadLinkList(const QString &filePath, QString &errorMsg)
+{
+    errorMsg.clear();
+    QFile f(filePath);
+    if (!f.open(QIODevice::ReadOnly)) {
+        errorMsg = f.errorString();
+        return {};
+    }
+    const QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        errorMsg = f.errorString();
+        return {};
+    }
+    // Only the three marks a text editor writes decide; anything else is 8-bit text of
+    // this system (UTF-8 here). The decoder drops the mark itself.
+    std::optional<QStringConverter::Encoding> encoding;
+    if (data.startsWith("\xEF\xBB\xBF"))
+        encoding = QStringConverter::Utf8;
+    else if (data.startsWith("\xFF\xFE"))
+        encoding = QStringConverter::Utf16LE;
+    else if (data.startsWith("\xFE\xFF"))
+        encoding = QStringConverter::Utf16BE;
+    QStringDecoder decoder = encoding ? QStringDecoder(*encoding) : QStringDecoder(QStringDecoder::System);
+    return SplitTextLines(decoder.decode(data));
+}
+
+bool TProjectController::WriteLinkList(const QString &filePath, const TVideoInfoList &videos, QString &errorMsg)
+{
+    errorMsg.clear();
+    QByteArray data;
+    for (const TVideoInfoPtr &v : videos)
+        data += (v ? v->Url : QString()).toUtf8() + '\n';
+    QSaveFile f(filePath);
+    if (!f.open(QIODevice::WriteOnly)) {
+        errorMsg = f.errorString();
+        return false;
+    }
+    if (f.write(data) != data.size() || !f.commit()) {
+        errorMsg = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+void TProjectController::ImportFromText(const QString &filePath)
+{
+    QString errorMsg;
+    const QStringList lines = ReadLinkList(filePath, errorMsg);
+    if (!errorMsg.isEmpty()) {
+        FCore.View()->ShowError(errorMsg);
+        return;
+    }
+    if (AddVideosInBatch)
+        AddVideosInBatch(lines);
+}
+
+void TProjectController::ExportToText(const QString &filePath)
+{
+    if (FCore.VideoInfos.isEmpty())
+        return;
+    IAppView *view = FCore.View();
+    view->ShowProgressWindow(true, QStringLiteral("Exporting links..."), false, false);
+    QString errorMsg;
+    WriteLinkList(filePath, FCore.VideoInfos, errorMsg);
+    view->ShowProgressWindow(false);
+    if (!errorMsg.isEmpty())
+        view->ShowError(errorMsg);
+}
+
+// ---------------------------------------------------------------- project files
+
+QString TProjectController::WriteRows(const QString &filePath, bool withState)
+{
+    QString errorMsg;
+    // The records borrow each row's template list and video; dropping them at the end
+    // leaves the rows untouched.
+    TEximDataList datas;
+    for (int i = 0; i < FCore.VideoInfos.size(); ++i) {
+        TEximData data;
+        data.SetImageData(RowPicture ? RowPicture(i) : QByteArray());
+        if (i < FCore.Items.size() && FCore.Items.at(i)) {
+            const TVideoItem &item = *FCore.Items.at(i);
+            data.SetTemplates(item.EncodingTemplates);
+            if (item.SelectedEncodingIndex >= 0 && item.SelectedEncodingIndex < item.EncodingTemplates.size())
+                data.SelectedEncodingId = item.EncodingTemplates.at(item.SelectedEncodingIndex).Id;
+            data.Done = withState && item.IsDone();
+        }
+        data.SetVideoInfo(FCore.VideoInfos.at(i));
+        datas.append(data);
+    }
+    const QString workFolder = FCore.TempFolder + u'/' + NewGuidString();
+    TEximWorker::WriteToDisk(TEximWorker::CurrentVersion, datas, filePath, workFolder, errorMsg);
+    return errorMsg;
+}
+
+QString TProjectController::SaveSession(const QString &filePath)
+{
+    if (FCore.VideoInfos.isEmpty()) {
+        // An empty list leaves nothing to restore.
+        QFile::remove(filePath);
+        return QString();
+    }
+    const QString errorMsg = WriteRows(filePath, true);
+    if (!errorMsg.isEmpty())
+        FCore.AddToLog(QStringLiteral("Unable to save the list for the next start: ") + errorMsg, ltError);
+    return errorMsg;
+}
+
+int TProjectController::RestoreSession(const QString &filePath)
+{
+    if (!QFileInfo(filePath).isFile())
+        return 0;
+    QString errorMsg;
+    IAppView *view = FCore.View();
+    view->ShowProgressWindow(true, QStringLiteral("Restoring the list"), false, false);
+    const int n = AddRowsFromFile(filePath, false, errorMsg);
+    view->ShowProgressWindow(false);
+    // A damaged session is no reason to stop the start; the log says what was lost.
+    if (!errorMsg.isEmpty())
+        FCore.AddToLog(QStringLiteral("The list of the last run could not be restored completely: ") + errorMsg, ltWarning);
+    return n;
+}
+
+QString TProjectController::ExportProject(const QString &filePath)
+{
+    if (FCore.VideoInfos.isEmpty())
+        return QString();
+    IAppView *view = FCore.View();
+    view->ShowProgressWindow(true, QStringLiteral("Exporting"), false, false);
+
+    const QString errorMsg = WriteRows(filePath, false);
+
+    // Leaves the progress window up for a moment so a quick export is still seen; nothing
+    // waits where no window shows.
+    if (view->ShowsProgressOnScreen()) {
+        QElapsedTimer shown;
+        shown.start();
+        WaitWhile([&shown] { return shown.elapsed() < 250; }, 10);
+    }
+    view->ShowProgressWindow(false);
+
+    if (errorMsg.isEmpty())
+        view->ShowInfo(QStringLiteral("Success"), QStringLiteral("Exported your video info to file. You can import it later."));
+    else
+        view->ShowError(errorMsg);
+    return errorMsg;
+}
+
+QString TProjectController::ImportProject(const QString &filePath)
+{
+    IAppView *view = FCore.View();
+    view->ShowProgressWindow(true, QStringLiteral("Importing"), false, false);
+    QString errorMsg;
+    const int n = AddRowsFromFile(filePath, true, errorMsg);
+    Log(QStringLiteral("ImportProject: %1 video(s) from %2").arg(n).arg(filePath), QStringLiteral("Info"));
+    view->ShowProgressWindow(false);
+    if (!errorMsg.isEmpty())
+        view->ShowError(errorMsg);
+    return errorMsg;
+}
+
+int TProjectController::AddRowsFromFile(const QString &filePath, bool showCount, QString &errorMsg)
+{
+    // A worker thread reads the file and hands over every video as soon as it is read;
+    // this thread turns them into rows meanwhile, so a long list shows while it is read
+    // and neither side waits for the other to finish.
+    struct TShared
+    {
+        std::mutex Lock;
+        TEximDataList Ready;
+        qsizetype Total = 0;
+        bool Done = false;
+        bool Fits = true;
+    } shared;
+    QString readError;
+    std::thread reader([&shared, &readError, filePath] {
+        const bool fits = TEximWorker::ReadRecords(
+            filePath,
+            [&shared](TEximData &record, qsizetype folders) {
+                const std::lock_guard<std::mutex> lock(shared.Lock);
+                shared.Total = folders;
+                shared.Ready.append(std::move(record));
+            },
+            readError);
+        const std::lock_guard<std::mutex> lock(shared.Lock);
+        shared.Fits = fits;
+        shared.Done = true;
+    });
+
+    IAppView *view = FCore.View();
+    const qsizetype first = FCore.Items.size();
+    int added = 0;
+    bool barShown = false;
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    std::optional<TSettingsManager::TLoadOnce> settingsOnce;
+    settingsOnce.emplace(FCore.SettingsManager.get());
+    // Runs the event loop with the settings free to change meanwhile.
+    const auto letEventsRun = [&] {
+        settingsOnce.reset();
+        ProcessPendingEvents();
+        settingsOnce.emplace(FCore.SettingsManager.get());
+        sinceEvents.start();
+    };
+    for (;;) {
+        TEximDataList batch;
+        qsizetype folders = 0;
+        bool done = false;
+        {
+            const std::lock_guard<std::mutex> lock(shared.Lock);
+            batch.swap(shared.Ready);
+            folders = shared.Total;
+            done = shared.Done;
+        }
+        // Until the file is read the count to show is its number of folders; then the
+        // videos that were good.
+        const int total = int(done ? added + batch.size() : folders);
+        if (!barShown && (done || !batch.isEmpty())) {
+            view->SetProgressBar(0, total);
+            barShown = true;
+        }
+        for (const TEximData &record : std::as_const(batch)) {
+            // The progress window hears of the first and the last row, and of rows between
+            // only as often as the window handles its events: telling it every row cost
+            // more than the rows themselves.
+            if (added == 0 || added + 1 == total || sinceEvents.elapsed() >= ImportEventsIntervalMs) {
+                if (showCount)
+                    view->SetProgressText(QStringLiteral("Importing %1 of %2").arg(added + 1).arg(total));
+                view->SetProgressBar(added + 1, total);
+                letEventsRun();
+            }
+            // The templates read from the file are not used: the row gets the catalogue's
+            // templates anew.
+            if (AddImportedVideo)
+                AddImportedVideo(record);
+            ++added;
+        }
+        if (done)
+            break;
+        if (batch.isEmpty()) {
+            // Nothing read yet: wait for the reader with the window alive.
+            settingsOnce.reset();
+            WaitWhile([&shared] {
+                const std::lock_guard<std::mutex> lock(shared.Lock);
+                return shared.Ready.isEmpty() && !shared.Done;
+            }, 10);
+            settingsOnce.emplace(FCore.SettingsManager.get());
+        } else if (sinceEvents.elapsed() >= ImportEventsIntervalMs) {
+            letEventsRun();
+        }
+    }
+    reader.join();
+    settingsOnce.reset();
+    errorMsg = readError;
+    if (!shared.Fits) {
+        // The file turned out to be over the read limits after some of its videos were
+        // shown: none of them stays.
+        RemoveRowsFrom(first);
+        return 0;
+    }
+    return added;
+}
+
+void TProjectController::RemoveRowsFrom(qsizetype first)
+{
+    IAppView *view = FCore.View();
+    for (qsizetype i = FCore.Items.size() - 1; i >= first && i >= 0; --i) {
+        if (const TVideoItemPtr item = FCore.Items.at(i))
+            view->VideoItemRemoving(item.get());
+        FCore.Items.removeAt(i);
+        if (i < FCore.VideoInfos.size())
+            FCore.VideoInfos.removeAt(i);
+    }
+}
+
+// ---------------------------------------------------------------- list
+
+bool TProjectController::ClearList()
+{
+    IAppView *view = FCore.View();
+    if (view->IsProgressWindowVisible() || FCore.Items.isEmpty())
+        return false;
+    if (!view->Confirm(QStringLiteral("Clear the list and remove all videos?"), QStringLiteral("Question")))
+        return false;
+
+    for (qsizetype i = FCore.Items.size() - 1; i >= 0; --i) {
+        const TVideoItemPtr item = FCore.Items.at(i);
+        if (item) {
+            // A running download must end before its row goes.
+            if (StopRow)
+                StopRow(*item);
+            view->VideoItemRemoving(item.get());
+        }
+        FCore.Items.removeAt(i);
+        if (i < FCore.VideoInfos.size())
+            FCore.VideoInfos.removeAt(i);
+    }
+    FCore.Items.clear();
+    FCore.VideoInfos.clear();
+    return true;
+}
+
+void TProjectController::UpdateUIItemEncodingTemplates(int Index)
+{
+    FillRowEncodingTemplates(FCore, Index);
+}

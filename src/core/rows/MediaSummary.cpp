@@ -1,0 +1,66 @@
+#include "core/rows/MediaSummary.h"
+
+#include "core/video/AudioLanguages.h"
+#include "core/video/TimeRange.h"
+#include "core/video/LanguageTags.h"
+
+#include <QMutex>
+
+namespace {
+
+QMutex &LanguagesLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+TLangCodeList &Languages()
+{
+    static TLangCodeList languages;
+    return languages;
+}
+
+} // namespace
+
+void SetSummaryLanguages(const TLangCodeList &known)
+{
+    const QMutexLocker locker(&LanguagesLock());
+    Languages() = known;
+}
+
+QString MediaSummary(const TVideoInfo &video, const TLangCodeList &known)
+{
+    TLangCodeList names = known;
+    if (names.isEmpty()) {
+        const QMutexLocker locker(&LanguagesLock());
+        names = Languages();
+    }
+    QStringList parts;
+    const QString range = TimeRange::Text(video.Media.Range);
+    if (!range.isEmpty())
+        parts << range;
+    if (!video.Media.AudioLanguage.isEmpty() && AudioLanguages::LanguagesOf(video.AudioTracks).size() > 1) {
+        // "German audio", "English audio (original)".
+        const QString mark = QStringLiteral(" (original)");
+        QString name = AudioLanguages::DisplayName(video.Media.AudioLanguage, video.AudioTracks, names);
+        const bool original = name.endsWith(mark);
+        if (original)
+            name.chop(mark.size());
+        parts << name + QStringLiteral(" audio") + (original ? mark : QString());
+    }
+    // Further subtitles go with the row's own only.
+    if (!video.SelectedSubtite().Code.isEmpty()) {
+        QStringList more;
+        for (const QString &code : video.Media.MoreSubtitles) {
+            QString name = LanguageName(code, names);
+            for (const TSubtitleItem &item : video.Subtitles)
+                if (item.Code.compare(code, Qt::CaseInsensitive) == 0 && !item.DisplayName.isEmpty())
+                    name = item.DisplayName;
+            if (!name.isEmpty() && !more.contains(name))
+                more << name;
+        }
+        if (!more.isEmpty())
+            parts << QStringLiteral("+ ") + more.join(QStringLiteral(", ")) + QStringLiteral(" subtitles");
+    }
+    return parts.join(QStringLiteral(", "));
+}

@@ -1,0 +1,240 @@
+#include "core/rows/VideoItem.h"
+
+#include "core/app/AppCore.h"
+#include "core/download/DownloadHistory.h"
+#include "core/download/DownloadsController.h"
+#include "core/settings/SettingsManager.h"
+#include "core/download/StatusText.h"
+#include "core/download/DownloadProcess.h"
+#include "core/log/FileLogger.h"
+#include "core/util/Methods.h"
+
+#include <QFile>
+
+TVideoItem::TVideoItem(TVideoInfoPtr video, QObject *parent)
+    : QObject(parent), FVideo(std::move(video))
+{
+    if (FVideo) {
+        InterfaceFormats = FVideo->InterfaceFormats;
+        SelectedFormatIndex = FVideo->SelectedFormatIndex;
+        Subtitles = FVideo->Subtitles;
+        SelectedSubtitleIndex = FVideo->SelectedSubtitleIndex;
+    }
+}
+
+TVideoItem::~TVideoItem()
+{
+    // The download process (and a child it may still run) goes first.
+    FDownloadProcess.reset();
+    if (!FInfoJsonPath.isEmpty())
+        QFile::remove(FInfoJsonPath);
+}
+
+void TVideoItem::SetItemIndex(int index)
+{
+    FItemIndex = index;
+    if (FDownloadProcess)
+        FDownloadProcess->SetItemIndex(index);
+}
+
+void TVideoItem::CreateDownloader(TAppCore &core)
+{
+    FCore = &core;
+    if (FDownloadProcess)
+        return;
+    // Start passes the overwrite setting as the file has it then.
+    const int overwrite = core.SettingsManager ? core.SettingsManager->Settings().Overwrite : 0;
+    FDownloadProcess = std::make_unique<TDownloadProcess>(FItemIndex, overwrite);
+    TDownloadsController::ConnectProcess(core, *FDownloadProcess);
+    FDownloadProcess->DownloadProgress = [this](const TProgressData &pd, const QString &msg) {
+        OnDownloadProgress(pd, msg);
+    };
+    FDownloadProcess->DownloadDone = [this](bool success, const QString &msg) { OnDownloadDone(success, msg); };
+    FDownloadProcess->DownloadState = [this](const QString &msg) { OnDownloadState(msg); };
+    FDownloadProcess->DownloadUpdateUIState = [this](TVideoUIState state) { OnDownloadUpdateUIState(state); };
+    FDownloadProcess->DownloadSkipped = [this] { OnDownloadSkipped(); };
+}
+
+TCommandLine *TVideoItem::CommandLine() const
+{
+    return FDownloadProcess ? &FDownloadProcess->CommandLine() : nullptr;
+}
+
+void TVideoItem::SetCommandLine(TAppCore &core, std::unique_ptr<TCommandLine> commandLine)
+{
+    CreateDownloader(core);
+    FDownloadProcess->SetCommandLine(std::move(commandLine));
+}
+
+void TVideoItem::Download()
+{
+    if (!FDownloadProcess || !FCore)
+        return;
+    int overwrite = FDownloadProcess->Overwrite();
+    if (FCore->SettingsManager) {
+        FCore->SettingsManager->Load();
+        overwrite = FCore->SettingsManager->Settings().Overwrite;
+    }
+    FStopRequested = false;
+    FDone = false;
+    FDownloadProcess->SetBackendOutputFolder(FCore->BackendOutputFolder);
+    if (FView)
+        FView->DownloadingState();
+    FDownloadProcess->Start(overwrite);
+}
+
+void TVideoItem::Stop()
+{
+    if (!FDownloadProcess)
+        return;
+    if (FDownloadProcess->State() == tdsDownloading)
+        FStopRequested = true;
+    FDownloadProcess->Stop();
+    if (FView)
+        FView->NormalState();
+}
+
+TDownloadState TVideoItem::State() const
+{
+    return FDownloadProcess ? FDownloadProcess->State() : tdsIdle;
+}
+
+qint64 TVideoItem::DownloadSpeed() const
+{
+    return FDownloadProcess ? FDownloadProcess->DownloadSpeed() : 0;
+}
+
+void TVideoItem::MarkDone()
+{
+    FDone = true;
+    if (!FView)
+        return;
+    FView->UpdateStateImg(siSuccess);
+    FView->UpdateProgress(1, 1);
+    FView->UpdateState(QStringLiteral("Done"));
+}
+
+void TVideoItem::ChoiceChanged()
+{
+    if (!FDone || State() == tdsDownloading)
+        return;
+    FDone = false;
+    if (!FView)
+        return;
+    FView->UpdateStateImg(siIdle);
+    FView->UpdateProgress(0, FProgressTotal);
+    FView->UpdateState(QStringLiteral("Idle"));
+}
+
+void TVideoItem::OnDownloadProgress(const TProgressData &progressData, const QString &stateMsg)
+{
+    FProgressTotal = progressData.Total;
+    if (!FView)
+        return;
+    FView->UpdateProgress(progressData.Progress, progressData.Total);
+    // The row shows the step compactly; the whole line stays in the detail.
+    const TCommandLine *chain = CommandLine();
+    const int step = chain ? chain->CommandLineItemIndex() : -1;
+    // The engine's line may carry the site's text (a title, a file name): shown, never obeyed.
+    const QString shown = DisplayText(stateMsg);
+    if (chain && step >= 0 && step < chain->Count()) {
+        const TCommandLineItem item = chain->Item(step);
+        FView->UpdateStateDetail(StatusText::Compact(item.InfoStr, progressData, item.Backend), shown);
+    } else {
+        FView->UpdateState(shown);
+    }
+}
+
+void TVideoItem::OnDownloadDone(bool success, const QString &errorMsg)
+{
+    const bool stopped = !success && FStopRequested;
+    FStopRequested = false;
+    if (success) {
+        FDone = true;
+        if (FCore)
+            DownloadHistory::RecordDownload(*FCore, *this);
+        if (FView)
+            FView->UpdateStateImg(siSuccess);
+        if (FCore)
+            TDownloadsController::IncBatchSuccessCount(*FCore);
+        // A finished row always shows a full bar, whatever scale its last step used.
+        if (FView)
+            FView->UpdateProgress(1, 1);
+    } else {
+        if (FView)
+            FView->UpdateStateImg(siFailed);
+        if (FCore) {
+            if (stopped)
+                TDownloadsController::IncBatchStoppedCount(*FCore);
+            else
+                TDownloadsController::IncBatchErrorCount(*FCore);
+        }
+        if (FView) {
+            FView->UpdateProgress(0, FProgressTotal);
+            // Inside a batch too: a row that no longer runs offers Download, not Stop.
+            FView->NormalState();
+        }
+    }
+    const TFailureReason *failure = FDownloadProcess ? &FDownloadProcess->Failure() : nullptr;
+    // The download process names its own problems (the output folder, saving the
+    // result); otherwise the last error line of the steps tells why.
+    const bool bareFailure = errorMsg == QLatin1String("Download failed");
+    if (!success && !stopped && bareFailure && failure && !failure->IsEmpty()) {
+        // Why it failed, in plain words on the row and in the log; the engine's own line
+        // stays in the log for whoever wants the details.
+        const QString plain = failure->Plain();
+        const QString title = FVideo ? FVideo->Title : QString();
+        if (FCore) {
+            FCore->AddToLog(errorMsg + QStringLiteral(": ") + (title.isEmpty() ? QString() : title + QStringLiteral(": "))
+                                + plain,
+                            ltError);
+            if (failure->RawLine() != plain)
+                FCore->AddToLog(QStringLiteral("  ") + failure->RawLine(), ltInfo);
+        }
+        if (FView)
+            FView->UpdateStateDetail(DisplayText(errorMsg + QStringLiteral(": ") + plain),
+                                     DisplayText(plain + QLatin1Char('\n') + failure->RawLine(), true));
+    } else if (FView) {
+        FView->UpdateState(DisplayText(errorMsg));
+    }
+    // A row the user stopped inside a batch gives its place to the next queued row.
+    if (stopped && FCore)
+        TDownloadsController::LaunchNextIfBatch(*FCore);
+}
+
+void TVideoItem::OnDownloadState(const QString &stateMsg)
+{
+    if (FView)
+        FView->UpdateState(DisplayText(stateMsg));
+}
+
+void TVideoItem::OnDownloadUpdateUIState(TVideoUIState uiState)
+{
+    if (!FView)
+        return;
+    switch (uiState) {
+    case usNormal:
+        FView->NormalState();
+        break;
+    case usDownloading:
+        FView->DownloadingState();
+        FView->UpdateStateImg(siDownloading);
+        break;
+    case usQueued:
+        FView->QueuedState();
+        FView->UpdateStateImg(siSuccess);
+        break;
+    }
+}
+
+void TVideoItem::OnDownloadSkipped()
+{
+    if (FView)
+        FView->UpdateStateImg(siSuccess);
+    if (FCore)
+        TDownloadsController::IncBatchSkippedCount(*FCore);
+    if (FView) {
+        FView->UpdateState(QStringLiteral("Skipped"));
+        FView->UpdateProgress(0, FProgressTotal);
+    }
+}

@@ -1,0 +1,153 @@
+#pragma once
+#include "core/catalogue/EncodingTemplate.h"
+#include "core/rows/RowStates.h"
+#include "core/video/VideoInfo.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+class TAppCore;
+class TCommandLine;
+class TDownloadProcess;
+class TProgressData;
+
+// The screen side of one row: the window's row widget implements it; the headless
+// program prints. Every call happens on the thread that owns the core.
+class IVideoRowView
+{
+public:
+    virtual ~IVideoRowView() = default;
+    virtual void UpdateProgress(int progress, int total) = 0;
+    virtual void UpdateState(const QString &msg) = 0;
+    // A short state text with the whole story behind it (full engine line, failure
+    // reason); views without room for the detail show the short text.
+    virtual void UpdateStateDetail(const QString &msg, const QString &detail)
+    {
+        Q_UNUSED(detail);
+        UpdateState(msg);
+    }
+    virtual void UpdateStateImg(TStateImg state) = 0;
+    virtual void NormalState() = 0;
+    virtual void DownloadingState() = 0;
+    virtual void QueuedState() = 0;
+    // The choices changed in the core (captions of the three choice buttons).
+    virtual void ShowChoices() = 0;
+    // The video's title became known (a download that learned the video as it ran).
+    virtual void TitleChanged() {}
+};
+
+// One row of the video list without its widgets: the video, the row's choices and the
+// row's download process, whose events the row turns into calls on its view.
+class TVideoItem : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TVideoItem(TVideoInfoPtr video, QObject *parent = nullptr);
+    ~TVideoItem() override;
+
+    const TVideoInfoPtr &Video() const { return FVideo; }
+
+    int ItemIndex() const { return FItemIndex; }
+    // The row's download process always works for the row's current position.
+    void SetItemIndex(int index);
+
+    IVideoRowView *View() const { return FView; }
+    void SetView(IVideoRowView *view) { FView = view; }
+
+    // The row's own lists; the interface-format objects belong to the video.
+    TInterfaceFormatList InterfaceFormats;
+    int SelectedFormatIndex = 0;
+    TSubtitleList Subtitles;
+    int SelectedSubtitleIndex = 0;
+    TEncodingTemplateList EncodingTemplates;
+    int SelectedEncodingIndex = 0;
+    // A picture handed over with the video (project import); the row shows it instead of
+    // the video's ImagePath. Empty for videos added from a link.
+    QByteArray ImageData;
+    // The conversion a saved list chose for this row (catalogue Id); the first fill of
+    // the row's templates selects it when offered.
+    std::optional<int> PendingEncodingId;
+    // When the video was downloaded before (from the history); invalid when it was not.
+    // "Download All" passes such a row over unless DownloadAgain is set.
+    QDateTime DownloadedBefore;
+    bool DownloadAgain = false;
+
+    // The engine's document saved when the video was added (a file in the temporary
+    // folder that goes with the row); empty when the video came another way.
+    const QString &InfoJsonPath() const { return FInfoJsonPath; }
+    void SetInfoJsonPath(const QString &path) { FInfoJsonPath = path; }
+    // The video was not asked about before its download: the download's engine run
+    // learns it from the link (title, length) while it fetches the chosen format.
+    bool LearnsOnDownload() const { return FLearnsOnDownload; }
+    // SubtitleOptional: the chosen subtitle is only the preferred language, taken when
+    // the video has it and left out without a word when it has not.
+    void SetLearnsOnDownload(bool v, bool subtitleOptional = false)
+    {
+        FLearnsOnDownload = v;
+        FSubtitleOptional = subtitleOptional;
+    }
+    bool SubtitleOptional() const { return FSubtitleOptional; }
+
+    TEncodingTemplate SelectedEncodingTemplate() const
+    {
+        if (SelectedEncodingIndex >= 0 && SelectedEncodingIndex < EncodingTemplates.size())
+            return EncodingTemplates.at(SelectedEncodingIndex);
+        return DoNotConvertTemplate();
+    }
+
+    // --- downloading
+
+    // The row reaches the application's state through Core. A row gets its download
+    // process only when it is first prepared for a download: a long list of rows that
+    // never run costs no process objects.
+    void SetCore(TAppCore &core) { FCore = &core; }
+    // Creates the row's download process (once; later calls keep the existing one).
+    void CreateDownloader(TAppCore &core);
+    TDownloadProcess *DownloadProcess() const { return FDownloadProcess.get(); }
+    // The chain of the row's download process; null before CreateDownloader.
+    TCommandLine *CommandLine() const;
+    // Hands a freshly generated chain to the download process (created when missing).
+    void SetCommandLine(TAppCore &core, std::unique_ptr<TCommandLine> commandLine);
+    // Reloads the settings, shows the downloading look and starts the download process
+    // with the current overwrite setting. Needs a download process (SetCommandLine).
+    void Download();
+    // Stops the running child, if any, and shows the normal look.
+    void Stop();
+    TDownloadState State() const;
+    // True after a successful download, until one of the row's choices changes.
+    bool IsDone() const { return FDone; }
+    // Shows the row as downloaded (a restored list) without running anything.
+    void MarkDone();
+    // The format, subtitle or conversion changed: a downloaded row becomes idle again,
+    // so the next "Download All" takes it.
+    void ChoiceChanged();
+    // Bytes per second of the running engine step; 0 without a process.
+    qint64 DownloadSpeed() const;
+
+private:
+    void OnDownloadProgress(const TProgressData &progressData, const QString &stateMsg);
+    void OnDownloadDone(bool success, const QString &errorMsg);
+    void OnDownloadState(const QString &stateMsg);
+    void OnDownloadUpdateUIState(TVideoUIState uiState);
+    void OnDownloadSkipped();
+
+    TVideoInfoPtr FVideo;
+    int FItemIndex = 0;
+    IVideoRowView *FView = nullptr;
+    TAppCore *FCore = nullptr;
+    std::unique_ptr<TDownloadProcess> FDownloadProcess;
+    QString FInfoJsonPath;
+    bool FLearnsOnDownload = false;
+    bool FSubtitleOptional = false;
+    // Scale of the row's bar as last shown.
+    int FProgressTotal = 1000;
+    bool FDone = false;
+    // Stop was asked for the running chain; its end is a stop, not a failure.
+    bool FStopRequested = false;
+};
+
+using TVideoItemPtr = std::shared_ptr<TVideoItem>;

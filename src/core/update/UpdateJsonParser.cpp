@@ -1,0 +1,40 @@
+#include "core/update/UpdateJsonParser.h"
+
+#include "core/update/UpdateConstants.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+TUpdateJsonParser::TUpdateJsonParser(const QString &OwnVersion)
+    : FOwnVersion(OwnVersion.isEmpty() ? Constants::Update::ProgramVersion() : OwnVersion)
+{
+}
+
+QString TUpdateJsonParser::TrimBlanks(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 0x20)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+void TUpdateJsonParser::Parse(const QString &JsonStr)
+{
+    FNewVersion = false;
+    const QJsonDocument doc = QJsonDocument::fromJson(JsonStr.toUtf8());
+    if (!doc.isObject())
+        return;
+    const QJsonObject obj = doc.object();
+    const QString version = TrimBlanks(obj.value(QStringLiteral("VersionStr")).toString());
+    FNewVersion = !version.isEmpty() && version != FOwnVersion;
+    if (!FNewVersion)
+        return;
+    FUpdateData.VersionStr = version;
+    FUpdateData.DownloadLink = obj.value(QStringLiteral("DownloadLink")).toString();
+    FUpdateData.ChangeLog = obj.value(QStringLiteral("ChangeLog")).toString();
+    FUpdateData.Title = obj.value(QStringLiteral("Title")).toString();
+    FUpdateData.ReleaseDate = obj.value(QStringLiteral("ReleaseDateTime")).toString();
+}

@@ -1,0 +1,439 @@
+#include "core/video/JsonParser.h"
+
+#include "core/video/JsonReduce.h"
+#include "core/video/StreamFormats.h"
+#include "core/video/AudioLanguages.h"
+#include "core/video/SubtitleChoices.h"
+#include "core/video/ImageResizer.h"
+#include "core/video/LanguageTags.h"
+#include "core/log/FileLogger.h"
+#include "core/util/Methods.h"
+#include "core/util/Downloader.h"
+#include "core/util/EmailValidator.h"
+#include "core/util/Wait.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QProcess>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString kInfo = QStringLiteral("Info");
+const QString kError = QStringLiteral("Error");
+const QString kWarning = QStringLiteral("Warning");
+
+// A member read as text: null gives an empty text, any other non-text value its JSON text.
+QString JsonText(const QJsonValue &v)
+{
+    switch (v.type()) {
+    case QJsonValue::String:
+        return v.toString();
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return QString();
+    case QJsonValue::Bool:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double: {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
+            return QString::number(static_cast<qint64>(d));
+        return QString::number(d, 'g', 17);
+    }
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    }
+    return QString();
+}
+
+// Whole seconds, rounded to nearest with ties to even; anything that is not a number is 0.
+qint64 JsonDuration(const QJsonValue &v)
+{
+    if (!v.isDouble())
+        return 0;
+    const double d = std::nearbyint(v.toDouble()); // default rounding mode: ties to even
+    if (!std::isfinite(d))
+        return 0;
+    if (d >= 9.2e18)
+        return std::numeric_limits<qint64>::max();
+    if (d <= -9.2e18)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(d);
+}
+
+// The document's title; the uploader goes in front where the title does not already
+// start with it, and never when it is an e-mail address (a person's, not a channel name).
+QString DocumentTitle(const QJsonObject &root)
+{
+    QString title = JsonText(root.value(QLatin1String("fulltitle"))).trimmed();
+    if (title.isEmpty())
+        title = JsonText(root.value(QLatin1String("title"))).trimmed();
+    QString uploader = JsonText(root.value(QLatin1String("uploader"))).trimmed();
+    if (uploader.contains(QLatin1Char('@')) && IsValidEmail(uploader))
+        uploader.clear();
+    if (uploader.isEmpty())
+        return title;
+    if (title.isEmpty())
+        return uploader;
+    if (title.startsWith(uploader, Qt::CaseInsensitive))
+        return title;
+    return uploader + QStringLiteral(" - ") + title;
+}
+
+// The transfer runs on a thread of its own while this one keeps its event loop going, so
+// the window stays painted and an Abort, a signal or a quit is seen at once.
+void FetchOffThread(const QString &url, const QString &userAgent, const QString &filePath, QString &errorMsg,
+                    const std::atomic<bool> *abortFlag)
+{
+    TDownloader downloader;
+    // A thumbnail is small; an address that never ends must not fill the disk or hold the add.
+    downloader.SetMaxBytes(TJsonParser::MaxThumbnailBytes);
+    downloader.SetTimeLimitMs(TJsonParser::ThumbnailTimeLimitMs);
+    downloader.SetAbortFlag(abortFlag);
+    std::atomic<bool> done{false};
+    QString threadError;
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            downloader.DownloadToFile(url, userAgent, filePath, threadError);
+            done = true;
+        });
+    } catch (const std::exception &) {
+        downloader.DownloadToFile(url, userAgent, filePath, errorMsg);
+        return;
+    }
+    if (!WaitWhile([&done] { return !done.load(); }, 20, abortFlag))
+        downloader.Stop();
+    worker.join(); // a stopped transfer ends within a few tens of milliseconds
+    errorMsg = threadError;
+}
+
+} // namespace
+
+TJsonParser::TJsonParser(const QString &tempDir, const TInterfaceFormatList &catalogue,
+                         const TLangCodeList &knownLangCodes)
+    : FTempDir(tempDir), FCatalogue(catalogue), FKnownLangCodes(knownLangCodes)
+{
+}
+
+void TJsonParser::Fetch(const QString &url, const QString &userAgent, const QString &filePath, QString &errorMsg)
+{
+    if (FFetcher)
+        FFetcher(url, userAgent, filePath, errorMsg);
+    else
+        FetchOffThread(url, userAgent, filePath, errorMsg, FAbortFlag);
+}
+
+QString TJsonParser::BrowserUserAgent()
+{
+    return QStringLiteral("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                          "Chrome/106.0.0.0 Safari/537.36");
+}
+
+void TJsonParser::ParseJson(const QString &jsonStr, TVideoInfo &videoInfo, const QString &webp2JpegPath)
+{
+    ParseJson(jsonStr.toUtf8(), videoInfo, webp2JpegPath);
+}
+
+void TJsonParser::ParseJson(const QByteArray &json, TVideoInfo &videoInfo, const QString &webp2JpegPath)
+{
+    Log(QStringLiteral("ParseJson invoked."), kInfo);
+    Log(QStringLiteral("ParseJson JsonStr length: ") + QString::number(json.length()), kInfo);
+
+    // Only what is read below becomes a tree: a large document's tree would cost more than
+    // twice its bytes.
+    const QJsonDocument doc = QJsonDocument::fromJson(JsonReduce::ForParsing(json));
+    if (!doc.isObject()) {
+        Log(QStringLiteral("ParseJson main object is null."), kError);
+        return;
+    }
+    const QJsonObject root = doc.object();
+
+    videoInfo.Duration = JsonDuration(root.value(QLatin1String("duration")));
+
+    if (root.contains(QLatin1String("thumbnail"))) {
+        const QString thumb = JsonText(root.value(QLatin1String("thumbnail")));
+        QString second = StripUrlQuery(thumb);
+        second.replace(QStringLiteral("maxresdefault"), QStringLiteral("mqdefault"), Qt::CaseSensitive);
+        QString ignored;
+        DoDownloadThumbnail(QStringList{thumb, second}, ignored, videoInfo, webp2JpegPath);
+    } else {
+        Log(QStringLiteral("ParseJson thumb object is null."), kError);
+    }
+
+    videoInfo.Title = DocumentTitle(root);
+    videoInfo.ExtractorKey = JsonText(root.value(QLatin1String("extractor_key")));
+    videoInfo.VideoId = JsonText(root.value(QLatin1String("id")));
+    if (videoInfo.Title.isEmpty())
+        Log(QStringLiteral("Somehow video title is empty"), kWarning);
+
+    Log(QStringLiteral("ParseJson listing formats."), kInfo);
+    const QJsonValue formats = root.value(QLatin1String("formats"));
+    QJsonArray arr = formats.toArray(); // not an array: nothing to map
+    if (arr.isEmpty() && root.contains(QLatin1String("url"))) {
+        // Podcasts and single-file sites give their one stream at the top level; the
+        // engine calls a stream without an id "0".
+        QJsonObject single = root;
+        if (JsonText(single.value(QLatin1String("format_id"))).isEmpty())
+            single.insert(QLatin1String("format_id"), QStringLiteral("0"));
+        arr.append(single);
+    }
+    if (arr.isEmpty()) {
+        Log(QStringLiteral("ParseJson formats array is null."), kError);
+    } else {
+        // The catalogue's codes are one site's; elsewhere the same ids name other streams,
+        // so there they count only for streams that are what the catalogue says.
+        const bool catalogueSite =
+            StreamFormats::CatalogueDescribes(JsonText(root.value(QLatin1String("extractor_key"))));
+        TInterfaceFormatList mapped;
+        bool agrees = true;
+        for (const QJsonValue &element : std::as_const(arr)) {
+            const QJsonObject stream = element.toObject();
+            const QString code = JsonText(stream.value(QLatin1String("format_id")));
+            TInterfaceFormatPtr found;
+            if (!GetFormat(code, found))
+                continue;
+            if (!catalogueSite) {
+                const TFormatPtr format = found->AvailableFormats()->at(found->SelectedFormatIndex());
+                if (!format || !StreamFormats::AgreesWithCatalogue(stream, *format, found->Text())) {
+                    Log(QStringLiteral("ParseJson: stream ") + code + QStringLiteral(" is not the catalogue's ")
+                            + found->Text() + QStringLiteral("; formats come from the streams' properties."),
+                        kInfo);
+                    agrees = false;
+                    break;
+                }
+            }
+            const bool duplicate = std::any_of(mapped.cbegin(), mapped.cend(), [&](const TInterfaceFormatPtr &f) {
+                return f->Text() == found->Text();
+            });
+            if (!duplicate)
+                mapped.append(found);
+        }
+        if (agrees)
+            for (const TInterfaceFormatPtr &f : std::as_const(mapped)) {
+                const bool duplicate =
+                    std::any_of(videoInfo.InterfaceFormats.cbegin(), videoInfo.InterfaceFormats.cend(),
+                                [&](const TInterfaceFormatPtr &g) { return g->Text() == f->Text(); });
+                if (!duplicate)
+                    videoInfo.InterfaceFormats.append(f);
+            }
+        // A document whose codes the catalogue does not know (any site but the one the
+        // catalogue was made for) gets its formats from the streams' own properties. One
+        // the catalogue knows keeps the catalogue's formats alone: their recipes bring
+        // the audio streams that go with them.
+        if (videoInfo.InterfaceFormats.isEmpty()) {
+            const TInterfaceFormatList built = StreamFormats::Build(arr, FCatalogue, FKnownLangCodes);
+            for (const TInterfaceFormatPtr &f : built) {
+                const bool duplicate =
+                    std::any_of(videoInfo.InterfaceFormats.cbegin(), videoInfo.InterfaceFormats.cend(),
+                                [&](const TInterfaceFormatPtr &g) { return g->Text() == f->Text(); });
+                if (!duplicate)
+                    videoInfo.InterfaceFormats.append(f);
+            }
+        }
+    }
+    // Catalogue entries sort by their Index; built ones take their place among them.
+    std::stable_sort(videoInfo.InterfaceFormats.begin(), videoInfo.InterfaceFormats.end(),
+                     [this](const TInterfaceFormatPtr &a, const TInterfaceFormatPtr &b) {
+                         return StreamFormats::SortKey(*a, FCatalogue) < StreamFormats::SortKey(*b, FCatalogue);
+                     });
+
+    if (root.contains(QLatin1String("subtitles")))
+        AppendSubtitles(root.value(QLatin1String("subtitles")).toObject(), videoInfo);
+    AppendMediaDetails(root, arr, videoInfo);
+}
+
+void TJsonParser::AppendMediaDetails(const QJsonObject &root, const QJsonArray &formats, TVideoInfo &videoInfo) const
+{
+    SubtitleChoices::AppendAutomatic(videoInfo.Subtitles, root.value(QLatin1String("automatic_captions")).toObject(),
+                                     FKnownLangCodes);
+    videoInfo.AudioTracks = AudioLanguages::TracksOf(formats);
+    // What a file-name template and the files' metadata may use; texts only, kept short.
+    static const char *const keys[] = {"title", "uploader", "channel", "upload_date", "id", "extractor",
+                                       "playlist_title", "playlist_index", "description", "thumbnail"};
+    for (const char *key : keys) {
+        const QJsonValue v = root.value(QLatin1String(key));
+        const QString text = v.isDouble() ? QString::number(v.toInteger()) : JsonText(v).trimmed();
+        if (!text.isEmpty())
+            videoInfo.Fields.insert(QLatin1String(key), text.left(key == QLatin1String("description") ? 2000 : 400));
+    }
+}
+
+void TJsonParser::AppendSubtitles(const QJsonObject &subs, TVideoInfo &videoInfo) const
+{
+    // The best form a language's tracks come in: its place among the forms the engine
+    // can turn into WebVTT, or -1 when none is.
+    auto bestForm = [&subs](const QString &code) {
+        int best = -1;
+        const QJsonArray tracks = subs.value(code).toArray();
+        for (const QJsonValue &track : tracks) {
+            const int rank = ConvertibleSubtitleExts().indexOf(JsonText(track.toObject().value(QLatin1String("ext"))).toLower());
+            if (rank >= 0 && (best < 0 || rank < best))
+                best = rank;
+        }
+        return best;
+    };
+    // One entry per language: "de" and "deu" are one. The code kept is the one with the
+    // better form, then the one the language list spells.
+    struct TLang
+    {
+        QString Code;
+        int Form = -1;
+    };
+    QHash<QString, TLang> byLanguage;
+    QStringList order;
+    for (auto it = subs.constBegin(); it != subs.constEnd(); ++it) {
+        const QString code = it.key();
+        if (!IsUsableSubtitleCode(code))
+            continue;
+        const int form = bestForm(code);
+        if (form < 0)
+            continue;
+        const QString key = CanonicalLanguageCode(code).toLower();
+        auto found = byLanguage.find(key);
+        if (found == byLanguage.end()) {
+            byLanguage.insert(key, TLang{code, form});
+            order << key;
+            continue;
+        }
+        auto listed = [this](const QString &c) {
+            return std::any_of(FKnownLangCodes.cbegin(), FKnownLangCodes.cend(),
+                               [&c](const TLangCode &l) { return l.Code == c; });
+        };
+        if (form < found->Form || (form == found->Form && listed(code) && !listed(found->Code)))
+            *found = TLang{code, form};
+    }
+    // The language list's order, then the others as the document gives them.
+    auto place = [this](const QString &key) {
+        for (int i = 0; i < FKnownLangCodes.size(); ++i)
+            if (CanonicalLanguageCode(FKnownLangCodes.at(i).Code).toLower() == key)
+                return i;
+        return static_cast<int>(FKnownLangCodes.size());
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&place](const QString &a, const QString &b) { return place(a) < place(b); });
+    for (const QString &key : std::as_const(order)) {
+        const QString code = byLanguage.value(key).Code;
+        TSubtitleItem item;
+        if (!GetSubtitle(code, item)) {
+            if (code.length() < 2)
+                continue;
+            // Fetched as WebVTT whatever form the site has it in.
+            item = TSubtitleItem{code, LanguageName(code, FKnownLangCodes), QStringLiteral("vtt")};
+        }
+        videoInfo.Subtitles.append(item);
+    }
+}
+
+bool TJsonParser::GetFormat(const QString &formatId, TInterfaceFormatPtr &result) const
+{
+    Log(QStringLiteral("GetFormat invoked."), kInfo);
+    for (const TInterfaceFormatPtr &entry : FCatalogue) {
+        if (!entry)
+            continue;
+        const TFormatListPtr &list = entry->AvailableFormats();
+        for (int j = 0; j < list->size(); ++j) {
+            const TFormatPtr &f = list->at(j);
+            if (f && f->FormatCode == formatId) {
+                auto made = std::make_shared<TInterfaceFormat>();
+                made->SetIndex(entry->Index());
+                made->SetText(entry->Text());
+                made->SetAvailableFormats(list);
+                made->SetSelectedFormatIndex(j);
+                made->InterfaceFormatType = entry->InterfaceFormatType;
+                result = made;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool TJsonParser::GetSubtitle(const QString &code, TSubtitleItem &result) const
+{
+    Log(QStringLiteral("GetSubtitle invoked."), kInfo);
+    if (code.length() < 2)
+        return false;
+    for (const TLangCode &lang : FKnownLangCodes) {
+        if (lang.Code == code) {
+            result = TSubtitleItem{code, lang.Name, QStringLiteral("vtt")};
+            return true;
+        }
+    }
+    return false;
+}
+
+int TJsonParser::RunConverter(const QString &converterPath, const QString &webpPath)
+{
+    QProcess proc;
+    proc.setProgram(converterPath);
+    proc.setArguments(QStringList{webpPath}); // one argument, never re-split
+    proc.setStandardOutputFile(QProcess::nullDevice());
+    proc.setStandardErrorFile(QProcess::nullDevice());
+    proc.start();
+    if (!proc.waitForStarted())
+        return -1;
+    // A converter that hangs must not freeze the program for ever.
+    if (!proc.waitForFinished(60000)) {
+        proc.kill();
+        proc.waitForFinished(2000);
+        return -1;
+    }
+    return proc.exitStatus() == QProcess::NormalExit ? proc.exitCode() : -1;
+}
+
+void TJsonParser::DoDownloadThumbnail(const QStringList &candidates, QString &errorMsg, TVideoInfo &videoInfo,
+                                      const QString &webp2JpegPath)
+{
+    Log(QStringLiteral("DoDownloadThumbnail invoked."), kInfo);
+    const QString dir = QDir(FTempDir).absolutePath();
+    for (const QString &candidate : candidates) {
+        try {
+            const QString url = StripUrlQuery(candidate);
+            Log(QStringLiteral("DoDownloadThumbnail thumb url: ") + url, kInfo);
+            if (url.endsWith(QLatin1String(".webp"), Qt::CaseSensitive)) {
+                Log(QStringLiteral("DoDownloadThumbnail thumb is webp."), kInfo);
+                const QString webpPath = dir + QLatin1Char('/') + NewGuidString() + QStringLiteral(".webp");
+                Fetch(candidate, BrowserUserAgent(), webpPath, errorMsg);
+                if (Aborted())
+                    return;
+                const int exitCode = RunConverter(webp2JpegPath, webpPath);
+                if (errorMsg.isEmpty() && exitCode == 0) {
+                    const QFileInfo fi(webpPath);
+                    const QString jpegPath = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".jpeg");
+                    TImageResizer::Resize(jpegPath, 84);
+                    videoInfo.ImagePath = jpegPath;
+                    return;
+                }
+            } else {
+                Log(QStringLiteral("DoDownloadThumbnail thumb is jpeg."), kInfo);
+                const QString jpegPath = dir + QLatin1Char('/') + NewGuidString() + QStringLiteral(".jpeg");
+                // Signed picture addresses answer only with their query.
+                Fetch(candidate, BrowserUserAgent(), jpegPath, errorMsg);
+                if (Aborted())
+                    return;
+                if (errorMsg.isEmpty()) {
+                    TImageResizer::Resize(jpegPath, 84);
+                    videoInfo.ImagePath = jpegPath;
+                    return;
+                }
+            }
+        } catch (const std::exception &e) {
+            errorMsg = QString::fromUtf8(e.what());
+            Log(QStringLiteral("Cannot download ") + candidate + QLatin1Char(' ') + errorMsg, kError);
+        }
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+#include "core/video/InterfaceFormat.h"
+#include "core/video/LangCode.h"
+#include "core/video/SubtitleItem.h"
+#include "core/video/VideoInfo.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+// Turns one video's information document (as the engine prints it with -j, or as the
+// cache service returns it) into a TVideoInfo: duration, title, thumbnail, the interface
+// formats found in the catalogue and the subtitle languages of the language list.
+class TJsonParser
+{
+public:
+    // Downloads url into filePath with the given user agent; errorMsg is cleared on success
+    // and holds the reason otherwise.
+    using TFileFetcher =
+        std::function<void(const QString &url, const QString &userAgent, const QString &filePath, QString &errorMsg)>;
+
+    // A thumbnail download that goes past this size or time is stopped and counts as failed.
+    static constexpr qint64 MaxThumbnailBytes = 20 * 1024 * 1024;
+    static constexpr int ThumbnailTimeLimitMs = 30 * 1000;
+
+    // catalogue: the catalogue's interface formats in preference order (the list is copied;
+    // the AvailableFormats lists stay shared). knownLangCodes: the language list in file order.
+    TJsonParser(const QString &tempDir, const TInterfaceFormatList &catalogue, const TLangCodeList &knownLangCodes);
+
+    // Fills videoInfo in place: sets Duration, Title and ImagePath and appends to its
+    // InterfaceFormats and Subtitles. A text that is not a JSON object leaves it unchanged.
+    void ParseJson(const QString &jsonStr, TVideoInfo &videoInfo, const QString &webp2JpegPath);
+    // The same from the document's UTF-8 bytes, read where they are (no copy of the text).
+    void ParseJson(const QByteArray &json, TVideoInfo &videoInfo, const QString &webp2JpegPath);
+
+    // The first catalogue entry (in catalogue order) that lists formatId, as a new interface
+    // format sharing the catalogue's AvailableFormats with that code selected.
+    bool GetFormat(const QString &formatId, TInterfaceFormatPtr &result) const;
+
+    // The language-list entry for code as a "vtt" subtitle; codes shorter than 2 are refused.
+    bool GetSubtitle(const QString &code, TSubtitleItem &result) const;
+
+    // Tries the candidate links in order until one gives a thumbnail (WebP links through
+    // the converter), shrinks it and stores its path in videoInfo.ImagePath.
+    void DoDownloadThumbnail(const QStringList &candidates, QString &errorMsg, TVideoInfo &videoInfo,
+                             const QString &webp2JpegPath);
+
+    // Replaces the HTTP download used for thumbnails (tests use a local file server or a stub).
+    void SetFileFetcher(TFileFetcher fetcher) { FFetcher = std::move(fetcher); }
+    // The caller's abort flag (Abort button, signal): it ends a thumbnail download at once.
+    void SetAbortFlag(const std::atomic<bool> *Flag) { FAbortFlag = Flag; }
+
+    // The browser user agent sent with thumbnail requests.
+    static QString BrowserUserAgent();
+
+    // Runs the WebP converter on webpPath; returns its exit code (-1 when it cannot run).
+    static int RunConverter(const QString &converterPath, const QString &webpPath);
+
+private:
+    // One subtitle entry per language that has a track the engine can give as WebVTT.
+    void AppendSubtitles(const QJsonObject &subs, TVideoInfo &videoInfo) const;
+    // Automatic captions, the audio languages and the fields names and metadata use.
+    void AppendMediaDetails(const QJsonObject &root, const QJsonArray &formats, TVideoInfo &videoInfo) const;
+    void Fetch(const QString &url, const QString &userAgent, const QString &filePath, QString &errorMsg);
+    bool Aborted() const { return FAbortFlag && FAbortFlag->load(); }
+
+    QString FTempDir;
+    TInterfaceFormatList FCatalogue;
+    TLangCodeList FKnownLangCodes;
+    TFileFetcher FFetcher;
+    const std::atomic<bool> *FAbortFlag = nullptr;
+};

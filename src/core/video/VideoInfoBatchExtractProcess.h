@@ -1,0 +1,113 @@
+#pragma once
+#include "core/engine/BaseProcess.h"
+#include "core/settings/Settings.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <QTemporaryFile>
+
+#include <QHash>
+
+#include <functional>
+#include <set>
+#include <memory>
+
+// Asks the engine for the information documents of several links in one run: "-j" with
+// the links in a batch file ("-a FILE", a private file in the program's temporary folder,
+// removed when the run ends), one document per output line, the engine going on after a
+// link that fails. One start of the engine (and of its interpreter) serves the whole list,
+// however long it is: no link is ever on the command line, so no count or length of links
+// can exceed what the system passes to a program.
+//
+// A document is matched to its link by the engine's "original_url", else "webpage_url",
+// else by order (the engine works through its links one after the other); an "ERROR:"
+// line goes to the next link that has no outcome yet. Results are raised as they become
+// final: a document at once, a failure once a later link has an outcome or the run has
+// ended (an engine may print an error for a link and still deliver its document).
+//
+// Use: create, bind the events, Start; the run ends with OnFinished (not after Stop).
+class TVideoInfoBatchExtractProcess : public TBaseProcess
+{
+    Q_OBJECT
+public:
+    // settings must outlive the object; it is read at Start. TempDir holds the batch file.
+    TVideoInfoBatchExtractProcess(const QStringList &Links, const QString &BackendPath, const QString &TempDir,
+                                  const TSettings &Settings, QObject *Parent = nullptr);
+    ~TVideoInfoBatchExtractProcess() override;
+
+    // Learns the links as entries of one playlist instead: "-j PLAYLIST --playlist-items
+    // ITEMS", Items (1-based positions in the listing) parallel to Links. The engine then
+    // merges what the listing says of each entry, as it does for its own downloads, and
+    // no entry that is not asked for is touched.
+    void SetPlaylist(const QString &PlaylistLink, const QList<int> &Items);
+
+    void Start();
+
+    // True from Start until the end of the run has been handled (also after Stop).
+    bool IsRunning() const { return FIsRunning; }
+    const QStringList &Links() const { return FLinks; }
+    QString Cmd() const { return FCmd; }
+    QStringList Arguments() const { return FArguments; }
+
+    // Index: position in Links. The document is the engine's line as it came.
+    std::function<void(int Index, const QString &Json)> OnDocument;
+    // The link could not be learned; ErrorMsg is the engine's reason.
+    std::function<void(int Index, const QString &ErrorMsg)> OnFailure;
+    // Raised once after the last result of a run that was not stopped.
+    std::function<void()> OnFinished;
+
+    // A document longer than this is refused for its link.
+    static constexpr qsizetype MaxDocumentSize = 64 * 1024 * 1024;
+
+    static void BuildArguments(const QString &BatchFile, const TSettings &Settings, QStringList &Arguments,
+                               QString &Cmd);
+    // Why a link cannot go in a batch file as it is (a line break or other control
+    // character in it, or a blank before "#", where the engine cuts the line); empty when
+    // it can. Such a link fails alone.
+    static void BuildPlaylistArguments(const QString &PlaylistLink, const QString &Items, const TSettings &Settings,
+                                       QStringList &Arguments, QString &Cmd);
+    static QString BatchLinkProblem(const QString &Link);
+    // The batch file of the running engine (empty when there is none).
+    QString BatchFilePath() const;
+    // Whether running the engine once more for the link may help: a lost connection,
+    // a time-out, a server error, or no reason at all. An unknown site, a missing video
+    // or a refused login fail the same way again.
+    static bool IsRetryableError(const QString &ErrorMsg);
+
+private:
+    enum TOutcome { ocNone, ocDocument, ocError, ocReported };
+
+    void OnProcessRead(const QString &Text, bool StartsNewLine);
+    void OnProcessTerminate(quint32 ExitCode);
+    void HandleLine(const QString &Line);
+    void HandleDocument(const QString &Line);
+    void HandleError(const QString &Line);
+    int MatchDocument(const QString &Line) const;
+    // Reports the failures of links before Index, which can no longer get a document.
+    void ReportFailuresBefore(int Index);
+    // Marks the link as failed; the failure is reported once no document can follow it.
+    void SetError(int Index, const QString &ErrorMsg);
+    // Ends a run that never started an engine: every link without a result fails.
+    void FinishWithoutEngine(const QString &ErrorMsg);
+
+    QStringList FLinks;
+    QString FPlaylistLink;
+    QList<int> FItems;
+    QString FBackendPath;
+    QString FTempDir;
+    std::unique_ptr<QTemporaryFile> FBatchFile;
+    const TSettings &FSettings;
+    QString FCmd;
+    QStringList FArguments;
+    bool FIsRunning = false;
+    QList<TOutcome> FOutcomes;
+    QStringList FErrors;
+    // Failed links not reported yet, in order.
+    std::set<int> FPendingErrors;
+    // Positions of each link (trimmed), for matching documents by their address.
+    QHash<QString, QList<int>> FLinkIndex;
+    // The engine works on this link or a later one.
+    int FCursor = 0;
+    QString FLastLine;
+};

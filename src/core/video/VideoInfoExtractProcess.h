@@ -1,0 +1,94 @@
+#pragma once
+#include "core/engine/BaseProcess.h"
+#include "core/video/InterfaceFormat.h"
+#include "core/video/LangCode.h"
+#include "core/settings/Settings.h"
+#include "core/video/VideoInfo.h"
+
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+// Asks the engine for one video's information document (-j), judges its exit code and
+// output, parses the document into a TVideoInfo and, when the cache is allowed, uploads
+// the document to the video information cache.
+//
+// Use: create, Start, poll IsRunning (the end of the run is handled from the event loop),
+// then take VideoInfo when ErrorMsg is empty. After Stop the object is abandoned: its end
+// event is ignored and IsRunning stays true.
+class TVideoInfoExtractProcess : public TBaseProcess
+{
+    Q_OBJECT
+public:
+    // settings must outlive the object (it is the settings manager's live object; read at
+    // Start and when the run ends). catalogue and knownLangCodes feed the parser.
+    TVideoInfoExtractProcess(const QString &VideoLink, const QString &BackendPath, const QString &TempDir,
+                             const TSettings &Settings, const QString &Webp2ToJpegFilePath,
+                             const TInterfaceFormatList &Catalogue, const TLangCodeList &KnownLangCodes,
+                             QObject *Parent = nullptr);
+    ~TVideoInfoExtractProcess() override;
+
+    // Runs the engine and returns at once. A program that cannot be started ends the run
+    // like a failed one (its reason becomes ErrorMsg).
+    void Start();
+
+    bool IsRunning() const { return FIsRunning; }
+    QString ErrorMsg() const { return FErrorMsg; }
+    // The result; the caller takes it (shared ownership) once ErrorMsg is empty.
+    TVideoInfoPtr VideoInfo() const { return FVideoInfo; }
+    // The engine's document the result was read from (empty until a run succeeded), as
+    // the UTF-8 the engine wrote, and as text.
+    const QByteArray &JsonBytes() const { return FJson; }
+    QString Json() const { return QString::fromUtf8(FJson); }
+
+    // The argument text for logs (as the engine's command line reads, password included:
+    // pass it through MaskPassword before it is logged).
+    QString Cmd() const { return FCmd; }
+    // The engine's arguments: each outside value is one element, the link follows "--".
+    QStringList Arguments() const { return FArguments; }
+
+    // Documents larger than this are refused: the engine is ended and ErrorMsg says why.
+    static constexpr qint64 MaxDocumentBytes = 64 * 1024 * 1024;
+    static QString DocumentTooLargeMessage();
+
+    // Lets the second (blocking) engine run be abandoned by the caller's abort flag.
+    void SetAbortFlag(const std::atomic<bool> *Flag) { FAbortFlag = Flag; }
+
+    // Replaces the thumbnail download of the parser (tests).
+    using TFileFetcher =
+        std::function<void(const QString &url, const QString &userAgent, const QString &filePath, QString &errorMsg)>;
+    void SetFileFetcher(TFileFetcher Fetcher) { FFetcher = std::move(Fetcher); }
+
+    // Judges one run: exit code and console lines. Public for tests.
+    bool ParseConsoleOutput(quint32 ExitCode, const QStringList &Lines);
+
+    // Builds the argument list and the argument text for a link and settings.
+    static void BuildArguments(const QString &Link, const TSettings &Settings, QStringList &Arguments, QString &Cmd);
+
+private:
+    void OnProcessTerminate(quint32 ExitCode);
+    void ProcessTerminate(quint32 ExitCode, QByteArray &Output);
+    // Judges a run from the bytes the engine wrote; the document is cut out of Output in
+    // place, so a large one is never held twice.
+    bool ParseRawOutput(quint32 ExitCode, QByteArray &Output);
+    // Reads a successful run's document (UTF-8 JSON) and keeps it.
+    QString ParseDocument(const QByteArray &Json);
+    void UploadVideoInfoPayload(const QString &Json);
+
+    QString FVideoLink;
+    QString FBackendPath;
+    bool FIsRunning = false;
+    QString FErrorMsg;
+    TVideoInfoPtr FVideoInfo;
+    QString FTempDir;
+    const TSettings &FSettings;
+    QString FWebp2ToJpegFilePath;
+    QByteArray FJson;
+    QString FCmd;
+    QStringList FArguments;
+    TInterfaceFormatList FCatalogue;
+    TLangCodeList FKnownLangCodes;
+    const std::atomic<bool> *FAbortFlag = nullptr;
+    TFileFetcher FFetcher;
+};

@@ -1,0 +1,22 @@
+#include "gui/dialogs/EncodingSelectionForm.h"
+
+TEncodingSelectionForm::TEncodingSelectionForm()
+    : TChoiceForm(QStringLiteral("Encoding Format Selection"), QStringLiteral("Convert to:"),
+                  QStringLiteral("EncodingTemplateList"))
+{
+    setObjectName(QStringLiteral("EncodingSelectionForm"));
+}
+
+void TEncodingSelectionForm::PopulateList(const TEncodingTemplateList &list, int index)
+{
+    QStringList texts;
+    for (const TEncodingTemplate &item : list)
+        texts.append(item.Title);
+    FillList(texts, index);
+}
+
+void TEncodingSelectionForm::ListChange(int index)
+{
+    if (FOnSelectedTemplateChanged)
+        FOnSelectedTemplateChanged(index);
+}

@@ -1,0 +1,21 @@
+#include "gui/dialogs/FormatSelectionForm.h"
+
+TFormatSelectionForm::TFormatSelectionForm()
+    : TChoiceForm(QStringLiteral("Format Selection"), QStringLiteral("Format:"), QStringLiteral("FormatsList"))
+{
+    setObjectName(QStringLiteral("FormatSelectionForm"));
+}
+
+void TFormatSelectionForm::PopulateList(const TInterfaceFormatList &list, int index)
+{
+    QStringList texts;
+    for (const TInterfaceFormatPtr &format : list)
+        texts.append(format ? format->Text() : QString());
+    FillList(texts, index);
+}
+
+void TFormatSelectionForm::ListChange(int index)
+{
+    if (FOnSelectedFormatChanged)
+        FOnSelectedFormatChanged(index);
+}

@@ -1,0 +1,21 @@
+#include "gui/dialogs/SubtitleSelectionForm.h"
+
+TSubtitleSelectionForm::TSubtitleSelectionForm()
+    : TChoiceForm(QStringLiteral("Subtitle Selection"), QStringLiteral("Subtitle:"), QStringLiteral("SubtitlesList"))
+{
+    setObjectName(QStringLiteral("SubtitleSelectionForm"));
+}
+
+void TSubtitleSelectionForm::PopulateList(const TSubtitleList &list, int index)
+{
+    QStringList texts;
+    for (const TSubtitleItem &item : list)
+        texts.append(item.DisplayName);
+    FillList(texts, index);
+}
+
+void TSubtitleSelectionForm::ListChange(int index)
+{
+    if (FOnSelectedSubtitleChanged)
+        FOnSelectedSubtitleChanged(index);
+}

@@ -1,0 +1,143 @@
+#include "gui/log/FeedbackForm.h"
+
+#include "gui/dialogs/ProgressForm.h"
+#include "core/log/FeedbackController.h"
+#include "core/log/FileLogger.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+
+TFeedbackForm::TFeedbackForm(TAppCore &Core)
+    : TSubWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                 | Qt::WindowCloseButtonHint),
+      FCore(Core), FController(std::make_unique<TFeedbackController>(Core))
+{
+    setObjectName(QStringLiteral("FeedbackForm"));
+    setWindowTitle(QStringLiteral("Feedback"));
+
+    auto *emailLabel = new QLabel(QStringLiteral("Your email:"), this);
+    EmailEdit = new QLineEdit(this);
+    EmailEdit->setObjectName(QStringLiteral("EmailEdit"));
+    emailLabel->setBuddy(EmailEdit);
+    auto *messageLabel = new QLabel(QStringLiteral("Your message:"), this);
+    MessageEdit = new QPlainTextEdit(this);
+    MessageEdit->setObjectName(QStringLiteral("MessageEdit"));
+    messageLabel->setBuddy(MessageEdit);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    SendBtn = new QPushButton(QStringLiteral("Send"), this);
+    SendBtn->setObjectName(QStringLiteral("SendBtn"));
+    for (QPushButton *b : {CancelBtn, SendBtn})
+        b->setMinimumWidth(90);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(CancelBtn);
+    buttons->addWidget(SendBtn);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 8, 10, 10);
+    layout->setSpacing(4);
+    layout->addWidget(emailLabel);
+    layout->addWidget(EmailEdit);
+    layout->addSpacing(6);
+    layout->addWidget(messageLabel);
+    layout->addWidget(MessageEdit, 1);
+    layout->addSpacing(6);
+    layout->addLayout(buttons);
+
+    connect(SendBtn, &QPushButton::clicked, this, &TFeedbackForm::SendBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &TFeedbackForm::CancelBtnClick);
+
+    setFixedSize(645, 309);
+}
+
+TFeedbackForm::~TFeedbackForm() = default;
+
+void TFeedbackForm::SetProgressForm(TProgressForm *progress)
+{
+    FProgress = progress;
+}
+
+void TFeedbackForm::ShowFor(const QString &tempZipFilePath)
+{
+    TempZipFilePath = tempZipFilePath;
+    ShowOverMain();
+}
+
+void TFeedbackForm::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous()) {
+        EmailEdit->clear();
+        MessageEdit->clear();
+        EmailEdit->setFocus();
+    }
+    TSubWindow::showEvent(event);
+}
+
+void TFeedbackForm::ShowFeedbackProgressWindow(bool show, const QString &text, bool abortEnabled, bool marquee)
+{
+    if (show) {
+        setEnabled(false);
+        if (FProgress) {
+            FProgress->SetText(text);
+            FProgress->SetAbortEnabled(abortEnabled);
+            FProgress->SetMarquee(marquee);
+            FProgress->show();
+            FProgress->raise();
+        }
+        return;
+    }
+    if (FProgress) {
+        FProgress->SetMarquee(false);
+        FProgress->Finish();
+    }
+    setEnabled(true);
+    raise();
+    activateWindow();
+}
+
+void TFeedbackForm::CancelBtnClick()
+{
+    close();
+}
+
+void TFeedbackForm::SendBtnClick()
+{
+    SendFeedback();
+}
+
+void TFeedbackForm::SendFeedback()
+{
+    if (!FController->IsConfigured()) {
+        Prompts.Error(this, QStringLiteral("Error"), TFeedbackController::NotConfiguredText());
+        return;
+    }
+    const QString email = EmailEdit->text();
+    const QString message = MessageEdit->toPlainText();
+    const QString problem = TFeedbackController::CheckInputs(email, message);
+    if (!problem.isEmpty()) {
+        Prompts.Error(this, QStringLiteral("Error"), problem);
+        return;
+    }
+    bool sent = false;
+    try {
+        ShowFeedbackProgressWindow(true, QStringLiteral("Sending..."), false, true);
+        sent = FController->Send(TempZipFilePath, email, message);
+    } catch (const std::exception &e) {
+        LogException(QStringLiteral("TFeedbackForm.SendFeedback"), e);
+    }
+    ShowFeedbackProgressWindow(false);
+    if (sent) {
+        Prompts.Info(this, QStringLiteral("Success"), QStringLiteral("Thank you for your feedback!"));
+        close();
+    } else {
+        Prompts.Error(this, QStringLiteral("Error"),
+                      QStringLiteral("There was a problem while sending your feedback. Please try again later."));
+    }
+}

@@ -1,0 +1,112 @@
+#include "gui/rows/VideoListView.h"
+
+#include "gui/rows/VideoRowDelegate.h"
+
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+
+TVideoListView::TVideoListView(QWidget *parent) : QListView(parent)
+{
+    setObjectName(QStringLiteral("VideoList"));
+    setFrameShape(QFrame::NoFrame);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover);
+    // Links are dropped here; rows are not dragged about.
+    setDragEnabled(false);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(false);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    // Rows stand on the window's colour, as panels do; the bars' grooves stand out on it.
+    viewport()->setBackgroundRole(QPalette::Window);
+    verticalScrollBar()->setSingleStep(TVideoRowDelegate::RowHeight / 3);
+}
+
+QList<int> TVideoListView::SelectedRows() const
+{
+    QList<int> rows;
+    if (!selectionModel())
+        return rows;
+    for (const QModelIndex &index : selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TVideoListView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        switch (event->key()) {
+        case Qt::Key_Delete:
+            Q_EMIT DeleteRequested();
+            event->accept();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            Q_EMIT DownloadRequested();
+            event->accept();
+            return;
+        default:
+            break;
+        }
+    }
+    QListView::keyPressEvent(event);
+}
+
+void TVideoListView::mouseMoveEvent(QMouseEvent *event)
+{
+    QListView::mouseMoveEvent(event);
+    // The painted buttons light up under the mouse: the row under it is repainted as it moves.
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (FHovered.isValid() && FHovered != index)
+        viewport()->update(visualRect(FHovered));
+    if (index.isValid())
+        viewport()->update(visualRect(index));
+    FHovered = index;
+}
+
+void TVideoListView::leaveEvent(QEvent *event)
+{
+    QListView::leaveEvent(event);
+    if (FHovered.isValid())
+        viewport()->update(visualRect(FHovered));
+    FHovered = QPersistentModelIndex();
+}
+
+void TVideoListView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasText() || event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TVideoListView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->mimeData()->hasText() || event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TVideoListView::dropEvent(QDropEvent *event)
+{
+    const QMimeData *mime = event->mimeData();
+    QString text = mime->hasText() ? mime->text() : QString();
+    if (text.isEmpty() && mime->hasUrls() && !mime->urls().isEmpty())
+        text = mime->urls().first().toString();
+    event->acceptProposedAction();
+    Q_EMIT LinkDropped(text, viewport()->mapToGlobal(event->position().toPoint()));
+}

@@ -1,0 +1,277 @@
+#include "gui/rows/VideoRowController.h"
+
+#include "gui/dialogs/EncodingSelectionForm.h"
+#include "gui/dialogs/FormatSelectionForm.h"
+#include "gui/window/MessageBoxes.h"
+#include "gui/dialogs/SubtitleSelectionForm.h"
+#include "core/download/DownloadsController.h"
+#include "core/project/ProjectController.h"
+#include "gui/rows/VideoListModel.h"
+#include "gui/rows/VideoListView.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+
+#include "gui/dialogs/MediaChoicesForm.h"
+#include "core/app/AppCore.h"
+#include "core/settings/SettingsManager.h"
+
+#include <algorithm>
+
+TVideoRowController::TVideoRowController(TVideoListModel &model, TVideoListView &view,
+                                         TDownloadsController &downloads, TProjectController &project,
+                                         QObject *parent)
+    : QObject(parent), FModel(model), FView(view), FDownloads(downloads), FProject(project)
+{
+    FRowMenu = new QMenu(&view);
+    FRowMenu->setObjectName(QStringLiteral("RowMenu"));
+    connect(&view, &TVideoListView::DeleteRequested, this, &TVideoRowController::RemoveSelected);
+    connect(&view, &TVideoListView::DownloadRequested, this, &TVideoRowController::DownloadSelected);
+    connect(&view, &QWidget::customContextMenuRequested, this, &TVideoRowController::ShowRowMenu);
+    connect(&view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        // A double click on the row (not on one of its buttons) opens its format choice.
+        if (index.isValid())
+            ChooseFormat(index.row());
+    });
+}
+
+void TVideoRowController::SetChoiceDialogs(TFormatSelectionForm *format, TSubtitleSelectionForm *subtitle,
+                                           TEncodingSelectionForm *encoding)
+{
+    FFormatDialog = format;
+    FSubtitleDialog = subtitle;
+    FEncodingDialog = encoding;
+}
+
+QWidget *TVideoRowController::DialogParent() const
+{
+    return FView.window();
+}
+
+void TVideoRowController::Button(int row, TVideoRowDelegate::TButton button)
+{
+    switch (button) {
+    case TVideoRowDelegate::FormatButton:
+        ChooseFormat(row);
+        break;
+    case TVideoRowDelegate::SubtitleButton:
+        ChooseSubtitle(row);
+        break;
+    case TVideoRowDelegate::EncodingButton:
+        ChooseEncoding(row);
+        break;
+    case TVideoRowDelegate::DownloadButton:
+        Download(row);
+        break;
+    case TVideoRowDelegate::StopButton:
+        Stop(row);
+        break;
+    case TVideoRowDelegate::DeleteButton:
+        Remove(row);
+        break;
+    case TVideoRowDelegate::NoButton:
+        break;
+    }
+}
+
+void TVideoRowController::Download(int row)
+{
+    if (TVideoItem *item = FModel.ItemAt(row))
+        FDownloads.DownloadItem(item->ItemIndex());
+}
+
+void TVideoRowController::Stop(int row)
+{
+    TVideoItem *item = FModel.ItemAt(row);
+    if (!item || !TMessageBoxes::Confirm(DialogParent(), QStringLiteral("Are you sure you want to stop this download?")))
+        return;
+    // The row may have gone while the question was up.
+    const int now = FModel.RowOf(item);
+    if (now >= 0)
+        FDownloads.StopItem(item->ItemIndex());
+}
+
+void TVideoRowController::Remove(int row)
+{
+    TVideoItem *item = FModel.ItemAt(row);
+    if (!item || !TMessageBoxes::Confirm(DialogParent(), QStringLiteral("Are you sure you want to delete this?")))
+        return;
+    if (FModel.RowOf(item) >= 0)
+        FDownloads.DeleteVideoUIItem(item->ItemIndex());
+}
+
+void TVideoRowController::RemoveSelected()
+{
+    QList<TVideoItemPtr> items;
+    for (int row : FView.SelectedRows()) {
+        // A running row keeps its remove button off; so does the key.
+        const TVideoRowState *state = FModel.StateAt(row);
+        if (state && state->ChoicesEnabled)
+            items.append(state->Item());
+    }
+    if (items.isEmpty())
+        return;
+    const QString question = items.size() == 1
+                                 ? QStringLiteral("Are you sure you want to delete this?")
+                                 : QStringLiteral("Are you sure you want to delete these %1 videos?").arg(items.size());
+    if (!TMessageBoxes::Confirm(DialogParent(), question))
+        return;
+    // From the last row up, so the rows still to go keep their places.
+    std::reverse(items.begin(), items.end());
+    for (const TVideoItemPtr &item : std::as_const(items))
+        if (FModel.RowOf(item.get()) >= 0)
+            FDownloads.DeleteVideoUIItem(item->ItemIndex());
+}
+
+void TVideoRowController::DownloadSelected()
+{
+    QList<TVideoItemPtr> items;
+    for (int row : FView.SelectedRows())
+        if (const TVideoRowState *state = FModel.StateAt(row); state && state->Look == TRowLook::Normal)
+            items.append(state->Item());
+    for (const TVideoItemPtr &item : std::as_const(items))
+        if (FModel.RowOf(item.get()) >= 0)
+            FDownloads.DownloadItem(item->ItemIndex());
+}
+
+void TVideoRowController::ShowRowMenu(const QPoint &pos)
+{
+    const QModelIndex index = FView.indexAt(pos);
+    if (!index.isValid())
+        return;
+    if (!FView.selectionModel()->isSelected(index))
+        FView.selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    FView.selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    const TVideoRowState *state = FModel.StateAt(index.row());
+    if (!state)
+        return;
+    const TVideoItemPtr item = state->Item();
+    const int selected = int(FView.SelectedRows().size());
+    FRowMenu->clear();
+    auto rowOf = [this, item] { return FModel.RowOf(item.get()); };
+    QAction *a = FRowMenu->addAction(selected > 1 ? QStringLiteral("&Download Selected") : QStringLiteral("&Download"),
+                                     this, &TVideoRowController::DownloadSelected);
+    a->setEnabled(state->Look == TRowLook::Normal || selected > 1);
+    a = FRowMenu->addAction(QStringLiteral("&Stop"), this, [this, rowOf] { Stop(rowOf()); });
+    a->setEnabled(state->Look == TRowLook::Downloading);
+    FRowMenu->addSeparator();
+    a = FRowMenu->addAction(QStringLiteral("&Format..."), this, [this, rowOf] { ChooseFormat(rowOf()); });
+    a->setEnabled(state->ChoicesEnabled);
+    a = FRowMenu->addAction(QStringLiteral("S&ubtitle..."), this, [this, rowOf] { ChooseSubtitle(rowOf()); });
+    a->setEnabled(state->SubtitleEnabled);
+    a = FRowMenu->addAction(QStringLiteral("&Conversion..."), this, [this, rowOf] { ChooseEncoding(rowOf()); });
+    a->setEnabled(state->ChoicesEnabled);
+    a = FRowMenu->addAction(QStringLiteral("Range and &Audio..."), this, [this, rowOf] { ChooseMedia(rowOf()); });
+    a->setEnabled(state->ChoicesEnabled);
+    FRowMenu->addSeparator();
+    FRowMenu->addAction(QStringLiteral("Copy &Link"), this, [item] {
+        if (item->Video())
+            QGuiApplication::clipboard()->setText(item->Video()->Url);
+    });
+    FRowMenu->addSeparator();
+    a = FRowMenu->addAction(selected > 1 ? QStringLiteral("&Remove Selected") : QStringLiteral("&Remove"), this,
+                            &TVideoRowController::RemoveSelected);
+    a->setEnabled(state->ChoicesEnabled || selected > 1);
+    FRowMenu->popup(FView.viewport()->mapToGlobal(pos));
+}
+
+void TVideoRowController::ChooseFormat(int row)
+{
+    const TVideoItemPtr item = FModel.ItemPtrAt(row);
+    if (item && BeforeChoices)
+        BeforeChoices(item);
+    const TVideoRowState *state = FModel.StateAt(row);
+    if (!item || !FFormatDialog || !state || !state->ChoicesEnabled)
+        return;
+    FFormatDialog->SetOnSelectedFormatChanged([this, weak = std::weak_ptr<TVideoItem>(item)](int index) {
+        if (const TVideoItemPtr chosen = weak.lock())
+            FormatChosen(*chosen, index);
+    });
+    FFormatDialog->PopulateList(item->InterfaceFormats, item->SelectedFormatIndex);
+    FFormatDialog->ShowOverMain();
+}
+
+void TVideoRowController::ChooseSubtitle(int row)
+{
+    const TVideoItemPtr item = FModel.ItemPtrAt(row);
+    if (item && BeforeChoices)
+        BeforeChoices(item);
+    const TVideoRowState *state = FModel.StateAt(row);
+    if (!item || !FSubtitleDialog || !state || !state->SubtitleEnabled)
+        return;
+    FSubtitleDialog->SetOnSelectedSubtitleChanged([this, weak = std::weak_ptr<TVideoItem>(item)](int index) {
+        if (const TVideoItemPtr chosen = weak.lock())
+            SubtitleChosen(*chosen, index);
+    });
+    FSubtitleDialog->PopulateList(item->Subtitles, item->SelectedSubtitleIndex);
+    FSubtitleDialog->ShowOverMain();
+}
+
+void TVideoRowController::ChooseEncoding(int row)
+{
+    const TVideoItemPtr item = FModel.ItemPtrAt(row);
+    if (item && BeforeChoices)
+        BeforeChoices(item);
+    const TVideoRowState *state = FModel.StateAt(row);
+    if (!item || !FEncodingDialog || !state || !state->ChoicesEnabled)
+        return;
+    FEncodingDialog->SetOnSelectedTemplateChanged([this, weak = std::weak_ptr<TVideoItem>(item)](int index) {
+        if (const TVideoItemPtr chosen = weak.lock())
+            EncodingChosen(*chosen, index);
+    });
+    FEncodingDialog->PopulateList(item->EncodingTemplates, item->SelectedEncodingIndex);
+    FEncodingDialog->ShowOverMain();
+}
+
+void TVideoRowController::FormatChosen(TVideoItem &item, int index)
+{
+    TVideoRowState *state = FModel.StateOf(&item);
+    if (!state || FModel.RowOf(&item) < 0)
+        return;
+    item.SelectedFormatIndex = index;
+    FDownloads.UpdateSelectedFormat(item.ItemIndex(), index);
+    // An audio format carries no subtitles; the conversions follow the format.
+    state->SubtitleEnabled = state->ChoicesEnabled && state->SubtitleAllowed();
+    FProject.UpdateUIItemEncodingTemplates(item.ItemIndex());
+    FModel.MarkDirty(&item);
+    FModel.FlushChanges();
+}
+
+void TVideoRowController::SubtitleChosen(TVideoItem &item, int index)
+{
+    if (FModel.RowOf(&item) < 0)
+        return;
+    item.SelectedSubtitleIndex = index;
+    FDownloads.UpdateSelectedSubtitle(item.ItemIndex(), index);
+    FModel.MarkDirty(&item);
+    FModel.FlushChanges();
+}
+
+void TVideoRowController::ChooseMedia(int row)
+{
+    const TVideoItemPtr item = FModel.ItemPtrAt(row);
+    if (!item || !item->Video())
+        return;
+    TMediaChoicesForm form(&FView);
+    const TAppCore &core = FDownloads.Core();
+    const TSettings settings = core.SettingsManager ? core.SettingsManager->Settings() : TSettings();
+    form.ShowChoices(*item->Video(), core.KnownLangCodes, {settings.PreferedSubLang});
+    if (form.exec() != QDialog::Accepted || FModel.RowOf(item.get()) < 0 || !item->Video())
+        return;
+    if (item->Video()->Media == form.Choices())
+        return;
+    item->Video()->Media = form.Choices();
+    FDownloads.ChoiceChanged(item->ItemIndex());
+    FModel.MarkDirty(item.get());
+    FModel.FlushChanges();
+}
+
+void TVideoRowController::EncodingChosen(TVideoItem &item, int index)
+{
+    if (FModel.RowOf(&item) < 0)
+        return;
+    FDownloads.UpdateSelectedEncoding(item.ItemIndex(), index);
+    FModel.MarkDirty(&item);
+    FModel.FlushChanges();
+}

@@ -1,0 +1,241 @@
+#pragma once
+#include "core/app/AppOperations.h"
+#include "core/app/AppView.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QMenu;
+class QAction;
+class QSystemTrayIcon;
+class QTimer;
+class QToolButton;
+class QVBoxLayout;
+class TAppCore;
+class TKeepAwake;
+class TAboutForm;
+class TBatchAddForm;
+class TEncodingSelectionForm;
+class TFormatSelectionForm;
+class TLogForm;
+class TProgressForm;
+class TSubtitleSelectionForm;
+class TUpdateForm;
+class TFeedbackForm;
+class THistoryForm;
+class TSubscriptionsForm;
+class TVideoListModel;
+class TVideoListView;
+class TVideoRowController;
+class TVideoRowDelegate;
+class TProgramUpdate;
+
+// The windows the main window works with; created once at start, never recreated.
+struct TMainFormWindows
+{
+    TProgressForm *Progress = nullptr;
+    TLogForm *Log = nullptr;
+    TBatchAddForm *BatchAdd = nullptr;
+    TAboutForm *About = nullptr;
+    TUpdateForm *Update = nullptr;
+    TFormatSelectionForm *FormatSelection = nullptr;
+    TSubtitleSelectionForm *SubtitleSelection = nullptr;
+    TEncodingSelectionForm *EncodingSelection = nullptr;
+    TFeedbackForm *Feedback = nullptr;
+};
+
+// The main window. It owns the application's core and shows it: toolbar, menus,
+// the list of rows, the status bar. Every command is forwarded to the core's classes.
+class TMainForm : public QMainWindow, public IAppView
+{
+    Q_OBJECT
+public:
+    // exeFolder: the program folder (empty: the executable's folder). The creation
+    // sequence of the core runs here; a fatal folder problem is shown and ends the run.
+    explicit TMainForm(const QString &exeFolder = QString());
+    ~TMainForm() override;
+
+    TAppCore &Core() const { return *FCore; }
+    TVideoAdder &Adder() const { return *FOps->Adder; }
+    TProjectController &Project() const { return *FOps->Project; }
+    TDownloadsController &Downloads() const { return *FOps->Downloads; }
+    bool IsInitialized() const { return FInitialized; }
+    void SetWindows(const TMainFormWindows &windows);
+    const TMainFormWindows &Windows() const { return FWindows; }
+    TFormatSelectionForm *FormatSelectionForm() const { return FWindows.FormatSelection; }
+    TSubtitleSelectionForm *SubtitleSelectionForm() const { return FWindows.SubtitleSelection; }
+    TEncodingSelectionForm *EncodingSelectionForm() const { return FWindows.EncodingSelection; }
+
+    // IAppView
+    void ShowProgressWindow(bool show, const QString &text = QString(), bool abortEnabled = true,
+                            bool marquee = false) override;
+    void SetProgressBar(int position, int max) override;
+    void SetProgressText(const QString &text) override;
+    void SetProgressBarStyle(bool marquee) override;
+    bool IsProgressWindowVisible() const override;
+    bool ShowsProgressOnScreen() const override { return IsProgressWindowVisible(); }
+    void ShowError(const QString &text) override;
+    bool Confirm(const QString &text, const QString &caption = QStringLiteral("Confirm")) override;
+    void ShowInfo(const QString &caption, const QString &text) override;
+    void ShowLogWindow() override;
+    void ShowNote(const QString &text) override;
+    void VideoItemAdded(TVideoItem *item) override;
+    void VideoItemRemoving(TVideoItem *item) override;
+    void ScrollToItem(int itemIndex) override;
+    void LockUIForBatch() override;
+    void UnlockUIAfterBatch() override;
+
+    // The list of rows: the model over the core's items, the view, its painter and what
+    // the rows' buttons do.
+    TVideoListModel &RowModel() const { return *FRowModel; }
+    TVideoRowDelegate &RowDelegate() const { return *FRowDelegate; }
+    TVideoRowController &RowController() const { return *FRowController; }
+
+    // Commands of the menus and the toolbar.
+    void PasteLinkClick();
+    void PastePlaylistClick();
+    void AddSingleLinkClick();
+    void AddPlaylistClick();
+    void AddBatchClick();
+    void ImportFromTextClick();
+    void ExportToTextClick();
+    void ImportProjectClick();
+    void ExportProjectClick();
+    void ClearListClick();
+    void SettingsClick();
+    void LogsClick();
+    void OutputFolderClick();
+    void DonateClick();
+    void UpdateEngineClick();
+    void RollBackEngineClick();
+    void CheckEnginesClick();
+    void SendFeedbackClick();
+    void ChangeLogClick();
+    void AboutClick();
+    void DownloadAllBtnClick();
+    void StopAllBtnClick();
+    // The download history and the subscriptions (windows made on first use).
+    void HistoryClick();
+    void SubscriptionsClick();
+    void CheckSubscriptionsClick();
+    THistoryForm *HistoryForm();
+    TSubscriptionsForm *SubscriptionsForm();
+    // Rows show again whether their video is in the history (after it changed).
+    void RefreshDownloadedBefore();
+    // Follows a playlist link: asks whether today's entries come at the next check.
+    void SubscribeLink(const QString &link);
+    // A second start handed over its parameters.
+    void SecondStartParams(const QStringList &args);
+    // The open dialog of "Import": the chosen project file, empty when cancelled.
+    // Replaceable, so the command can be driven without a file dialog.
+    std::function<QString()> AskProjectFileToImport;
+    // The links of the batch window.
+    void AddLinksInBatch(const QStringList &lines);
+    // A link dropped on the list; then one of the drop menu's choices.
+    void LinkDropped(const QString &text, const QPoint &globalPos);
+    void DropChoice(bool asSingleVideo);
+
+    // Quitting: the number of downloads running now, and the clean end that closing the
+    // window performs after the user agreed (stop every engine tree, wait for them up to
+    // QuitWaitMs, keep the list for the next start, empty the temporary folder).
+    int RunningDownloads() const;
+    void ShutDown();
+    // A stop signal or the desktop's session end: the same clean end as closing the window,
+    // without questions, then the program ends.
+    void EndSession();
+    int QuitWaitMs = 10000;
+    // The file that keeps the list between runs (app-data folder).
+    QString SessionFile() const;
+    // Brings back the list of the last run (the setting allowing).
+    void RestoreLastSession();
+
+    // Commands whose web service has no address are switched off, with the reason in their tooltip.
+    void ApplyServiceAvailability();
+
+    // The text of the last desktop notice (a batch's end); the tray shows it when there is one.
+    QString LastNotice() const { return FLastNotice; }
+    // The tray icon's text while a batch runs.
+    QString TrayText() const { return FTrayText; }
+
+    // Status panel 1 from the rows' states and speeds.
+    void UpdateActiveDownloadsStatus();
+    QString StatusPanel0() const;
+    QString StatusPanel1() const;
+
+    // Widgets tests and the windows reach by name.
+    QToolButton *PasteBtn = nullptr;
+    QToolButton *AddLinkBtn = nullptr;
+    QToolButton *DownloadAllBtn = nullptr;
+    QToolButton *StopAllBtn = nullptr;
+    QToolButton *SettingsBtn = nullptr;
+    QToolButton *DonateBtn = nullptr;
+    QToolButton *OpenOutputFolderBtn = nullptr;
+    TVideoListView *VideoList = nullptr;
+    QMenu *LinksMenu = nullptr;
+    QMenu *EditMenu = nullptr;
+    QMenu *HelpMenu = nullptr;
+    QMenu *AddLinkMenu = nullptr;
+    QMenu *DropMenu = nullptr;
+    QAction *ClearListAction = nullptr;
+    QAction *DonateAction = nullptr;
+    QAction *UpdateEngineAction = nullptr;
+    QAction *RollBackEngineAction = nullptr;
+    QAction *FeedbackAction = nullptr;
+    QSystemTrayIcon *TrayIcon = nullptr;
+    QTimer *ActiveDownloadsUITimer = nullptr;
+    QTimer *UpdateProgramCheckDelayTimer = nullptr;
+    QTimer *UpdateBackendCheckDelayTimer = nullptr;
+    QTimer *DragAndDropDelayTimer = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void CreateMenus();
+    void CreateToolBar(QWidget *parent, QVBoxLayout *layout);
+    void CreateVideoList(QWidget *parent, QVBoxLayout *layout);
+    void UpdateTray();
+    void Notify(const QString &title, const QString &text);
+    void RestorePlacement();
+    void SavePlacement();
+    QString PlacementFile() const;
+    void UpdateProgramCheckTick();
+    void UpdateBackendCheckTick();
+    void DragAndDropTick();
+    bool ProgressOrWaitBusy() const;
+    void StartProgramUpdateCheck();
+    // userAsked: the menu command, whose failure is shown in a message.
+    void StartEngineUpdate(bool abortEnabled, bool userAsked = false);
+
+    std::unique_ptr<TAppCore> FCore;
+    std::unique_ptr<TAppOperations> FOps;
+    // Held while downloads run so the machine does not suspend under them.
+    std::unique_ptr<TKeepAwake> FKeepAwake;
+    bool FInitialized = false;
+    bool FShownOnce = false;
+    TMainFormWindows FWindows;
+    TVideoListModel *FRowModel = nullptr;
+    TVideoRowDelegate *FRowDelegate = nullptr;
+    TVideoRowController *FRowController = nullptr;
+    QLabel *FStatusPanel0 = nullptr;
+    QLabel *FStatusPanel1 = nullptr;
+    int FUpdateDelayCounter = 0;
+    QString FDroppedUrl;
+    int FDropDelayCounter = 0;
+    bool FDropAsSingleVideo = true;
+    // The next engine check was asked for by the user (not the one at start-up).
+    bool FEngineUpdateAsked = false;
+    bool FShutDown = false;
+    bool FEndingSession = false;
+    QString FLastNotice;
+    QString FTrayText;
+    // Last, so they go before everything they read.
+    std::unique_ptr<THistoryForm> FHistoryForm;
+    std::unique_ptr<TSubscriptionsForm> FSubscriptionsForm;
+};

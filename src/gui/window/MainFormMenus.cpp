@@ -1,0 +1,502 @@
+// The main window's toolbar, menus and the commands behind them.
+#include "gui/window/MainForm.h"
+
+#include "gui/dialogs/AboutForm.h"
+#include "gui/dialogs/BatchAddForm.h"
+#include "gui/dialogs/EngineCheckForm.h"
+#include "gui/log/FeedbackForm.h"
+#include "gui/history/HistoryForm.h"
+#include "gui/widgets/Icons.h"
+#include "gui/log/LogForm.h"
+#include "gui/window/MessageBoxes.h"
+#include "gui/settings/SettingsForm.h"
+#include "gui/subscriptions/SubscriptionsForm.h"
+#include "core/app/AppCore.h"
+#include "core/download/DownloadHistory.h"
+#include "core/update/EngineUpdate.h"
+#include "core/log/FeedbackController.h"
+#include "core/project/ProjectController.h"
+#include "core/collections/SubscriptionCheck.h"
+#include "core/util/Methods.h"
+#include "core/adding/VideoAdder.h"
+#include "core/settings/SettingsManager.h"
+
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+QToolButton *MakeToolButton(QWidget *parent, const QString &name, const QString &caption, int image, int width)
+{
+    auto *btn = new QToolButton(parent);
+    btn->setObjectName(name);
+    btn->setText(caption);
+    btn->setIcon(TIcons::Toolbar(image));
+    btn->setIconSize(QSize(24, 24));
+    btn->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    btn->setAutoRaise(true);
+    btn->setCursor(Qt::PointingHandCursor);
+    // Keep the caption whole even with a wider font than the design's.
+    const int textWidth = btn->fontMetrics().horizontalAdvance(caption) + 14;
+    btn->setFixedSize(qMax(width, textWidth), 54);
+    return btn;
+}
+// The add-link box, wide enough for a long link.
+// With subscribe set, the dialog also offers "Subscribe", which sets it to true.
+QString AskLink(QWidget *parent, const QString &title, bool *subscribe = nullptr)
+{
+    QInputDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("AddLinkDialog"));
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(QStringLiteral("Enter link here:"));
+    dialog.setInputMode(QInputDialog::TextInput);
+    const int wide = qMax(560, dialog.fontMetrics().horizontalAdvance(QLatin1Char('x')) * 80);
+    dialog.resize(wide, dialog.sizeHint().height());
+    if (subscribe) {
+        *subscribe = false;
+        if (auto *box = dialog.findChild<QDialogButtonBox *>()) {
+            QPushButton *button = box->addButton(QStringLiteral("Subscribe"), QDialogButtonBox::ActionRole);
+            button->setObjectName(QStringLiteral("SubscribeBtn"));
+            button->setToolTip(QStringLiteral("Follow this playlist: \"Check subscriptions\" downloads its new entries"));
+            QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, subscribe] {
+                *subscribe = true;
+                dialog.accept();
+            });
+        }
+    }
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+}
+} // namespace
+
+void TMainForm::CreateToolBar(QWidget *parent, QVBoxLayout *layout)
+{
+    auto *bar = new QFrame(parent);
+    bar->setObjectName(QStringLiteral("TopToolBar"));
+    bar->setFixedHeight(60);
+    bar->setFrameShape(QFrame::NoFrame);
+    PasteBtn = MakeToolButton(bar, QStringLiteral("PasteBtn"), QStringLiteral("Paste Link"), TIcons::tiPaste, 60);
+    AddLinkBtn = MakeToolButton(bar, QStringLiteral("AddLinkBtn"), QStringLiteral("Add Link"), TIcons::tiAddLink, 60);
+    OpenOutputFolderBtn = MakeToolButton(bar, QStringLiteral("OpenOutputFolderBtn"), QStringLiteral("Download Folder"),
+                                         TIcons::tiFolder, 92);
+    DonateBtn = MakeToolButton(bar, QStringLiteral("DonateBtn"), QStringLiteral("Donate"), TIcons::tiDonate, 60);
+    SettingsBtn = MakeToolButton(bar, QStringLiteral("SettingsBtn"), QStringLiteral("Settings"), TIcons::tiSettings, 60);
+    DownloadAllBtn = MakeToolButton(bar, QStringLiteral("DownloadAllBtn"), QStringLiteral("Download All"),
+                                    TIcons::tiDownloadAll, 80);
+    StopAllBtn = MakeToolButton(bar, QStringLiteral("StopAllBtn"), QStringLiteral("Stop All"), TIcons::tiStopAll, 80);
+    StopAllBtn->hide();
+
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 3, 4, 3);
+    row->setSpacing(2);
+    row->addWidget(PasteBtn);
+    row->addWidget(AddLinkBtn);
+    row->addStretch(1);
+    row->addWidget(OpenOutputFolderBtn);
+    row->addWidget(DonateBtn);
+    row->addWidget(SettingsBtn);
+    row->addWidget(DownloadAllBtn);
+    row->addWidget(StopAllBtn);
+    layout->addWidget(bar);
+
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(line);
+
+    AddLinkMenu = new QMenu(this);
+    AddLinkMenu->setObjectName(QStringLiteral("AddLinkMenu"));
+    AddLinkMenu->addAction(QStringLiteral("Add Single Link"), this, &TMainForm::AddSingleLinkClick);
+    AddLinkMenu->addAction(QStringLiteral("Add Playlist / User"), this, &TMainForm::AddPlaylistClick);
+    AddLinkMenu->addAction(QStringLiteral("Add Links in Batch"), this, &TMainForm::AddBatchClick);
+    AddLinkMenu->addAction(QStringLiteral("Paste Playlist"), this, &TMainForm::PastePlaylistClick);
+
+    connect(PasteBtn, &QToolButton::clicked, this, &TMainForm::PasteLinkClick);
+    connect(AddLinkBtn, &QToolButton::clicked, this, [this] {
+        AddLinkMenu->popup(AddLinkBtn->mapToGlobal(QPoint(0, AddLinkBtn->height())));
+    });
+    connect(DownloadAllBtn, &QToolButton::clicked, this, &TMainForm::DownloadAllBtnClick);
+    connect(StopAllBtn, &QToolButton::clicked, this, &TMainForm::StopAllBtnClick);
+    connect(SettingsBtn, &QToolButton::clicked, this, &TMainForm::SettingsClick);
+    connect(DonateBtn, &QToolButton::clicked, this, &TMainForm::DonateClick);
+    connect(OpenOutputFolderBtn, &QToolButton::clicked, this, &TMainForm::OutputFolderClick);
+}
+
+void TMainForm::CreateMenus()
+{
+    LinksMenu = menuBar()->addMenu(QStringLiteral("&Links"));
+    LinksMenu->setObjectName(QStringLiteral("LinksMenu"));
+    QAction *a = LinksMenu->addAction(QStringLiteral("&Paste Link"), this, &TMainForm::PasteLinkClick);
+    a->setObjectName(QStringLiteral("PasteLinkAction"));
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    a = LinksMenu->addAction(QStringLiteral("Paste Pla&ylist"), this, &TMainForm::PastePlaylistClick);
+    a->setObjectName(QStringLiteral("PastePlaylistAction"));
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
+    QMenu *add = LinksMenu->addMenu(QStringLiteral("&Add"));
+    add->setObjectName(QStringLiteral("AddMenu"));
+    add->addAction(QStringLiteral("Add &Single Link"), this, &TMainForm::AddSingleLinkClick);
+    add->addAction(QStringLiteral("Add &Playlist / User"), this, &TMainForm::AddPlaylistClick);
+    add->addAction(QStringLiteral("Add Links in &Batch"), this, &TMainForm::AddBatchClick);
+    LinksMenu->addSeparator();
+    LinksMenu->addAction(QStringLiteral("Import from &text"), this, &TMainForm::ImportFromTextClick);
+    LinksMenu->addAction(QStringLiteral("Export t&o text"), this, &TMainForm::ExportToTextClick);
+    LinksMenu->addSeparator();
+    LinksMenu->addAction(QStringLiteral("&Import"), this, &TMainForm::ImportProjectClick);
+    LinksMenu->addAction(QStringLiteral("&Export"), this, &TMainForm::ExportProjectClick);
+    LinksMenu->addSeparator();
+    LinksMenu->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+
+    EditMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
+    EditMenu->setObjectName(QStringLiteral("EditMenu"));
+    a = EditMenu->addAction(QStringLiteral("&Clear List"), this, &TMainForm::ClearListClick);
+    a->setObjectName(QStringLiteral("ClearListAction"));
+    ClearListAction = a;
+    a->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    EditMenu->addAction(QStringLiteral("&Settings"), this, &TMainForm::SettingsClick);
+    EditMenu->addAction(QStringLiteral("&Logs"), this, &TMainForm::LogsClick);
+    EditMenu->addAction(QStringLiteral("&Output Folder"), this, &TMainForm::OutputFolderClick);
+    EditMenu->addSeparator();
+    a = EditMenu->addAction(QStringLiteral("&History"), this, &TMainForm::HistoryClick);
+    a->setObjectName(QStringLiteral("HistoryAction"));
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    a = EditMenu->addAction(QStringLiteral("Su&bscriptions"), this, &TMainForm::SubscriptionsClick);
+    a->setObjectName(QStringLiteral("SubscriptionsAction"));
+    a = EditMenu->addAction(QStringLiteral("Check s&ubscriptions"), this, &TMainForm::CheckSubscriptionsClick);
+    a->setObjectName(QStringLiteral("CheckSubscriptionsAction"));
+
+    HelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+    HelpMenu->setObjectName(QStringLiteral("HelpMenu"));
+    // Switched-off commands say why in their tooltip.
+    HelpMenu->setToolTipsVisible(true);
+    DonateAction = HelpMenu->addAction(QStringLiteral("&Donate"), this, &TMainForm::DonateClick);
+    DonateAction->setObjectName(QStringLiteral("DonateAction"));
+    UpdateEngineAction = HelpMenu->addAction(QStringLiteral("&Update download engine"), this, &TMainForm::UpdateEngineClick);
+    UpdateEngineAction->setObjectName(QStringLiteral("UpdateEngineAction"));
+    RollBackEngineAction =
+        HelpMenu->addAction(QStringLiteral("&Roll back download engine"), this, &TMainForm::RollBackEngineClick);
+    RollBackEngineAction->setObjectName(QStringLiteral("RollBackEngineAction"));
+    HelpMenu->addAction(QStringLiteral("&Check engines"), this, &TMainForm::CheckEnginesClick);
+    FeedbackAction = HelpMenu->addAction(QStringLiteral("Send &feedback"), this, &TMainForm::SendFeedbackClick);
+    FeedbackAction->setObjectName(QStringLiteral("FeedbackAction"));
+    HelpMenu->addAction(QStringLiteral("Change &log"), this, &TMainForm::ChangeLogClick);
+    HelpMenu->addAction(QStringLiteral("&About"), this, &TMainForm::AboutClick);
+}
+
+void TMainForm::PasteLinkClick()
+{
+    if (ProgressOrWaitBusy())
+        return;
+    FOps->Adder->PasteLink(QGuiApplication::clipboard()->text());
+}
+
+void TMainForm::PastePlaylistClick()
+{
+    if (ProgressOrWaitBusy())
+        return;
+    FOps->Adder->PastePlaylist(QGuiApplication::clipboard()->text());
+}
+
+void TMainForm::AddSingleLinkClick()
+{
+    if (ProgressOrWaitBusy())
+        return;
+    const QString answer = AskLink(this, QStringLiteral("Enter video link"));
+    if (!answer.isEmpty())
+        FOps->Adder->AddSingleLink(answer);
+}
+
+void TMainForm::AddPlaylistClick()
+{
+    if (ProgressOrWaitBusy())
+        return;
+    bool subscribe = false;
+    const QString answer = AskLink(this, QStringLiteral("Enter playlist / user link"), &subscribe);
+    if (subscribe)
+        SubscribeLink(answer);
+    else if (!answer.isEmpty())
+        FOps->Adder->AddPlaylistLink(answer);
+}
+
+void TMainForm::AddBatchClick()
+{
+    if (FWindows.BatchAdd)
+        FWindows.BatchAdd->ShowOverMain();
+}
+
+void TMainForm::AddLinksInBatch(const QStringList &lines)
+{
+    FOps->Adder->AddVideosInBatch(lines);
+}
+
+void TMainForm::ImportFromTextClick()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Text files (*.txt)"));
+    if (!path.isEmpty())
+        FOps->Project->ImportFromText(path);
+}
+
+void TMainForm::ExportToTextClick()
+{
+    if (FCore->VideoInfos.isEmpty())
+        return;
+    QFileDialog dialog(this, QString(), QString(), QStringLiteral("Text Files (*.txt)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        FOps->Project->ExportToText(dialog.selectedFiles().first());
+}
+
+void TMainForm::ImportProjectClick()
+{
+    const QString path = AskProjectFileToImport ? AskProjectFileToImport() : QString();
+    if (!path.isEmpty())
+        FOps->Project->ImportProject(path);
+}
+
+void TMainForm::ExportProjectClick()
+{
+    if (FCore->VideoInfos.isEmpty())
+        return;
+    QFileDialog dialog(this, QString(), QString(), QStringLiteral("Morvane Video Downloader Export Files (*.mrq)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("mrq"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        FOps->Project->ExportProject(dialog.selectedFiles().first());
+}
+
+void TMainForm::ClearListClick()
+{
+    FOps->Project->ClearList();
+}
+
+void TMainForm::SettingsClick()
+{
+    // A new dialog per use, modal, gone when closed.
+    TSettingsForm dialog(*FCore, this);
+    dialog.exec();
+    ApplyServiceAvailability();
+}
+
+void TMainForm::ApplyServiceAvailability()
+{
+    const TServiceSettings services = FCore->SettingsManager ? FCore->SettingsManager->Settings().Services : TServiceSettings();
+    const bool site = !services.MakerSiteUrl.trimmed().isEmpty();
+    const QString noSite = QStringLiteral("No web site address is configured (MakerSiteUrl in settings.ini)");
+    for (QObject *o : {static_cast<QObject *>(DonateBtn), static_cast<QObject *>(DonateAction)}) {
+        if (auto *b = qobject_cast<QToolButton *>(o)) {
+            b->setEnabled(site);
+            b->setToolTip(site ? QString() : noSite);
+        } else if (auto *a = qobject_cast<QAction *>(o)) {
+            a->setEnabled(site);
+            a->setToolTip(site ? QStringLiteral("Donate") : noSite);
+        }
+    }
+    const bool engineSource = !FCore->SettingsManager || TEngineUpdate::HasAnySource(FCore->SettingsManager->Settings());
+    UpdateEngineAction->setEnabled(engineSource && !FCore->IsBatchDownloadMode);
+    UpdateEngineAction->setToolTip(engineSource ? QStringLiteral("Update download engine")
+                                                : QStringLiteral("No engine update address is configured (YtDlpLatestUrl "
+                                                                 "in settings.ini)"));
+    const bool feedback = !services.FeedbackUrl.trimmed().isEmpty();
+    FeedbackAction->setEnabled(feedback);
+    FeedbackAction->setToolTip(feedback ? QStringLiteral("Send feedback")
+                                        : QStringLiteral("No feedback address is configured (FeedbackUrl in settings.ini)"));
+    if (FWindows.About && FWindows.About->HomepageLinkLabel) {
+        QLabel *homepage = FWindows.About->HomepageLinkLabel;
+        homepage->setEnabled(site);
+        homepage->setText(site ? QStringLiteral("<a href=\"homepage\">Homepage</a>") : QStringLiteral("Homepage"));
+        homepage->setToolTip(site ? QString() : noSite);
+    }
+}
+
+void TMainForm::LogsClick()
+{
+    if (FWindows.Log) {
+        FWindows.Log->hide();
+        FWindows.Log->show();
+        FWindows.Log->raise();
+    }
+}
+
+void TMainForm::OutputFolderClick()
+{
+    if (!FCore->SettingsManager)
+        return;
+    const QString folder = FCore->SettingsManager->Settings().OutputFolderPath;
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void TMainForm::DonateClick()
+{
+    // No site configured: nothing to open.
+    const QString site = FCore->SettingsManager ? FCore->SettingsManager->Settings().Services.MakerSiteUrl : QString();
+    if (!site.isEmpty())
+        QDesktopServices::openUrl(QUrl(site + QStringLiteral("/donate")));
+}
+
+void TMainForm::UpdateEngineClick()
+{
+    FEngineUpdateAsked = true;
+    UpdateBackendCheckDelayTimer->start();
+}
+
+void TMainForm::RollBackEngineClick()
+{
+    if (ProgressOrWaitBusy())
+        return;
+    const bool youtubeDl = FCore->SettingsManager && FCore->SettingsManager->Settings().UseYoutubeDl;
+    const QString name = youtubeDl ? QStringLiteral("youtube-dl") : QStringLiteral("yt-dlp");
+    if (!Confirm(QStringLiteral("Put the previous version of %1 back in place?").arg(name)))
+        return;
+    TEngineUpdate update(*FCore);
+    if (!update.RollBack(youtubeDl ? TManagedEngine::YoutubeDl : TManagedEngine::YTDlp))
+        ShowLogWindow();
+    else
+        ShowInfo(QStringLiteral("Roll back download engine"), FCore->Logs().constLast().Msg);
+}
+
+void TMainForm::CheckEnginesClick()
+{
+    if (ProgressOrWaitBusy())
+        return;
+    // A new window per use, modal, gone when closed (like the settings).
+    TEngineCheckForm dialog(*FCore, this);
+    dialog.exec();
+}
+
+void TMainForm::SendFeedbackClick()
+{
+    if (!FWindows.Feedback || ProgressOrWaitBusy())
+        return;
+    TFeedbackController feedback(*FCore);
+    const QString zipPath = feedback.PackLogFiles();
+    FWindows.Feedback->ShowFor(zipPath);
+}
+
+void TMainForm::ChangeLogClick()
+{
+    const QString path = QDir(FCore->ExeFolder()).filePath(QStringLiteral("changelog.txt"));
+    if (QFileInfo::exists(path))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void TMainForm::AboutClick()
+{
+    ApplyServiceAvailability();
+    if (FWindows.About)
+        FWindows.About->ShowOverMain();
+}
+
+// ---------------------------------------------------------------- history and subscriptions
+
+THistoryForm *TMainForm::HistoryForm()
+{
+    if (!FHistoryForm) {
+        FHistoryForm = std::make_unique<THistoryForm>(*FCore);
+        FHistoryForm->SetMainWindow(this);
+        FHistoryForm->AddLinks = [this](const QStringList &links) { FOps->Adder->AddVideosInBatch(links); };
+        FHistoryForm->HistoryChanged = [this] { RefreshDownloadedBefore(); };
+    }
+    return FHistoryForm.get();
+}
+
+TSubscriptionsForm *TMainForm::SubscriptionsForm()
+{
+    if (!FSubscriptionsForm) {
+        FSubscriptionsForm = std::make_unique<TSubscriptionsForm>(*FCore);
+        FSubscriptionsForm->SetMainWindow(this);
+        FSubscriptionsForm->HistoryChanged = [this] {
+            RefreshDownloadedBefore();
+            if (FHistoryForm && FHistoryForm->isVisible())
+                FHistoryForm->Reload();
+        };
+    }
+    return FSubscriptionsForm.get();
+}
+
+void TMainForm::HistoryClick()
+{
+    THistoryForm *form = HistoryForm();
+    form->show();
+    form->raise();
+    form->activateWindow();
+}
+
+void TMainForm::SubscriptionsClick()
+{
+    TSubscriptionsForm *form = SubscriptionsForm();
+    form->show();
+    form->raise();
+    form->activateWindow();
+}
+
+void TMainForm::CheckSubscriptionsClick()
+{
+    SubscriptionsClick();
+    if (FSubscriptionsForm->List()->model()->rowCount() == 0) {
+        TMessageBoxes::Info(this, QStringLiteral("Subscriptions"),
+                            QStringLiteral("No subscriptions yet: \"Subscribe\" in the playlist dialog follows a playlist."));
+        return;
+    }
+    FSubscriptionsForm->CheckSubscriptions();
+}
+
+void TMainForm::RefreshDownloadedBefore()
+{
+    for (const TVideoItemPtr &item : std::as_const(FCore->Items)) {
+        if (item->IsDone() || item->State() == tdsDownloading)
+            continue;
+        const bool was = item->DownloadedBefore.isValid();
+        item->DownloadedBefore = QDateTime();
+        DownloadHistory::MarkRow(*FCore, *item);
+        if (was && !item->DownloadedBefore.isValid() && item->View())
+            item->View()->UpdateState(QStringLiteral("Idle"));
+    }
+}
+
+void TMainForm::SubscribeLink(const QString &link)
+{
+    const QString trimmed = link.trimmed();
+    if (!IsValidLink(trimmed)) {
+        ShowError(TVideoAdder::NotALinkMessage(link));
+        return;
+    }
+    const bool everything =
+        TMessageBoxes::Confirm(this,
+                               QStringLiteral("Download the entries the playlist has today at the next check?\n"
+                                              "No: only entries that come later are downloaded."),
+                               QStringLiteral("Subscribe"));
+    TSubscription subscription;
+    subscription.Link = trimmed;
+    QString error;
+    if (!everything)
+        ShowProgressWindow(true, QStringLiteral("Extracting playlist info"), true, true);
+    FCore->AbortCurrentProgress = false;
+    const bool ok = TSubscriptionCheck(*FCore).Subscribe(subscription, !everything, error);
+    if (!everything)
+        ShowProgressWindow(false, QString(), false, false);
+    if (!ok) {
+        ShowError(QStringLiteral("Unable to subscribe: ") + error);
+        return;
+    }
+    if (FSubscriptionsForm)
+        FSubscriptionsForm->Reload();
+    TMessageBoxes::Info(this, QStringLiteral("Subscribe"),
+                        QStringLiteral("Subscribed to %1.\n\"Check subscriptions\" downloads its new entries.")
+                            .arg(DisplayText(trimmed)));
+}

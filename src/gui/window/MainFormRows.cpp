@@ -1,0 +1,105 @@
+// The main window's list of rows: the model, view, delegate and controller wired to the
+// core, and links dropped on the list.
+#include "gui/window/MainForm.h"
+
+#include "core/app/AppCore.h"
+#include "core/download/DownloadsController.h"
+#include "core/project/ProjectController.h"
+#include "core/adding/VideoAdder.h"
+#include "core/settings/SettingsManager.h"
+#include "gui/rows/VideoListModel.h"
+#include "gui/rows/VideoListView.h"
+#include "gui/rows/VideoRowController.h"
+#include "gui/rows/VideoRowDelegate.h"
+#include "core/util/Methods.h"
+
+#include <QMenu>
+#include <QTimer>
+#include <QVBoxLayout>
+
+void TMainForm::CreateVideoList(QWidget *parent, QVBoxLayout *layout)
+{
+    FRowModel = new TVideoListModel(this);
+    VideoList = new TVideoListView(parent);
+    FRowDelegate = new TVideoRowDelegate(*FRowModel, FCore->ExeFolder() + QStringLiteral("/Data"), VideoList);
+    VideoList->setItemDelegate(FRowDelegate);
+    VideoList->setModel(FRowModel);
+    VideoList->viewport()->installEventFilter(this);
+    layout->addWidget(VideoList, 1);
+    FRowController = new TVideoRowController(*FRowModel, *VideoList, *FOps->Downloads, *FOps->Project, this);
+    FRowController->BeforeChoices = [this](const TVideoItemPtr &item) {
+        if (item->Video() && item->Video()->DetailsPending && FCore->EnsureDetails)
+            FCore->EnsureDetails(item->Video());
+    };
+    connect(FRowDelegate, &TVideoRowDelegate::ButtonClicked, FRowController,
+            [this](const QModelIndex &index, TVideoRowDelegate::TButton button) {
+                FRowController->Button(index.row(), button);
+            });
+    connect(VideoList, &TVideoListView::LinkDropped, this, &TMainForm::LinkDropped);
+
+    DropMenu = new QMenu(this);
+    DropMenu->setObjectName(QStringLiteral("DropMenu"));
+    DropMenu->addAction(QStringLiteral("As Single Video"), this, [this] { DropChoice(true); });
+    DropMenu->addAction(QStringLiteral("As Playlist"), this, [this] { DropChoice(false); });
+}
+
+void TMainForm::VideoItemAdded(TVideoItem *item)
+{
+    // The core appended it: its index is its place in the core's list.
+    const int index = item ? item->ItemIndex() : -1;
+    if (index < 0 || index >= FCore->Items.size() || FCore->Items.at(index).get() != item)
+        return;
+    const TVideoItemPtr &ptr = FCore->Items.at(index);
+    QString picturePath;
+    const TVideoInfoPtr &video = ptr->Video();
+    // The picture is read and decoded only when its row is painted.
+    if (video && ptr->ImageData.isEmpty() && FCore->SettingsManager && FCore->SettingsManager->Settings().ShowImage
+        && !video->ImagePath.isEmpty())
+        picturePath = video->ImagePath;
+    FRowModel->ItemAdded(ptr, picturePath);
+    // A row listed from its playlist gets its picture with its details.
+    if (video && video->DetailsPending && FCore->SettingsManager && FCore->SettingsManager->Settings().ShowImage)
+        if (TVideoRowState *state = FRowModel->StateOf(item))
+            state->PictureWanted = true;
+}
+
+void TMainForm::VideoItemRemoving(TVideoItem *item)
+{
+    FRowModel->ItemRemoving(item);
+}
+
+void TMainForm::ScrollToItem(int itemIndex)
+{
+    if (itemIndex < 0 || itemIndex >= FCore->Items.size())
+        return;
+    // A row still waiting for its block enters now.
+    if (itemIndex >= FRowModel->rowCount())
+        FRowModel->FlushInserts();
+    VideoList->scrollTo(FRowModel->index(itemIndex), QAbstractItemView::EnsureVisible);
+}
+
+void TMainForm::DragAndDropTick()
+{
+    ++FDropDelayCounter;
+    if (FDropDelayCounter <= 4)
+        return;
+    DragAndDropDelayTimer->stop();
+    FDropDelayCounter = 0;
+    if (FDroppedUrl.isEmpty() || IsProgressWindowVisible() || !IsValidLink(FDroppedUrl.trimmed()))
+        return;
+    FOps->Adder->AddDroppedLink(FDroppedUrl, FDropAsSingleVideo);
+}
+
+void TMainForm::LinkDropped(const QString &text, const QPoint &globalPos)
+{
+    FDroppedUrl = text;
+    FDropDelayCounter = 0;
+    FDropAsSingleVideo = true;
+    DropMenu->popup(globalPos);
+}
+
+void TMainForm::DropChoice(bool asSingleVideo)
+{
+    FDropAsSingleVideo = asSingleVideo;
+    DragAndDropDelayTimer->start();
+}

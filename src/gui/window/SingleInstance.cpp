@@ -1,0 +1,149 @@
+#include "gui/window/SingleInstance.h"
+
+#include "core/app/AppCore.h"
+#include "platform/FileLock.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+// A hand-over is one short JSON array; anything bigger is not ours.
+constexpr qint64 kMaxMessage = 64 * 1024;
+}
+
+TSingleInstance::TSingleInstance(QObject *parent)
+    : QObject(parent), FLock(std::make_unique<ProcessLocks::TFileLock>())
+{
+}
+
+TSingleInstance::~TSingleInstance() = default;
+
+QString TSingleInstance::ServerName()
+{
+    // Each user has a home folder of their own; its hash keeps the name short and portable.
+    const QByteArray home = QDir::homePath().toUtf8();
+    const QString name = QStringLiteral("MorvaneVideoDownloader-")
+                         + QString::fromLatin1(QCryptographicHash::hash(home, QCryptographicHash::Sha1).toHex().left(16));
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty() && QDir(runtime).exists())
+        return QDir(runtime).filePath(name + QStringLiteral(".sock"));
+    return name;
+}
+
+TSingleInstance::TClaim TSingleInstance::Claim(const QString &tempFolder)
+{
+    const QFileInfo folder(tempFolder);
+    // Never a folder that is a link to somewhere else.
+    if (tempFolder.isEmpty() || folder.isSymLink())
+        return clNoLock;
+    if (!folder.exists()) {
+        if (!QDir().mkpath(tempFolder))
+            return clNoLock;
+        QFile::setPermissions(tempFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    const QString lockPath = tempFolder + QLatin1Char('/') + TAppCore::WindowLockName();
+    if (FLock->TryLock(lockPath))
+        return clFirst;
+    // Held: another window has it. Anything else (the file cannot be opened) says
+    // nothing about other windows.
+    return FLock->HeldElsewhere() ? clOther : clNoLock;
+}
+
+bool TSingleInstance::SendToRunning(const QStringList &args, int timeoutMs) const
+{
+    QLocalSocket socket;
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        socket.connectToServer(ServerName());
+        if (socket.waitForConnected(static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 1, 1000))))
+            break;
+        if (deadline.hasExpired())
+            return false;
+        socket.abort();
+        QThread::msleep(50);
+    }
+    QByteArray message = QJsonDocument(QJsonArray::fromStringList(args)).toJson(QJsonDocument::Compact);
+    message.append('\n');
+    socket.write(message);
+    socket.waitForBytesWritten(timeoutMs);
+    // Wait for the running instance to confirm, so its window is in front before we end.
+    socket.waitForReadyRead(timeoutMs);
+    socket.disconnectFromServer();
+    return true;
+}
+
+bool TSingleInstance::Listen()
+{
+    if (FServer)
+        return true;
+    FServer = new QLocalServer(this);
+    FServer->setSocketOptions(QLocalServer::UserAccessOption);
+    // A socket file left by a run that crashed would block the name.
+    QLocalServer::removeServer(ServerName());
+    if (!FServer->listen(ServerName())) {
+        delete FServer;
+        FServer = nullptr;
+        return false;
+    }
+    connect(FServer, &QLocalServer::newConnection, this, &TSingleInstance::ReadConnection);
+    return true;
+}
+
+void TSingleInstance::ReadConnection()
+{
+    while (QLocalSocket *socket = FServer->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (socket->bytesAvailable() > kMaxMessage) {
+                socket->abort();
+                return;
+            }
+            if (!socket->canReadLine())
+                return;
+            const QByteArray line = socket->readLine(kMaxMessage);
+            socket->write("ok\n");
+            socket->flush();
+            const QJsonDocument doc = QJsonDocument::fromJson(line.trimmed());
+            if (!doc.isArray())
+                return;
+            QStringList args;
+            for (const QJsonValue &v : doc.array())
+                args.append(v.toString());
+            // Handled from the event loop, never inside the socket's own signal: the
+            // handler may wait for long work while this socket goes away.
+            QMetaObject::invokeMethod(
+                this, [this, args] { Deliver(args); }, Qt::QueuedConnection);
+        });
+    }
+}
+
+void TSingleInstance::Deliver(const QStringList &args)
+{
+    if (!FDelivering) {
+        FPending.append(args);
+        return;
+    }
+    Q_EMIT ParamsReceived(args);
+}
+
+void TSingleInstance::StartDelivering()
+{
+    if (FDelivering)
+        return;
+    FDelivering = true;
+    const QList<QStringList> pending = std::exchange(FPending, {});
+    for (const QStringList &args : pending)
+        QMetaObject::invokeMethod(
+            this, [this, args] { Q_EMIT ParamsReceived(args); }, Qt::QueuedConnection);
+}
