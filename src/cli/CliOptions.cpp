@@ -1,6 +1,6 @@
 #include "cli/CliOptions.h"
 
-#include "core/collections/ItemRanges.h"
+#include "core/util/ItemRanges.h"
 #include "core/download/NameTemplate.h"
 #include "core/video/TimeRange.h"
 

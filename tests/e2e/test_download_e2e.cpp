@@ -6,14 +6,14 @@
 #include "LocalMedia.h"
 #include "TestEnv.h"
 #include "core/app/AppCore.h"
-#include "core/download/DownloadsController.h"
+#include "core/batch/DownloadsController.h"
 #include "core/project/ProjectController.h"
 #include "core/adding/VideoAdder.h"
 #include "core/catalogue/EncodingTemplateDataAccess.h"
-#include "core/download/BatchModeLaunchManager.h"
+#include "core/batch/BatchModeLaunchManager.h"
 #include "core/settings/SettingsManager.h"
 #include "core/download/DownloadProcess.h"
-#include "core/download/OutputFile.h"
+#include "core/util/OutputFile.h"
 
 #include <QDir>
 #include <QFile>

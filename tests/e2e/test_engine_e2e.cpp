@@ -6,7 +6,7 @@
 #include "SiteFixture.h"
 #include "TestEnv.h"
 #include "core/app/AppCore.h"
-#include "core/download/DownloadsController.h"
+#include "core/batch/DownloadsController.h"
 #include "core/adding/VideoAdder.h"
 #include "core/engine/EngineOptions.h"
 #include "core/settings/SettingsManager.h"

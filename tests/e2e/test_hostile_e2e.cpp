@@ -6,7 +6,7 @@
 #include "DashFixture.h"
 #include "TestEnv.h"
 #include "core/app/AppCore.h"
-#include "core/download/DownloadsController.h"
+#include "core/batch/DownloadsController.h"
 #include "core/adding/VideoAdder.h"
 #include "core/rows/VideoItem.h"
 #include "core/project/EximWorker.h"

@@ -6,7 +6,7 @@
 #include "LocalMedia.h"
 #include "TestEnv.h"
 #include "core/app/AppCore.h"
-#include "core/download/DownloadsController.h"
+#include "core/batch/DownloadsController.h"
 #include "core/settings/SettingsManager.h"
 
 #include <QDir>

@@ -10,7 +10,7 @@
 #include "gui/subscriptions/SubscriptionsForm.h"
 #include "TestEnv.h"
 #include "core/app/AppCore.h"
-#include "core/download/HistoryStore.h"
+#include "core/history/HistoryStore.h"
 #include "core/collections/SubscriptionStore.h"
 #include "core/settings/SettingsManager.h"
 

@@ -4,7 +4,7 @@
 #include "gui/widgets/Skin.h"
 #include "TestEnv.h"
 #include "core/app/AppCore.h"
-#include "core/settings/SettingsActions.h"
+#include "core/operations/SettingsActions.h"
 #include "core/catalogue/FormatDataAccess.h"
 #include "core/settings/SettingsManager.h"
 

@@ -6,7 +6,7 @@
 #include "TestEnv.h"
 #include "gui/dialogs/UpdateForm.h"
 #include "core/app/AppCore.h"
-#include "core/log/FeedbackController.h"
+#include "core/feedback/FeedbackController.h"
 #include "core/settings/SettingsManager.h"
 
 #include <QApplication>

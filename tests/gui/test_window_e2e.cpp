@@ -16,7 +16,7 @@
 #include "TestEnv.h"
 #include "RowProbe.h"
 #include "core/app/AppCore.h"
-#include "core/download/BatchModeLaunchManager.h"
+#include "core/batch/BatchModeLaunchManager.h"
 #include "core/settings/SettingsManager.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "TestCatalogue.h"
 #include "TestEnv.h"
 #include "core/app/AppCore.h"
-#include "core/download/DownloadsController.h"
+#include "core/batch/DownloadsController.h"
 #include "core/download/CommandLineGenerator.h"
 #include "core/download/DownloadProcess.h"
 #include "core/log/FileLogger.h"

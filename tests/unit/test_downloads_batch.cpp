@@ -2,10 +2,10 @@
 #include "FakeEngines.h"
 #include "TestEnv.h"
 #include "core/app/AppCore.h"
-#include "core/download/DownloadsController.h"
-#include "core/settings/SettingsActions.h"
+#include "core/batch/DownloadsController.h"
+#include "core/operations/SettingsActions.h"
 #include "core/catalogue/FormatDataAccess.h"
-#include "core/download/BatchModeLaunchManager.h"
+#include "core/batch/BatchModeLaunchManager.h"
 #include "core/settings/SettingsManager.h"
 #include "core/download/DownloadProcess.h"
 #include "core/download/CommandLine.h"
@@ -141,7 +141,8 @@ class TestDownloadsBatch : public QObject
         item->SetItemIndex(int(FCore->Items.size()));
         FRowViews.push_back(std::make_unique<TRecordingRow>(&FStartOrder, int(FCore->Items.size())));
         item->SetView(FRowViews.back().get());
-        item->CreateDownloader(*FCore);
+        item->SetHost(TDownloadsController::RowHost(*FCore));
+        item->CreateDownloader();
         FCore->VideoInfos << video;
         FCore->Items << item;
     }

@@ -5,7 +5,7 @@
 #include "TestCatalogue.h"
 #include "TestEnv.h"
 #include "core/app/AppCore.h"
-#include "core/download/DownloadsController.h"
+#include "core/batch/DownloadsController.h"
 #include "core/adding/VideoAdder.h"
 #include "core/engine/EngineOptions.h"
 #include "core/catalogue/FormatDataAccess.h"
@@ -331,8 +331,8 @@ private Q_SLOTS:
         const qsizetype at = IndexOfRun(args, common);
         QVERIFY2(at >= 0, qPrintable(args.join(QLatin1Char('|'))));
         // Nothing of them twice, and nothing of them where the engine would take it for a link.
-        for (const QString &option : {"--proxy", "--cookies", "--js-runtimes", "--no-update", "-u"})
-            QVERIFY(args.count(option) <= 1);
+        for (const char *option : {"--proxy", "--cookies", "--js-runtimes", "--no-update", "-u"})
+            QVERIFY(args.count(QString::fromLatin1(option)) <= 1);
         QVERIFY(at + common.size() <= args.size() - tail.size());
         if (!common.contains(QStringLiteral("--js-runtimes")))
             QVERIFY(!args.contains(QStringLiteral("--js-runtimes")));

@@ -1,7 +1,7 @@
 // The selector of a download that learns its video in the same engine run, and the
 // chain built around it.
 #include "TestEnv.h"
-#include "core/engine/FormatSelector.h"
+#include "core/download/FormatSelector.h"
 #include "core/download/CommandLineGenerator.h"
 #include "core/download/CommandLine.h"
 

@@ -1,6 +1,6 @@
 // The download history and subscription store on a real SQLite file.
 #include "TestEnv.h"
-#include "core/download/HistoryStore.h"
+#include "core/history/HistoryStore.h"
 #include "core/collections/SubscriptionStore.h"
 
 #include <QFile>

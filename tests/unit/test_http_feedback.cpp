@@ -3,8 +3,8 @@
 #include "core/settings/SettingsManager.h"
 #include "TestEnv.h"
 
-#include "core/log/FeedbackThread.h"
-#include "core/log/LogPackageThread.h"
+#include "core/feedback/FeedbackThread.h"
+#include "core/feedback/LogPackageThread.h"
 #include "core/util/EmailValidator.h"
 #include "core/util/Wait.h"
 

@@ -1,6 +1,6 @@
 // Item ranges as people type them in the picker and after --items, and as the engine's
 // --playlist-items takes them back.
-#include "core/collections/ItemRanges.h"
+#include "core/util/ItemRanges.h"
 
 #include <QtTest>
 

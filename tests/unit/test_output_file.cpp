@@ -1,5 +1,5 @@
 #include "TestEnv.h"
-#include "core/download/OutputFile.h"
+#include "core/util/OutputFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "HistoryReset.h"
 #include "TestEnv.h"
 #include "core/app/AppCore.h"
-#include "core/app/AppOperations.h"
+#include "core/operations/AppOperations.h"
 #include "core/project/ProjectController.h"
 #include "core/catalogue/EncodingTemplateDataAccess.h"
 #include "core/project/EximWorker.h"
@@ -588,7 +588,8 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
         chain->SetFinalTempFilePath(Path(QStringLiteral("never.mp4")));
         chain->SetFinalOutputFilePath(Path(QStringLiteral("never-out.mp4")));
         TVideoItem &running = *core->Items.at(1);
-        running.SetCommandLine(*core, std::move(chain));
+        running.SetHost(TDownloadsController::RowHost(*core));
+        running.SetCommandLine(std::move(chain));
         running.Download();
         QVERIFY(QTest::qWaitFor([&] { return QFile::exists(pidFile) && !ReadAll(pidFile).trimmed().isEmpty(); }, 20000));
         const pid_t pid = ReadAll(pidFile).trimmed().toInt();

@@ -7,7 +7,7 @@
 #include "TestCatalogue.h"
 #include "TestEnv.h"
 #include "core/app/AppCore.h"
-#include "core/collections/PlaylistDetails.h"
+#include "core/adding/PlaylistDetails.h"
 #include "core/adding/VideoAdder.h"
 #include "core/engine/FailureReason.h"
 #include "core/catalogue/FormatDataAccess.h"

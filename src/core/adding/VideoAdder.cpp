@@ -1,7 +1,7 @@
 #include "core/adding/VideoAdder.h"
 
 #include "core/app/AppCore.h"
-#include "core/collections/PlaylistDetails.h"
+#include "core/adding/PlaylistDetails.h"
 #include "core/adding/VideoAdderShared.h"
 #include "core/settings/SettingsManager.h"
 #include "core/engine/FailureReason.h"

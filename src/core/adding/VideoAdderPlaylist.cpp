@@ -1,10 +1,10 @@
 #include "core/adding/VideoAdder.h"
-#include "core/download/DownloadHistory.h"
+#include "core/batch/DownloadHistory.h"
 
 #include "core/app/AppCore.h"
 #include "core/adding/VideoAdderShared.h"
-#include "core/collections/PlaylistDetails.h"
-#include "core/rows/RowTemplates.h"
+#include "core/adding/PlaylistDetails.h"
+#include "core/app/RowTemplates.h"
 #include "core/rows/VideoItem.h"
 #include "core/engine/EngineOptions.h"
 #include "core/catalogue/FormatDataAccess.h"

@@ -1,10 +1,10 @@
 #include "core/adding/VideoAdder.h"
-#include "core/download/DownloadHistory.h"
-#include "core/collections/PlaylistDetails.h"
+#include "core/batch/DownloadHistory.h"
+#include "core/adding/PlaylistDetails.h"
 
 #include "core/app/AppCore.h"
 #include "core/adding/VideoAdderShared.h"
-#include "core/rows/RowTemplates.h"
+#include "core/app/RowTemplates.h"
 #include "core/catalogue/FormatDataAccess.h"
 #include "core/settings/SettingsManager.h"
 #include "core/video/StreamFormats.h"
@@ -38,8 +38,8 @@ TVideoItem *TVideoAdder::CreateVideoRow(const TVideoInfoPtr &Video, const QByteA
     auto item = std::make_shared<TVideoItem>(Video);
     const int index = static_cast<int>(FCore.VideoInfos.size());
     item->SetItemIndex(index);
-    // The download process comes when the row is first prepared for a download.
-    item->SetCore(FCore);
+    // The download process (and what it needs of the program) comes when the row is
+    // first prepared for a download.
     if (Video) {
         item->SelectedFormatIndex =
             Video->SelectedFormatIndex >= 0 && Video->SelectedFormatIndex < item->InterfaceFormats.size()

@@ -1,8 +1,7 @@
 #include "core/app/AppCore.h"
 #include "core/rows/MediaSummary.h"
-#include "core/download/HistoryStore.h"
+#include "core/history/HistoryStore.h"
 
-#include "core/update/EngineUpdate.h"
 #include "core/engine/EngineOptions.h"
 
 #include "core/catalogue/EncodingTemplateDataAccess.h"
@@ -14,7 +13,7 @@
 #include "core/log/FileLogger.h"
 #include "platform/FileOps.h"
 #include "core/util/Methods.h"
-#include "core/download/OutputFile.h"
+#include "core/util/OutputFile.h"
 #include "core/util/Wait.h"
 
 #include <QCoreApplication>
@@ -588,7 +587,7 @@ QString SystemDenoVersion(const QString &path)
     p.start(path, {QStringLiteral("--version")});
     QString version;
     if (p.waitForFinished(5000))
-        version = TEngineUpdate::JsRuntimeVersion(QString::fromUtf8(p.read(4096)).section(QLatin1Char('\n'), 0, 0));
+        version = JsRuntimeVersion(QString::fromUtf8(p.read(4096)).section(QLatin1Char('\n'), 0, 0));
     else {
         p.kill();
         p.waitForFinished(1000);
@@ -614,13 +613,13 @@ void TAppCore::ResolveJsRuntime()
         const QString system = QStandardPaths::findExecutable(QStringLiteral("deno"));
         if (!system.isEmpty()) {
             const QString version = SystemDenoVersion(system);
-            if (!version.isEmpty() && CompareVersions(version, TEngineUpdate::MinimumJsRuntimeVersion()) >= 0)
+            if (!version.isEmpty() && CompareVersions(version, MinimumJsRuntimeVersion()) >= 0)
                 path = system;
             else
                 Log(QStringLiteral("The system's deno (%1) %2; it is not used.")
                         .arg(system, version.isEmpty() ? QStringLiteral("does not answer \"--version\"")
                                                        : QStringLiteral("is %1, older than %2")
-                                                             .arg(version, TEngineUpdate::MinimumJsRuntimeVersion())),
+                                                             .arg(version, MinimumJsRuntimeVersion())),
                     QStringLiteral("Warning"));
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/engine/BaseProcess.h"
-#include "core/collections/PlaylistEntry.h"
+#include "core/video/PlaylistEntry.h"
 #include "core/settings/Settings.h"
 
 #include <QList>

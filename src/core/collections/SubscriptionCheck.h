@@ -1,6 +1,6 @@
 #pragma once
 #include "core/collections/SubscriptionStore.h"
-#include "core/collections/PlaylistEntry.h"
+#include "core/video/PlaylistEntry.h"
 
 #include <QList>
 #include <QPair>

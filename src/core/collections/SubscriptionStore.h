@@ -1,5 +1,5 @@
 #pragma once
-#include "core/download/HistoryStore.h"
+#include "core/history/HistoryStore.h"
 
 #include <QDateTime>
 #include <QList>

@@ -5,7 +5,7 @@
 #include "core/engine/EngineOptions.h"
 #include "core/log/FileLogger.h"
 #include "core/util/Methods.h"
-#include "core/download/OutputFile.h"
+#include "core/util/OutputFile.h"
 #include "core/video/VttToStr.h"
 #include "core/video/WebVttReader.h"
 

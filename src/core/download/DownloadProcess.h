@@ -5,7 +5,7 @@
 #include "core/engine/BaseProcess.h"
 #include "core/download/CommandLine.h"
 #include "core/engine/Backend.h"
-#include "core/rows/RowStates.h"
+#include "core/download/DownloadStates.h"
 #include "core/log/LogItem.h"
 #include "core/engine/ProgressData.h"
 

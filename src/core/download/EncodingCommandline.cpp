@@ -1,38 +1,11 @@
 #include "core/download/EncodingCommandline.h"
+#include "core/util/Methods.h"
 
 
 namespace {
 const QString kInput = QStringLiteral("%INPUT%");
 const QString kOutput = QStringLiteral("%OUTPUT%");
 const QString kSubtitle = QStringLiteral("%SUBTITLE%");
-
-// A template of the catalogue is program data written as FFmpeg arguments separated by
-// blanks (double quotes group words). It is cut into words before any path is put in, so
-// a path always stays one argument whatever it contains.
-QStringList TemplateWords(const QString &pattern)
-{
-    QStringList words;
-    QString word;
-    bool inWord = false;
-    bool quoted = false;
-    for (const QChar c : pattern) {
-        if (c == u'"') {
-            quoted = !quoted;
-            inWord = true;
-        } else if (c.isSpace() && !quoted) {
-            if (inWord)
-                words.append(word);
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (inWord)
-        words.append(word);
-    return words;
-}
 } // namespace
 
 QString TEncodingCommandline::Generate(const QString &inputFilePath, const QString &outputFilePath,
@@ -48,8 +21,8 @@ QString TEncodingCommandline::Generate(const QString &inputFilePath, const QStri
 QStringList TEncodingCommandline::GenerateArgs(const QString &inputFilePath, const QString &outputFilePath,
                                                const QString &pattern, const QString &subtitleArgs)
 {
-    const QStringList tokens = TemplateWords(pattern);
-    const QStringList subtitleTokens = TemplateWords(subtitleArgs);
+    const QStringList tokens = SplitCommandWords(pattern);
+    const QStringList subtitleTokens = SplitCommandWords(subtitleArgs);
     QStringList args;
     for (const QString &token : tokens) {
         if (token == kSubtitle) {
@@ -83,5 +56,5 @@ QStringList TEncodingCommandline::GenerateArgs(const QString &inputFilePath, con
 
 QStringList TEncodingCommandline::SplitWords(const QString &text)
 {
-    return TemplateWords(text);
+    return SplitCommandWords(text);
 }

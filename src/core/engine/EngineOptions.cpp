@@ -1,7 +1,7 @@
 #include "core/engine/EngineOptions.h"
 
 #include "core/engine/EngineAccount.h"
-#include "core/download/EncodingCommandline.h"
+#include "core/util/Methods.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -136,7 +136,7 @@ QString AppendEngineOptions(const TSettings &settings, TEngineRun run, QStringLi
     // The user's own words last, so they have the final say. Split like a conversion
     // template: blanks separate, double quotes group; each word is one argument and never
     // passes through a shell.
-    const QStringList extra = TEncodingCommandline::SplitWords(settings.ExtraEngineArgs);
+    const QStringList extra = SplitCommandWords(settings.ExtraEngineArgs);
     if (!extra.isEmpty()) {
         args << extra;
         text += QLatin1Char(' ') + settings.ExtraEngineArgs.trimmed() + QLatin1Char(' ');
@@ -171,4 +171,13 @@ QString ExplainEngineError(const QString &engineText)
         }
     }
     return QString();
+}
+
+QString JsRuntimeVersion(const QString &VersionLine)
+{
+    const QString line = VersionLine.trimmed();
+    const QString rest = line.startsWith(QLatin1String("deno "), Qt::CaseInsensitive) ? line.mid(5) : line;
+    if (rest == line && VersionParts(line).isEmpty())
+        return QString();
+    return rest.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
 }

@@ -49,3 +49,12 @@ QString ExplainEngineError(const QString &engineText);
 
 // The browsers cookies can be read from: the engine's names, in the order shown.
 QStringList CookieBrowsers();
+
+// The version a JavaScript runtime's "--version" line names ("deno 2.1.4 (stable, ...)" ->
+// "2.1.4"); empty when the line names none.
+QString JsRuntimeVersion(const QString &VersionLine);
+// The oldest runtime the engine works with; an older system runtime is not used.
+inline QString MinimumJsRuntimeVersion()
+{
+    return QStringLiteral("2.0.0");
+}

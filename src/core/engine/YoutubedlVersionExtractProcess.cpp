@@ -1,7 +1,7 @@
 #include "core/engine/YoutubedlVersionExtractProcess.h"
 
 #include "core/engine/EngineOptions.h"
-#include "core/update/UpdateJsonParser.h"
+#include "core/util/Methods.h"
 
 TYoutubedlVersionExtractProcess::TYoutubedlVersionExtractProcess(const QString &BackendPath, QObject *Parent)
     : TBaseProcess(Parent)
@@ -66,7 +66,7 @@ void TYoutubedlVersionExtractProcess::Evaluate(quint32 ExitCode, const QStringLi
     }
     FErrorMsg.clear();
     for (const QString &line : Output) {
-        const QString trimmed = TUpdateJsonParser::TrimBlanks(line);
+        const QString trimmed = TrimBlanks(line);
         if (!trimmed.isEmpty()) {
             FVersionStr = trimmed.left(MaxVersionChars);
             break;

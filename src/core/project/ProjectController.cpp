@@ -3,7 +3,7 @@
 
 #include "core/app/AppCore.h"
 #include "core/app/AppView.h"
-#include "core/rows/RowTemplates.h"
+#include "core/app/RowTemplates.h"
 #include "core/rows/VideoItem.h"
 #include "core/project/EximWorker.h"
 #include "core/settings/SettingsManager.h"

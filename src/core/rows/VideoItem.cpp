@@ -1,9 +1,5 @@
 #include "core/rows/VideoItem.h"
 
-#include "core/app/AppCore.h"
-#include "core/download/DownloadHistory.h"
-#include "core/download/DownloadsController.h"
-#include "core/settings/SettingsManager.h"
 #include "core/download/StatusText.h"
 #include "core/download/DownloadProcess.h"
 #include "core/log/FileLogger.h"
@@ -37,15 +33,14 @@ void TVideoItem::SetItemIndex(int index)
         FDownloadProcess->SetItemIndex(index);
 }
 
-void TVideoItem::CreateDownloader(TAppCore &core)
+void TVideoItem::CreateDownloader()
 {
-    FCore = &core;
     if (FDownloadProcess)
         return;
     // Start passes the overwrite setting as the file has it then.
-    const int overwrite = core.SettingsManager ? core.SettingsManager->Settings().Overwrite : 0;
-    FDownloadProcess = std::make_unique<TDownloadProcess>(FItemIndex, overwrite);
-    TDownloadsController::ConnectProcess(core, *FDownloadProcess);
+    FDownloadProcess = std::make_unique<TDownloadProcess>(FItemIndex, 0);
+    if (FHost.ConnectProcess)
+        FHost.ConnectProcess(*FDownloadProcess);
     FDownloadProcess->DownloadProgress = [this](const TProgressData &pd, const QString &msg) {
         OnDownloadProgress(pd, msg);
     };
@@ -60,24 +55,20 @@ TCommandLine *TVideoItem::CommandLine() const
     return FDownloadProcess ? &FDownloadProcess->CommandLine() : nullptr;
 }
 
-void TVideoItem::SetCommandLine(TAppCore &core, std::unique_ptr<TCommandLine> commandLine)
+void TVideoItem::SetCommandLine(std::unique_ptr<TCommandLine> commandLine)
 {
-    CreateDownloader(core);
+    CreateDownloader();
     FDownloadProcess->SetCommandLine(std::move(commandLine));
 }
 
 void TVideoItem::Download()
 {
-    if (!FDownloadProcess || !FCore)
+    if (!FDownloadProcess)
         return;
-    int overwrite = FDownloadProcess->Overwrite();
-    if (FCore->SettingsManager) {
-        FCore->SettingsManager->Load();
-        overwrite = FCore->SettingsManager->Settings().Overwrite;
-    }
+    const int overwrite = FHost.CurrentOverwrite ? FHost.CurrentOverwrite() : FDownloadProcess->Overwrite();
     FStopRequested = false;
     FDone = false;
-    FDownloadProcess->SetBackendOutputFolder(FCore->BackendOutputFolder);
+    FDownloadProcess->SetBackendOutputFolder(FHost.BackendOutputFolder);
     if (FView)
         FView->DownloadingState();
     FDownloadProcess->Start(overwrite);
@@ -151,24 +142,14 @@ void TVideoItem::OnDownloadDone(bool success, const QString &errorMsg)
     FStopRequested = false;
     if (success) {
         FDone = true;
-        if (FCore)
-            DownloadHistory::RecordDownload(*FCore, *this);
         if (FView)
             FView->UpdateStateImg(siSuccess);
-        if (FCore)
-            TDownloadsController::IncBatchSuccessCount(*FCore);
         // A finished row always shows a full bar, whatever scale its last step used.
         if (FView)
             FView->UpdateProgress(1, 1);
     } else {
         if (FView)
             FView->UpdateStateImg(siFailed);
-        if (FCore) {
-            if (stopped)
-                TDownloadsController::IncBatchStoppedCount(*FCore);
-            else
-                TDownloadsController::IncBatchErrorCount(*FCore);
-        }
         if (FView) {
             FView->UpdateProgress(0, FProgressTotal);
             // Inside a batch too: a row that no longer runs offers Download, not Stop.
@@ -184,12 +165,12 @@ void TVideoItem::OnDownloadDone(bool success, const QString &errorMsg)
         // stays in the log for whoever wants the details.
         const QString plain = failure->Plain();
         const QString title = FVideo ? FVideo->Title : QString();
-        if (FCore) {
-            FCore->AddToLog(errorMsg + QStringLiteral(": ") + (title.isEmpty() ? QString() : title + QStringLiteral(": "))
-                                + plain,
-                            ltError);
+        if (FHost.AddToLog) {
+            FHost.AddToLog(errorMsg + QStringLiteral(": ") + (title.isEmpty() ? QString() : title + QStringLiteral(": "))
+                               + plain,
+                           ltError);
             if (failure->RawLine() != plain)
-                FCore->AddToLog(QStringLiteral("  ") + failure->RawLine(), ltInfo);
+                FHost.AddToLog(QStringLiteral("  ") + failure->RawLine(), ltInfo);
         }
         if (FView)
             FView->UpdateStateDetail(DisplayText(errorMsg + QStringLiteral(": ") + plain),
@@ -197,9 +178,14 @@ void TVideoItem::OnDownloadDone(bool success, const QString &errorMsg)
     } else if (FView) {
         FView->UpdateState(DisplayText(errorMsg));
     }
-    // A row the user stopped inside a batch gives its place to the next queued row.
-    if (stopped && FCore)
-        TDownloadsController::LaunchNextIfBatch(*FCore);
+    Ended(success ? TRowDownloadResult::rkSuccess : stopped ? TRowDownloadResult::rkStopped : TRowDownloadResult::rkFailed,
+          errorMsg);
+}
+
+void TVideoItem::Ended(TRowDownloadResult::TKind kind, const QString &message)
+{
+    if (FHost.DownloadEnded)
+        FHost.DownloadEnded(*this, TRowDownloadResult{kind, message});
 }
 
 void TVideoItem::OnDownloadState(const QString &stateMsg)
@@ -231,10 +217,9 @@ void TVideoItem::OnDownloadSkipped()
 {
     if (FView)
         FView->UpdateStateImg(siSuccess);
-    if (FCore)
-        TDownloadsController::IncBatchSkippedCount(*FCore);
     if (FView) {
         FView->UpdateState(QStringLiteral("Skipped"));
         FView->UpdateProgress(0, FProgressTotal);
     }
+    Ended(TRowDownloadResult::rkSkipped, QStringLiteral("Skipped"));
 }

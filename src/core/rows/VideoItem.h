@@ -1,19 +1,46 @@
 #pragma once
 #include "core/catalogue/EncodingTemplate.h"
-#include "core/rows/RowStates.h"
+#include "core/log/LogItem.h"
+#include "core/download/DownloadStates.h"
 #include "core/video/VideoInfo.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
-class TAppCore;
 class TCommandLine;
 class TDownloadProcess;
 class TProgressData;
+class TVideoItem;
+
+// How a row's download ended, told once to whoever started it.
+struct TRowDownloadResult
+{
+    enum TKind { rkSuccess, rkFailed, rkStopped, rkSkipped };
+    TKind Kind = rkFailed;
+    // The row's own words on it ("Done", "Download failed", "Stopped by user").
+    QString Message;
+};
+
+// What a row needs of the program to download: set by the downloads controller before
+// the row's first download. The row never reaches further into the program.
+struct TRowDownloadHost
+{
+    // Reads the settings again and returns the overwrite policy of the download that starts.
+    std::function<int()> CurrentOverwrite;
+    // Where the engines' output logs go ("" for none).
+    QString BackendOutputFolder;
+    std::function<void(const QString &Msg, TLogType LogType)> AddToLog;
+    // Binds a new download process to the program (tool paths, durations, the batch).
+    std::function<void(TDownloadProcess &Process)> ConnectProcess;
+    // The download ended (after the row showed it).
+    std::function<void(TVideoItem &Item, const TRowDownloadResult &Result)> DownloadEnded;
+};
 
 // The screen side of one row: the window's row widget implements it; the headless
 // program prints. Every call happens on the thread that owns the core.
@@ -101,19 +128,20 @@ public:
 
     // --- downloading
 
-    // The row reaches the application's state through Core. A row gets its download
-    // process only when it is first prepared for a download: a long list of rows that
-    // never run costs no process objects.
-    void SetCore(TAppCore &core) { FCore = &core; }
+    // A row gets its download process only when it is first prepared for a download: a
+    // long list of rows that never run costs no process objects.
+    void SetHost(TRowDownloadHost host) { FHost = std::move(host); }
+    const TRowDownloadHost &Host() const { return FHost; }
     // Creates the row's download process (once; later calls keep the existing one).
-    void CreateDownloader(TAppCore &core);
+    void CreateDownloader();
     TDownloadProcess *DownloadProcess() const { return FDownloadProcess.get(); }
     // The chain of the row's download process; null before CreateDownloader.
     TCommandLine *CommandLine() const;
     // Hands a freshly generated chain to the download process (created when missing).
-    void SetCommandLine(TAppCore &core, std::unique_ptr<TCommandLine> commandLine);
+    void SetCommandLine(std::unique_ptr<TCommandLine> commandLine);
     // Reloads the settings, shows the downloading look and starts the download process
-    // with the current overwrite setting. Needs a download process (SetCommandLine).
+    // with the current overwrite setting. Needs a download process (SetCommandLine). Its
+    // end reaches the host's DownloadEnded once.
     void Download();
     // Stops the running child, if any, and shows the normal look.
     void Stop();
@@ -134,11 +162,12 @@ private:
     void OnDownloadState(const QString &stateMsg);
     void OnDownloadUpdateUIState(TVideoUIState uiState);
     void OnDownloadSkipped();
+    void Ended(TRowDownloadResult::TKind kind, const QString &message);
 
     TVideoInfoPtr FVideo;
     int FItemIndex = 0;
     IVideoRowView *FView = nullptr;
-    TAppCore *FCore = nullptr;
+    TRowDownloadHost FHost;
     std::unique_ptr<TDownloadProcess> FDownloadProcess;
     QString FInfoJsonPath;
     bool FLearnsOnDownload = false;

@@ -150,11 +150,6 @@ bool UnpackEntry(const QString &archive, const QString &entry, const QString &ta
     return true;
 }
 
-QString FirstWordOrAll(const QString &text)
-{
-    return text.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
-}
-
 } // namespace
 
 TEngineUpdateSource TEngineUpdateSource::YoutubeDl(const TServiceSettings &Services)
@@ -201,10 +196,7 @@ QString TEngineUpdate::MachineArch()
 
 QString TEngineUpdate::JsRuntimeVersion(const QString &VersionLine)
 {
-    const QString line = VersionLine.trimmed();
-    if (line.startsWith(QLatin1String("deno "), Qt::CaseInsensitive))
-        return FirstWordOrAll(line.mid(5));
-    return VersionParts(line).isEmpty() ? QString() : FirstWordOrAll(line);
+    return ::JsRuntimeVersion(VersionLine);
 }
 
 QString TEngineUpdate::BackupOf(const QString &EnginePath)

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/engine/EngineOptions.h"
 #include <QString>
 
 #include <functional>
@@ -91,7 +92,7 @@ public:
     // The publisher's name of this machine's architecture ("x86_64", "aarch64").
     static QString MachineArch();
     // The oldest runtime the engine works with; an older system runtime is not used.
-    static QString MinimumJsRuntimeVersion() { return QStringLiteral("2.0.0"); }
+    static QString MinimumJsRuntimeVersion() { return ::MinimumJsRuntimeVersion(); }
 
     static constexpr int PollIntervalMs = 20;
 

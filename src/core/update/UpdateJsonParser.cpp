@@ -1,4 +1,5 @@
 #include "core/update/UpdateJsonParser.h"
+#include "core/util/Methods.h"
 
 #include "core/update/UpdateConstants.h"
 
@@ -12,13 +13,7 @@ TUpdateJsonParser::TUpdateJsonParser(const QString &OwnVersion)
 
 QString TUpdateJsonParser::TrimBlanks(const QString &text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 0x20)
-        --end;
-    return text.mid(begin, end - begin);
+    return ::TrimBlanks(text);
 }
 
 void TUpdateJsonParser::Parse(const QString &JsonStr)

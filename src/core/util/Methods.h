@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // Stateless helpers shared across the program. All are re-entrant; only
@@ -69,3 +70,11 @@ QString NewGuidString();
 // silently; returns true.
 bool RegisterFileAssociation(const QString &ext, const QString &progId, const QString &exePath,
                              const QString &description);
+
+// A command text cut into words the way conversion templates and extra engine arguments
+// are read: blanks separate, double quotes group (and are dropped). Cut before any path is
+// put in, so a path always stays one argument whatever it contains.
+QStringList SplitCommandWords(const QString &pattern);
+
+// The text without leading and trailing characters up to U+0020 (blanks and controls).
+QString TrimBlanks(const QString &text);

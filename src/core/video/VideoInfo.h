@@ -1,7 +1,7 @@
 #pragma once
 #include "core/video/InterfaceFormat.h"
 #include "core/video/MediaChoices.h"
-#include "core/collections/PlaylistEntry.h"
+#include "core/video/PlaylistEntry.h"
 #include "core/video/SubtitleItem.h"
 
 #include <algorithm>

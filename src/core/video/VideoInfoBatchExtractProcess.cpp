@@ -3,7 +3,7 @@
 #include "core/video/JsonReduce.h"
 
 #include "core/engine/EngineOptions.h"
-#include "core/collections/ItemRanges.h"
+#include "core/util/ItemRanges.h"
 #include "core/log/FileLogger.h"
 
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "core/video/VttToStr.h"
 
-#include "core/download/OutputFile.h"
+#include "core/util/OutputFile.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "gui/window/DialogPrompts.h"
-#include "core/engine/EngineCheck.h"
+#include "core/update/EngineCheck.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 
 #include "gui/widgets/VisibleCheckStyle.h"
 
-#include "core/collections/ItemRanges.h"
+#include "core/util/ItemRanges.h"
 #include "core/util/Methods.h"
 
 #include <QDialogButtonBox>

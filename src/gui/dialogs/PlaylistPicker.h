@@ -1,5 +1,5 @@
 #pragma once
-#include "core/collections/PlaylistEntry.h"
+#include "core/video/PlaylistEntry.h"
 
 #include <QDialog>
 

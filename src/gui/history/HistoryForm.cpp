@@ -3,7 +3,7 @@
 #include "gui/window/MessageBoxes.h"
 #include "gui/widgets/RecordTable.h"
 #include "core/app/AppCore.h"
-#include "core/download/HistoryStore.h"
+#include "core/history/HistoryStore.h"
 #include "core/util/Methods.h"
 
 #include <QAbstractTableModel>

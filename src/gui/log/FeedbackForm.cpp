@@ -1,7 +1,7 @@
 #include "gui/log/FeedbackForm.h"
 
 #include "gui/dialogs/ProgressForm.h"
-#include "core/log/FeedbackController.h"
+#include "core/feedback/FeedbackController.h"
 #include "core/log/FileLogger.h"
 
 #include <QHBoxLayout>

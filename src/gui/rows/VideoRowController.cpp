@@ -4,7 +4,7 @@
 #include "gui/dialogs/FormatSelectionForm.h"
 #include "gui/window/MessageBoxes.h"
 #include "gui/dialogs/SubtitleSelectionForm.h"
-#include "core/download/DownloadsController.h"
+#include "core/batch/DownloadsController.h"
 #include "core/project/ProjectController.h"
 #include "gui/rows/VideoListModel.h"
 #include "gui/rows/VideoListView.h"

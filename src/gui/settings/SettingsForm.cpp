@@ -3,7 +3,7 @@
 
 #include "gui/widgets/Skin.h"
 #include "core/app/AppCore.h"
-#include "core/settings/SettingsActions.h"
+#include "core/operations/SettingsActions.h"
 #include "core/engine/EngineOptions.h"
 #include "core/settings/SettingsManager.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/app/AppOperations.h"
+#include "core/operations/AppOperations.h"
 #include "core/app/AppView.h"
 
 #include <QMainWindow>

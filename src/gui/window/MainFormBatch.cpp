@@ -4,9 +4,9 @@
 
 #include "gui/window/MessageBoxes.h"
 #include "core/app/AppCore.h"
-#include "core/download/DownloadsController.h"
+#include "core/batch/DownloadsController.h"
 #include "core/update/EngineUpdate.h"
-#include "core/download/BatchModeLaunchManager.h"
+#include "core/batch/BatchModeLaunchManager.h"
 #include "core/settings/SettingsManager.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "gui/window/MainForm.h"
 
 #include "core/app/AppCore.h"
-#include "core/download/DownloadsController.h"
+#include "core/batch/DownloadsController.h"
 #include "core/project/ProjectController.h"
 #include "core/adding/VideoAdder.h"
 #include "core/settings/SettingsManager.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/download/BatchRows.h"
+#include "core/batch/BatchRows.h"
 
 #include <QList>
 #include <QString>

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/download/DownloadsController.h"
+#include "core/batch/DownloadsController.h"
 #include "core/project/ProjectController.h"
 #include "core/adding/VideoAdder.h"
 #include "core/rows/VideoItem.h"

@@ -1,8 +1,8 @@
-#include "core/settings/SettingsActions.h"
+#include "core/operations/SettingsActions.h"
 
 #include "core/app/AppCore.h"
 #include "core/catalogue/FormatDataAccess.h"
-#include "core/download/BatchModeLaunchManager.h"
+#include "core/batch/BatchModeLaunchManager.h"
 #include "core/settings/SettingsManager.h"
 #include "core/util/Methods.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/rows/RowStates.h"
+#include "core/download/DownloadStates.h"
 
 // What the batch launcher needs from the list of rows. The downloads controller
 // implements it over the application's rows; tests implement it with plain counters.

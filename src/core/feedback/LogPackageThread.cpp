@@ -1,4 +1,4 @@
-#include "core/log/LogPackageThread.h"
+#include "core/feedback/LogPackageThread.h"
 
 #include "core/log/FileLogger.h"
 #include "core/util/ZipLibrary.h"

@@ -1,5 +1,6 @@
 #pragma once
-#include "core/download/BatchRows.h"
+#include "core/batch/BatchRows.h"
+#include "core/rows/VideoItem.h"
 #include "core/video/VideoInfo.h"
 
 #include <QString>
@@ -70,6 +71,9 @@ public:
     // Removes the row and its video and renumbers the rows after it.
     void DeleteVideoUIItem(int Index);
 
+    // What a row gets to download: the settings of the moment, the log, its process bound
+    // to the application, and its end told back here (history, batch counts, next row).
+    static TRowDownloadHost RowHost(TAppCore &Core);
     // Binds a row's download process to the application: program paths, durations,
     // the log, the batch flag and the hand-over to the batch launcher.
     static void ConnectProcess(TAppCore &Core, TDownloadProcess &Process);

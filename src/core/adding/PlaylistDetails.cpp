@@ -1,4 +1,4 @@
-#include "core/collections/PlaylistDetails.h"
+#include "core/adding/PlaylistDetails.h"
 
 #include "core/app/AppCore.h"
 #include "core/app/AppView.h"

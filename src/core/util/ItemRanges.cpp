@@ -1,4 +1,4 @@
-#include "core/collections/ItemRanges.h"
+#include "core/util/ItemRanges.h"
 
 #include <QStringList>
 

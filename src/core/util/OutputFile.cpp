@@ -1,4 +1,4 @@
-#include "core/download/OutputFile.h"
+#include "core/util/OutputFile.h"
 
 #include "platform/FileOps.h"
 #include "core/util/Methods.h"

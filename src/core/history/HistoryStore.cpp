@@ -1,4 +1,4 @@
-#include "core/download/HistoryStore.h"
+#include "core/history/HistoryStore.h"
 
 #include <QFile>
 #include <QSaveFile>

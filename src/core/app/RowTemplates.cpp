@@ -1,4 +1,4 @@
-#include "core/rows/RowTemplates.h"
+#include "core/app/RowTemplates.h"
 
 #include "core/app/AppCore.h"
 #include "core/rows/VideoItem.h"

@@ -1,12 +1,12 @@
-#include "core/download/DownloadsController.h"
-#include "core/download/DownloadHistory.h"
+#include "core/batch/DownloadsController.h"
+#include "core/batch/DownloadHistory.h"
 
 #include "core/app/AppCore.h"
 #include "core/engine/EngineOptions.h"
-#include "core/engine/FormatSelector.h"
+#include "core/download/FormatSelector.h"
 #include "core/download/CommandLineGenerator.h"
 #include "core/catalogue/FormatDataAccess.h"
-#include "core/download/BatchModeLaunchManager.h"
+#include "core/batch/BatchModeLaunchManager.h"
 #include "core/video/AudioLanguages.h"
 #include "core/download/NameTemplate.h"
 #include "core/video/TimeRange.h"
@@ -91,7 +91,8 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
             commandLine->SetListIndex(ItemIndex);
             ok = generator.GenerateCommandLine(params, *commandLine, ErrorMsg);
             if (ok) {
-                item->SetCommandLine(FCore, std::move(commandLine));
+                item->SetHost(RowHost(FCore));
+                item->SetCommandLine(std::move(commandLine));
                 if (IsBatchMode)
                     FLauncher->ItemsToLaunch().append(ItemIndex);
             }
@@ -430,6 +431,41 @@ void TDownloadsController::ConnectProcess(TAppCore &Core, TDownloadProcess &Proc
             core->Items.at(i)->View()->TitleChanged();
     };
     Process.SetBackendOutputFolder(Core.BackendOutputFolder);
+}
+
+TRowDownloadHost TDownloadsController::RowHost(TAppCore &Core)
+{
+    TAppCore *core = &Core;
+    TRowDownloadHost host;
+    host.CurrentOverwrite = [core] {
+        if (!core->SettingsManager)
+            return 0;
+        core->SettingsManager->Load();
+        return core->SettingsManager->Settings().Overwrite;
+    };
+    host.BackendOutputFolder = Core.BackendOutputFolder;
+    host.AddToLog = [core](const QString &Msg, TLogType LogType) { core->AddToLog(Msg, LogType); };
+    host.ConnectProcess = [core](TDownloadProcess &Process) { ConnectProcess(*core, Process); };
+    host.DownloadEnded = [core](TVideoItem &Item, const TRowDownloadResult &Result) {
+        switch (Result.Kind) {
+        case TRowDownloadResult::rkSuccess:
+            DownloadHistory::RecordDownload(*core, Item);
+            IncBatchSuccessCount(*core);
+            break;
+        case TRowDownloadResult::rkFailed:
+            IncBatchErrorCount(*core);
+            break;
+        case TRowDownloadResult::rkStopped:
+            IncBatchStoppedCount(*core);
+            // A row the user stopped inside a batch gives its place to the next queued row.
+            LaunchNextIfBatch(*core);
+            break;
+        case TRowDownloadResult::rkSkipped:
+            IncBatchSkippedCount(*core);
+            break;
+        }
+    };
+    return host;
 }
 
 void TDownloadsController::IncBatchSuccessCount(TAppCore &Core)

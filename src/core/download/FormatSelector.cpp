@@ -1,4 +1,4 @@
-#include "core/engine/FormatSelector.h"
+#include "core/download/FormatSelector.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "core/download/BatchModeLaunchManager.h"
+#include "core/batch/BatchModeLaunchManager.h"
 
 TBatchModeLaunchManager::TBatchModeLaunchManager(IBatchRows &Rows)
     : FRows(Rows)

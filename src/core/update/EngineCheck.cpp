@@ -1,4 +1,4 @@
-#include "core/engine/EngineCheck.h"
+#include "core/update/EngineCheck.h"
 
 #include "core/app/AppCore.h"
 #include "core/engine/EngineOptions.h"

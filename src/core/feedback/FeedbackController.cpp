@@ -1,9 +1,9 @@
-#include "core/log/FeedbackController.h"
+#include "core/feedback/FeedbackController.h"
 
 #include "core/app/AppCore.h"
 #include "core/settings/SettingsManager.h"
-#include "core/log/FeedbackThread.h"
-#include "core/log/LogPackageThread.h"
+#include "core/feedback/FeedbackThread.h"
+#include "core/feedback/LogPackageThread.h"
 #include "core/util/EmailValidator.h"
 #include "core/log/FileLogger.h"
 #include "core/util/Wait.h"

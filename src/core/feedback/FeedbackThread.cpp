@@ -1,4 +1,4 @@
-#include "core/log/FeedbackThread.h"
+#include "core/feedback/FeedbackThread.h"
 
 #include "core/util/CurlTransfer.h"
 #include "core/util/JsonText.h"

@@ -1,8 +1,8 @@
-#include "core/download/DownloadHistory.h"
+#include "core/batch/DownloadHistory.h"
 
 #include "core/app/AppCore.h"
 #include "core/rows/VideoItem.h"
-#include "core/download/HistoryStore.h"
+#include "core/history/HistoryStore.h"
 #include "core/download/DownloadProcess.h"
 #include "core/download/CommandLine.h"
 
