@@ -1,4 +1,5 @@
 #include "cli/CliApp.h"
+#include "cli/TaskWait.h"
 
 #include "core/video/AudioLanguages.h"
 #include "core/video/TimeRange.h"
@@ -716,7 +717,8 @@ int TCliApp::RunList(const TCliOptions &options)
 
 int TCliApp::RunDoctor()
 {
-    const QList<TEngineStatus> statuses = TEngineCheck(*FCore).Run();
+    TEngineCheck check(*FCore);
+    const QList<TEngineStatus> statuses = AwaitTask(check.Run());
     PrintOut(TEngineCheck::Report(statuses));
     return TEngineCheck::AllNeededWork(statuses) ? ExitOk : ExitFailed;
 }

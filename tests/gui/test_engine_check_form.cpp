@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -107,7 +108,10 @@ private Q_SLOTS:
 
         auto *install = form.findChild<QAbstractButton *>(QStringLiteral("JavaScript runtime Install"));
         QVERIFY(install);
+        // The fix runs, then every program is asked again; the form shows it when all answered.
+        QSignalSpy checked(&form, &TEngineCheckForm::Checked);
         install->click();
+        QVERIFY(checked.wait(60000));
         QCOMPARE(errors, QStringList());
         const QList<TEngineStatus> after = form.Statuses();
         const TEngineStatus *runtime = Find(after, QStringLiteral("JavaScript runtime"));

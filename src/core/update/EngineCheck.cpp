@@ -4,7 +4,7 @@
 #include "core/engine/EngineOptions.h"
 #include "core/settings/SettingsManager.h"
 #include "core/engine/YoutubedlVersionExtractProcess.h"
-#include "core/util/Wait.h"
+#include "core/util/Task.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,24 +23,25 @@ bool IsRunnable(const QString &path)
 
 } // namespace
 
-QString TEngineCheck::AskVersion(const QString &Path, const QString &Option)
+TTask<QString> TEngineCheck::AskVersion(QString Path, QString Option)
 {
     if (!IsRunnable(Path))
-        return QString();
+        co_return QString();
     TYoutubedlVersionExtractProcess process(Path);
     process.SetVersionOption(Option);
     process.Start();
     QElapsedTimer timer;
     timer.start();
-    WaitWhile([&] { return process.IsRunning() && timer.elapsed() < TimeoutMs; }, 20);
+    const int timeoutMs = TimeoutMs;
+    co_await TWaitWhile([&] { return process.IsRunning() && timer.elapsed() < timeoutMs; });
     if (process.IsRunning()) {
         process.Stop();
-        return QString();
+        co_return QString();
     }
-    return process.VersionStr();
+    co_return process.VersionStr();
 }
 
-TEngineStatus TEngineCheck::CheckEngine()
+TTask<TEngineStatus> TEngineCheck::CheckEngine()
 {
     const TSettings *settings = FCore.SettingsManager ? &FCore.SettingsManager->Settings() : nullptr;
     const bool youtubeDl = settings && settings->UseYoutubeDl;
@@ -65,9 +66,9 @@ TEngineStatus TEngineCheck::CheckEngine()
 
     if (!IsRunnable(s.Path)) {
         s.Problem = QStringLiteral("%1 was not found at \"%2\". Update it to download the latest release.").arg(s.Name, s.Path);
-        return s;
+        co_return s;
     }
-    s.Version = AskVersion(s.Path, QStringLiteral("--version")).trimmed().toLower();
+    s.Version = (co_await AskVersion(s.Path, QStringLiteral("--version"))).trimmed().toLower();
     if (!youtubeDl)
         FCore.NoteYtDlpVersion(s.Version);
     if (s.Version.isEmpty()) {
@@ -75,7 +76,7 @@ TEngineStatus TEngineCheck::CheckEngine()
                         .arg(s.Name, s.Fixes.contains(TEngineStatus::fxRollBack)
                                          ? QStringLiteral(" or roll it back to the previous version")
                                          : QString());
-        return s;
+        co_return s;
     }
     s.State = TEngineStatus::esWorks;
     if (!youtubeDl && !EngineKnowsJsRuntimes(s.Version)) {
@@ -84,10 +85,10 @@ TEngineStatus TEngineCheck::CheckEngine()
                                    "then offers few or no formats. Update it.")
                         .arg(s.Version, JsRuntimesSince);
     }
-    return s;
+    co_return s;
 }
 
-TEngineStatus TEngineCheck::CheckJsRuntime()
+TTask<TEngineStatus> TEngineCheck::CheckJsRuntime()
 {
     FCore.ResolveJsRuntime();
     TEngineStatus s;
@@ -103,13 +104,13 @@ TEngineStatus TEngineCheck::CheckJsRuntime()
         s.Problem = QStringLiteral("No JavaScript runtime (deno) was found. yt-dlp needs it to solve YouTube's "
                                    "challenges; without it formats go missing. Install it: the program downloads "
                                    "the official deno build into its own folder.");
-        return s;
+        co_return s;
     }
     s.Detail = isOwn ? QStringLiteral("deno, the program's own copy") : QStringLiteral("deno of the system");
-    s.Version = TEngineUpdate::JsRuntimeVersion(AskVersion(s.Path, QStringLiteral("--version")));
+    s.Version = TEngineUpdate::JsRuntimeVersion(co_await AskVersion(s.Path, QStringLiteral("--version")));
     if (s.Version.isEmpty()) {
         s.Problem = QStringLiteral("deno at \"%1\" does not answer \"--version\". Install it again.").arg(s.Path);
-        return s;
+        co_return s;
     }
     s.State = TEngineStatus::esWorks;
     if (CompareVersions(s.Version, TEngineUpdate::MinimumJsRuntimeVersion()) < 0) {
@@ -117,10 +118,10 @@ TEngineStatus TEngineCheck::CheckJsRuntime()
         s.Problem = QStringLiteral("deno %1 is older than %2, which yt-dlp needs. Install a current one.")
                         .arg(s.Version, TEngineUpdate::MinimumJsRuntimeVersion());
     }
-    return s;
+    co_return s;
 }
 
-TEngineStatus TEngineCheck::CheckFFmpegTool(const QString &Name, const QString &Path)
+TTask<TEngineStatus> TEngineCheck::CheckFFmpegTool(QString Name, QString Path)
 {
     TEngineStatus s;
     s.Name = Name;
@@ -130,39 +131,39 @@ TEngineStatus TEngineCheck::CheckFFmpegTool(const QString &Name, const QString &
         s.Problem = QStringLiteral("%1 was not found. Install FFmpeg with the system's package manager "
                                    "(Debian: \"sudo apt install ffmpeg\").")
                         .arg(Name);
-        return s;
+        co_return s;
     }
     // "ffmpeg version 5.1.6-0+deb12u1 Copyright ..." -> "5.1.6-0+deb12u1"
-    const QString answer = AskVersion(Path, QStringLiteral("-version"));
+    const QString answer = co_await AskVersion(Path, QStringLiteral("-version"));
     s.Version = answer.section(QLatin1Char(' '), 2, 2, QString::SectionSkipEmpty);
     if (answer.isEmpty()) {
         s.Problem = QStringLiteral("%1 at \"%2\" does not answer \"-version\". Install FFmpeg again with the system's "
                                    "package manager.")
                         .arg(Name, Path);
-        return s;
+        co_return s;
     }
     s.State = TEngineStatus::esWorks;
-    return s;
+    co_return s;
 }
 
-QList<TEngineStatus> TEngineCheck::Run()
+TTask<QList<TEngineStatus>> TEngineCheck::Run()
 {
     QList<TEngineStatus> result;
-    const TEngineStatus engine = CheckEngine();
+    const TEngineStatus engine = co_await CheckEngine();
     result << engine;
-    TEngineStatus runtime = CheckJsRuntime();
+    TEngineStatus runtime = co_await CheckJsRuntime();
     // Only yt-dlp uses the runtime.
     runtime.Needed = engine.Engine == TManagedEngine::YTDlp;
     result << runtime;
 
-    result << CheckFFmpegTool(QStringLiteral("FFmpeg"), FCore.FFMpegPath);
+    result << co_await CheckFFmpegTool(QStringLiteral("FFmpeg"), FCore.FFMpegPath);
     // ffprobe comes with FFmpeg: beside the FFmpeg that runs, else on the search path.
     const QString ffmpegDir = QFileInfo(QFileInfo(FCore.FFMpegPath).canonicalFilePath()).absolutePath();
     QString ffprobe = QDir(ffmpegDir).filePath(QStringLiteral("ffprobe"));
     if (!IsRunnable(ffprobe))
         ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
-    result << CheckFFmpegTool(QStringLiteral("ffprobe"), ffprobe);
-    return result;
+    result << co_await CheckFFmpegTool(QStringLiteral("ffprobe"), ffprobe);
+    co_return result;
 }
 
 bool TEngineCheck::AllNeededWork(const QList<TEngineStatus> &Statuses)

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/update/EngineUpdate.h"
+#include "core/util/Task.h"
 
 #include <QList>
 #include <QString>
@@ -29,13 +30,14 @@ struct TEngineStatus
 
 // Looks at the download engine in use, the JavaScript runtime, FFmpeg and ffprobe: where
 // they are, which version answers, and what is wrong. Asks each program for its version
-// (waiting with the window live). Learns yt-dlp's version and the runtime on the way.
+// (a task: the window stays live). Learns yt-dlp's version and the runtime on the way.
+// The check must outlive the task Run gives.
 class TEngineCheck
 {
 public:
     explicit TEngineCheck(TAppCore &Core) : FCore(Core) {}
 
-    QList<TEngineStatus> Run();
+    TTask<QList<TEngineStatus>> Run();
 
     // False when something needed is missing or broken.
     static bool AllNeededWork(const QList<TEngineStatus> &Statuses);
@@ -48,10 +50,10 @@ public:
     int TimeoutMs = 30000;
 
 private:
-    QString AskVersion(const QString &Path, const QString &Option);
-    TEngineStatus CheckEngine();
-    TEngineStatus CheckJsRuntime();
-    TEngineStatus CheckFFmpegTool(const QString &Name, const QString &Path);
+    TTask<QString> AskVersion(QString Path, QString Option);
+    TTask<TEngineStatus> CheckEngine();
+    TTask<TEngineStatus> CheckJsRuntime();
+    TTask<TEngineStatus> CheckFFmpegTool(QString Name, QString Path);
 
     TAppCore &FCore;
 };

@@ -140,10 +140,16 @@ void TEngineCheckForm::Refresh()
     FChecked = true;
     RefreshBtn->setEnabled(false);
     FSummary->setText(QStringLiteral("Checking..."));
-    const QList<TEngineStatus> statuses = TEngineCheck(FCore).Run();
-    ShowStatuses(statuses);
-    RefreshBtn->setEnabled(true);
-    FBusy = false;
+    // The window stays live while every program answers; the answer fills the form.
+    FCheck = std::make_unique<TEngineCheck>(FCore);
+    FCheckJob = std::make_unique<TResultJob<QList<TEngineStatus>>>();
+    connect(FCheckJob.get(), &TJob::Finished, this, [this] {
+        ShowStatuses(FCheckJob->Result());
+        RefreshBtn->setEnabled(true);
+        FBusy = false;
+        Q_EMIT Checked();
+    });
+    FCheckJob->Start(FCheck->Run());
 }
 
 void TEngineCheckForm::ShowStatuses(const QList<TEngineStatus> &Statuses)

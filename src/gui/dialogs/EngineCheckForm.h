@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -22,7 +24,7 @@ public:
     // Message boxes; tests replace them.
     TDialogPrompts Prompts = TDialogPrompts::Standard();
 
-    // Looks at every program again and shows the result.
+    // Looks at every program again and shows the result when every one answered (Checked).
     void Refresh();
     // Shows a result without looking (tests, screenshots).
     void ShowStatuses(const QList<TEngineStatus> &Statuses);
@@ -33,6 +35,10 @@ public:
 
     QPushButton *RefreshBtn = nullptr;
     QPushButton *CloseBtn = nullptr;
+
+Q_SIGNALS:
+    // A check that Refresh started has shown its result.
+    void Checked();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -47,4 +53,6 @@ private:
     QList<TEngineStatus> FStatuses;
     bool FChecked = false;
     bool FBusy = false;
+    std::unique_ptr<TEngineCheck> FCheck;
+    std::unique_ptr<TResultJob<QList<TEngineStatus>>> FCheckJob;
 };

@@ -1,0 +1,28 @@
+#pragma once
+#include "core/util/Task.h"
+
+#include <QEventLoop>
+
+// The headless program waits for a task of the core with an event loop of its own: the
+// core's tasks never wait themselves.
+template <typename T>
+T AwaitTask(TTask<T> task)
+{
+    TResultJob<T> job;
+    QEventLoop loop;
+    QObject::connect(&job, &TJob::Finished, &loop, &QEventLoop::quit);
+    job.Start(std::move(task));
+    if (!job.IsFinished())
+        loop.exec();
+    return job.Result();
+}
+
+inline void AwaitTask(TTask<void> task)
+{
+    TVoidJob job;
+    QEventLoop loop;
+    QObject::connect(&job, &TJob::Finished, &loop, &QEventLoop::quit);
+    job.Start(std::move(task));
+    if (!job.IsFinished())
+        loop.exec();
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include "core/util/Task.h"
+
+#include <QtTest>
+
+// Tests wait for a task of the core the way the headless program does, with a bound: a task
+// that never ends stops the test program instead of hanging it.
+template <typename T>
+T AwaitTask(TTask<T> task, int timeoutMs = 180000)
+{
+    TResultJob<T> job;
+    job.Start(std::move(task));
+    if (!QTest::qWaitFor([&job] { return job.IsFinished(); }, timeoutMs))
+        qFatal("a task did not end within %d ms", timeoutMs);
+    return job.Result();
+}
+
+inline void AwaitTask(TTask<void> task, int timeoutMs = 180000)
+{
+    TVoidJob job;
+    job.Start(std::move(task));
+    if (!QTest::qWaitFor([&job] { return job.IsFinished(); }, timeoutMs))
+        qFatal("a task did not end within %d ms", timeoutMs);
+}
