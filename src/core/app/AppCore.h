@@ -124,6 +124,21 @@ public:
     // "Morvane Video Downloader 1.1.3." + build number
     QString VersionText() const;
 
+    // How many long operations (tasks of the core) run now: the window starts no second
+    // one while one runs. Each operation holds a TBusy for as long as it runs.
+    int BusyCount() const { return FBusyCount; }
+    class TBusy
+    {
+    public:
+        explicit TBusy(TAppCore &core) : FCore(core) { ++FCore.FBusyCount; }
+        ~TBusy() { --FCore.FBusyCount; }
+        TBusy(const TBusy &) = delete;
+        TBusy &operator=(const TBusy &) = delete;
+
+    private:
+        TAppCore &FCore;
+    };
+
     void AddToLog(const QString &msg, TLogType logType);
     const TLogItemList &Logs() const { return FLogs; }
     void ClearLogs() { FLogs.clear(); }
@@ -180,5 +195,6 @@ private:
     IAppView *FView = nullptr;
     TNullAppView FNullView;
     TLogItemList FLogs;
+    int FBusyCount = 0;
     std::unique_ptr<TYoutubedlVersionExtractProcess> FEngineProbe;
 };

@@ -358,7 +358,7 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 
 bool TMainForm::ProgressOrWaitBusy() const
 {
-    return IsProgressWindowVisible() || IsWaiting();
+    return IsProgressWindowVisible() || IsWaiting() || (FCore && FCore->BusyCount() > 0);
 }
 
 // ---------------------------------------------------------------- IAppView
