@@ -181,6 +181,7 @@ bool TCommandLineGenerator::GenerateCommandLine(const TCommandLineParameters &pa
     if (ran) {
         AddMediaOutputs(commandLine);
         AddCoverCmds(commandLine);
+        AddSubtitleCut(commandLine);
     }
     return ran;
 }
@@ -245,6 +246,18 @@ void TCommandLineGenerator::AddMediaOutputs(TCommandLine &commandLine)
                                         QLatin1Char('.') + SanitizeFileName(item.Code) + QStringLiteral(".srt")});
     if (FSettings.SubtitleFile == 2)
         commandLine.DropSubtitle(srt, FSubFilePath, 0);
+}
+
+void TCommandLineGenerator::AddSubtitleCut(TCommandLine &commandLine) const
+{
+    // Only yt-dlp is asked for a part; youtube-dl fetches the whole video and its
+    // subtitle fits as it is.
+    if (!FCanMuxSub || FSettings.UseYoutubeDl || FParams.Range.IsWhole())
+        return;
+    QStringList files{FSubFilePath};
+    for (const TSubtitleItem &item : FParams.MoreSubtitles)
+        files << MoreSubtitlePath(item.Code);
+    commandLine.SetSubtitleCut(FParams.Range, files);
 }
 
 QString TCommandLineGenerator::MoreSubtitlePath(const QString &code) const
@@ -856,6 +869,7 @@ bool TCommandLineGenerator::GenerateLearningChain(TCommandLine &commandLine, QSt
     if (FCanEncode)
         CreateEncodingCmd(commandLine, commandLine.Count() + 1);
     AddCoverCmds(commandLine);
+    AddSubtitleCut(commandLine);
     return true;
 }
 
