@@ -237,9 +237,16 @@ void TCommandLineGenerator::AddMediaOutputs(TCommandLine &commandLine)
     if (FSettings.SubtitleFile <= 0)
         return;
     const QString srt = TempBase() + QStringLiteral(".srt");
+    // Only a chain that joins SubRip (MP4) has it ready; the others keep WebVTT there, which
+    // is converted when it goes beside the result.
+    bool subRip = false;
+    for (const TCommandLineItem &item : commandLine.CommandLineItems())
+        if (!item.TempSubtitleFilePath.isEmpty())
+            subRip = item.TempOutputFormat == tofMp4;
+    const QString besideSrt = subRip ? srt : TempBase() + QStringLiteral(".beside.srt");
     // The code comes from the site: it is part of a name only through the name routine.
     commandLine.SideFiles().append(
-        {srt, FSubFilePath, QLatin1Char('.') + SanitizeFileName(FParams.SubtitleCode) + QStringLiteral(".srt")});
+        {besideSrt, FSubFilePath, QLatin1Char('.') + SanitizeFileName(FParams.SubtitleCode) + QStringLiteral(".srt")});
     for (const TSubtitleItem &item : FParams.MoreSubtitles)
         commandLine.SideFiles().append({TempBase() + QStringLiteral(".more.") + SanitizeFileName(item.Code) + QStringLiteral(".srt"),
                                         MoreSubtitlePath(item.Code),
@@ -868,6 +875,8 @@ bool TCommandLineGenerator::GenerateLearningChain(TCommandLine &commandLine, QSt
     commandLine.CommandLineItems()[0].LearnedInfoPath = FLearnedInfoPath;
     if (FCanEncode)
         CreateEncodingCmd(commandLine, commandLine.Count() + 1);
+    // The subtitle beside the result and the chapters, as for a video learned before.
+    AddMediaOutputs(commandLine);
     AddCoverCmds(commandLine);
     AddSubtitleCut(commandLine);
     return true;
