@@ -602,6 +602,38 @@ private Q_SLOTS:
         QCOMPARE(toCut.size(), learns ? 1 : 2);
     }
 
+    void chapterFilesAreWhereTheChainLooks_data()
+    {
+        QTest::addColumn<bool>("learns");
+        QTest::newRow("video learned before") << false;
+        QTest::newRow("the run learns the video") << true;
+    }
+    void chapterFilesAreWhereTheChainLooks()
+    {
+        // The engine splits its file into the folder the chain publishes (and removes).
+        QFETCH(bool, learns);
+        TSettings s;
+        s.OutputFolderPath = QStringLiteral("/tmp/out");
+        s.SplitChapters = true;
+        TCommandLineGenerator generator(s, QStringLiteral("/tmp/mvd"), DoNotConvertTemplate(), {});
+        TCommandLineParameters p;
+        p.Url = QStringLiteral("http://127.0.0.1/video.mpd");
+        p.FormatCode = QStringLiteral("av-180p");
+        p.SourceFormat = VideoOnly(p.FormatCode, QString());
+        p.SourceFormat->FileType = ftVideoWithAudio;
+        p.Title = QStringLiteral("Clip");
+        if (learns)
+            p.FormatSelector = QStringLiteral("av-180p");
+        TCommandLine cl;
+        QString error;
+        QVERIFY2(generator.GenerateCommandLine(p, cl, error), qPrintable(error));
+        const QString output = ValueOf(cl.Item(0).Args.mid(cl.Item(0).Args.indexOf(QStringLiteral("--split-chapters"))),
+                                       QStringLiteral("-o"));
+        QVERIFY2(output.startsWith(QLatin1String("chapter:")), qPrintable(cl.Item(0).Args.join(QLatin1Char(' '))));
+        QVERIFY(!cl.ChapterFolder().isEmpty());
+        QVERIFY2(output.startsWith(QStringLiteral("chapter:") + cl.ChapterFolder() + QLatin1Char('/')), qPrintable(output));
+    }
+
 private:
     static QString TempFileName(const TCommandLine &cl, const QString &suffix)
     {
