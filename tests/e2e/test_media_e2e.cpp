@@ -96,12 +96,18 @@ QString Tag(const QJsonObject &probe, const char *key)
     return QString();
 }
 
-// Seconds of the file's video stream.
+// Seconds of the file's video stream (WebM keeps them only as the stream's DURATION tag).
 double VideoSeconds(const QJsonObject &probe)
 {
-    for (const QJsonValue &s : probe.value(QStringLiteral("streams")).toArray())
-        if (s.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))
-            return s.toObject().value(QStringLiteral("duration")).toString().toDouble();
+    for (const QJsonValue &v : probe.value(QStringLiteral("streams")).toArray()) {
+        const QJsonObject s = v.toObject();
+        if (s.value(QStringLiteral("codec_type")).toString() != QLatin1String("video"))
+            continue;
+        if (s.contains(QStringLiteral("duration")))
+            return s.value(QStringLiteral("duration")).toString().toDouble();
+        const QStringList hms = s.value(QStringLiteral("tags")).toObject().value(QStringLiteral("DURATION")).toString().split(QLatin1Char(':'));
+        return hms.size() == 3 ? hms.at(0).toDouble() * 3600 + hms.at(1).toDouble() * 60 + hms.at(2).toDouble() : 0;
+    }
     return 0;
 }
 
@@ -116,6 +122,78 @@ QStringList RequestedPaths(LocalHttpServer &server)
     for (const RecordedRequest &r : server.Requests())
         paths << r.Path();
     return paths;
+}
+
+// A track whose cues lie before, across the start of, inside, across the end of and after
+// the part 0:01-0:04 of a six-second video.
+QByteArray TrackAroundThePart(const QString &lang)
+{
+    return QStringLiteral("WEBVTT\n\n"
+                          "00:00.000 --> 00:00.600\nbefore (%1)\n\n"
+                          "00:00.700 --> 00:01.500\nacross the start (%1)\n\n"
+                          "00:02.500 --> 00:03.000\nat two and a half (%1)\n\n"
+                          "00:03.500 --> 00:04.500\nacross the end (%1)\n\n"
+                          "00:04.600 --> 00:05.500\nafter (%1)\n")
+        .arg(lang)
+        .toUtf8();
+}
+
+// The same cues as they belong to the part: timed from its start, clipped to it.
+QStringList CuesOfThePart(const QString &lang)
+{
+    return {QStringLiteral("00:00:00,000 --> 00:00:00,500 across the start (%1)").arg(lang),
+            QStringLiteral("00:00:01,500 --> 00:00:02,000 at two and a half (%1)").arg(lang),
+            QStringLiteral("00:00:02,500 --> 00:00:03,000 across the end (%1)").arg(lang)};
+}
+
+// "start --> end text" of every cue with text in SubRip text.
+QStringList SrtCues(const QByteArray &srt)
+{
+    QStringList cues;
+    QString text = QString::fromUtf8(srt);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    for (const QString &block : text.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts)) {
+        const QStringList lines = block.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (lines.size() >= 3)
+            cues << lines.at(1) + QLatin1Char(' ') + lines.mid(2).join(QLatin1Char('/'));
+    }
+    return cues;
+}
+
+// The file's subtitle stream (0, 1, ...) as FFmpeg reads it out of the file, as SubRip, at
+// the times the file gives (not moved to where the file's earliest stream starts).
+QStringList EmbeddedCues(const QString &file, int stream)
+{
+    int code = -1;
+    const QByteArray srt = RunCaptured(QStringLiteral("ffmpeg"),
+                                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-copyts"),
+                                        QStringLiteral("-i"), file,
+                                        QStringLiteral("-map"), QStringLiteral("0:s:%1").arg(stream), QStringLiteral("-f"),
+                                        QStringLiteral("srt"), QStringLiteral("-")},
+                                       &code);
+    return code == 0 ? SrtCues(srt) : QStringList{QStringLiteral("ffmpeg failed: ") + QString::fromUtf8(srt)};
+}
+
+// Where ffprobe finds the subtitle stream's packets in the file: "start-end" in seconds.
+QStringList EmbeddedPacketTimes(const QString &file, int stream)
+{
+    const QByteArray out = RunCaptured(QStringLiteral("ffprobe"),
+                                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                        QStringLiteral("s:%1").arg(stream), QStringLiteral("-show_entries"),
+                                        QStringLiteral("packet=pts_time,duration_time,size"), QStringLiteral("-of"),
+                                        QStringLiteral("json"), file});
+    QStringList times;
+    for (const QJsonValue &v : QJsonDocument::fromJson(out.mid(out.indexOf('{'))).object().value(QStringLiteral("packets")).toArray()) {
+        const QJsonObject p = v.toObject();
+        const double start = p.value(QStringLiteral("pts_time")).toString().toDouble();
+        const double length = p.value(QStringLiteral("duration_time")).toString().toDouble();
+        // MP4 fills the gaps between cues with empty samples (two bytes: no text).
+        if (p.value(QStringLiteral("size")).toString().toInt() > 2)
+            times << QStringLiteral("%1-%2").arg(start, 0, 'f', 2).arg(start + length, 0, 'f', 2);
+    }
+    return times;
 }
 
 } // namespace
@@ -391,6 +469,87 @@ private Q_SLOTS:
             QVERIFY(f.readAll().contains(QByteArray("(") + lang + ")"));
         }
         QCOMPARE(files.size(), 3);
+    }
+
+    void rangeCutsTheSubtitlesToo_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("languages");
+        QTest::addColumn<QString>("suffix");
+        const QStringList range{QStringLiteral("--range"), QStringLiteral("0:01-0:04"), QStringLiteral("--subtitle-file")};
+        QTest::newRow("learned first, a further language embedded")
+            << "link" << range + QStringList{QStringLiteral("--subtitle"), QStringLiteral("en,de")}
+            << QStringList{QStringLiteral("en"), QStringLiteral("de")} << "mp4";
+        QTest::newRow("one engine run for a catalogue format")
+            << "link" << range + QStringList{QStringLiteral("--subtitle"), QStringLiteral("en"), QStringLiteral("--format"), QStringLiteral("1080p MP4")}
+            << QStringList{QStringLiteral("en")} << "mp4";
+        QTest::newRow("WebM keeps WebVTT")
+            << "link" << range + QStringList{QStringLiteral("--subtitle"), QStringLiteral("en,de"), QStringLiteral("--format"), QStringLiteral("1080p WebM")}
+            << QStringList{QStringLiteral("en"), QStringLiteral("de")} << "webm";
+        QTest::newRow("playlist entry")
+            << "playlist" << range + QStringList{QStringLiteral("--subtitle"), QStringLiteral("en")}
+            << QStringList{QStringLiteral("en")} << "mp4";
+    }
+    void rangeCutsTheSubtitlesToo()
+    {
+        QFETCH(QString, road);
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, languages);
+        QFETCH(QString, suffix);
+        DashFixtureOptions fixture;
+        fixture.Seconds = 6;
+        fixture.SubtitleLangs = {QStringLiteral("en"), QStringLiteral("de")};
+        DashFixture dash(fixture);
+        if (!dash.IsReady())
+            QSKIP(qPrintable(dash.ErrorMsg()));
+        for (const QString &lang : {QStringLiteral("en"), QStringLiteral("de")})
+            dash.Server().SetHandler(QLatin1Char('/') + lang + QStringLiteral(".vtt"), [lang](const RecordedRequest &) {
+                HttpResponse r;
+                r.Headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/vtt")));
+                r.Body = TrackAroundThePart(lang);
+                return r;
+            });
+        QStringList args{QStringLiteral("download")};
+        if (road == QLatin1String("playlist")) {
+            // A feed whose one episode is the video.
+            const QString feed = QStringLiteral(
+                "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Talks</title><link>%1</link>"
+                "<item><title>Talk</title><guid>cut-talk</guid><link>%1</link>"
+                "<enclosure url=\"%1\" type=\"application/dash+xml\" length=\"1000\"/></item></channel></rss>")
+                                     .arg(dash.ManifestUrl());
+            dash.Server().SetHandler(QStringLiteral("/talks.xml"), [feed](const RecordedRequest &) {
+                HttpResponse r;
+                r.Headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/rss+xml")));
+                r.Body = feed.toUtf8();
+                return r;
+            });
+            args << QStringLiteral("--playlist") << dash.FileUrl(QStringLiteral("talks.xml"));
+        } else {
+            args << dash.ManifestUrl();
+        }
+        QTemporaryDir out;
+        const CliResult r = RunCli(args + options + QStringList{QStringLiteral("--output"), out.path()});
+        QVERIFY2(r.exitCode == 0, qPrintable(Said(r)));
+        const QStringList files = FilesIn(out.path());
+        const QString video = files.filter(QLatin1Char('.') + suffix).value(0);
+        QVERIFY2(!video.isEmpty(), qPrintable(files.join(QLatin1Char('|'))));
+        // The picture is the part...
+        const double seconds = VideoSeconds(Probe(out.filePath(video)));
+        QVERIFY2(qAbs(seconds - 3.0) <= 0.5, qPrintable(QStringLiteral("%1 s").arg(seconds)));
+        const QString base = QFileInfo(video).completeBaseName();
+        for (int i = 0; i < languages.size(); ++i) {
+            const QString &lang = languages.at(i);
+            // ...and so is every subtitle in the file, as FFmpeg reads it out...
+            QCOMPARE(EmbeddedCues(out.filePath(video), i), CuesOfThePart(lang));
+            QCOMPARE(EmbeddedPacketTimes(out.filePath(video), i),
+                     (QStringList{QStringLiteral("0.00-0.50"), QStringLiteral("1.50-2.00"), QStringLiteral("2.50-3.00")}));
+            // ...and beside it.
+            QFile srt(out.filePath(base + QLatin1Char('.') + lang + QStringLiteral(".srt")));
+            QVERIFY2(srt.open(QIODevice::ReadOnly), qPrintable(files.join(QLatin1Char('|'))));
+            QCOMPARE(SrtCues(srt.readAll()), CuesOfThePart(lang));
+        }
+        QCOMPARE(files.size(), 1 + languages.size());
     }
 
     void srtOnlySubtitleArrivesAndGoesBeside()

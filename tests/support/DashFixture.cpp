@@ -86,7 +86,8 @@ QStringList EncoderArgs(const TMediaSpec &m, int seconds)
                                  QStringLiteral("64k"), QStringLiteral("-shortest")};
     if (enc == QLatin1String("vp9"))
         return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), video, QStringLiteral("-an"),
-                QStringLiteral("-c:v"), QStringLiteral("libvpx-vp9"), QStringLiteral("-deadline"), QStringLiteral("realtime"),
+                QStringLiteral("-c:v"), QStringLiteral("libvpx-vp9"), QStringLiteral("-g"), QStringLiteral("25"),
+                QStringLiteral("-deadline"), QStringLiteral("realtime"),
                 QStringLiteral("-cpu-used"), QStringLiteral("8"), QStringLiteral("-b:v"), QStringLiteral("150k")};
     if (enc == QLatin1String("aac"))
         return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),

@@ -537,6 +537,103 @@ private Q_SLOTS:
         QVERIFY(dropped.contains(QStringLiteral("3")));
     }
 
+    void partCutsEverySubtitleItFetches_data()
+    {
+        QTest::addColumn<bool>("youtubeDl");
+        QTest::addColumn<bool>("learns");
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<qint64>("end");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("part, one run") << false << false << 1LL << 4LL << true;
+        QTest::newRow("part, the run learns the video") << false << true << 1LL << -1LL << true;
+        QTest::newRow("whole video") << false << false << -1LL << -1LL << false;
+        // youtube-dl is never asked for a part: its subtitle fits the whole video it fetched.
+        QTest::newRow("youtube-dl") << true << false << 1LL << 4LL << false;
+    }
+    void partCutsEverySubtitleItFetches()
+    {
+        QFETCH(bool, youtubeDl);
+        QFETCH(bool, learns);
+        QFETCH(qint64, start);
+        QFETCH(qint64, end);
+        QFETCH(bool, cut);
+        const TTimeRange range{start, end};
+        TSettings s;
+        s.OutputFolderPath = QStringLiteral("/tmp/out");
+        s.UseYoutubeDl = youtubeDl;
+        s.SubtitleFile = 1;
+        TCommandLineGenerator generator(s, QStringLiteral("/tmp/mvd"), DoNotConvertTemplate(), {});
+        TCommandLineParameters p;
+        p.Url = QStringLiteral("http://127.0.0.1/video.mpd");
+        p.FormatCode = QStringLiteral("video-240p");
+        p.SourceFormat = VideoOnly(p.FormatCode, QStringLiteral("audio-en"));
+        p.Title = QStringLiteral("Clip");
+        p.SubtitleCode = QStringLiteral("en");
+        p.Range = range;
+        if (learns)
+            p.FormatSelector = QStringLiteral("video-240p+audio-en");
+        else
+            p.MoreSubtitles = {TSubtitleItem{QStringLiteral("de"), QStringLiteral("German"), QStringLiteral("vtt")}};
+        TCommandLine cl;
+        QString error;
+        QVERIFY2(generator.GenerateCommandLine(p, cl, error), qPrintable(error));
+        if (!cut) {
+            QVERIFY(cl.SubtitleRange().IsWhole() || cl.SubtitlesToCut().isEmpty());
+            return;
+        }
+        QCOMPARE(cl.SubtitleRange(), range);
+        // Exactly the WebVTT files the later steps read: the fetched subtitle, each further
+        // language the mux adds and each one that goes beside the video.
+        QStringList read;
+        for (const TCommandLineItem &item : cl.CommandLineItems()) {
+            if (!item.TempSubtitleFilePath.isEmpty())
+                read << item.TempSubtitleFilePath;
+            for (const QString &a : item.Args)
+                if (item.Backend == bkffmpeg && a.endsWith(QLatin1String(".vtt")))
+                    read << a;
+        }
+        for (const TCommandLine::TSideFile &side : cl.SideFiles())
+            read << side.VttPath;
+        read.removeDuplicates();
+        QStringList toCut = cl.SubtitlesToCut();
+        read.sort();
+        toCut.sort();
+        QCOMPARE(toCut, read);
+        QCOMPARE(toCut.size(), learns ? 1 : 2);
+    }
+
+    void chapterFilesAreWhereTheChainLooks_data()
+    {
+        QTest::addColumn<bool>("learns");
+        QTest::newRow("video learned before") << false;
+        QTest::newRow("the run learns the video") << true;
+    }
+    void chapterFilesAreWhereTheChainLooks()
+    {
+        // The engine splits its file into the folder the chain publishes (and removes).
+        QFETCH(bool, learns);
+        TSettings s;
+        s.OutputFolderPath = QStringLiteral("/tmp/out");
+        s.SplitChapters = true;
+        TCommandLineGenerator generator(s, QStringLiteral("/tmp/mvd"), DoNotConvertTemplate(), {});
+        TCommandLineParameters p;
+        p.Url = QStringLiteral("http://127.0.0.1/video.mpd");
+        p.FormatCode = QStringLiteral("av-180p");
+        p.SourceFormat = VideoOnly(p.FormatCode, QString());
+        p.SourceFormat->FileType = ftVideoWithAudio;
+        p.Title = QStringLiteral("Clip");
+        if (learns)
+            p.FormatSelector = QStringLiteral("av-180p");
+        TCommandLine cl;
+        QString error;
+        QVERIFY2(generator.GenerateCommandLine(p, cl, error), qPrintable(error));
+        const QString output = ValueOf(cl.Item(0).Args.mid(cl.Item(0).Args.indexOf(QStringLiteral("--split-chapters"))),
+                                       QStringLiteral("-o"));
+        QVERIFY2(output.startsWith(QLatin1String("chapter:")), qPrintable(cl.Item(0).Args.join(QLatin1Char(' '))));
+        QVERIFY(!cl.ChapterFolder().isEmpty());
+        QVERIFY2(output.startsWith(QStringLiteral("chapter:") + cl.ChapterFolder() + QLatin1Char('/')), qPrintable(output));
+    }
+
 private:
     static QString TempFileName(const TCommandLine &cl, const QString &suffix)
     {

@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include "core/video/WebVttCut.h"
 #include "core/video/VttToStr.h"
 #include "core/video/WebVttReader.h"
 
@@ -318,6 +319,79 @@ private Q_SLOTS:
         TVttToStr unwritable(src, FDir.filePath(QStringLiteral("no/such/folder/x.srt")));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, unwritable.Convert());
         QCOMPARE(unwritable.Problem(), QStringLiteral("the converted subtitle cannot be saved"));
+    }
+
+    void cutToRange_data()
+    {
+        // One cue and the part of the video (milliseconds, -1: to the end); the cue as it
+        // is in the part ("start-end id|text"), or nothing.
+        QTest::addColumn<qint64>("cueStart");
+        QTest::addColumn<qint64>("cueEnd");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("from");
+        QTest::addColumn<qint64>("to");
+        QTest::addColumn<QStringList>("cut");
+        QTest::newRow("before") << 0LL << 800LL << "A" << 1000LL << 4000LL << QStringList();
+        QTest::newRow("ends where the part starts") << 0LL << 1000LL << "A" << 1000LL << 4000LL << QStringList();
+        QTest::newRow("inside") << 2500LL << 3000LL << "A" << 1000LL << 4000LL << QStringList{"1500-2000 |A"};
+        QTest::newRow("crossing the start") << 500LL << 1500LL << "A" << 1000LL << 4000LL << QStringList{"0-500 |A"};
+        QTest::newRow("crossing the end") << 3500LL << 4500LL << "A" << 1000LL << 4000LL << QStringList{"2500-3000 |A"};
+        QTest::newRow("over the whole part") << 0LL << 9000LL << "A" << 1000LL << 4000LL << QStringList{"0-3000 |A"};
+        QTest::newRow("starts where the part ends") << 4000LL << 4500LL << "A" << 1000LL << 4000LL << QStringList();
+        QTest::newRow("after") << 5000LL << 6000LL << "A" << 1000LL << 4000LL << QStringList();
+        QTest::newRow("open end, long after") << 3'600'000LL << 3'601'000LL << "A" << 1000LL << -1LL
+                                              << QStringList{"3599000-3600000 |A"};
+        QTest::newRow("open end, before") << 0LL << 500LL << "A" << 1000LL << -1LL << QStringList();
+        QTest::newRow("from the start") << 2500LL << 3000LL << "A" << 0LL << 2800LL << QStringList{"2500-2800 |A"};
+        // Word timings move with the cue and stay within it once it is clipped.
+        QTest::newRow("word timings") << 500LL << 3000LL << "a<00:00:00.800> b<00:02.000> c<00:00:02.900>"
+                                      << 1000LL << 2500LL
+                                      << QStringList{"0-1500 |a<00:00:00.000> b<00:00:01.000> c<00:00:01.500>"};
+        QTest::newRow("tags that are no timing") << 1000LL << 2000LL << "<i>a</i> <1> &lt;00:01.000&gt; <c.x>b"
+                                                 << 1000LL << 4000LL
+                                                 << QStringList{"0-1000 |<i>a</i> <1> &lt;00:01.000&gt; <c.x>b"};
+    }
+
+    void cutToRange()
+    {
+        QFETCH(qint64, cueStart);
+        QFETCH(qint64, cueEnd);
+        QFETCH(QString, text);
+        QFETCH(qint64, from);
+        QFETCH(qint64, to);
+        QFETCH(QStringList, cut);
+        TWebVttCue cue;
+        cue.StartMs = cueStart;
+        cue.EndMs = cueEnd;
+        cue.Text = text;
+        QCOMPARE(Describe(WebVttCut::CutCues({cue}, from, to)), cut);
+    }
+
+    void cutFileIsReadBackInStep()
+    {
+        // What the engine wrote (header, style, identifiers, settings) cut in place: the
+        // reader finds the part's cues, with their identifiers and settings, and the
+        // SubRip conversion of the file is in step with the part.
+        const QString path = FDir.filePath(QStringLiteral("part.vtt"));
+        QVERIFY(WriteAll(path, "WEBVTT\nKind: captions\nLanguage: en\n\nSTYLE\n::cue { color: red }\n\n"
+                               "00:00.000 --> 00:00.900\nbefore\n\n"
+                               "intro\n00:02.500 --> 00:03.500 align:start position:10%\nTwo\nlines\n\n"
+                               "01:00:00.000 --> 01:00:01.000\nafter\n"));
+        QCOMPARE(WebVttCut::CutFile(path, 1000, 4000), QString());
+        const TWebVttTrack track = TWebVttReader::Read(ReadAll(path));
+        QVERIFY(track.IsWebVtt);
+        QCOMPARE(Describe(track.Cues), QStringList{QStringLiteral("1500-2500 intro|Two/lines")});
+        QCOMPARE(track.Cues.first().Settings, QStringLiteral("align:start position:10%"));
+        const QString srt = FDir.filePath(QStringLiteral("part.srt"));
+        TVttToStr(path, srt).Convert();
+        QCOMPARE(ReadAll(srt), Srt({"1", "00:00:01,500 --> 00:00:02,500", "Two", "lines", ""}));
+
+        // A file that is not WebVTT stays as it is, for the subtitle checks to name.
+        const QString page = FDir.filePath(QStringLiteral("page.vtt"));
+        QVERIFY(WriteAll(page, "<html>404</html>"));
+        QCOMPARE(WebVttCut::CutFile(page, 1000, 4000), QString());
+        QCOMPARE(ReadAll(page), QByteArray("<html>404</html>"));
+        QVERIFY(!WebVttCut::CutFile(FDir.filePath(QStringLiteral("missing.vtt")), 1000, 4000).isEmpty());
     }
 
     void realYoutubeSubtitles()

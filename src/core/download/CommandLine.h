@@ -41,6 +41,16 @@ public:
     void SetSubtitleOptional(bool v) { FSubtitleOptional = v; }
     const QString &TempNameBase() const { return FTempNameBase; }
     void SetTempNameBase(const QString &v) { FTempNameBase = v; }
+    // The part of the video the engine fetches (whole: nothing to cut) and the WebVTT
+    // files its runs write: the engine writes subtitles whole, so each of these is cut to
+    // the part once the run that wrote it has ended.
+    const TTimeRange &SubtitleRange() const { return FSubtitleRange; }
+    const QStringList &SubtitlesToCut() const { return FSubtitlesToCut; }
+    void SetSubtitleCut(const TTimeRange &Range, const QStringList &Files)
+    {
+        FSubtitleRange = Range;
+        FSubtitlesToCut = Files;
+    }
 
     // Files that go beside the result, named after it: Suffix is the program's own
     // (".en.srt"). The first of the paths that exists is taken; a .vtt is converted.
@@ -85,6 +95,8 @@ private:
     QString FSubtitleLeftOut;
     QString FTempNameBase;
     bool FSubtitleOptional = false;
+    TTimeRange FSubtitleRange;
+    QStringList FSubtitlesToCut;
     QList<TSideFile> FSideFiles;
     QString FChapterFolder;
     QString FChapterConversion;

@@ -181,6 +181,7 @@ bool TCommandLineGenerator::GenerateCommandLine(const TCommandLineParameters &pa
     if (ran) {
         AddMediaOutputs(commandLine);
         AddCoverCmds(commandLine);
+        AddSubtitleCut(commandLine);
     }
     return ran;
 }
@@ -236,15 +237,34 @@ void TCommandLineGenerator::AddMediaOutputs(TCommandLine &commandLine)
     if (FSettings.SubtitleFile <= 0)
         return;
     const QString srt = TempBase() + QStringLiteral(".srt");
+    // Only a chain that joins SubRip (MP4) has it ready; the others keep WebVTT there, which
+    // is converted when it goes beside the result.
+    bool subRip = false;
+    for (const TCommandLineItem &item : commandLine.CommandLineItems())
+        if (!item.TempSubtitleFilePath.isEmpty())
+            subRip = item.TempOutputFormat == tofMp4;
+    const QString besideSrt = subRip ? srt : TempBase() + QStringLiteral(".beside.srt");
     // The code comes from the site: it is part of a name only through the name routine.
     commandLine.SideFiles().append(
-        {srt, FSubFilePath, QLatin1Char('.') + SanitizeFileName(FParams.SubtitleCode) + QStringLiteral(".srt")});
+        {besideSrt, FSubFilePath, QLatin1Char('.') + SanitizeFileName(FParams.SubtitleCode) + QStringLiteral(".srt")});
     for (const TSubtitleItem &item : FParams.MoreSubtitles)
         commandLine.SideFiles().append({TempBase() + QStringLiteral(".more.") + SanitizeFileName(item.Code) + QStringLiteral(".srt"),
                                         MoreSubtitlePath(item.Code),
                                         QLatin1Char('.') + SanitizeFileName(item.Code) + QStringLiteral(".srt")});
     if (FSettings.SubtitleFile == 2)
         commandLine.DropSubtitle(srt, FSubFilePath, 0);
+}
+
+void TCommandLineGenerator::AddSubtitleCut(TCommandLine &commandLine) const
+{
+    // Only yt-dlp is asked for a part; youtube-dl fetches the whole video and its
+    // subtitle fits as it is.
+    if (!FCanMuxSub || FSettings.UseYoutubeDl || FParams.Range.IsWhole())
+        return;
+    QStringList files{FSubFilePath};
+    for (const TSubtitleItem &item : FParams.MoreSubtitles)
+        files << MoreSubtitlePath(item.Code);
+    commandLine.SetSubtitleCut(FParams.Range, files);
 }
 
 QString TCommandLineGenerator::MoreSubtitlePath(const QString &code) const
@@ -855,7 +875,10 @@ bool TCommandLineGenerator::GenerateLearningChain(TCommandLine &commandLine, QSt
     commandLine.CommandLineItems()[0].LearnedInfoPath = FLearnedInfoPath;
     if (FCanEncode)
         CreateEncodingCmd(commandLine, commandLine.Count() + 1);
+    // The subtitle beside the result and the chapters, as for a video learned before.
+    AddMediaOutputs(commandLine);
     AddCoverCmds(commandLine);
+    AddSubtitleCut(commandLine);
     return true;
 }
 

@@ -108,6 +108,8 @@ private:
     QString ChosenAudioCode(const QString &current, const QStringList &exts) const;
     // The subtitle as a file beside the result, the chapters, and what the mux writes.
     void AddMediaOutputs(TCommandLine &commandLine);
+    // The subtitle files the engine writes whole for a part of the video, to be cut to it.
+    void AddSubtitleCut(TCommandLine &commandLine) const;
 
     const TSettings &FSettings;
     QString FFileNameStub;

@@ -6,6 +6,7 @@
 #include "core/log/FileLogger.h"
 #include "core/util/Methods.h"
 #include "core/util/OutputFile.h"
+#include "core/video/WebVttCut.h"
 #include "core/video/VttToStr.h"
 #include "core/video/WebVttReader.h"
 
@@ -629,8 +630,9 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
         const TCommandLineItem item = FCommandLine->Item(i);
         QString error;
         QString reason;
+        const bool fetched = QFileInfo::exists(item.TempSubtitleFilePath);
         if (!HandleSubtitle(item, error, reason)) {
-            if (FCommandLine->SubtitleOptional() && !QFileInfo::exists(item.TempSubtitleFilePath)) {
+            if (FCommandLine->SubtitleOptional() && !fetched) {
                 // Only the preferred language was asked for, and the video has none.
                 Log(error, QStringLiteral("Info"));
                 FCommandLine->DropSubtitle(item.SubtitleFilePath, item.TempSubtitleFilePath);
@@ -650,10 +652,43 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
     RunNextCommandLineItem();
 }
 
+bool TDownloadProcess::CutSubtitles(const TCommandLineItem &Item, QString &ErrorMsg, QString &Reason)
+{
+    const TTimeRange &range = FCommandLine->SubtitleRange();
+    if (range.IsWhole())
+        return true;
+    const qint64 startMs = std::max<qint64>(range.Start, 0) * 1000;
+    const qint64 endMs = range.End < 0 ? -1 : range.End * 1000;
+    bool chosenCut = true;
+    for (const QString &path : FCommandLine->SubtitlesToCut()) {
+        // The files of the run that fetched the chosen subtitle; one the video lacks is
+        // no file to cut.
+        if (!QFileInfo::exists(path))
+            continue;
+        const QString problem = WebVttCut::CutFile(path, startMs, endMs);
+        if (problem.isEmpty())
+            continue;
+        // A track out of step with the picture is worse than none, here and beside it.
+        QFile::remove(path);
+        if (path == Item.TempSubtitleFilePath) {
+            ErrorMsg = QStringLiteral("Subtitle \"%1\" cannot be cut to the range: %2.").arg(path, problem);
+            Reason = QStringLiteral("the subtitle could not be cut to the range");
+            chosenCut = false;
+            continue;
+        }
+        const QString msg = QStringLiteral("Subtitle \"%1\" cannot be cut to the range (%2); it is left out.").arg(path, problem);
+        Log(msg, QStringLiteral("Error"));
+        Report(msg, ltWarning);
+    }
+    return chosenCut;
+}
+
 bool TDownloadProcess::HandleSubtitle(const TCommandLineItem &Item, QString &ErrorMsg, QString &Reason)
 {
     if (Item.TempSubtitleFilePath.isEmpty())
         return true;
+    if (!CutSubtitles(Item, ErrorMsg, Reason))
+        return false;
     if (Item.TempOutputFormat != tofMp4 && Item.TempOutputFormat != tofWebm)
         return true;
     if (!QFileInfo::exists(Item.TempSubtitleFilePath)) {

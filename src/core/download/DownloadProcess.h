@@ -131,6 +131,10 @@ private:
     // downloaded. Returns false with the details and a few plain words why when the
     // subtitle cannot be used.
     bool HandleSubtitle(const TCommandLineItem &Item, QString &ErrorMsg, QString &Reason);
+    // For a part of the video: cuts the subtitles the step's run wrote whole to that part.
+    // Returns false with the details and a few plain words why when the chosen subtitle
+    // cannot be cut; a further language that cannot be cut is left out.
+    bool CutSubtitles(const TCommandLineItem &Item, QString &ErrorMsg, QString &Reason);
     // After an FFmpeg step failed: when it joined a subtitle, runs it again without.
     bool RetryWithoutSubtitle();
     // A failed finishing touch costs only itself: the chain goes on without it.
