@@ -61,3 +61,17 @@ const TZipApi &Zip()
     static const TZipApi api = LoadZip();
     return api;
 }
+
+QString ZipArchiveError(zip_t *za)
+{
+    return QString::fromUtf8(Zip().error_strerror(Zip().get_error(za)));
+}
+
+QString ZipOpenError(int code)
+{
+    zip_error_t err;
+    Zip().error_init_with_code(&err, code);
+    const QString text = QString::fromUtf8(Zip().error_strerror(&err));
+    Zip().error_fini(&err);
+    return text;
+}

@@ -4,6 +4,8 @@
 // runs never open a project, a log package or an engine archive.
 #include <zip.h>
 
+#include <QString>
+
 struct TZipApi
 {
 #define MVD_ZIP_FUNCTIONS(X)                                                                                           \
@@ -21,3 +23,8 @@ struct TZipApi
 // and the error functions say that the library is missing, so every caller reports it as
 // it reports any archive it cannot open; nothing else is reached without an open archive.
 const TZipApi &Zip();
+
+// The archive's last error in words.
+QString ZipArchiveError(zip_t *za);
+// The words for an error code of zip_open.
+QString ZipOpenError(int code);
