@@ -379,7 +379,7 @@ private Q_SLOTS:
         TSettings s;
         s.OutputFolderPath = QStringLiteral("/tmp/out");
         s.WriteMetadata = true;
-        TCommandLineGenerator generator(s, QStringLiteral("/tmp/mvd"), DoNotConvertTemplate(), {});
+        TCommandLineGenerator generator(s, TEngineFacts(), QStringLiteral("/tmp/mvd"), DoNotConvertTemplate(), {});
         TCommandLineParameters p;
         p.Url = QStringLiteral("http://127.0.0.1/video.mpd");
         p.FormatCode = QStringLiteral("video-240p");
@@ -432,7 +432,7 @@ private Q_SLOTS:
         const TEncodingTemplate mp3{8, 1, QStringLiteral("Audio only: MP3"),
                                     QStringLiteral("-y -hide_banner -i %INPUT% -vn -sn -c:a libmp3lame -q:a 2 %OUTPUT%"),
                                     QStringLiteral(".mp3")};
-        TCommandLineGenerator generator(s, QStringLiteral("/tmp/mvd"), mp3, {});
+        TCommandLineGenerator generator(s, TEngineFacts(), QStringLiteral("/tmp/mvd"), mp3, {});
         TCommandLineParameters p;
         p.Url = QStringLiteral("http://127.0.0.1/first.mp4");
         p.FormatCode = QStringLiteral("video-240p");
@@ -492,7 +492,7 @@ private Q_SLOTS:
         TSettings s;
         s.OutputFolderPath = QStringLiteral("/tmp/out");
         s.SubtitleFile = subtitleFile;
-        TCommandLineGenerator generator(s, QStringLiteral("/tmp/mvd"), DoNotConvertTemplate(), {});
+        TCommandLineGenerator generator(s, TEngineFacts(), QStringLiteral("/tmp/mvd"), DoNotConvertTemplate(), {});
         TCommandLineParameters p;
         p.Url = QStringLiteral("http://127.0.0.1/video.mpd");
         p.FormatCode = QStringLiteral("video-240p");
