@@ -581,6 +581,7 @@ private Q_SLOTS:
         s.UseOnlineCache = false;
         s.UseYoutubeDl = false;
         s.ProcessCount = 2;
+        s.CookiesSource = csNone;
         s.OutputFolderPath = FTemp.filePath(QStringLiteral("out"));
         s.ExtraEngineArgs = QStringLiteral("--retries 1");
         QFile::remove(core.SettingsManager->SettingsFilePath());
