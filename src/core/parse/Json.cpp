@@ -4,6 +4,7 @@
 #include "parse/StreamFormats.h"
 #include "media/AudioLanguages.h"
 #include "media/SubtitleChoices.h"
+#include "media/TagText.h"
 #include "utils/ImageResizer.h"
 #include "utils/LanguageTags.h"
 #include "utils/Logger.h"
@@ -267,8 +268,13 @@ void TJsonParser::AppendMediaDetails(const QJsonObject &root, const QJsonArray &
     for (const char *key : keys) {
         const QJsonValue v = root.value(QLatin1String(key));
         const QString text = v.isDouble() ? QString::number(v.toInteger()) : JsonText(v).trimmed();
-        if (!text.isEmpty())
-            videoInfo.Fields.insert(QLatin1String(key), text.left(key == QLatin1String("description") ? 2000 : 400));
+        if (text.isEmpty())
+            continue;
+        const QLatin1String name(key);
+        const qsizetype cap = name == QLatin1String("description") ? TagText::MaxCommentChars
+                              : name == QLatin1String("title")     ? TagText::MaxNameChars
+                                                                   : 400;
+        videoInfo.Fields.insert(name, TagText::Capped(text, cap));
     }
 }
 
