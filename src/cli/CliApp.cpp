@@ -219,7 +219,8 @@ int TCliApp::Run(const TCliOptions &options)
     }
     // Runs that reach the site need yt-dlp's version (which options it takes).
     if (options.command == TCliOptions::Info || options.command == TCliOptions::Download
-        || options.command == TCliOptions::Batch || options.command == TCliOptions::Sync
+        || options.command == TCliOptions::Batch || options.command == TCliOptions::Export
+        || options.command == TCliOptions::Sync
         || (options.command == TCliOptions::Subscribe && options.fromNow))
         FCore->StartEngineProbe();
     switch (options.command) {

@@ -115,7 +115,7 @@ private Q_SLOTS:
         s.ExtraEngineArgs = QStringLiteral("--socket-timeout 30 --retries \"2\"");
         core.SettingsManager->Save();
         core.LearnEngineFacts();
-        const QString version = s.Engine.YtDlpVersion;
+        const QString version = core.EngineFacts.YtDlpVersion;
         const bool runtime = !deno.isEmpty() && EngineKnowsJsRuntimes(version);
         if (!deno.isEmpty())
             QVERIFY2(!version.isEmpty(), "the engine's version was not learned");

@@ -374,6 +374,49 @@ private Q_SLOTS:
             QCOMPARE(StreamKinds(probe).count(QStringLiteral("audio")), 1);
     }
 
+    // A site's words far longer than any tag (200 KiB of title and of description) never
+    // stop a download, in whichever step they become an argument: the file carries the
+    // title's first 1,000 characters and a beginning of the description.
+    void hugeTitleAndDescription_data()
+    {
+        QTest::addColumn<QStringList>("choices");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("learned first, tagged by the engine") << QStringList{} << "mp4";
+        QTest::newRow("learned in its download run")
+            << QStringList{QStringLiteral("--format"), QStringLiteral("360p MP4")} << "mp4";
+        QTest::newRow("converted, tagged by FFmpeg")
+            << QStringList{QStringLiteral("--convert"), QStringLiteral("Audio only: MP3")} << "mp3";
+    }
+    void hugeTitleAndDescription()
+    {
+        QFETCH(QStringList, choices);
+        QFETCH(QString, suffix);
+        QString title;
+        for (int i = 0; title.toUtf8().size() < 200 * 1024; ++i)
+            title += QStringLiteral("Überlänge %1 ").arg(i);
+        QString description;
+        for (int i = 0; description.toUtf8().size() < 200 * 1024; ++i)
+            description += QStringLiteral("Zeile %1 der Beschreibung.\n").arg(i);
+        FSite->ServeVideoPage(QStringLiteral("/long-words.html"), title, description);
+        // No subtitle: the engine's run makes the file, so the engine tags it.
+        WriteSettings(kSettings + QStringLiteral("PreferedSubLang=\n"));
+        QTemporaryDir out;
+        const QString page = FSite->Url(QStringLiteral("/long-words.html"));
+        const CliResult r = RunCli(QStringList{QStringLiteral("download"), page} + choices
+                                   + QStringList{QStringLiteral("--output"), out.path()});
+        QVERIFY2(r.exitCode == 0, qPrintable(Said(r).right(6000)));
+        const QStringList files = FilesIn(out.path());
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(QFileInfo(files.first()).suffix(), suffix);
+        QVERIFY(files.first().toUtf8().size() <= 255);
+        const QJsonObject probe = Probe(out.filePath(files.first()));
+        QCOMPARE(TitleTag(probe).trimmed(), title.left(1000).trimmed());
+        const QString words = suffix == QLatin1String("mp3") ? Tag(probe, "comment") : Tag(probe, "description");
+        QVERIFY2(!words.trimmed().isEmpty(), qPrintable(QString::fromUtf8(QJsonDocument(probe).toJson()).left(4000)));
+        QVERIFY(words.size() < description.size());
+        QVERIFY(description.startsWith(words.trimmed()));
+    }
+
     void chaptersAreKeptAndSplit()
     {
         WriteSettings(kSettings + QStringLiteral("SplitChapters=1\n"));

@@ -119,7 +119,7 @@ private Q_SLOTS:
         QCOMPARE(runtime->Path, own);
         QCOMPARE(runtime->Version, QStringLiteral("2.5.6"));
         QVERIFY(TEngineCheck::AllNeededWork(after));
-        QCOMPARE(core.SettingsManager->Settings().Engine.JsRuntimePath, own);
+        QCOMPARE(core.EngineFacts.JsRuntimePath, own);
         QVERIFY(form.findChild<QAbstractButton *>(QStringLiteral("JavaScript runtime Update")));
     }
 };

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 
 namespace mvdtest {
@@ -207,6 +209,25 @@ void SiteFixture::ServeFeed(const QString &path, const QStringList &enclosures, 
                      QStringLiteral("Local feed"), QString(), guidPrefix)
                     .toUtf8();
     FServer->SetRoute(path, feed);
+}
+
+void SiteFixture::ServeVideoPage(const QString &path, const QString &title, const QString &description,
+                                 const QString &media)
+{
+    const QJsonObject video{{QStringLiteral("@context"), QStringLiteral("https://schema.org")},
+                            {QStringLiteral("@type"), QStringLiteral("VideoObject")},
+                            {QStringLiteral("name"), title},
+                            {QStringLiteral("description"), description},
+                            {QStringLiteral("uploadDate"), QStringLiteral("2024-05-17")},
+                            {QStringLiteral("contentUrl"), FServer->Url(QLatin1Char('/') + media)}};
+    // "</" would end the script element early.
+    QByteArray data = QJsonDocument(video).toJson(QJsonDocument::Compact);
+    data.replace("</", "<\\/");
+    HttpResponse page;
+    page.Headers.append(qMakePair(QByteArray("Content-Type"), ContentType(QStringLiteral("page.html"))));
+    page.Body = "<!DOCTYPE html><html><head><script type=\"application/ld+json\">" + data
+                + "</script></head><body></body></html>\n";
+    FServer->SetRoute(path, page);
 }
 
 bool SiteFixture::ServeCopy(const QString &file, const QString &newName)

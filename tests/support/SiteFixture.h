@@ -17,6 +17,7 @@
 //   /six.mp4             a six-second MP4 with a keyframe every second
 //   /chapters.mp4        the same with three chapters of two seconds (ChapterTitles)
 //   /chapters.html       a page whose structured data gives chapters.mp4 and its chapters
+//   ServeVideoPage(...)  a page whose structured data gives a video of its title and description
 //
 // Usage:
 //   mvdtest::SiteFixture site;
@@ -51,6 +52,10 @@ public:
     // The entries' ids are guidPrefix and their place ("ep1"); feeds of their own need
     // prefixes of their own, as the engine keys its history by them.
     void ServeFeed(const QString &path, const QStringList &enclosures, const QString &guidPrefix = QStringLiteral("ep"));
+    // Serves at path a page whose structured data names one of the media files ("clip.mp4")
+    // as a video with this title and description, as video sites write it.
+    void ServeVideoPage(const QString &path, const QString &title, const QString &description,
+                        const QString &media = QStringLiteral("clip.mp4"));
     // Serves a copy of one of the media files under another name ("fourth.mp4").
     bool ServeCopy(const QString &file, const QString &newName);
     // The chapters of /chapters.mp4 and /chapters.html, in order.

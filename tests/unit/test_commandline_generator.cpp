@@ -275,7 +275,8 @@ private Q_SLOTS:
         // Runs of their own for every stream, as youtube-dl needs them; the one-run form of
         // yt-dlp is checked below.
         settings.UseYoutubeDl = true;
-        TCommandLineGenerator gen(settings, kTemp, convert ? Mp3Template() : DoNotConvertTemplate(), Catalogue());
+        TCommandLineGenerator gen(settings, TEngineFacts(), kTemp, convert ? Mp3Template() : DoNotConvertTemplate(),
+                                  Catalogue());
         TCommandLine cl;
         QString error = QStringLiteral("stale");
         QVERIFY(gen.GenerateCommandLine({kUrl, code, sub, kTitle}, cl, error));
@@ -325,7 +326,7 @@ private Q_SLOTS:
         TSettings settings;
         settings.OutputFolderPath = kOut;
         const QString doc = QStringLiteral("/tmp/mvd temp/{D}.info.json");
-        TCommandLineGenerator gen(settings, kTemp, DoNotConvertTemplate(), Catalogue());
+        TCommandLineGenerator gen(settings, TEngineFacts(), kTemp, DoNotConvertTemplate(), Catalogue());
         TCommandLine cl;
         QString error;
         TCommandLineParameters params{kUrl, QStringLiteral("137"), QStringLiteral("en"), kTitle};
@@ -366,7 +367,7 @@ private Q_SLOTS:
 
         // youtube-dl has no output template by type: a run per stream, each from the document.
         settings.UseYoutubeDl = true;
-        TCommandLineGenerator gen2(settings, kTemp, DoNotConvertTemplate(), Catalogue());
+        TCommandLineGenerator gen2(settings, TEngineFacts(), kTemp, DoNotConvertTemplate(), Catalogue());
         TCommandLine cl2;
         QVERIFY(gen2.GenerateCommandLine(params, cl2, error));
         QCOMPARE(cl2.Count(), 3);
@@ -394,7 +395,7 @@ private Q_SLOTS:
         TSettings settings;
         settings.OutputFolderPath = kOut;
         const TEncodingTemplate mp3{8, 1, QStringLiteral("Audio only: MP3"), kAudioOnlyPattern, QStringLiteral(".mp3")};
-        TCommandLineGenerator gen(settings, kTemp, mp3, Catalogue());
+        TCommandLineGenerator gen(settings, TEngineFacts(), kTemp, mp3, Catalogue());
         TCommandLine cl;
         QString error;
         QVERIFY(gen.GenerateCommandLine({kUrl, code, QStringLiteral("en"), kTitle}, cl, error));
@@ -462,7 +463,7 @@ private Q_SLOTS:
         format->AudioFormatCode = audio;
         TSettings settings;
         settings.OutputFolderPath = kOut;
-        TCommandLineGenerator gen(settings, kTemp, DoNotConvertTemplate(), Catalogue());
+        TCommandLineGenerator gen(settings, TEngineFacts(), kTemp, DoNotConvertTemplate(), Catalogue());
         TCommandLine cl;
         QString error;
         QVERIFY2(gen.GenerateCommandLine({kUrl, code, sub, kTitle, format}, cl, error), qPrintable(error));
@@ -505,7 +506,7 @@ private Q_SLOTS:
         settings.OutputFolderPath = kOut;
         auto own = Fmt("140", ftVideoWithAudio, tofNone);
         own->Format = QStringLiteral("mp4");
-        TCommandLineGenerator gen(settings, kTemp, DoNotConvertTemplate(), Catalogue());
+        TCommandLineGenerator gen(settings, TEngineFacts(), kTemp, DoNotConvertTemplate(), Catalogue());
         TCommandLine cl;
         QString error;
         QVERIFY(gen.GenerateCommandLine({kUrl, QStringLiteral("140"), {}, kTitle, own}, cl, error));
@@ -513,7 +514,7 @@ private Q_SLOTS:
         for (const char *bad : {"exe", "sh", "../x", ""}) {
             auto f = Fmt("odd", ftAudio, tofNone);
             f->Format = QLatin1String(bad);
-            TCommandLineGenerator g(settings, kTemp, DoNotConvertTemplate(), Catalogue());
+            TCommandLineGenerator g(settings, TEngineFacts(), kTemp, DoNotConvertTemplate(), Catalogue());
             TCommandLine c;
             QVERIFY(!g.GenerateCommandLine({kUrl, QStringLiteral("odd"), {}, kTitle, f}, c, error));
             QCOMPARE(c.Count(), 0);
@@ -524,7 +525,7 @@ private Q_SLOTS:
     {
         TSettings settings;
         settings.OutputFolderPath = kOut;
-        TCommandLineGenerator gen(settings, kTemp, DoNotConvertTemplate(), Catalogue());
+        TCommandLineGenerator gen(settings, TEngineFacts(), kTemp, DoNotConvertTemplate(), Catalogue());
         TCommandLine cl;
         QString error;
         QVERIFY(gen.GenerateCommandLine({QStringLiteral("--exec=rm -rf ~"), QStringLiteral("140"), {}, kTitle}, cl, error));
@@ -548,7 +549,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
         TSettings settings;
         settings.OutputFolderPath = kOut;
-        TCommandLineGenerator gen(settings, kTemp, Mp3Template(), Catalogue());
+        TCommandLineGenerator gen(settings, TEngineFacts(), kTemp, Mp3Template(), Catalogue());
         TCommandLine cl;
         QString msg = QStringLiteral("stale");
         QVERIFY(!gen.GenerateCommandLine({kUrl, code, QStringLiteral("en"), kTitle}, cl, msg));
@@ -559,8 +560,8 @@ private Q_SLOTS:
     void stubsDifferPerGeneration()
     {
         TSettings settings;
-        TCommandLineGenerator a(settings, kTemp, DoNotConvertTemplate(), Catalogue());
-        TCommandLineGenerator b(settings, kTemp, DoNotConvertTemplate(), Catalogue());
+        TCommandLineGenerator a(settings, TEngineFacts(), kTemp, DoNotConvertTemplate(), Catalogue());
+        TCommandLineGenerator b(settings, TEngineFacts(), kTemp, DoNotConvertTemplate(), Catalogue());
         QVERIFY(a.FileNameStub() != b.FileNameStub());
     }
 
@@ -605,7 +606,7 @@ private Q_SLOTS:
         settings.UseUserName = true;
         settings.UserName = QStringLiteral("bob");
         settings.Password = QStringLiteral("Tr0ub4dor \"&3");
-        TCommandLineGenerator gen(settings, kTemp, DoNotConvertTemplate(), Catalogue());
+        TCommandLineGenerator gen(settings, TEngineFacts(), kTemp, DoNotConvertTemplate(), Catalogue());
         TCommandLine cl;
         QString error;
         QVERIFY(gen.GenerateCommandLine({kUrl, QStringLiteral("137"), QStringLiteral("en"), kTitle}, cl, error));

@@ -75,7 +75,7 @@ class TestDownloadProcess : public QObject
                                         const TEncodingTemplate &tmpl = DoNotConvertTemplate(),
                                         const QString &title = QStringLiteral("Title"))
     {
-        TCommandLineGenerator gen(FSettings, Temp(), tmpl, mvdtest::YoutubeLikeCatalogue());
+        TCommandLineGenerator gen(FSettings, TEngineFacts(), Temp(), tmpl, mvdtest::YoutubeLikeCatalogue());
         auto cl = std::make_unique<TCommandLine>();
         QString error;
         const bool ok = gen.GenerateCommandLine(
@@ -318,7 +318,8 @@ private Q_SLOTS:
         const QString doc = FRoot->filePath(QStringLiteral("video.info.json"));
         if (present)
             WriteFile(doc, "{}");
-        TCommandLineGenerator gen(FSettings, Temp(), DoNotConvertTemplate(), mvdtest::YoutubeLikeCatalogue());
+        TCommandLineGenerator gen(FSettings, TEngineFacts(), Temp(), DoNotConvertTemplate(),
+                                  mvdtest::YoutubeLikeCatalogue());
         auto cl = std::make_unique<TCommandLine>();
         QString error;
         TCommandLineParameters params{QStringLiteral("https://127.0.0.1/watch?v=x"), QStringLiteral("137"),

@@ -6,6 +6,9 @@
 #include "TestEnv.h"
 #include "core/app/AppCore.h"
 #include "core/batch/DownloadsController.h"
+#include "core/operations/SettingsActions.h"
+#include "core/collections/SubscriptionCheck.h"
+#include "core/adding/PlaylistDetails.h"
 #include "core/adding/VideoAdder.h"
 #include "core/engine/EngineOptions.h"
 #include "core/catalogue/FormatDataAccess.h"
@@ -123,7 +126,7 @@ private Q_SLOTS:
         core.Initialize(err);
         QFile::remove(core.OwnJsRuntimePath());
         core.ResolveJsRuntime();
-        QCOMPARE(core.SettingsManager->Settings().Engine.JsRuntimePath, used ? deno : QString());
+        QCOMPARE(core.EngineFacts.JsRuntimePath, used ? deno : QString());
     }
 
     void versions_data()
@@ -218,8 +221,7 @@ private Q_SLOTS:
 
         TSettings s;
         s.UseYoutubeDl = youtubeDl;
-        s.Engine.YtDlpVersion = version;
-        s.Engine.JsRuntimePath = QStringLiteral("/rt/deno");
+        const TEngineFacts engine{version, QStringLiteral("/rt/deno")};
         s.CookiesSource = cookies;
         s.CookiesBrowser = QStringLiteral("firefox");
         s.CookiesBrowserProfile = QStringLiteral("Work Profile");
@@ -227,7 +229,7 @@ private Q_SLOTS:
         s.ExtraEngineArgs = extra;
         QCOMPARE(EngineOptionsProblem(s), QString());
         QStringList args;
-        const QString text = AppendEngineOptions(s, erInformation, args);
+        const QString text = AppendEngineOptions(s, engine, erInformation, args);
         QCOMPARE(args, expected);
         // The log text names what was added, never a cookie's value.
         for (const QString &a : expected)
@@ -238,11 +240,11 @@ private Q_SLOTS:
         // The information and playlist runs put them before the link's "--".
         QStringList info;
         QString cmd;
-        TVideoInfoExtractProcess::BuildArguments(QStringLiteral("-x"), s, info, cmd);
+        TVideoInfoExtractProcess::BuildArguments(QStringLiteral("-x"), s, engine, info, cmd);
         QCOMPARE(info.mid(info.size() - 2), (QStringList{QStringLiteral("--"), QStringLiteral("-x")}));
         QCOMPARE(info.mid(info.size() - 2 - expected.size(), expected.size()), expected);
         QStringList playlist;
-        TPlaylistExtractProcess::BuildArguments(QStringLiteral("-x"), s, playlist, cmd);
+        TPlaylistExtractProcess::BuildArguments(QStringLiteral("-x"), s, engine, playlist, cmd);
         for (const QString &a : expected)
             QVERIFY(playlist.indexOf(a) < playlist.indexOf(QStringLiteral("--")));
     }
@@ -284,8 +286,7 @@ private Q_SLOTS:
 
         TSettings s;
         s.UseYoutubeDl = engine == QLatin1String("youtube-dl");
-        s.Engine.YtDlpVersion = s.UseYoutubeDl ? QString() : engine;
-        s.Engine.JsRuntimePath = QStringLiteral("/rt/deno");
+        const TEngineFacts facts{s.UseYoutubeDl ? QString() : engine, QStringLiteral("/rt/deno")};
         s.UseUserName = true;
         s.UserName = QStringLiteral("bob");
         s.Password = QStringLiteral("pw");
@@ -299,17 +300,17 @@ private Q_SLOTS:
         QString cmd;
         QStringList tail; // what ends the run: its link after "--", or its batch file
         if (kind == QLatin1String("information")) {
-            TVideoInfoExtractProcess::BuildArguments(link, s, args, cmd);
+            TVideoInfoExtractProcess::BuildArguments(link, s, facts, args, cmd);
             tail = QStringList{QStringLiteral("--"), link};
         } else if (kind == QLatin1String("chunk")) {
             const QString batch = FTemp.filePath(QStringLiteral("links-1.txt"));
-            TVideoInfoBatchExtractProcess::BuildArguments(batch, s, args, cmd);
+            TVideoInfoBatchExtractProcess::BuildArguments(batch, s, facts, args, cmd);
             tail = QStringList{QStringLiteral("-a"), batch};
         } else if (kind == QLatin1String("listing")) {
-            TPlaylistExtractProcess::BuildArguments(link, s, args, cmd);
+            TPlaylistExtractProcess::BuildArguments(link, s, facts, args, cmd);
             tail = QStringList{QStringLiteral("--"), link};
         } else if (kind == QLatin1String("download")) {
-            TCommandLineGenerator gen(s, FTemp.path(), DoNotConvertTemplate(), YoutubeLikeCatalogue());
+            TCommandLineGenerator gen(s, facts, FTemp.path(), DoNotConvertTemplate(), YoutubeLikeCatalogue());
             TCommandLine cl;
             QString error;
             QVERIFY2(gen.GenerateCommandLine({link, QStringLiteral("18"), QString(), QStringLiteral("T")}, cl, error),
@@ -438,7 +439,7 @@ private Q_SLOTS:
         QVERIFY(problem.contains(QStringLiteral("Account")) || problem.contains(QStringLiteral("yt-dlp")));
         // Such a run gets no cookie option at all rather than a broken one.
         QStringList args;
-        AppendEngineOptions(s, erDownload, args);
+        AppendEngineOptions(s, TEngineFacts(), erDownload, args);
         QVERIFY(!args.contains(QStringLiteral("--cookies")));
         QVERIFY(!args.contains(QStringLiteral("--cookies-from-browser")));
     }
@@ -508,8 +509,8 @@ private Q_SLOTS:
         core.SettingsManager->Save();
 
         core.LearnEngineFacts();
-        QCOMPARE(s.Engine.YtDlpVersion, QString::fromLatin1(version));
-        QCOMPARE(s.Engine.JsRuntimePath, deno);
+        QCOMPARE(core.EngineFacts.YtDlpVersion, QString::fromLatin1(version));
+        QCOMPARE(core.EngineFacts.JsRuntimePath, deno);
 
         const QString link = QStringLiteral("https://v.example/watch?v=1");
         engine.SetRuns(link, {{Doc(QStringLiteral("One")) + "\n"}, {.Err = "ERROR: stopped by the test\n", .Exit = 1}});
@@ -537,6 +538,120 @@ private Q_SLOTS:
         }
     }
 
+    // The settings are read again before every row and download, and the settings window
+    // saves the copy it was opened with; neither may cost a later run the runtime, on any
+    // kind of run. Each run must still follow the settings as they now are.
+    void runsAfterASettingsReload_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("window");
+        QTest::addColumn<QString>("marker"); // an option the kind's run has
+        const QList<QPair<const char *, const char *>> kinds{
+            {"information", "--no-playlist"},   {"links in one run", "-a"},
+            {"playlist entries", "--playlist-items"}, {"playlist details", "--playlist-items"},
+            {"download", "-f"},                 {"one-run download", "-f"},
+            {"subscription check", "--flat-playlist"}};
+        for (const auto &[kind, marker] : kinds) {
+            QTest::addRow("%s, settings window saved", kind) << kind << true << marker;
+            QTest::addRow("%s, file changed", kind) << kind << false << marker;
+        }
+    }
+    void runsAfterASettingsReload()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, window);
+        QFETCH(QString, marker);
+        FakeEngine engine;
+        engine.SetVersion("2026.08.19");
+        TAppCore core(AppDir());
+        QString err;
+        core.Initialize(err);
+        core.TempFolder = FTemp.filePath(QStringLiteral("temp"));
+        QDir().mkpath(core.TempFolder);
+        core.YTDlpPath = engine.Path();
+        const QString deno = core.OwnJsRuntimePath();
+        QVERIFY(WriteExecutable(deno, "#!/bin/sh\necho 'deno 2.5.6 (stable, release, x86_64-unknown-linux-gnu)'\n"));
+        const auto removeDeno = qScopeGuard([&] { QFile::remove(deno); });
+        QFile::remove(core.EngineVersionCachePath());
+        const QString db = FTemp.filePath(QStringLiteral("catalogue.db"));
+        QVERIFY(WriteCatalogueDb(db, YoutubeLikeCatalogue()));
+        core.FormatDataAccess = std::make_shared<TFormatDataAccess>(db);
+        core.FormatDataAccess->LoadData();
+        TSettings &s = core.SettingsManager->Settings();
+        s.UseOnlineCache = false;
+        s.UseYoutubeDl = false;
+        s.ProcessCount = 2;
+        s.CookiesSource = csNone;
+        s.OutputFolderPath = FTemp.filePath(QStringLiteral("out"));
+        s.ExtraEngineArgs = QStringLiteral("--retries 1");
+        QFile::remove(core.SettingsManager->SettingsFilePath());
+        core.SettingsManager->Save();
+        // The settings window opened before the engine answered keeps this copy.
+        TSettings shown = s;
+        core.LearnEngineFacts();
+        QCOMPARE(core.EngineFacts.JsRuntimePath, deno);
+
+        shown.ExtraEngineArgs = QStringLiteral("--retries 7");
+        if (window) {
+            TSettingsActions(core).Save(shown);
+        } else {
+            // Another start of the program (the headless one) changed the file.
+            TSettingsManager other(core.SettingsManager->SettingsFilePath(), s.OutputFolderPath);
+            other.Load();
+            other.Settings().ExtraEngineArgs = shown.ExtraEngineArgs;
+            other.Save();
+            core.SettingsManager->Load();
+        }
+        QCOMPARE(s.ExtraEngineArgs, shown.ExtraEngineArgs);
+
+        const QStringList links{QStringLiteral("https://v.example/watch?v=1"),
+                                QStringLiteral("https://v.example/watch?v=2")};
+        for (const QString &link : links)
+            engine.SetRuns(link, {{Doc(link.right(1)) + "\n"}, {.Err = "ERROR: stopped by the test\n", .Exit = 1}});
+        engine.SetIds("{\"url\": \"" + links.at(0).toUtf8() + "\", \"title\": \"One\"}\n"
+                      "{\"url\": \"" + links.at(1).toUtf8() + "\", \"title\": \"Two\"}\n");
+        const QString feed = QStringLiteral("https://v.example/feed");
+        TVideoAdder adder(core);
+        TDownloadsController downloads(core);
+        if (kind == QLatin1String("information") || kind == QLatin1String("download")) {
+            adder.ExtractVideoInfo(links.at(0), err);
+            QCOMPARE(err, QString());
+        } else if (kind == QLatin1String("links in one run")) {
+            QStringList failed;
+            adder.ExtractVideoInfos(links, [&](int, const QString &e) { failed << e; });
+            QCOMPARE(failed, QStringList());
+        } else if (kind.startsWith(QLatin1String("playlist"))) {
+            adder.ListingFirst = kind == QLatin1String("playlist details");
+            QCOMPARE(adder.AddPlaylistOrUser(feed), 0);
+            QVERIFY(QTest::qWaitFor([&] { return adder.Details().PendingCount() == 0; }, 20000));
+        } else if (kind == QLatin1String("one-run download")) {
+            const TInterfaceFormatList catalogue = core.FormatDataAccess->InterfaceFormats();
+            adder.CreateVideoRow(TDownloadsController::VideoToLearnOnDownload(links.at(0), catalogue, {}));
+            core.Items.last()->SetLearnsOnDownload(true, true);
+        } else {
+            TSubscriptionCheck::TListing listing;
+            QVERIFY2(TSubscriptionCheck(core).List(feed, listing, err), qPrintable(err));
+            QCOMPARE(listing.Links, links);
+        }
+        if (kind.endsWith(QLatin1String("download"))) {
+            QCOMPARE(core.Items.size(), 1);
+            downloads.DownloadItem(0);
+            QVERIFY(QTest::qWaitFor([&] { return core.Items.at(0)->State() == tdsFinished; }, 20000));
+        }
+
+        const QList<QStringList> calls = engine.Calls();
+        QVERIFY(!calls.isEmpty());
+        bool ofTheKind = false;
+        for (const QStringList &args : calls) {
+            const QString shownArgs = args.join(QLatin1Char(' '));
+            QVERIFY2(ValueOf(args, QStringLiteral("--js-runtimes")) == QStringLiteral("deno:") + deno,
+                     qPrintable(shownArgs));
+            QVERIFY2(ValueOf(args, QStringLiteral("--retries")) == QStringLiteral("7"), qPrintable(shownArgs));
+            ofTheKind = ofTheKind || args.contains(marker);
+        }
+        QVERIFY(ofTheKind);
+    }
+
     // The version is asked once per engine file, and only while there is a runtime it decides on.
     void versionIsAskedOncePerEngineFile()
     {
@@ -552,25 +667,25 @@ private Q_SLOTS:
         const auto removeCache = qScopeGuard([&] { QFile::remove(core.EngineVersionCachePath()); });
 
         // No runtime: nothing to decide, nothing asked.
-        s.Engine.JsRuntimePath.clear();
-        s.Engine.YtDlpVersion.clear();
+        core.EngineFacts.JsRuntimePath.clear();
+        core.EngineFacts.YtDlpVersion.clear();
         core.StartEngineProbe();
         core.WaitForEngineProbe();
-        QCOMPARE(s.Engine.YtDlpVersion, QString());
+        QCOMPARE(core.EngineFacts.YtDlpVersion, QString());
 
         const QString deno = FTemp.filePath(QStringLiteral("deno"));
         QVERIFY(WriteExecutable(deno, "#!/bin/sh\necho 'deno 2.5.6'\n"));
-        s.Engine.JsRuntimePath = deno;
+        core.EngineFacts.JsRuntimePath = deno;
         core.StartEngineProbe();
         core.WaitForEngineProbe();
-        QCOMPARE(s.Engine.YtDlpVersion, QStringLiteral("2025.11.12"));
+        QCOMPARE(core.EngineFacts.YtDlpVersion, QStringLiteral("2025.11.12"));
 
         // The same file again: its kept answer stands (the engine would now say otherwise).
         engine.SetVersion("2026.01.01");
-        s.Engine.YtDlpVersion.clear();
+        core.EngineFacts.YtDlpVersion.clear();
         core.StartEngineProbe();
         core.WaitForEngineProbe();
-        QCOMPARE(s.Engine.YtDlpVersion, QStringLiteral("2025.11.12"));
+        QCOMPARE(core.EngineFacts.YtDlpVersion, QStringLiteral("2025.11.12"));
 
         // An updated engine file is asked anew.
         QFile file(engine.Path());
@@ -579,7 +694,7 @@ private Q_SLOTS:
         file.close();
         core.StartEngineProbe();
         core.WaitForEngineProbe();
-        QCOMPARE(s.Engine.YtDlpVersion, QStringLiteral("2026.01.01"));
+        QCOMPARE(core.EngineFacts.YtDlpVersion, QStringLiteral("2026.01.01"));
     }
 
     // A cookies file that went away stops the run before the engine starts, with the fix named.

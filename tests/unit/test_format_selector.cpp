@@ -104,8 +104,8 @@ private Q_SLOTS:
         };
         TSettings settings;
         settings.OutputFolderPath = QStringLiteral("/out");
-        TCommandLineGenerator generator(settings, QStringLiteral("/tmp/t"), mp3 ? Mp3() : DoNotConvertTemplate(),
-                                        catalogue);
+        TCommandLineGenerator generator(settings, TEngineFacts(), QStringLiteral("/tmp/t"),
+                                        mp3 ? Mp3() : DoNotConvertTemplate(), catalogue);
         TCommandLineParameters params;
         params.Url = QStringLiteral("-https://site/v");
         params.FormatCode = code;

@@ -423,7 +423,7 @@ private Q_SLOTS:
         QCOMPARE(FilesIn(f->Dir.path()), QStringList()); // nothing landed beside the folder
         if (installed || previous)
             QCOMPARE(ReadAll(deno), installed ? NewDeno : OldDeno);
-        QCOMPARE(f->Core.SettingsManager->Settings().Engine.JsRuntimePath, installed || previous ? deno : QString());
+        QCOMPARE(f->Core.EngineFacts.JsRuntimePath, installed || previous ? deno : QString());
     }
 
     // A recent runtime of the system is used as it is; an old one is not.
@@ -460,12 +460,12 @@ private Q_SLOTS:
         const QString own = f->Dir.filePath(QStringLiteral("deno"));
         QCOMPARE(FServer.RequestCount(QStringLiteral("/repos/denoland/deno/releases/latest")), used ? 0 : 1);
         QCOMPARE(QFileInfo::exists(own), !used);
-        QCOMPARE(f->Core.SettingsManager->Settings().Engine.JsRuntimePath, used ? system : own);
+        QCOMPARE(f->Core.EngineFacts.JsRuntimePath, used ? system : own);
         if (used)
             QVERIFY2(log.contains(QStringLiteral("I The JavaScript runtime of the system is used: deno 2.5.6")), qPrintable(log));
         else
             QVERIFY2(log.contains(QStringLiteral("I deno is updated to latest version.")), qPrintable(log));
-        QCOMPARE(f->Core.SettingsManager->Settings().Engine.YtDlpVersion, QStringLiteral("2023.03.04"));
+        QCOMPARE(f->Core.EngineFacts.YtDlpVersion, QStringLiteral("2023.03.04"));
     }
 
     // The nightly channel asks its own release repository and installs its build.
@@ -498,7 +498,7 @@ private Q_SLOTS:
         QCOMPARE(FServer.RequestCount(QStringLiteral("/repos/yt-dlp/yt-dlp-nightly-builds/releases/latest")), 1);
         QCOMPARE(FServer.RequestCount(QStringLiteral("/repos/yt-dlp/yt-dlp/releases/latest")), 0);
         QCOMPARE(ReadAll(f->Target), nightly);
-        QCOMPARE(s.Engine.YtDlpVersion, QStringLiteral("2025.11.13.232950"));
+        QCOMPARE(f->Core.EngineFacts.YtDlpVersion, QStringLiteral("2025.11.13.232950"));
     }
 
     // Roll back: the kept engine comes back byte for byte and stays until an update the
@@ -522,7 +522,7 @@ private Q_SLOTS:
         QCOMPARE(ReadAll(f->Target), OldEngine);
         QVERIFY(QFileInfo(f->Target).isExecutable());
         QVERIFY(!TEngineUpdate::HasBackup(f->Target));
-        QCOMPARE(f->Core.SettingsManager->Settings().Engine.YtDlpVersion, QStringLiteral("2021.12.17"));
+        QCOMPARE(f->Core.EngineFacts.YtDlpVersion, QStringLiteral("2021.12.17"));
         QVERIFY2(LogText(f->Core).contains(QStringLiteral("I yt-dlp was rolled back from version 2023.03.04 to version 2021.12.17.")),
                  qPrintable(LogText(f->Core)));
 

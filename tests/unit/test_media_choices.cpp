@@ -41,6 +41,16 @@ QJsonArray Formats(std::initializer_list<QJsonObject> list)
     return a;
 }
 
+TFormatPtr VideoWithAudio(const QString &code)
+{
+    auto f = std::make_shared<TFormat>();
+    f->FormatCode = code;
+    f->FileType = ftVideoWithAudio;
+    f->TempOutputFormat = tofMp4;
+    f->Format = QStringLiteral("mp4");
+    return f;
+}
+
 TFormatPtr VideoOnly(const QString &code, const QString &audioCode)
 {
     auto f = std::make_shared<TFormat>();
@@ -379,7 +389,7 @@ private Q_SLOTS:
         TSettings s;
         s.OutputFolderPath = QStringLiteral("/tmp/out");
         s.WriteMetadata = true;
-        TCommandLineGenerator generator(s, QStringLiteral("/tmp/mvd"), DoNotConvertTemplate(), {});
+        TCommandLineGenerator generator(s, TEngineFacts(), QStringLiteral("/tmp/mvd"), DoNotConvertTemplate(), {});
         TCommandLineParameters p;
         p.Url = QStringLiteral("http://127.0.0.1/video.mpd");
         p.FormatCode = QStringLiteral("video-240p");
@@ -432,7 +442,7 @@ private Q_SLOTS:
         const TEncodingTemplate mp3{8, 1, QStringLiteral("Audio only: MP3"),
                                     QStringLiteral("-y -hide_banner -i %INPUT% -vn -sn -c:a libmp3lame -q:a 2 %OUTPUT%"),
                                     QStringLiteral(".mp3")};
-        TCommandLineGenerator generator(s, QStringLiteral("/tmp/mvd"), mp3, {});
+        TCommandLineGenerator generator(s, TEngineFacts(), QStringLiteral("/tmp/mvd"), mp3, {});
         TCommandLineParameters p;
         p.Url = QStringLiteral("http://127.0.0.1/first.mp4");
         p.FormatCode = QStringLiteral("video-240p");
@@ -475,6 +485,82 @@ private Q_SLOTS:
         QCOMPARE(cl.FinalTempFilePath(), embed.Args.last());
     }
 
+    // A site's text of any length becomes arguments no longer than the system takes (128 KiB
+    // each): the title, uploader and playlist's name at most 1,000 characters, the
+    // description at most 2,000 where the program tags the file, and the engine told to cut
+    // what it tags itself (after the program's own replacements). No character is cut in half.
+    void longWordsAreCutWhereverTheyBecomeArguments_data()
+    {
+        QTest::addColumn<QString>("chain");
+        QTest::newRow("one stream, the engine tags") << "engine";
+        QTest::newRow("streams joined, the mux tags") << "mux";
+        QTest::newRow("converted, FFmpeg tags") << "convert";
+    }
+    void longWordsAreCutWhereverTheyBecomeArguments()
+    {
+        QFETCH(QString, chain);
+        // A character outside the BMP across the 1,000th place.
+        const QString title =
+            QString(999, QLatin1Char('t')) + QString::fromUtf8("\xF0\x9F\x8E\xAC") + QString(200000, QLatin1Char('x'));
+        const QString others = QString(200000, QChar(0x00FC));
+        TSettings s;
+        s.OutputFolderPath = QStringLiteral("/tmp/out");
+        s.WriteMetadata = true;
+        const TEncodingTemplate mp3{8, 1, QStringLiteral("Audio only: MP3"),
+                                    QStringLiteral("-y -hide_banner -i %INPUT% -vn -sn -c:a libmp3lame -q:a 2 %OUTPUT%"),
+                                    QStringLiteral(".mp3")};
+        TCommandLineGenerator generator(s, TEngineFacts(), QStringLiteral("/tmp/mvd"),
+                                        chain == QLatin1String("convert") ? mp3 : DoNotConvertTemplate(), {});
+        TCommandLineParameters p;
+        p.Url = QStringLiteral("http://127.0.0.1/first.mp4");
+        p.FormatCode = chain == QLatin1String("engine") ? QStringLiteral("18") : QStringLiteral("video-240p");
+        p.SourceFormat = chain == QLatin1String("engine") ? VideoWithAudio(p.FormatCode)
+                                                          : VideoOnly(p.FormatCode, QStringLiteral("audio-en"));
+        p.Title = title;
+        p.Fields = {{QStringLiteral("title"), title},
+                    {QStringLiteral("uploader"), others},
+                    {QStringLiteral("playlist_title"), others},
+                    {QStringLiteral("playlist_index"), QStringLiteral("3")},
+                    {QStringLiteral("description"), others}};
+        TCommandLine cl;
+        QString error;
+        QVERIFY2(generator.GenerateCommandLine(p, cl, error), qPrintable(error));
+        const QString cutTitle = title.left(999);
+        bool tagged = false;
+        for (int i = 0; i < cl.Count(); ++i) {
+            const QStringList args = cl.Item(i).Args;
+            for (const QString &a : args) {
+                QVERIFY2(a.toUtf8().size() < 8 * 1024, qPrintable(a.left(80)));
+                QVERIFY(a.isEmpty() || !a.back().isHighSurrogate());
+            }
+            if (args.contains(QStringLiteral("--embed-metadata"))) {
+                tagged = true;
+                const qsizetype replace = args.indexOf(QStringLiteral("(?s)^.*$"));
+                QVERIFY(replace > 0);
+                QCOMPARE(args.at(replace + 1), cutTitle);
+                // The engine cuts its own tags, the album it made of the playlist's name too.
+                const qsizetype names = args.indexOf(QStringLiteral("(?s)^(.{1000}).+$"));
+                QVERIFY2(names > 0 && args.at(names - 1).split(QLatin1Char(',')).contains(QStringLiteral("album"))
+                             && args.at(names + 1) == QStringLiteral("\\1"),
+                         qPrintable(args.join(QLatin1Char(' '))));
+                QVERIFY(names > args.indexOf(QStringLiteral("playlist_title:%(album)s")));
+                QVERIFY(names > replace);
+                const qsizetype description = args.indexOf(QStringLiteral("(?s)^(.{16000}).+$"));
+                QVERIFY(description > 0);
+                QCOMPARE(args.at(description - 1), QStringLiteral("description"));
+            }
+            if (args.contains(QStringLiteral("-metadata"))) {
+                tagged = true;
+                QVERIFY(args.contains(QStringLiteral("title=") + cutTitle));
+                QVERIFY(args.contains(QStringLiteral("artist=") + others.left(1000)));
+                QVERIFY(args.contains(QStringLiteral("album=") + others.left(1000)));
+                QVERIFY(args.contains(QStringLiteral("comment=") + others.left(2000)));
+            }
+        }
+        QVERIFY(tagged);
+        QVERIFY(QFileInfo(cl.FinalOutputFilePath()).fileName().toUtf8().size() <= 255);
+    }
+
     void severalSubtitleLanguages_data()
     {
         QTest::addColumn<int>("subtitleFile");
@@ -492,7 +578,7 @@ private Q_SLOTS:
         TSettings s;
         s.OutputFolderPath = QStringLiteral("/tmp/out");
         s.SubtitleFile = subtitleFile;
-        TCommandLineGenerator generator(s, QStringLiteral("/tmp/mvd"), DoNotConvertTemplate(), {});
+        TCommandLineGenerator generator(s, TEngineFacts(), QStringLiteral("/tmp/mvd"), DoNotConvertTemplate(), {});
         TCommandLineParameters p;
         p.Url = QStringLiteral("http://127.0.0.1/video.mpd");
         p.FormatCode = QStringLiteral("video-240p");

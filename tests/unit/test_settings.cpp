@@ -333,12 +333,6 @@ private Q_SLOTS:
         TSettingsManager other(Path(), QStringLiteral("/elsewhere"));
         other.Load();
         QCOMPARE(other.Settings(), s);
-        // What the program found out about its engines is never stored.
-        m.Settings().Engine.YtDlpVersion = QStringLiteral("2025.11.12");
-        m.Save();
-        QVERIFY(!ReadText(Path()).contains(QStringLiteral("2025.11.12")));
-        m.Load();
-        QCOMPARE(m.Settings().Engine.YtDlpVersion, QStringLiteral("2025.11.12")); // and a reload keeps it
     }
 
     void services()

@@ -40,13 +40,14 @@ class TestVideoInfoExtract : public QObject
 
     QTemporaryDir FTemp;
     FakeEngine FEngine;
+    TEngineFacts FEngineFacts; // nothing learned about the stand-in engine
 
     std::unique_ptr<TVideoInfoExtractProcess> Run(const QString &link, const TSettings &settings,
                                                   const QString &engine = QString())
     {
         auto p = std::make_unique<TVideoInfoExtractProcess>(link, engine.isEmpty() ? FEngine.Path() : engine,
-                                                             FTemp.path(), settings, QString(), YoutubeLikeCatalogue(),
-                                                             TestLangCodes());
+                                                             FTemp.path(), settings, FEngineFacts, QString(),
+                                                             YoutubeLikeCatalogue(), TestLangCodes());
         p->SetFileFetcher([](const QString &, const QString &, const QString &, QString &err) { err = QStringLiteral("offline"); });
         p->Start();
         WaitWhile([&p] { return p->IsRunning(); }, 10);
@@ -95,7 +96,7 @@ private Q_SLOTS:
         options.prepend(QStringLiteral("--no-update"));
         QStringList args;
         QString text;
-        TVideoInfoExtractProcess::BuildArguments(QStringLiteral("L"), s, args, text);
+        TVideoInfoExtractProcess::BuildArguments(QStringLiteral("L"), s, TEngineFacts(), args, text);
         QStringList expected = Base(QStringLiteral("L"));
         for (int i = 0; i < options.size(); ++i)
             expected.insert(7 + i, options.at(i));
@@ -103,7 +104,7 @@ private Q_SLOTS:
         QCOMPARE(text, QStringLiteral(" --all-subs -j --no-playlist --playlist-start 1 --playlist-end 1  --no-update ") + cmd);
 
         // The playlist listing takes the same options, the proxy included.
-        TPlaylistExtractProcess::BuildArguments(QStringLiteral("L"), s, args, text);
+        TPlaylistExtractProcess::BuildArguments(QStringLiteral("L"), s, TEngineFacts(), args, text);
         QStringList listing{QStringLiteral("-i"), QStringLiteral("-s"), QStringLiteral("--skip-download")};
         listing << options;
         listing << QStringLiteral("--flat-playlist") << QStringLiteral("-j") << QStringLiteral("--") << QStringLiteral("L");
@@ -267,7 +268,7 @@ private Q_SLOTS:
                        "{\"title\": \"no address\"}\n",
                        0, 1, "WARNING: Falling back on generic information extractor\nERROR: [site] one: gone\n");
         TSettings s;
-        TPlaylistExtractProcess p(QStringLiteral("https://v.example/list"), FEngine.Path(), s);
+        TPlaylistExtractProcess p(QStringLiteral("https://v.example/list"), FEngine.Path(), s, FEngineFacts);
         p.Start();
         WaitWhile([&p] { return p.IsRunning(); }, 10);
         QCOMPARE(p.Ids(), (QStringList{QStringLiteral("https://site.example/a.mp4#frag"),

@@ -152,7 +152,7 @@ void TPlaylistDetails::StartRun(const QString &PlaylistLink, const QList<TWanted
         items.append(w.Entry.Index);
     }
     run->Process = std::make_unique<TVideoInfoBatchExtractProcess>(links, FCore.GetEnginePath(), FCore.TempFolder,
-                                                                   run->Settings);
+                                                                   run->Settings, FCore.EngineFacts);
     // Without a playlist the videos are matched by their addresses, not by places.
     run->Process->SetPlaylist(PlaylistLink, PlaylistLink.isEmpty() ? QList<int>() : items);
     TRun *r = run.get();

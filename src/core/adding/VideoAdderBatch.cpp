@@ -155,7 +155,8 @@ bool TVideoAdder::ExtractVideoInfos(const QStringList &Links,
         for (int i : std::as_const(job.Indices))
             links.append(Links.at(i));
         job.Process =
-            std::make_unique<TVideoInfoBatchExtractProcess>(links, FCore.GetEnginePath(), FCore.TempFolder, Settings());
+            std::make_unique<TVideoInfoBatchExtractProcess>(links, FCore.GetEnginePath(), FCore.TempFolder, Settings(),
+                                                            FCore.EngineFacts);
         if (Source) {
             QList<int> items;
             for (int i : std::as_const(job.Indices))

@@ -83,7 +83,8 @@ void TVideoAdder::ExtractVideoInfo(const QString &Link, QString &ErrorMsg)
             return;
         FCore.WaitForEngineProbe();
         auto process = std::make_unique<TVideoInfoExtractProcess>(Link, FCore.GetEnginePath(), FCore.TempFolder, settings,
-                                                                  FCore.Webp2JpegPath, catalogue, FCore.KnownLangCodes);
+                                                                  FCore.EngineFacts, FCore.Webp2JpegPath, catalogue,
+                                                                  FCore.KnownLangCodes);
         process->SetAbortFlag(&FCore.AbortCurrentProgress);
         if (FileFetcher)
             process->SetFileFetcher(FileFetcher);

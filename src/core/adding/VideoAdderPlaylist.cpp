@@ -36,7 +36,8 @@ int TVideoAdder::AddPlaylistOrUser(const QString &Link)
         return 1;
     }
     FCore.WaitForEngineProbe();
-    auto process = std::make_unique<TPlaylistExtractProcess>(Link, FCore.GetEnginePath(), Settings());
+    auto process =
+        std::make_unique<TPlaylistExtractProcess>(Link, FCore.GetEnginePath(), Settings(), FCore.EngineFacts);
     try {
         process->Start();
         const bool done = WaitWhile(

@@ -557,8 +557,7 @@ QString TAppCore::GetBackendPath(TBackend backend, const QString &current) const
 
 void TAppCore::NoteYtDlpVersion(const QString &version)
 {
-    if (SettingsManager)
-        SettingsManager->Settings().Engine.YtDlpVersion = version.trimmed();
+    EngineFacts.YtDlpVersion = version.trimmed();
 }
 
 QString TAppCore::OwnJsRuntimePath() const
@@ -601,8 +600,6 @@ QString SystemDenoVersion(const QString &path)
 
 void TAppCore::ResolveJsRuntime()
 {
-    if (!SettingsManager)
-        return;
     QString path;
     const QFileInfo own(OwnJsRuntimePath());
     if (!AppDataFolder.isEmpty() && own.isFile() && own.isExecutable()) {
@@ -623,7 +620,7 @@ void TAppCore::ResolveJsRuntime()
                     QStringLiteral("Warning"));
         }
     }
-    SettingsManager->Settings().Engine.JsRuntimePath = path;
+    EngineFacts.JsRuntimePath = path;
 }
 
 namespace {
@@ -649,8 +646,7 @@ void TAppCore::StartEngineProbe()
         return;
     // The version only decides whether engine runs get the JavaScript runtime: without a
     // runtime, or with youtube-dl, nobody needs to ask (a Python start costs half a second).
-    if (!SettingsManager || SettingsManager->Settings().UseYoutubeDl
-        || SettingsManager->Settings().Engine.JsRuntimePath.isEmpty())
+    if (!SettingsManager || SettingsManager->Settings().UseYoutubeDl || EngineFacts.JsRuntimePath.isEmpty())
         return;
     // The answer of this very engine file is kept, so a run of the headless program does
     // not ask again before every download.
@@ -684,6 +680,10 @@ void TAppCore::StartEngineProbe()
 
 void TAppCore::WaitForEngineProbe()
 {
+    // A front end that did not start the probe early still gets the runtime on its runs;
+    // an engine that gave no answer is not asked again before every run.
+    if (!FEngineProbe && EngineFacts.YtDlpVersion.isEmpty())
+        StartEngineProbe();
     if (!FEngineProbe || !FEngineProbe->IsRunning())
         return;
     QElapsedTimer timer;

@@ -1,8 +1,8 @@
 #pragma once
 #include "core/app/AppView.h"
-#include "core/engine/Backend.h"
 #include "core/rows/VideoItem.h"
 #include "core/video/LangCode.h"
+#include "core/engine/EngineFacts.h"
 #include "core/log/LogItem.h"
 #include "core/video/VideoInfo.h"
 
@@ -104,8 +104,8 @@ public:
     // Whether GetEnginePath names a program that can run.
     bool IsEngineInstalled() const;
     QString GetBackendPath(TBackend backend, const QString &current = QString()) const;
-    // What the program knows about its engines this run (TEngineFacts in the live
-    // settings): the version yt-dlp answered and the JavaScript runtime engine runs get.
+    // What the program knows about its engines this run (EngineFacts): the version yt-dlp
+    // answered and the JavaScript runtime engine runs get.
     void NoteYtDlpVersion(const QString &version);
     // The runtime engine runs get: the program's own copy in the app-data folder, else
     // the system's deno on the search path, else none.
@@ -119,7 +119,8 @@ public:
     // file answered before (kept in EngineVersionCachePath()).
     void StartEngineProbe();
     QString EngineVersionCachePath() const;
-    // Waits for a probe started by StartEngineProbe (at most a few seconds).
+    // Waits for a probe started by StartEngineProbe (at most a few seconds). Called before
+    // engine runs: when nobody asked yet and a runtime waits on the answer, it asks first.
     void WaitForEngineProbe();
     // "Morvane Video Downloader 1.1.3." + build number
     QString VersionText() const;
@@ -171,6 +172,9 @@ public:
     bool IsBatchDownloadMode = false;
     std::shared_ptr<TSettingsManager> SettingsManager;
     std::shared_ptr<TPreferedFormatManager> PreferedFormatManager;
+    // Learned about the engines at run time, kept apart from the settings: reading
+    // settings.ini again must not forget it. Every engine run is built with it.
+    TEngineFacts EngineFacts;
     // The download history and subscriptions (app data folder); null when the file
     // cannot be opened.
     std::shared_ptr<THistoryStore> History;

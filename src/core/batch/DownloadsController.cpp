@@ -50,7 +50,8 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
         const TSettings settings = FCore.SettingsManager ? FCore.SettingsManager->Settings() : TSettings();
         const TInterfaceFormatList catalogue =
             FCore.FormatDataAccess ? FCore.FormatDataAccess->InterfaceFormats() : TInterfaceFormatList();
-        TCommandLineGenerator generator(settings, FCore.TempFolder, item->SelectedEncodingTemplate(), catalogue);
+        TCommandLineGenerator generator(settings, FCore.EngineFacts, FCore.TempFolder, item->SelectedEncodingTemplate(),
+                                        catalogue);
 
         TCommandLineParameters params;
         params.Url = video ? video->Url : QString();

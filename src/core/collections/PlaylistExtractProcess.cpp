@@ -18,8 +18,9 @@ bool IsWebAddress(const QString &text)
 } // namespace
 
 TPlaylistExtractProcess::TPlaylistExtractProcess(const QString &VideoLink, const QString &BackendPath,
-                                                 const TSettings &Settings, QObject *Parent)
-    : TBaseProcess(Parent), FVideoLink(VideoLink), FBackendPath(BackendPath), FSettings(Settings)
+                                                 const TSettings &Settings, const TEngineFacts &Engine,
+                                                 QObject *Parent)
+    : TBaseProcess(Parent), FVideoLink(VideoLink), FBackendPath(BackendPath), FSettings(Settings), FEngine(Engine)
 {
     FProcess->SetProgram(BackendPath);
     FProcess->OnErrorLine = [this](const QString &Line) { OnErrorLine(Line); };
@@ -33,11 +34,11 @@ TPlaylistExtractProcess::~TPlaylistExtractProcess()
     FFreed = true;
 }
 
-void TPlaylistExtractProcess::BuildArguments(const QString &Link, const TSettings &Settings, QStringList &Arguments,
-                                             QString &Cmd)
+void TPlaylistExtractProcess::BuildArguments(const QString &Link, const TSettings &Settings,
+                                             const TEngineFacts &Engine, QStringList &Arguments, QString &Cmd)
 {
     Arguments = QStringList{QStringLiteral("-i"), QStringLiteral("-s"), QStringLiteral("--skip-download")};
-    const QString common = AppendEngineOptions(Settings, erListing, Arguments);
+    const QString common = AppendEngineOptions(Settings, Engine, erListing, Arguments);
     // The link is never read as an option, whatever it starts with.
     Arguments << QStringLiteral("--flat-playlist") << QStringLiteral("-j") << QStringLiteral("--") << Link;
     Cmd = QStringLiteral(" -i -s --skip-download ") + common + QStringLiteral(" --flat-playlist -j \"") + Link
@@ -176,7 +177,7 @@ int TPlaylistExtractProcess::IdCount() const
 
 void TPlaylistExtractProcess::Start()
 {
-    BuildArguments(FVideoLink, FSettings, FArguments, FCmd);
+    BuildArguments(FVideoLink, FSettings, FEngine, FArguments, FCmd);
     FStoppedByUser = false;
     FIsRunning = true;
     FErrorLines.clear();

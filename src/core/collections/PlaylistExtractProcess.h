@@ -1,6 +1,7 @@
 #pragma once
 #include "core/engine/BaseProcess.h"
 #include "core/video/PlaylistEntry.h"
+#include "core/engine/EngineFacts.h"
 #include "core/settings/Settings.h"
 
 #include <QList>
@@ -15,9 +16,9 @@ class TPlaylistExtractProcess : public TBaseProcess
 {
     Q_OBJECT
 public:
-    // settings must outlive the object.
+    // settings and engine (the core's engine facts) must outlive the object.
     TPlaylistExtractProcess(const QString &VideoLink, const QString &BackendPath, const TSettings &Settings,
-                            QObject *Parent = nullptr);
+                            const TEngineFacts &Engine, QObject *Parent = nullptr);
     ~TPlaylistExtractProcess() override;
 
     // Runs the engine and returns at once.
@@ -46,7 +47,8 @@ public:
     QStringList Arguments() const { return FArguments; }
 
     // Argument list and argument text for a link; no proxy is passed for listings.
-    static void BuildArguments(const QString &Link, const TSettings &Settings, QStringList &Arguments, QString &Cmd);
+    static void BuildArguments(const QString &Link, const TSettings &Settings, const TEngineFacts &Engine,
+                               QStringList &Arguments, QString &Cmd);
 
     // Reads one line of the flat listing: the entry's address or id, and its title.
     // False for a line that is not an entry.
@@ -65,6 +67,7 @@ private:
     QString FErrorMsg;
     QStringList FErrorLines;
     const TSettings &FSettings;
+    const TEngineFacts &FEngine;
     QString FCmd;
     QStringList FArguments;
 };

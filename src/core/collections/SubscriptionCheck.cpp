@@ -21,7 +21,8 @@ bool TSubscriptionCheck::List(const QString &Link, TListing &Listing, QString &E
     if (!ErrorMsg.isEmpty())
         return false;
     FCore.WaitForEngineProbe();
-    auto process = std::make_unique<TPlaylistExtractProcess>(Link.trimmed(), FCore.GetEnginePath(), settings);
+    auto process =
+        std::make_unique<TPlaylistExtractProcess>(Link.trimmed(), FCore.GetEnginePath(), settings, FCore.EngineFacts);
     process->Start();
     const bool done = WaitWhile([&] { return process->IsRunning(); }, ListingPollMs, &FCore.AbortCurrentProgress);
     if (!done) {

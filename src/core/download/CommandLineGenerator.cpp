@@ -58,10 +58,11 @@ const QString kBestAudio = QStringLiteral("bestaudio/best");
 
 } // namespace
 
-TCommandLineGenerator::TCommandLineGenerator(const TSettings &settings, const QString &tempFolder,
-                                             const TEncodingTemplate &encodingTemplate,
+TCommandLineGenerator::TCommandLineGenerator(const TSettings &settings, const TEngineFacts &engine,
+                                             const QString &tempFolder, const TEncodingTemplate &encodingTemplate,
                                              const TInterfaceFormatList &catalogue)
     : FSettings(settings),
+      FEngine(engine),
       FFileNameStub(NewGuidString()),
       FTempFolder(WithTrailingSeparator(tempFolder)),
       FEncodingTemplate(encodingTemplate),
@@ -467,7 +468,7 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateDownloadCmdTo(const QS
     }
 
     const QString learn = AppendLearnArgs(r.Args);
-    QString common = AppendEngineOptions(FSettings, erDownload, r.Args);
+    QString common = AppendEngineOptions(FSettings, FEngine, erDownload, r.Args);
     common += AppendMediaOptions(FSettings, MediaStepFor(outputArgs), r.Args);
 
     // A run that learns the video is the only engine start of its download: it skips the

@@ -3,6 +3,7 @@
 #include "core/download/CommandLine.h"
 #include "core/catalogue/EncodingTemplate.h"
 #include "core/video/InterfaceFormat.h"
+#include "core/engine/EngineFacts.h"
 #include "core/settings/Settings.h"
 #include "core/video/SubtitleItem.h"
 
@@ -16,8 +17,9 @@ class TCommandLineGenerator
 {
 public:
     // catalogue: the interface formats in preference order; the first format with the
-    // requested code decides the shape of the chain.
-    TCommandLineGenerator(const TSettings &settings, const QString &tempFolder,
+    // requested code decides the shape of the chain. engine: what the core knows of its
+    // engines (which options they take, the JavaScript runtime).
+    TCommandLineGenerator(const TSettings &settings, const TEngineFacts &engine, const QString &tempFolder,
                           const TEncodingTemplate &encodingTemplate, const TInterfaceFormatList &catalogue);
 
     // commandLine is given empty. On failure errorMsg holds the reason or stays empty
@@ -112,6 +114,7 @@ private:
     void AddSubtitleCut(TCommandLine &commandLine) const;
 
     const TSettings &FSettings;
+    TEngineFacts FEngine;
     QString FFileNameStub;
     QString FTempFolder; // with a trailing separator
     TEncodingTemplate FEncodingTemplate;

@@ -1,5 +1,6 @@
 #include "core/download/MediaOptions.h"
 
+#include "core/util/TagText.h"
 #include "core/video/TimeRange.h"
 
 #include <QRegularExpression>
@@ -30,6 +31,17 @@ QString SponsorCategories(const QString &setting)
             kept << c;
     }
     return kept.isEmpty() ? QStringLiteral("sponsor") : kept.join(QLatin1Char(','));
+}
+
+// The engine's text fields it writes into the file as tags (each an FFmpeg argument of the
+// engine's own): a longer value is cut there, before the engine starts FFmpeg.
+const QString EngineNameFields = QStringLiteral(
+    "title,track,artist,creator,uploader,uploader_id,composer,genre,album,album_artist,series,episode,episode_id");
+
+// A pattern whose replacement "\1" keeps the first n characters of a longer value.
+QString FirstCharsPattern(qsizetype n)
+{
+    return QStringLiteral("(?s)^(.{%1}).+$").arg(n);
 }
 
 } // namespace
@@ -67,19 +79,29 @@ QString AppendMediaOptions(const TSettings &settings, const TMediaStep &step, QS
         }
         if (!step.Title.trimmed().isEmpty()) {
             // The replacement is read as a pattern's replacement: backslashes doubled.
-            QString title = step.Title.trimmed();
+            QString title = TagText::Capped(step.Title, TagText::MaxNameChars);
             title.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
             args << QStringLiteral("--replace-in-metadata") << QStringLiteral("title") << QStringLiteral("(?s)^.*$")
                  << title;
             text += QStringLiteral(" --replace-in-metadata title \"(?s)^.*$\" ") + Quoted(title);
         }
+        // What the site says goes into the engine's tags as it is: cut it to lengths an
+        // argument can carry (after the replacements above, so they are cut too).
+        auto cut = [&](const QString &fields, qsizetype maxChars) {
+            const QString pattern = FirstCharsPattern(maxChars);
+            args << QStringLiteral("--replace-in-metadata") << fields << pattern << QStringLiteral("\\1");
+            text += QStringLiteral(" --replace-in-metadata ") + fields + QLatin1Char(' ') + Quoted(pattern)
+                    + QStringLiteral(" \"\\1\"");
+        };
+        cut(EngineNameFields, TagText::MaxNameChars);
+        cut(QStringLiteral("description"), TagText::MaxDescriptionChars);
         if (step.Cover)
             add(QStringLiteral("--embed-thumbnail"));
     }
     if (settings.SplitChapters && !step.ChapterFolder.isEmpty()) {
         add(QStringLiteral("--split-chapters"));
         add(QStringLiteral("-o"), QStringLiteral("chapter:") + TemplateLiteral(step.ChapterFolder)
-                                      + QStringLiteral("/%(section_number)03d %(section_title)s.%(ext)s"));
+                                      + QStringLiteral("/%(section_number)03d %(section_title).200B.%(ext)s"));
     }
     // The service is a setting: without an address nothing is asked for.
     const QString api = settings.Services.SponsorBlockUrl.trimmed();
@@ -96,17 +118,19 @@ QStringList MuxMetadataArgs(const TSettings &settings, const QString &title, con
     QStringList args;
     if (!settings.WriteMetadata)
         return args;
-    auto put = [&args](const char *key, const QString &value) {
-        // One argument each: the value is outside text and never an option.
-        if (!value.trimmed().isEmpty())
-            args << QStringLiteral("-metadata") << QLatin1String(key) + QLatin1Char('=') + value.trimmed();
+    auto put = [&args](const char *key, const QString &value, qsizetype maxChars = TagText::MaxNameChars) {
+        // One argument each: the value is outside text and never an option, and never
+        // longer than an argument may be.
+        const QString capped = TagText::Capped(value, maxChars);
+        if (!capped.isEmpty())
+            args << QStringLiteral("-metadata") << QLatin1String(key) + QLatin1Char('=') + capped;
     };
     put("title", fields.value(QStringLiteral("title"), title));
     put("artist", fields.value(QStringLiteral("uploader")));
     const QString date = fields.value(QStringLiteral("upload_date"));
     put("date", date.size() == 8 ? date.left(4) + QLatin1Char('-') + date.mid(4, 2) + QLatin1Char('-') + date.mid(6)
                                  : date);
-    put("comment", fields.value(QStringLiteral("description")).left(2000));
+    put("comment", fields.value(QStringLiteral("description")), TagText::MaxCommentChars);
     put("album", fields.value(QStringLiteral("playlist_title")));
     put("track", fields.value(QStringLiteral("playlist_index")));
     return args;

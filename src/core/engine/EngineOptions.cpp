@@ -90,13 +90,13 @@ QString EngineOptionsProblem(const TSettings &settings)
     return QString();
 }
 
-QString AppendEngineOptions(const TSettings &settings, TEngineRun run, QStringList &args)
+QString AppendEngineOptions(const TSettings &settings, const TEngineFacts &engine, TEngineRun run, QStringList &args)
 {
     if (run == erVersion)
         return QString();
     QString text;
     // A current yt-dlp warns on every run that it is old unless told not to check.
-    if (!settings.UseYoutubeDl && EngineKnowsNoUpdate(settings.Engine.YtDlpVersion)) {
+    if (!settings.UseYoutubeDl && EngineKnowsNoUpdate(engine.YtDlpVersion)) {
         args << QStringLiteral("--no-update");
         text += QStringLiteral(" --no-update ");
     }
@@ -126,9 +126,8 @@ QString AppendEngineOptions(const TSettings &settings, TEngineRun run, QStringLi
 
     // Only yt-dlp takes its JavaScript runtime as an option, and only from the release that
     // introduced it: an older engine stops at an option it does not know.
-    if (!settings.UseYoutubeDl && !settings.Engine.JsRuntimePath.isEmpty()
-        && EngineKnowsJsRuntimes(settings.Engine.YtDlpVersion)) {
-        const QString runtime = QStringLiteral("deno:") + settings.Engine.JsRuntimePath;
+    if (!settings.UseYoutubeDl && !engine.JsRuntimePath.isEmpty() && EngineKnowsJsRuntimes(engine.YtDlpVersion)) {
+        const QString runtime = QStringLiteral("deno:") + engine.JsRuntimePath;
         args << QStringLiteral("--js-runtimes") << runtime;
         text += QStringLiteral(" --js-runtimes ") + Quoted(runtime) + QLatin1Char(' ');
     }

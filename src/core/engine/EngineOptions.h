@@ -1,4 +1,5 @@
 #pragma once
+#include "core/engine/EngineFacts.h"
 #include "core/settings/Settings.h"
 
 #include <QString>
@@ -6,7 +7,9 @@
 
 // Everything an engine run gets besides its own task: "--no-update" (an engine that knows
 // it would otherwise warn about its age on every run), the site account, the proxy,
-// cookies, the JavaScript runtime and the user's extra arguments. Every engine command
+// cookies, the JavaScript runtime and the user's extra arguments. The settings say what
+// the user chose; the engine facts (the core's, learned at run time) say what the engine
+// takes and which runtime there is. Every engine command
 // line (information, a chunk of links, the playlist listing, downloads, the version
 // question) is built through here, so a run never misses one of them and an engine never
 // gets an option it does not know.
@@ -24,7 +27,7 @@ enum TEngineRun {
 // "--" or the batch file the caller adds) and returns them as they read in a command text
 // for logs. The password part reads " -u USER -p \"PASSWORD\" " (mask it before logging);
 // cookie values never appear, only the browser's name or the cookies file's path.
-QString AppendEngineOptions(const TSettings &settings, TEngineRun run, QStringList &args);
+QString AppendEngineOptions(const TSettings &settings, const TEngineFacts &engine, TEngineRun run, QStringList &args);
 
 // True when yt-dlp of this version takes "--no-update" (2022.06.22 and later, or unknown:
 // the program keeps its engine current).

@@ -24,7 +24,7 @@ void TYoutubedlVersionExtractProcess::Start()
     // The version question gets nothing of the settings: the engine answers before it
     // would read any (and an option an old engine does not know would stop it).
     QStringList args;
-    const QString common = AppendEngineOptions(TSettings(), erVersion, args);
+    const QString common = AppendEngineOptions(TSettings(), TEngineFacts(), erVersion, args);
     args << FVersionOption;
     FProcess->SetArguments(args);
     FProcess->SetCommandText(common + QLatin1Char(' ') + FVersionOption);

@@ -38,7 +38,6 @@ void TSettingsActions::ResetToDefaults()
     // Service addresses are set up by whoever installed the program, not in the dialog;
     // a reset of the user's choices must not switch the services off.
     defaults.Services = manager.Settings().Services;
-    defaults.Engine = manager.Settings().Engine; // found out at run time, not a choice
     manager.SetSettings(defaults);
     manager.Save();
     if (FCore.FormatDataAccess) {

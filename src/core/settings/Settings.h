@@ -42,17 +42,6 @@ struct TServiceSettings
     bool operator==(const TServiceSettings &) const = default;
 };
 
-// What the program found out about its engines during this run. Never read from or
-// written to settings.ini; it rides along with the settings so that every engine command
-// line is built from one place.
-struct TEngineFacts
-{
-    QString YtDlpVersion;    // as yt-dlp answered "--version"; empty when not known
-    QString JsRuntimePath;   // the JavaScript runtime (deno) engine runs get; empty: none
-
-    bool operator==(const TEngineFacts &) const = default;
-};
-
 // Where cookies for the site come from.
 enum TCookiesSource { csNone = 0, csBrowser = 1, csFile = 2 };
 
@@ -102,8 +91,6 @@ struct TSettings
 
     // Not edited by the settings dialog; read from the optional "Services" section.
     TServiceSettings Services;
-    // Filled by the program at run time.
-    TEngineFacts Engine;
 
     bool operator==(const TSettings &) const = default;
 };

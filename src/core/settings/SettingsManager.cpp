@@ -114,11 +114,8 @@ bool TSettingsManager::LoadedIsCurrent(const TFileStamp &stamp) const
     const auto age = Clock::now().time_since_epoch() - Clock::duration(stamp.Modified);
     if (stamp.Exists && age < std::chrono::seconds(2))
         return false;
-    // Settings changed in memory and not saved are replaced by the file's, as always;
-    // the facts learned at run time are not the file's.
-    TSettings current = FSettings;
-    current.Engine = FLoaded.Engine;
-    return current == FLoaded;
+    // Settings changed in memory and not saved are replaced by the file's, as always.
+    return FSettings == FLoaded;
 }
 
 TSettingsManager::TLoadOnce::TLoadOnce(TSettingsManager *manager) : FManager(manager)

@@ -95,7 +95,7 @@ TTask<TEngineStatus> TEngineCheck::CheckJsRuntime()
     s.Name = QStringLiteral("JavaScript runtime");
     s.Engine = TManagedEngine::JsRuntime;
     const QString own = FCore.OwnJsRuntimePath();
-    s.Path = FCore.SettingsManager ? FCore.SettingsManager->Settings().Engine.JsRuntimePath : QString();
+    s.Path = FCore.EngineFacts.JsRuntimePath;
     const bool isOwn = !s.Path.isEmpty() && QFileInfo(s.Path) == QFileInfo(own);
     s.Fixes << (isOwn ? TEngineStatus::fxUpdate : TEngineStatus::fxInstall);
     if (TEngineUpdate::HasBackup(own))

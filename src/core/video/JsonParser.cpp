@@ -4,6 +4,7 @@
 #include "core/video/StreamFormats.h"
 #include "core/video/AudioLanguages.h"
 #include "core/video/SubtitleChoices.h"
+#include "core/util/TagText.h"
 #include "core/video/ImageResizer.h"
 #include "core/video/LanguageTags.h"
 #include "core/log/FileLogger.h"
@@ -267,8 +268,13 @@ void TJsonParser::AppendMediaDetails(const QJsonObject &root, const QJsonArray &
     for (const char *key : keys) {
         const QJsonValue v = root.value(QLatin1String(key));
         const QString text = v.isDouble() ? QString::number(v.toInteger()) : JsonText(v).trimmed();
-        if (!text.isEmpty())
-            videoInfo.Fields.insert(QLatin1String(key), text.left(key == QLatin1String("description") ? 2000 : 400));
+        if (text.isEmpty())
+            continue;
+        const QLatin1String name(key);
+        const qsizetype cap = name == QLatin1String("description") ? TagText::MaxCommentChars
+                              : name == QLatin1String("title")     ? TagText::MaxNameChars
+                                                                   : 400;
+        videoInfo.Fields.insert(name, TagText::Capped(text, cap));
     }
 }
 

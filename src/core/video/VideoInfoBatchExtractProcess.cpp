@@ -14,12 +14,13 @@
 
 TVideoInfoBatchExtractProcess::TVideoInfoBatchExtractProcess(const QStringList &Links, const QString &BackendPath,
                                                              const QString &TempDir, const TSettings &Settings,
-                                                             QObject *Parent)
+                                                             const TEngineFacts &Engine, QObject *Parent)
     : TBaseProcess(Parent)
     , FLinks(Links)
     , FBackendPath(BackendPath)
     , FTempDir(TempDir)
     , FSettings(Settings)
+    , FEngine(Engine)
 {
     FProcess->SetProgram(BackendPath);
     FProcess->OnRead = [this](const QString &Text, bool StartsNewLine) { OnProcessRead(Text, StartsNewLine); };
@@ -39,13 +40,13 @@ TVideoInfoBatchExtractProcess::~TVideoInfoBatchExtractProcess()
 }
 
 void TVideoInfoBatchExtractProcess::BuildArguments(const QString &BatchFile, const TSettings &Settings,
-                                                   QStringList &Arguments, QString &Cmd)
+                                                   const TEngineFacts &Engine, QStringList &Arguments, QString &Cmd)
 {
     // -i: an engine that would stop at the first failed link goes on with the next one.
     Arguments = QStringList{QStringLiteral("-i"), QStringLiteral("--all-subs"), QStringLiteral("-j"),
                             QStringLiteral("--no-playlist"), QStringLiteral("--playlist-start"), QStringLiteral("1"),
                             QStringLiteral("--playlist-end"), QStringLiteral("1")};
-    const QString common = AppendEngineOptions(Settings, erChunk, Arguments);
+    const QString common = AppendEngineOptions(Settings, Engine, erChunk, Arguments);
     // Lines of a batch file are links, never options, whatever they start with.
     Arguments << QStringLiteral("-a") << BatchFile;
     Cmd = QStringLiteral(" -i --all-subs -j --no-playlist --playlist-start 1 --playlist-end 1 ") + common
@@ -53,12 +54,12 @@ void TVideoInfoBatchExtractProcess::BuildArguments(const QString &BatchFile, con
 }
 
 void TVideoInfoBatchExtractProcess::BuildPlaylistArguments(const QString &PlaylistLink, const QString &Items,
-                                                           const TSettings &Settings, QStringList &Arguments,
-                                                           QString &Cmd)
+                                                           const TSettings &Settings, const TEngineFacts &Engine,
+                                                           QStringList &Arguments, QString &Cmd)
 {
     Arguments = QStringList{QStringLiteral("-i"), QStringLiteral("--all-subs"), QStringLiteral("-j"),
                             QStringLiteral("--yes-playlist"), QStringLiteral("--playlist-items"), Items};
-    const QString common = AppendEngineOptions(Settings, erChunk, Arguments);
+    const QString common = AppendEngineOptions(Settings, Engine, erChunk, Arguments);
     Arguments << QStringLiteral("--") << PlaylistLink;
     Cmd = QStringLiteral(" -i --all-subs -j --yes-playlist --playlist-items ") + Items + QLatin1Char(' ') + common
         + QStringLiteral(" \"") + PlaylistLink + QLatin1Char('"');
@@ -117,7 +118,7 @@ void TVideoInfoBatchExtractProcess::Start()
         // order below relies on.
         QList<int> items = FItems;
         std::sort(items.begin(), items.end());
-        BuildPlaylistArguments(FPlaylistLink, ItemRanges::Format(items), FSettings, FArguments, FCmd);
+        BuildPlaylistArguments(FPlaylistLink, ItemRanges::Format(items), FSettings, FEngine, FArguments, FCmd);
         Log(QStringLiteral("TVideoInfoBatchExtractProcess.Start ") + QString::number(FItems.size())
                 + QStringLiteral(" entries:") + MaskPassword(FCmd, FSettings.Password.trimmed()),
             QStringLiteral("Info"));
@@ -154,7 +155,7 @@ void TVideoInfoBatchExtractProcess::Start()
         return;
     }
     FBatchFile->close();
-    BuildArguments(FBatchFile->fileName(), FSettings, FArguments, FCmd);
+    BuildArguments(FBatchFile->fileName(), FSettings, FEngine, FArguments, FCmd);
     Log(QStringLiteral("TVideoInfoBatchExtractProcess.Start ") + QString::number(written)
             + QStringLiteral(" links:") + MaskPassword(FCmd, FSettings.Password.trimmed()),
         QStringLiteral("Info"));

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/engine/BaseProcess.h"
+#include "core/engine/EngineFacts.h"
 #include "core/settings/Settings.h"
 
 #include <QList>
@@ -31,9 +32,10 @@ class TVideoInfoBatchExtractProcess : public TBaseProcess
 {
     Q_OBJECT
 public:
-    // settings must outlive the object; it is read at Start. TempDir holds the batch file.
+    // settings and engine (the core's engine facts) must outlive the object; they are read
+    // at Start. TempDir holds the batch file.
     TVideoInfoBatchExtractProcess(const QStringList &Links, const QString &BackendPath, const QString &TempDir,
-                                  const TSettings &Settings, QObject *Parent = nullptr);
+                                  const TSettings &Settings, const TEngineFacts &Engine, QObject *Parent = nullptr);
     ~TVideoInfoBatchExtractProcess() override;
 
     // Learns the links as entries of one playlist instead: "-j PLAYLIST --playlist-items
@@ -60,13 +62,13 @@ public:
     // A document longer than this is refused for its link.
     static constexpr qsizetype MaxDocumentSize = 64 * 1024 * 1024;
 
-    static void BuildArguments(const QString &BatchFile, const TSettings &Settings, QStringList &Arguments,
-                               QString &Cmd);
+    static void BuildArguments(const QString &BatchFile, const TSettings &Settings, const TEngineFacts &Engine,
+                               QStringList &Arguments, QString &Cmd);
     // Why a link cannot go in a batch file as it is (a line break or other control
     // character in it, or a blank before "#", where the engine cuts the line); empty when
     // it can. Such a link fails alone.
     static void BuildPlaylistArguments(const QString &PlaylistLink, const QString &Items, const TSettings &Settings,
-                                       QStringList &Arguments, QString &Cmd);
+                                       const TEngineFacts &Engine, QStringList &Arguments, QString &Cmd);
     static QString BatchLinkProblem(const QString &Link);
     // The batch file of the running engine (empty when there is none).
     QString BatchFilePath() const;
@@ -98,6 +100,7 @@ private:
     QString FTempDir;
     std::unique_ptr<QTemporaryFile> FBatchFile;
     const TSettings &FSettings;
+    const TEngineFacts &FEngine;
     QString FCmd;
     QStringList FArguments;
     bool FIsRunning = false;

@@ -51,7 +51,7 @@ bool IsBlank(char c)
 
 TVideoInfoExtractProcess::TVideoInfoExtractProcess(const QString &VideoLink, const QString &BackendPath,
                                                    const QString &TempDir, const TSettings &Settings,
-                                                   const QString &Webp2ToJpegFilePath,
+                                                   const TEngineFacts &Engine, const QString &Webp2ToJpegFilePath,
                                                    const TInterfaceFormatList &Catalogue,
                                                    const TLangCodeList &KnownLangCodes, QObject *Parent)
     : TBaseProcess(Parent)
@@ -59,6 +59,7 @@ TVideoInfoExtractProcess::TVideoInfoExtractProcess(const QString &VideoLink, con
     , FBackendPath(BackendPath)
     , FTempDir(TempDir)
     , FSettings(Settings)
+    , FEngine(Engine)
     , FWebp2ToJpegFilePath(Webp2ToJpegFilePath)
     , FCatalogue(Catalogue)
     , FKnownLangCodes(KnownLangCodes)
@@ -81,13 +82,13 @@ TVideoInfoExtractProcess::~TVideoInfoExtractProcess()
     FFreed = true;
 }
 
-void TVideoInfoExtractProcess::BuildArguments(const QString &Link, const TSettings &Settings, QStringList &Arguments,
-                                              QString &Cmd)
+void TVideoInfoExtractProcess::BuildArguments(const QString &Link, const TSettings &Settings,
+                                              const TEngineFacts &Engine, QStringList &Arguments, QString &Cmd)
 {
     Arguments = QStringList{QStringLiteral("--all-subs"), QStringLiteral("-j"),          QStringLiteral("--no-playlist"),
                             QStringLiteral("--playlist-start"), QStringLiteral("1"), QStringLiteral("--playlist-end"),
                             QStringLiteral("1")};
-    const QString common = AppendEngineOptions(Settings, erInformation, Arguments);
+    const QString common = AppendEngineOptions(Settings, Engine, erInformation, Arguments);
     // The link is never read as an option, whatever it starts with.
     Arguments << QStringLiteral("--") << Link;
     Cmd = QStringLiteral(" --all-subs -j --no-playlist --playlist-start 1 --playlist-end 1 ") + common
@@ -96,7 +97,7 @@ void TVideoInfoExtractProcess::BuildArguments(const QString &Link, const TSettin
 
 void TVideoInfoExtractProcess::Start()
 {
-    BuildArguments(FVideoLink, FSettings, FArguments, FCmd);
+    BuildArguments(FVideoLink, FSettings, FEngine, FArguments, FCmd);
     FStoppedByUser = false;
     FIsRunning = true;
     Log(QStringLiteral("TVideoInfoExtractProcess.Start ") + MaskPassword(FCmd, FSettings.Password.trimmed()), kInfo);

@@ -2,6 +2,7 @@
 #include "core/engine/BaseProcess.h"
 #include "core/video/InterfaceFormat.h"
 #include "core/video/LangCode.h"
+#include "core/engine/EngineFacts.h"
 #include "core/settings/Settings.h"
 #include "core/video/VideoInfo.h"
 
@@ -21,10 +22,11 @@ class TVideoInfoExtractProcess : public TBaseProcess
 {
     Q_OBJECT
 public:
-    // settings must outlive the object (it is the settings manager's live object; read at
-    // Start and when the run ends). catalogue and knownLangCodes feed the parser.
+    // settings and engine must outlive the object (the settings manager's live object and
+    // the core's engine facts; read at Start and when the run ends). catalogue and
+    // knownLangCodes feed the parser.
     TVideoInfoExtractProcess(const QString &VideoLink, const QString &BackendPath, const QString &TempDir,
-                             const TSettings &Settings, const QString &Webp2ToJpegFilePath,
+                             const TSettings &Settings, const TEngineFacts &Engine, const QString &Webp2ToJpegFilePath,
                              const TInterfaceFormatList &Catalogue, const TLangCodeList &KnownLangCodes,
                              QObject *Parent = nullptr);
     ~TVideoInfoExtractProcess() override;
@@ -64,7 +66,8 @@ public:
     bool ParseConsoleOutput(quint32 ExitCode, const QStringList &Lines);
 
     // Builds the argument list and the argument text for a link and settings.
-    static void BuildArguments(const QString &Link, const TSettings &Settings, QStringList &Arguments, QString &Cmd);
+    static void BuildArguments(const QString &Link, const TSettings &Settings, const TEngineFacts &Engine,
+                               QStringList &Arguments, QString &Cmd);
 
 private:
     void OnProcessTerminate(quint32 ExitCode);
@@ -83,6 +86,7 @@ private:
     TVideoInfoPtr FVideoInfo;
     QString FTempDir;
     const TSettings &FSettings;
+    const TEngineFacts &FEngine;
     QString FWebp2ToJpegFilePath;
     QByteArray FJson;
     QString FCmd;
