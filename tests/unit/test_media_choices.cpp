@@ -648,7 +648,7 @@ private Q_SLOTS:
         s.OutputFolderPath = QStringLiteral("/tmp/out");
         s.UseYoutubeDl = youtubeDl;
         s.SubtitleFile = 1;
-        TCommandLineGenerator generator(s, QStringLiteral("/tmp/mvd"), DoNotConvertTemplate(), {});
+        TCommandLineGenerator generator(s, TEngineFacts(), QStringLiteral("/tmp/mvd"), DoNotConvertTemplate(), {});
         TCommandLineParameters p;
         p.Url = QStringLiteral("http://127.0.0.1/video.mpd");
         p.FormatCode = QStringLiteral("video-240p");
@@ -701,7 +701,7 @@ private Q_SLOTS:
         TSettings s;
         s.OutputFolderPath = QStringLiteral("/tmp/out");
         s.SplitChapters = true;
-        TCommandLineGenerator generator(s, QStringLiteral("/tmp/mvd"), DoNotConvertTemplate(), {});
+        TCommandLineGenerator generator(s, TEngineFacts(), QStringLiteral("/tmp/mvd"), DoNotConvertTemplate(), {});
         TCommandLineParameters p;
         p.Url = QStringLiteral("http://127.0.0.1/video.mpd");
         p.FormatCode = QStringLiteral("av-180p");

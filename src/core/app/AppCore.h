@@ -1,5 +1,6 @@
 #pragma once
 #include "core/app/AppView.h"
+#include "core/engine/Backend.h"
 #include "core/rows/VideoItem.h"
 #include "core/video/LangCode.h"
 #include "core/engine/EngineFacts.h"

@@ -27,12 +27,12 @@ struct TMediaStep
 };
 
 // Appends the step's options to the argument list and returns them as command text. The
-// site's words the engine writes as tags are cut to the lengths of media/TagText.h.
+// site's words the engine writes as tags are cut to the lengths of util/TagText.h.
 QString AppendMediaOptions(const TSettings &settings, const TMediaStep &step, QStringList &args);
 
 // FFmpeg options that write the video's metadata into a file the program joins itself
 // ("-metadata title=..." each one argument pair, each value cut to the lengths of
-// media/TagText.h); empty when the setting is off.
+// util/TagText.h); empty when the setting is off.
 QStringList MuxMetadataArgs(const TSettings &settings, const QString &title, const QHash<QString, QString> &fields);
 
 // Whether a file of this extension (".mp4") holds a cover picture the engine can embed.
