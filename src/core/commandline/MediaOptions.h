@@ -32,6 +32,8 @@ QString AppendMediaOptions(const TSettings &settings, const TMediaStep &step, QS
 // FFmpeg options that write the video's metadata into a file the program joins itself
 // ("-metadata title=..." each one argument pair); empty when the setting is off.
 QStringList MuxMetadataArgs(const TSettings &settings, const QString &title, const QHash<QString, QString> &fields);
+// The same whatever the setting (a chain that learns its video asked for them already).
+QStringList MetadataArgs(const QString &title, const QHash<QString, QString> &fields);
 
 // Whether a file of this extension (".mp4") holds a cover picture the engine can embed.
 bool HoldsCover(const QString &ext);

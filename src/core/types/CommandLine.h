@@ -41,6 +41,13 @@ public:
     void SetSubtitleOptional(bool v) { FSubtitleOptional = v; }
     const QString &TempNameBase() const { return FTempNameBase; }
     void SetTempNameBase(const QString &v) { FTempNameBase = v; }
+    // A chain whose engine run learns the video: the name template its file is named by
+    // once the video is known (empty: the title), and whether the video's metadata and
+    // cover go into the file then.
+    const QString &NameTemplate() const { return FNameTemplate; }
+    void SetNameTemplate(const QString &v) { FNameTemplate = v; }
+    bool TagsWhenLearned() const { return FTagsWhenLearned; }
+    void SetTagsWhenLearned(bool v) { FTagsWhenLearned = v; }
 
     // Files that go beside the result, named after it: Suffix is the program's own
     // (".en.srt"). The first of the paths that exists is taken; a .vtt is converted.
@@ -84,6 +91,8 @@ private:
     bool FDoEncoding = false;
     QString FSubtitleLeftOut;
     QString FTempNameBase;
+    QString FNameTemplate;
+    bool FTagsWhenLearned = false;
     bool FSubtitleOptional = false;
     QList<TSideFile> FSideFiles;
     QString FChapterFolder;
