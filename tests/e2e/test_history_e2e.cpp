@@ -145,6 +145,51 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 1);
     }
 
+    // Two streams whose links end in the same file name (most HLS playlists are
+    // "index.m3u8") are two videos to the history, and the engine's archive still gets
+    // the engine's own line for them.
+    void streamsOfOneFileNameAreTwoVideos()
+    {
+        SiteFixture site;
+        if (!site.IsReady())
+            QSKIP(qPrintable(site.ErrorMsg()));
+        site.ServeHlsAt(QStringLiteral("other"));
+        QTemporaryDir out;
+        QTemporaryDir work;
+        const QString first = site.Url(QStringLiteral("/hls/index.m3u8"));
+        const QString second = site.Url(QStringLiteral("/other/index.m3u8"));
+
+        CliResult r = RunCli({QStringLiteral("download"), first, QStringLiteral("--output"), out.path()});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        r = RunCli({QStringLiteral("download"), second, QStringLiteral("--output"), out.path()});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QStringLiteral("Downloaded before")), qPrintable(r.err));
+        QVERIFY2(r.out.contains(QStringLiteral("Successful downloads 1.")), qPrintable(r.out));
+        QVERIFY(MediaGets(site.Server(), QStringLiteral("/other/index0.ts")) > 0);
+        QStringList links;
+        for (const QString &line : RunCli({QStringLiteral("history")}).out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            links << line.split(QLatin1Char('\t')).value(2);
+        links.sort();
+        QCOMPARE(links, (QStringList{first, second}));
+
+        // Each is still the video it was.
+        r = RunCli({QStringLiteral("download"), second, QStringLiteral("--output"), out.path()});
+        QVERIFY2(r.exitCode == 0 && r.out.contains(QStringLiteral("Skipped downloads 1.")), qPrintable(r.out));
+
+        // Out in the engine's own format, one line for both, and the engine obeys it.
+        const QString exported = work.filePath(QStringLiteral("exported.txt"));
+        QCOMPARE(RunCli({QStringLiteral("history"), QStringLiteral("--export"), exported}).exitCode, 0);
+        QFile f(exported);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("generic index\n"));
+        QProcess engine;
+        engine.start(TestEnginePath(), {QStringLiteral("--download-archive"), exported, QStringLiteral("-o"),
+                                        work.filePath(QStringLiteral("again.%(ext)s")), QStringLiteral("--"), second});
+        QVERIFY(engine.waitForFinished(120000));
+        const QString said = QString::fromUtf8(engine.readAllStandardOutput());
+        QVERIFY2(said.contains(QStringLiteral("already been recorded in the archive")), qPrintable(said));
+    }
+
     void fromNowSubscriptionTakesOnlyLaterEntries()
     {
         SiteFixture site;

@@ -411,7 +411,11 @@ private Q_SLOTS:
         QVERIFY(files.first().toUtf8().size() <= 255);
         const QJsonObject probe = Probe(out.filePath(files.first()));
         QCOMPARE(TitleTag(probe).trimmed(), title.left(1000).trimmed());
-        const QString words = suffix == QLatin1String("mp3") ? Tag(probe, "comment") : Tag(probe, "description");
+        // The engine writes the description as "description", the program's own FFmpeg step
+        // (a conversion, or the tags of a video learned in its download run) as "comment".
+        QString words = Tag(probe, "description");
+        if (words.trimmed().isEmpty())
+            words = Tag(probe, "comment");
         QVERIFY2(!words.trimmed().isEmpty(), qPrintable(QString::fromUtf8(QJsonDocument(probe).toJson()).left(4000)));
         QVERIFY(words.size() < description.size());
         QVERIFY(description.startsWith(words.trimmed()));

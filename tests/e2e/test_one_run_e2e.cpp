@@ -9,6 +9,7 @@
 #include "TestEnv.h"
 #include "core/app/AppCore.h"
 #include "core/batch/DownloadsController.h"
+#include "core/adding/VideoAdder.h"
 #include "core/catalogue/EncodingTemplateDataAccess.h"
 #include "core/catalogue/FormatDataAccess.h"
 #include "core/batch/BatchModeLaunchManager.h"
@@ -19,6 +20,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -45,6 +49,28 @@ public:
     void ShowChoices() override {}
     void TitleChanged() override { ++TitleChanges; }
 };
+
+// The container's tags as ffprobe reads them, keys lower-cased (Matroska writes them upper-case).
+QHash<QString, QString> Tags(const QString &file)
+{
+    const QByteArray out = RunCaptured(QStringLiteral("ffprobe"),
+                                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
+                                        QStringLiteral("json"), QStringLiteral("-show_format"), file});
+    const QJsonObject tags = QJsonDocument::fromJson(out.mid(out.indexOf('{')))
+                                 .object()
+                                 .value(QStringLiteral("format"))
+                                 .toObject()
+                                 .value(QStringLiteral("tags"))
+                                 .toObject();
+    QHash<QString, QString> result;
+    for (auto it = tags.constBegin(); it != tags.constEnd(); ++it)
+        result.insert(it.key().toLower(), it.value().toString());
+    // What the muxer itself writes, not the video.
+    result.remove(QStringLiteral("encoder"));
+    for (const char *key : {"major_brand", "minor_version", "compatible_brands"})
+        result.remove(QLatin1String(key));
+    return result;
+}
 
 QStringList Lines(const QString &path)
 {
@@ -157,6 +183,27 @@ class TestOneRunE2E : public QObject
 
     int EngineStarts() const { return int(Lines(FEvents).count(QStringLiteral("engine"))); }
 
+    // The manifest as a server that tells when it changed: the engine makes that the
+    // video's date.
+    void ServeDatedManifest()
+    {
+        HttpResponse manifest;
+        manifest.Headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/dash+xml")));
+        manifest.Headers.append(qMakePair(QByteArray("Last-Modified"), QByteArray("Fri, 17 May 2024 10:00:00 GMT")));
+        manifest.Body = FDash->Manifest().toUtf8();
+        FDash->Server().SetRoute(QStringLiteral("/video.mpd"), manifest);
+    }
+
+    // Downloads the row and returns its one file in the output folder.
+    QString DownloadRow(int row)
+    {
+        FDownloads->DownloadItem(row);
+        if (!QTest::qWaitFor([&] { return FCore->Items.at(row)->State() == tdsFinished; }, 120000))
+            return QStringLiteral("(still running)");
+        const QStringList files = QDir(FCore->SettingsManager->Settings().OutputFolderPath).entryList(QDir::Files);
+        return files.size() == 1 ? files.first() : files.join(QLatin1Char('|'));
+    }
+
     QStringList TempFiles() const
     {
         return QDir(FCore->TempFolder).entryList(QDir::Files | QDir::Hidden);
@@ -187,6 +234,7 @@ private Q_SLOTS:
         FCore->SettingsManager->Settings().Overwrite = 1;
         FCore->SettingsManager->Settings().ProcessCount = 1;
         FCore->SettingsManager->Settings().CookiesSource = csNone;
+        FCore->SettingsManager->Settings().NameTemplate.clear();
         FCore->SettingsManager->Save();
         FDownloads = std::make_unique<TDownloadsController>(*FCore);
         ForgetPublishedFiles();
@@ -200,6 +248,94 @@ private Q_SLOTS:
         FOut.reset();
         FWork.reset();
         FDash->Server().ServeFile(QStringLiteral("/137.mp4"), FDash->MediaFile(QStringLiteral("137")));
+        HttpResponse manifest;
+        manifest.Headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/dash+xml")));
+        manifest.Body = FDash->Manifest().toUtf8();
+        FDash->Server().SetRoute(QStringLiteral("/video.mpd"), manifest);
+    }
+
+    // A row its download learns gets the name and the tags of the same row learned first:
+    // the name template's fields and the video's metadata, in the same words.
+    void namedAndTaggedAsWhenLearnedFirst_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("sub");
+        QTest::addColumn<QString>("templateTitle");
+        QTest::addColumn<QString>("ext");
+        QTest::newRow("joined mp4 with subtitle") << "1080p MP4" << "en" << "" << "mp4";
+        QTest::newRow("joined mp4") << "1080p MP4" << "" << "" << "mp4";
+        QTest::newRow("joined webm with subtitle") << "1080p WebM" << "en" << "" << "webm";
+        QTest::newRow("audio") << "Best audio M4A" << "" << "" << "m4a";
+        QTest::newRow("converted to MP3") << "1080p MP4" << "" << "Audio only: MP3" << "mp3";
+    }
+    void namedAndTaggedAsWhenLearnedFirst()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, sub);
+        QFETCH(QString, templateTitle);
+        QFETCH(QString, ext);
+        QTemporaryDir learnedFirstOut;
+        TSettings &settings = FCore->SettingsManager->Settings();
+        settings.NameTemplate = QStringLiteral("%(extractor)s - %(title)s (%(id)s)");
+        settings.WriteMetadata = true;
+        FCore->SettingsManager->Save();
+        ServeDatedManifest();
+
+        AddRow(FDash->ManifestUrl(), format, sub, false, templateTitle);
+        const QString oneRun = DownloadRow(0);
+        QCOMPARE(FRows.back()->States.last(), QStringLiteral("Done"));
+        QCOMPARE(oneRun, QStringLiteral("generic - video (video).") + ext);
+        const QHash<QString, QString> oneRunTags = Tags(FOut->filePath(oneRun));
+        QCOMPARE(oneRunTags.value(QStringLiteral("title")), QStringLiteral("video"));
+        QCOMPARE(TempFiles(), QStringList());
+
+        // The same choices on the row of a video asked about first.
+        settings.OutputFolderPath = learnedFirstOut.path();
+        FCore->SettingsManager->Save();
+        TVideoAdder adder(*FCore);
+        QString err;
+        adder.ExtractVideoInfo(FDash->ManifestUrl(), err);
+        QVERIFY2(err.isEmpty() && FCore->Items.size() == 2, qPrintable(err));
+        const TVideoInfoPtr video = FCore->VideoInfos.at(1);
+        TVideoItem &item = *FCore->Items.at(1);
+        for (int i = 0; i < video->InterfaceFormats.size(); ++i)
+            if (video->InterfaceFormats.at(i)->Text() == format)
+                FDownloads->UpdateSelectedFormat(1, i);
+        QCOMPARE(video->SelectedFormat()->Text(), format);
+        for (int i = 0; i < video->Subtitles.size(); ++i)
+            if (video->Subtitles.at(i).Code == (sub.isEmpty() ? QString() : sub))
+                FDownloads->UpdateSelectedSubtitle(1, i);
+        QCOMPARE(video->SelectedSubtite().Code, sub);
+        for (int i = 0; i < item.EncodingTemplates.size(); ++i)
+            if (item.EncodingTemplates.at(i).Title == (templateTitle.isEmpty() ? DoNotConvertTemplate().Title : templateTitle))
+                FDownloads->UpdateSelectedEncoding(1, i);
+        const QString learnedFirst = DownloadRow(1);
+        QCOMPARE(oneRun, learnedFirst);
+        QCOMPARE(oneRunTags, Tags(learnedFirstOut.filePath(learnedFirst)));
+        QCOMPARE(mvdtest::ProbeMedia(FOut->filePath(oneRun)).Streams,
+                 mvdtest::ProbeMedia(learnedFirstOut.filePath(learnedFirst)).Streams);
+    }
+
+    // The headless program's --name names a file its one engine run learns, and the file
+    // carries the video's title.
+    void headlessNameTemplate()
+    {
+        ServeDatedManifest();
+        FDash->Server().ClearRequests();
+        QProcess p;
+        p.start(AppDir() + QStringLiteral("/morvane"),
+                {QStringLiteral("download"), FDash->ManifestUrl(), QStringLiteral("--format"), QStringLiteral("1080p MP4"),
+                 QStringLiteral("--name"), QStringLiteral("%(upload_date)s %(title)s"), QStringLiteral("--output"),
+                 FOut->path()});
+        QVERIFY(p.waitForFinished(180000));
+        const QString said = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        QVERIFY2(p.exitCode() == 0, qPrintable(said));
+        // Learned in the download's own run: the manifest was asked for once.
+        QCOMPARE(FDash->Server().RequestCount(QStringLiteral("/video.mpd")), 1);
+        QCOMPARE(QDir(FOut->path()).entryList(QDir::Files), QStringList{QStringLiteral("20240517 video.mp4")});
+        const QHash<QString, QString> tags = Tags(FOut->filePath(QStringLiteral("20240517 video.mp4")));
+        QCOMPARE(tags.value(QStringLiteral("title")), QStringLiteral("video"));
+        QCOMPARE(tags.value(QStringLiteral("date")), QStringLiteral("2024-05-17"));
     }
 
     void oneRunLearnsAndDownloads_data()

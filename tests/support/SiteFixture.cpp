@@ -242,6 +242,17 @@ bool SiteFixture::ServeCopy(const QString &file, const QString &newName)
     return true;
 }
 
+void SiteFixture::ServeHlsAt(const QString &folder)
+{
+    const QStringList files = QDir(FDir->filePath(QStringLiteral("hls"))).entryList(QDir::Files);
+    for (const QString &file : files) {
+        const QString path = FDir->filePath(QStringLiteral("hls/") + file);
+        const QByteArray type = ContentType(file);
+        FServer->SetHandler(QLatin1Char('/') + folder + QLatin1Char('/') + file,
+                            [path, type](const RecordedRequest &r) { return FileResponse(path, type, r); });
+    }
+}
+
 bool SiteFixture::MakeMediaPages(int Seconds)
 {
     int code = -1;

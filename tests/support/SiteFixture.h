@@ -58,6 +58,9 @@ public:
                         const QString &media = QStringLiteral("clip.mp4"));
     // Serves a copy of one of the media files under another name ("fourth.mp4").
     bool ServeCopy(const QString &file, const QString &newName);
+    // Serves the HLS playlist and its segments in one more folder ("/<folder>/index.m3u8"),
+    // as a site serves many streams of one file name.
+    void ServeHlsAt(const QString &folder);
     // The chapters of /chapters.mp4 and /chapters.html, in order.
     static QStringList ChapterTitles();
     static constexpr int kChapterSeconds = 6;

@@ -3,7 +3,10 @@
 #include "TestEnv.h"
 #include "core/download/FormatSelector.h"
 #include "core/download/CommandLineGenerator.h"
+#include "core/download/NameTemplate.h"
 #include "core/download/CommandLine.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -29,6 +32,25 @@ TEncodingTemplate Mp3()
 {
     return TEncodingTemplate{8, 1, QStringLiteral("Audio only: MP3"),
                              QStringLiteral("-y -i %INPUT% -vn -sn -c:a libmp3lame %OUTPUT%"), QStringLiteral(".mp3")};
+}
+
+// The "-metadata" values of every FFmpeg step, and the cover address the chain fetches.
+QStringList Tags(const TCommandLine &chain)
+{
+    QStringList tags;
+    for (const TCommandLineItem &item : chain.CommandLineItems())
+        for (qsizetype i = 0; i + 1 < item.Args.size(); ++i)
+            if (item.Backend == bkffmpeg && item.Args.at(i) == QLatin1String("-metadata"))
+                tags << item.Args.at(i + 1);
+    return tags;
+}
+
+QString CoverAddress(const TCommandLine &chain)
+{
+    for (const TCommandLineItem &item : chain.CommandLineItems())
+        if (item.InfoStr.startsWith(QLatin1String("Fetching the cover")))
+            return item.Args.at(item.Args.indexOf(QStringLiteral("-i")) + 1);
+    return QString();
 }
 
 } // namespace
@@ -140,6 +162,97 @@ private Q_SLOTS:
         QVERIFY(chain.FinalOutputFilePath().startsWith(QStringLiteral("/out/")));
         QVERIFY(chain.FinalOutputFilePath().endsWith(finalExt));
         QCOMPARE(args.contains(QStringLiteral("--write-sub")), !subtitle.isEmpty() && steps.size() == 2 && !mp3);
+    }
+
+    // Once its run has learned the video, a learning chain is finished as the chain of the
+    // video known before is made: the same file name from the template, the same tags,
+    // the same cover, and the last step writes the file that is moved.
+    void learnedChainEndsAsKnownFirst_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<bool>("mp3");
+        QTest::addColumn<QString>("nameTemplate");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("joined with subtitle") << "137" << "en" << false << "%(uploader)s - %(title)s"
+                                              << "Coast Films - Sunrise.mp4";
+        QTest::newRow("joined") << "137" << "" << false << "%(upload_date)s %(title)s" << "20240517 Sunrise.mp4";
+        QTest::newRow("webm") << "248" << "en" << false << "" << "Coast Films - Sunrise.webm";
+        QTest::newRow("sound of a video converted") << "137" << "" << true << "%(title)s" << "Sunrise.mp3";
+        // The fields are outside text: one file in the output folder whatever they hold.
+        QTest::newRow("separators in the fields") << "137" << "" << false << "%(uploader)s/%(title)s"
+                                                  << "";
+    }
+    void learnedChainEndsAsKnownFirst()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, subtitle);
+        QFETCH(bool, mp3);
+        QFETCH(QString, nameTemplate);
+        QFETCH(QString, fileName);
+        const TInterfaceFormatList catalogue{
+            Interface("1080p MP4", {Fmt("137", ftVideoOnly, tofMp4)}),
+            Interface("1080p WebM", {Fmt("248", ftVideoOnly, tofWebm)}),
+            Interface("Best audio M4A", {Fmt("140", ftAudio, tofM4a)}),
+        };
+        QHash<QString, QString> fields{{"title", "Sunrise"}, {"uploader", "Coast Films"}, {"upload_date", "20240517"},
+                                       {"description", "Boats\nand gulls"}, {"thumbnail", "https://img.example/s.jpg"}};
+        const QString title = QStringLiteral("Coast Films - Sunrise");
+        if (fileName.isEmpty()) {
+            fields.insert(QStringLiteral("uploader"), QStringLiteral("../../etc"));
+            fields.insert(QStringLiteral("title"), QStringLiteral("..\\x/.."));
+        }
+        TSettings settings;
+        settings.OutputFolderPath = QStringLiteral("/out");
+        settings.WriteMetadata = true;
+        settings.NameTemplate = nameTemplate;
+        auto generate = [&](bool learning, TCommandLine &chain) {
+            TCommandLineGenerator generator(settings, TEngineFacts(), QStringLiteral("/tmp/t"), mp3 ? Mp3() : DoNotConvertTemplate(),
+                                            catalogue);
+            TCommandLineParameters params;
+            params.Url = QStringLiteral("https://site/v");
+            params.FormatCode = code;
+            params.SubtitleCode = subtitle;
+            if (learning) {
+                params.FormatSelector = QStringLiteral("SEL");
+                params.Title = params.Url;
+            } else {
+                params.Fields = fields;
+                params.Title = NameTemplate::NameFor(nameTemplate, fields, title);
+            }
+            QString error;
+            QVERIFY2(generator.GenerateCommandLine(params, chain, error), qPrintable(error));
+        };
+        TCommandLine known;
+        generate(false, known);
+        TCommandLine learned;
+        generate(true, learned);
+        // Nothing of the video is in the chain before its run.
+        QVERIFY(Tags(learned).isEmpty());
+        QVERIFY(CoverAddress(learned).isEmpty());
+
+        learned.SetCommandLineItemIndex(0);
+        TCommandLineGenerator::CompleteLearnedChain(learned, title, fields);
+        QCOMPARE(QFileInfo(learned.FinalOutputFilePath()).path(), QStringLiteral("/out"));
+        QCOMPARE(QFileInfo(learned.FinalOutputFilePath()).fileName(), QFileInfo(known.FinalOutputFilePath()).fileName());
+        if (!fileName.isEmpty())
+            QCOMPARE(QFileInfo(learned.FinalOutputFilePath()).fileName(), fileName);
+        QCOMPARE(Tags(learned), Tags(known));
+        QVERIFY(Tags(learned).contains(QStringLiteral("artist=") + fields.value(QStringLiteral("uploader"))));
+        QVERIFY(Tags(learned).contains(QStringLiteral("date=2024-05-17")));
+        // WebM holds no cover.
+        QCOMPARE(CoverAddress(learned), code == QLatin1String("248") ? QString() : QStringLiteral("https://img.example/s.jpg"));
+        QCOMPARE(CoverAddress(known), CoverAddress(learned));
+        // The engine leaves the tags to the program, and the last step writes the result.
+        QVERIFY(!learned.Item(0).Args.contains(QStringLiteral("--embed-metadata")));
+        QCOMPARE(learned.CommandLineItems().constLast().Args.constLast(), learned.FinalTempFilePath());
+        for (const TCommandLineItem &item : learned.CommandLineItems())
+            QVERIFY(item.LearnedMetadataBefore.isEmpty());
+        // Finished once only: a second call adds nothing.
+        const int steps = learned.Count();
+        TCommandLineGenerator::CompleteLearnedChain(learned, title, fields);
+        QCOMPARE(learned.Count(), steps);
+        QCOMPARE(Tags(learned), Tags(known));
     }
 
     void heights_data()

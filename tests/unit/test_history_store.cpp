@@ -1,6 +1,7 @@
 // The download history and subscription store on a real SQLite file.
 #include "TestEnv.h"
 #include "core/history/HistoryStore.h"
+#include "core/util/SqliteDb.h"
 #include "core/collections/SubscriptionStore.h"
 
 #include <QFile>
@@ -68,6 +69,11 @@ private Q_SLOTS:
         QTest::newRow("no id: the link") << "Generic" << "" << " http://a/b " << "generic" << "http://a/b";
         QTest::newRow("nothing from the engine") << "" << "" << "http://a/b" << "" << "http://a/b";
         QTest::newRow("an id without its site: the link") << "" << "abc" << "http://a/b" << "" << "http://a/b";
+        // The generic extractor's id is the link's file name: only the link tells videos apart.
+        QTest::newRow("generic: the link, not the file name")
+            << "Generic" << "index" << " http://127.0.0.1:8000/a/index.m3u8 " << "generic"
+            << "http://127.0.0.1:8000/a/index.m3u8";
+        QTest::newRow("generic without a link: its id") << "generic" << "ep9" << "" << "generic" << "ep9";
     }
     void key()
     {
@@ -108,6 +114,86 @@ private Q_SLOTS:
         QCOMPARE(entry.has_value(), !title.isEmpty());
         if (entry)
             QCOMPARE(entry->Title, title);
+    }
+
+    // Two streams whose links end in the same file name are two videos; a video of a site
+    // with ids of its own keeps its key; the engine's archive still gets "extractor id".
+    void sameFileNameUnderTwoLinks()
+    {
+        QString error;
+        const QString a = QStringLiteral("http://127.0.0.1:8000/a/index.m3u8");
+        const QString b = QStringLiteral("http://127.0.0.1:8000/b/index.m3u8");
+        QVERIFY(FStore->Record(Entry(QStringLiteral("Generic"), QStringLiteral("index"), QStringLiteral("Stream A"), a,
+                                     1700000250),
+                               error));
+        QVERIFY(FStore->Record(Entry(QStringLiteral("Generic"), QStringLiteral("index"), QStringLiteral("Stream B"), b,
+                                     1700000300),
+                               error));
+        QCOMPARE(FStore->List().size(), 5);
+        QCOMPARE(FStore->Find(QStringLiteral("Generic"), QStringLiteral("index"), a)->Title, QStringLiteral("Stream A"));
+        QCOMPARE(FStore->Find(QStringLiteral("Generic"), QStringLiteral("index"), b)->Title, QStringLiteral("Stream B"));
+        QVERIFY(!FStore->Find(QStringLiteral("Generic"), QStringLiteral("index"),
+                              QStringLiteral("http://127.0.0.1:8000/c/index.m3u8")));
+        const THistoryEntry stream = *FStore->Find(QString(), QString(), b);
+        QCOMPARE(stream.VideoId, b);
+        QCOMPARE(stream.ArchiveLine(), QStringLiteral("generic index"));
+        const THistoryEntry cats = *FStore->Find(QStringLiteral("Youtube"), QStringLiteral("abc"), QString());
+        QCOMPARE(cats.Extractor + QLatin1Char(' ') + cats.VideoId, QStringLiteral("youtube abc"));
+
+        const QString out = FDir.filePath(QStringLiteral("out.txt"));
+        QVERIFY(FStore->ExportArchive(out, error));
+        QFile o(out);
+        QVERIFY(o.open(QIODevice::ReadOnly));
+        // The engine knows both streams by one line.
+        QCOMPARE(QString::fromUtf8(o.readAll()), QStringLiteral("youtube abc\ngeneric ep1\ngeneric index\n"));
+        // Forgetting one stream leaves the other.
+        QCOMPARE(FStore->Forget(a), 1);
+        QVERIFY(FStore->Find(QStringLiteral("Generic"), QStringLiteral("index"), b));
+    }
+
+    // A file written before links were the key of such videos: its rows are found as they
+    // were, without standing for every stream of the same file name, and a new download of
+    // one of them keeps one entry.
+    void fileOfAnEarlierVersion()
+    {
+        FStore.reset();
+        const QString path = FDir.filePath(QStringLiteral("old.db"));
+        QFile::remove(path);
+        {
+            TSqliteDb db;
+            QString error;
+            QVERIFY(db.OpenOrCreate(path, error));
+            QVERIFY2(db.Exec("CREATE TABLE history(extractor TEXT NOT NULL, video_id TEXT NOT NULL, title TEXT, "
+                             "link TEXT, file TEXT, format TEXT, size INTEGER, time INTEGER, "
+                             "PRIMARY KEY(extractor, video_id));"
+                             "INSERT INTO history VALUES('generic', 'index', 'Old stream', "
+                             "'http://127.0.0.1:8000/a/index.m3u8', '/v/Old stream.mp4', 'Best', 10, 1600000000);"
+                             "INSERT INTO history VALUES('youtube', 'abc', 'Cats', 'https://y.example/watch?v=abc', "
+                             "'/v/Cats.mp4', '720p MP4', 20, 1600000100);",
+                             error),
+                     qPrintable(error));
+        }
+        // Opened twice, as by the window and the headless program.
+        THistoryStore other;
+        QString error;
+        QVERIFY2(other.Open(path, error), qPrintable(error));
+        FStore = std::make_unique<THistoryStore>();
+        QVERIFY2(FStore->Open(path, error), qPrintable(error));
+
+        const QString a = QStringLiteral("http://127.0.0.1:8000/a/index.m3u8");
+        QCOMPARE(FStore->Find(QStringLiteral("Generic"), QStringLiteral("index"), a)->Title, QStringLiteral("Old stream"));
+        QVERIFY(!FStore->Find(QStringLiteral("Generic"), QStringLiteral("index"), QStringLiteral("http://127.0.0.1:8000/b/index.m3u8")));
+        QCOMPARE(FStore->Find(QStringLiteral("youtube"), QStringLiteral("abc"), QString())->Title, QStringLiteral("Cats"));
+        QVERIFY(FStore->ExportArchive(FDir.filePath(QStringLiteral("old.txt")), error));
+        QFile o(FDir.filePath(QStringLiteral("old.txt")));
+        QVERIFY(o.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(o.readAll()), QStringLiteral("generic index\nyoutube abc\n"));
+
+        QVERIFY(other.Record(Entry(QStringLiteral("Generic"), QStringLiteral("index"), QStringLiteral("New stream"), a), error));
+        const QList<THistoryEntry> entries = FStore->List();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(FStore->Find(QString(), QString(), a)->Title, QStringLiteral("New stream"));
+        QCOMPARE(FStore->Find(QString(), QString(), a)->ArchiveLine(), QStringLiteral("generic index"));
     }
 
     void recordingAgainKeepsOneEntry()

@@ -419,7 +419,7 @@ void TDownloadsController::ConnectProcess(TAppCore &Core, TDownloadProcess &Proc
             core->BatchModeLaunchManager->PrestartNext();
     };
     TDownloadProcess *process = &Process;
-    Process.VideoLearned = [core, process](const QString &Title, qint64 Duration) {
+    Process.VideoLearned = [core, process](const QString &Title, qint64 Duration, const QHash<QString, QString> &Fields) {
         const int i = process->ItemIndex();
         if (i < 0 || i >= core->VideoInfos.size() || !core->VideoInfos.at(i))
             return;
@@ -428,6 +428,10 @@ void TDownloadsController::ConnectProcess(TAppCore &Core, TDownloadProcess &Proc
             video->Title = Title;
         if (Duration > 0)
             video->Duration = Duration;
+        // The row now knows what a video added by asking the engine knows.
+        for (auto it = Fields.cbegin(); it != Fields.cend(); ++it)
+            if (!video->Fields.contains(it.key()))
+                video->Fields.insert(it.key(), it.value());
         if (i < core->Items.size() && core->Items.at(i)->View())
             core->Items.at(i)->View()->TitleChanged();
     };

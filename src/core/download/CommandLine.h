@@ -51,6 +51,13 @@ public:
         FSubtitleRange = Range;
         FSubtitlesToCut = Files;
     }
+    // A chain whose engine run learns the video: the name template its file is named by
+    // once the video is known (empty: the title), and whether the video's metadata and
+    // cover go into the file then.
+    const QString &NameTemplate() const { return FNameTemplate; }
+    void SetNameTemplate(const QString &v) { FNameTemplate = v; }
+    bool TagsWhenLearned() const { return FTagsWhenLearned; }
+    void SetTagsWhenLearned(bool v) { FTagsWhenLearned = v; }
 
     // Files that go beside the result, named after it: Suffix is the program's own
     // (".en.srt"). The first of the paths that exists is taken; a .vtt is converted.
@@ -94,6 +101,8 @@ private:
     bool FDoEncoding = false;
     QString FSubtitleLeftOut;
     QString FTempNameBase;
+    QString FNameTemplate;
+    bool FTagsWhenLearned = false;
     bool FSubtitleOptional = false;
     TTimeRange FSubtitleRange;
     QStringList FSubtitlesToCut;

@@ -3,12 +3,15 @@
 
 #include "core/download/EncodingCommandline.h"
 #include "core/video/AudioLanguages.h"
+#include "core/download/NameTemplate.h"
 #include "core/video/SubtitleChoices.h"
+#include "core/video/JsonParser.h"
 #include "core/video/StreamFormats.h"
 #include "core/video/LanguageTags.h"
 #include "core/log/FileLogger.h"
 #include "core/util/Methods.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -38,6 +41,21 @@ TCommandLineItem OptionalFfmpegStep(const QString &input)
     step.Args << QStringLiteral("-y") << QStringLiteral("-hide_banner") << QStringLiteral("-i") << input;
     step.Cmd = QStringLiteral(" -y -hide_banner -i ") + Quoted(input);
     return step;
+}
+
+// Puts FFmpeg options in front of the step's output file, in its arguments and its text.
+void InsertBeforeOutput(TCommandLineItem &step, const QString &output, const QStringList &options)
+{
+    const qsizetype at = step.Args.lastIndexOf(output);
+    const qsizetype cmdAt = step.Cmd.lastIndexOf(Quoted(output));
+    if (options.isEmpty() || at <= 0 || cmdAt <= 0)
+        return;
+    QString text;
+    for (int i = 0; i + 1 < options.size(); i += 2)
+        text += options.at(i) + QLatin1Char(' ') + Quoted(options.at(i + 1)) + QLatin1Char(' ');
+    for (qsizetype i = 0; i < options.size(); ++i)
+        step.Args.insert(at + i, options.at(i));
+    step.Cmd.insert(cmdAt, text);
 }
 
 void LogInvoked(const char *name)
@@ -117,6 +135,8 @@ bool TCommandLineGenerator::GenerateCommandLine(const TCommandLineParameters &pa
     FParams = params;
     FSingleResult = false;
     FConvertsOneFile = false;
+    FLearnedInfoPath.clear();
+    FTagsAfterLearning = false;
     PrepareSubtitles();
     FCanEncode = FEncodingTemplate.InterfaceFormatType != -1;
     commandLine.SetDoEncoding(FCanEncode);
@@ -202,8 +222,10 @@ TMediaStep TCommandLineGenerator::MediaStepFor(const QStringList &outputArgs) co
     static const QRegularExpression container(QStringLiteral("\\.(mp4|m4a|webm|opus|mp3|3gp|mkv|ogg)$"));
     const QString output = outputArgs.isEmpty() ? QString() : outputArgs.last();
     const QRegularExpressionMatch m = container.match(output);
-    step.Metadata = m.hasMatch() && FSingleResult;
-    step.Cover = FSingleResult && m.hasMatch() && HoldsCover(QLatin1Char('.') + m.captured(1));
+    // Streams the engine joins where a chain that knew the video would have joined them
+    // itself get their tags from the program, as they would have there.
+    step.Metadata = m.hasMatch() && FSingleResult && !FTagsAfterLearning;
+    step.Cover = step.Metadata && HoldsCover(QLatin1Char('.') + m.captured(1));
     step.PlaylistEntry = !FParams.Fields.value(QStringLiteral("playlist_title")).isEmpty();
     step.Title = FParams.Fields.value(QStringLiteral("title"));
     if ((FSingleResult || FConvertsOneFile) && FSettings.SplitChapters)
@@ -722,6 +744,7 @@ void TCommandLineGenerator::CreateVideoDownloadCmd(TCommandLine &commandLine, bo
     mux.Cmd = a.Cmd;
     mux.Args = a.Args;
     mux.InfoStr = QStringLiteral("Muxing [2/") + QString::number(total) + QStringLiteral("]");
+    PutMetadata(mux, FMuxedFilePath);
     commandLine.Append(mux);
     LogCmd(name + QStringLiteral(" cmd 2: "), mux.Cmd);
 
@@ -796,26 +819,26 @@ void TCommandLineGenerator::CreateEncodingCmd(TCommandLine &commandLine, int tot
     item.TempOutputFormat = tofWebm;
     item.Cmd = TEncodingCommandline::Generate(input, output, FEncodingTemplate.Commandline, QString());
     item.Args = TEncodingCommandline::GenerateArgs(input, output, FEncodingTemplate.Commandline, QString());
-    // The conversion writes a new file: the video's metadata goes into it here, before the
-    // output (a learning run's title is not known yet, so only what the row knows).
-    const QStringList metadata =
-        MuxMetadataArgs(FSettings, FLearnedInfoPath.isEmpty() ? FParams.Title : QString(), FParams.Fields);
-    const qsizetype at = item.Args.lastIndexOf(output);
-    const qsizetype cmdAt = item.Cmd.lastIndexOf(Quoted(output));
-    if (!metadata.isEmpty() && at > 0 && cmdAt > 0) {
-        QString metadataCmd;
-        for (int i = 0; i + 1 < metadata.size(); i += 2)
-            metadataCmd += QStringLiteral("-metadata ") + Quoted(metadata.at(i + 1)) + QLatin1Char(' ');
-        for (qsizetype i = 0; i < metadata.size(); ++i)
-            item.Args.insert(at + i, metadata.at(i));
-        item.Cmd.insert(cmdAt, metadataCmd);
-    }
+    // The conversion writes a new file: the video's metadata goes into it here.
+    PutMetadata(item, output);
     const QString n = QString::number(total);
     item.InfoStr = QStringLiteral("Converting [") + n + QStringLiteral("/") + n + QStringLiteral("]");
     commandLine.Append(item);
     commandLine.TempFilesToDelete() << input;
     commandLine.SetFinalOutputFilePath(OutputFilePath(FEncodingTemplate.OutputExtension));
     commandLine.SetFinalTempFilePath(output);
+}
+
+void TCommandLineGenerator::PutMetadata(TCommandLineItem &step, const QString &output) const
+{
+    if (!FSettings.WriteMetadata)
+        return;
+    // A learning run's video is known only once it has run; its tags go in then.
+    if (!FLearnedInfoPath.isEmpty()) {
+        step.LearnedMetadataBefore = output;
+        return;
+    }
+    InsertBeforeOutput(step, output, MuxMetadataArgs(FSettings, FParams.Title, FParams.Fields));
 }
 
 QString TCommandLineGenerator::AppendLearnArgs(QStringList &args) const
@@ -828,8 +851,10 @@ QString TCommandLineGenerator::AppendLearnArgs(QStringList &args) const
         text += QStringLiteral("--merge-output-format ") + FLearnMerge + QLatin1Char(' ');
     }
     // Written as the format is chosen, before the transfer; a file rather than the console
-    // keeps the engine's usual output (progress, destinations) as it is.
-    const QString what = QStringLiteral("video:%(.{title,duration,id})j");
+    // keeps the engine's usual output (progress, destinations) as it is. The fields are
+    // those the adding reads from the whole document, for the same name and tags.
+    const QString what = QStringLiteral("video:%(.{duration,") + TJsonParser::VideoFieldNames().join(QLatin1Char(','))
+        + QStringLiteral("})j");
     const QString file = TemplateLiteral(FLearnedInfoPath);
     args << QStringLiteral("--print-to-file") << what << file;
     text += QStringLiteral("--print-to-file \"") + what + QStringLiteral("\" \"") + file + QStringLiteral("\" ");
@@ -848,6 +873,10 @@ bool TCommandLineGenerator::GenerateLearningChain(TCommandLine &commandLine, QSt
 
     const TTempOutputFormat tof = FSelectedFormat->TempOutputFormat;
     const bool videoFormat = FSelectedFormat->FileType == ftVideoOnly || FSelectedFormat->FileType == ftVideoWithAudio;
+    // The file's name and tags wait for the video: the name template, and the tags and
+    // cover the chain would have written had it known the video.
+    commandLine.SetNameTemplate(FSettings.NameTemplate);
+    commandLine.SetTagsWhenLearned(FSettings.WriteMetadata);
     bool ran = true;
     if (videoFormat && FCanEncode && IsAudioOnlyConversion()) {
         FLearnSelector = kBestAudio;
@@ -860,7 +889,12 @@ bool TCommandLineGenerator::GenerateLearningChain(TCommandLine &commandLine, QSt
         // subtitle as it does for a stream that has both.
         FLearnSelector = FParams.FormatSelector;
         FLearnMerge = tof == tofMp4 ? QStringLiteral("mp4") : QStringLiteral("webm");
+        // Known first, a video-only format is joined with its audio by the program, which
+        // writes the tags as it joins.
+        FTagsAfterLearning = FSettings.WriteMetadata && FSelectedFormat->FileType == ftVideoOnly;
         CreateVideoDownloadCmd(commandLine, tof == tofMp4);
+        if (FTagsAfterLearning && !FCanMuxSub && !FCanEncode)
+            AddTagsCmd(commandLine);
     } else if (videoFormat && tof == tof3gp) {
         FLearnSelector = FParams.FormatSelector;
         Create3gpVideoDownloadCmd(commandLine);
@@ -878,19 +912,70 @@ bool TCommandLineGenerator::GenerateLearningChain(TCommandLine &commandLine, QSt
         CreateEncodingCmd(commandLine, commandLine.Count() + 1);
     // The subtitle beside the result and the chapters, as for a video learned before.
     AddMediaOutputs(commandLine);
-    AddCoverCmds(commandLine);
     AddSubtitleCut(commandLine);
+    // The cover comes with the video's picture address, once the run has learned it.
     return true;
+}
+
+void TCommandLineGenerator::AddTagsCmd(TCommandLine &commandLine)
+{
+    LogInvoked("AddTagsCmd");
+    const QString input = commandLine.FinalTempFilePath();
+    const QString ext = QLatin1Char('.') + QFileInfo(commandLine.FinalOutputFilePath()).suffix().toLower();
+    const QString output = TempBase() + QStringLiteral("_tagged") + ext;
+    TCommandLineItem step = OptionalFfmpegStep(input);
+    step.Args << QStringLiteral("-map") << QStringLiteral("0") << QStringLiteral("-c") << QStringLiteral("copy") << output;
+    step.Cmd += QStringLiteral(" -map 0 -c copy ") + Quoted(output);
+    step.LearnedMetadataBefore = output;
+    const QString n = QString::number(commandLine.Count() + 1);
+    step.InfoStr = QStringLiteral("Writing metadata [%1/%1]").arg(n);
+    static const QRegularExpression total(QStringLiteral("/\\d+\\]$"));
+    for (TCommandLineItem &item : commandLine.CommandLineItems())
+        item.InfoStr.replace(total, QLatin1Char('/') + n + QLatin1Char(']'));
+    commandLine.Append(step);
+    LogCmd(QStringLiteral("AddTagsCmd cmd: "), step.Cmd);
+    commandLine.TempFilesToDelete() << input;
+    commandLine.SetFinalTempFilePath(output);
+}
+
+void TCommandLineGenerator::CompleteLearnedChain(TCommandLine &commandLine, const QString &title,
+                                                 const QHash<QString, QString> &fields)
+{
+    // The title and the fields are outside text: the program's own name routine makes the
+    // file name, in the output folder and with the extension the chain chose.
+    const QString name = NameTemplate::NameFor(commandLine.NameTemplate(), fields, title);
+    const QFileInfo final(commandLine.FinalOutputFilePath());
+    const QString ext = final.suffix().isEmpty() ? QString() : QLatin1Char('.') + final.suffix();
+    commandLine.SetFinalOutputFilePath(QDir(final.path()).filePath(BuildFileName(name, ext)));
+    if (!commandLine.TagsWhenLearned())
+        return;
+    commandLine.SetTagsWhenLearned(false);
+    const QStringList metadata = MetadataArgs(name, fields);
+    for (int i = commandLine.CommandLineItemIndex() + 1; i < commandLine.Count(); ++i) {
+        TCommandLineItem &step = commandLine.CommandLineItems()[i];
+        if (step.LearnedMetadataBefore.isEmpty())
+            continue;
+        InsertBeforeOutput(step, step.LearnedMetadataBefore, metadata);
+        step.LearnedMetadataBefore.clear();
+        Log(QStringLiteral("CompleteLearnedChain cmd: ") + MaskPassword(step.Cmd), QStringLiteral("Info"));
+    }
+    AppendCoverCmds(commandLine, fields.value(QStringLiteral("thumbnail")), commandLine.TempNameBase());
 }
 
 void TCommandLineGenerator::AddCoverCmds(TCommandLine &commandLine)
 {
-    if (!FSettings.WriteMetadata || commandLine.Count() == 0
-        || commandLine.CommandLineItems().constLast().Backend != bkffmpeg)
+    if (FSettings.WriteMetadata)
+        AppendCoverCmds(commandLine, FParams.Fields.value(QStringLiteral("thumbnail")), TempBase());
+}
+
+void TCommandLineGenerator::AppendCoverCmds(TCommandLine &commandLine, const QString &thumbnail,
+                                            const QString &tempBase)
+{
+    if (commandLine.Count() == 0 || commandLine.CommandLineItems().constLast().Backend != bkffmpeg)
         return;
     // The address is outside text: only a web address, read by FFmpeg's web protocols
     // alone, so it can never name a local file or another kind of input.
-    const QString url = FParams.Fields.value(QStringLiteral("thumbnail")).trimmed();
+    const QString url = thumbnail.trimmed();
     static const QRegularExpression web(QStringLiteral("^https?://[^\\s]+$"), QRegularExpression::CaseInsensitiveOption);
     if (!web.match(url).hasMatch())
         return;
@@ -902,7 +987,7 @@ void TCommandLineGenerator::AddCoverCmds(TCommandLine &commandLine)
         return;
     LogInvoked("AddCoverCmds");
     const QString n = QString::number(commandLine.Count() + 2);
-    const QString cover = TempBase() + QStringLiteral(".cover.jpg");
+    const QString cover = tempBase + QStringLiteral(".cover.jpg");
 
     TCommandLineItem fetch;
     fetch.Reset();
@@ -918,9 +1003,10 @@ void TCommandLineGenerator::AddCoverCmds(TCommandLine &commandLine)
         + Quoted(url) + QStringLiteral(" -frames:v 1 -q:v 2 -update 1 -f image2 ") + Quoted(cover);
     fetch.InfoStr = QStringLiteral("Fetching the cover [%1/%2]").arg(commandLine.Count() + 1).arg(n);
     commandLine.Append(fetch);
-    LogCmd(QStringLiteral("AddCoverCmds cmd 1: "), fetch.Cmd);
+    // FFmpeg steps hold no credentials; the general mask still covers the address.
+    Log(QStringLiteral("AddCoverCmds cmd 1: ") + MaskPassword(fetch.Cmd), QStringLiteral("Info"));
 
-    const QString output = TempBase() + QStringLiteral("_cover") + ext;
+    const QString output = tempBase + QStringLiteral("_cover") + ext;
     TCommandLineItem embed = OptionalFfmpegStep(input);
     if (ext == QLatin1String(".mkv")) {
         // Matroska keeps pictures as attachments.
@@ -944,7 +1030,7 @@ void TCommandLineGenerator::AddCoverCmds(TCommandLine &commandLine)
     embed.Cmd += QLatin1Char(' ') + Quoted(output);
     embed.InfoStr = QStringLiteral("Writing the cover [%1/%1]").arg(n);
     commandLine.Append(embed);
-    LogCmd(QStringLiteral("AddCoverCmds cmd 2: "), embed.Cmd);
+    Log(QStringLiteral("AddCoverCmds cmd 2: ") + MaskPassword(embed.Cmd), QStringLiteral("Info"));
 
     commandLine.TempFilesToDelete() << input << cover;
     commandLine.SetFinalTempFilePath(output);

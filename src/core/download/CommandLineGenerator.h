@@ -7,6 +7,7 @@
 #include "core/settings/Settings.h"
 #include "core/video/SubtitleItem.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,13 @@ public:
 
     // Base name of every temporary file of this chain ("{GUID}").
     const QString &FileNameStub() const { return FFileNameStub; }
+
+    // Finishes a chain whose engine run has just learned its video (the title the adding
+    // would have given it, the fields of its document) as the chain of a video known
+    // before would have been made: the file named by the chain's name template, the
+    // video's metadata in the steps that write the file, the cover after them.
+    static void CompleteLearnedChain(TCommandLine &commandLine, const QString &title,
+                                     const QHash<QString, QString> &fields);
 
 private:
     struct TArgs
@@ -86,6 +94,12 @@ private:
     // A result FFmpeg made (joined or converted) gets the site's picture as its cover:
     // one step fetches it, one writes it in; either may fail without failing the download.
     void AddCoverCmds(TCommandLine &commandLine);
+    static void AppendCoverCmds(TCommandLine &commandLine, const QString &thumbnail, const QString &tempBase);
+    // The video's metadata in an FFmpeg step that writes output (once the video is known,
+    // for a chain that learns it).
+    void PutMetadata(TCommandLineItem &step, const QString &output) const;
+    // A step of its own that writes the metadata into the engine's file.
+    void AddTagsCmd(TCommandLine &commandLine);
 
     // The chain of a video not asked about before: its first engine run learns the video
     // from the link and downloads what the format selector picks (joining the streams
@@ -136,4 +150,6 @@ private:
     QString FLearnSelector;
     QString FLearnMerge;
     QString FLearnedInfoPath;
+    // A learning chain whose engine joins streams: the program tags the joined file.
+    bool FTagsAfterLearning = false;
 };

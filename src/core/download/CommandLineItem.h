@@ -39,6 +39,9 @@ struct TCommandLineItem
     // An engine step that learns the video from its link while it downloads: the file in
     // which the engine leaves what it learned (title, length). Empty for other steps.
     QString LearnedInfoPath;
+    // An FFmpeg step of such a chain that writes the video's file: the argument (its output
+    // file) before which the video's metadata goes once the run has learned the video.
+    QString LearnedMetadataBefore;
     // A finishing touch (a cover picture): when it fails the download goes on, its result
     // FallbackResult when that is given, else what it was.
     bool Optional = false;
@@ -60,6 +63,7 @@ struct TCommandLineItem
         SharedRun = false;
         StartMarker.clear();
         LearnedInfoPath.clear();
+        LearnedMetadataBefore.clear();
         Optional = false;
         FallbackResult.clear();
     }

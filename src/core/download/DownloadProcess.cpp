@@ -3,6 +3,8 @@
 #include "core/download/EncodingCommandline.h"
 
 #include "core/engine/EngineOptions.h"
+#include "core/download/CommandLineGenerator.h"
+#include "core/video/JsonParser.h"
 #include "core/log/FileLogger.h"
 #include "core/util/Methods.h"
 #include "core/util/OutputFile.h"
@@ -52,11 +54,12 @@ QString ChainFingerprint(const TCommandLine &Chain)
         parts << QString::number(int(i.Backend)) << i.Cmd << i.Args << QStringLiteral("\x1d") << i.LinkArgs
               << i.FileToDeleteAfter << QString::number(int(i.TempOutputFormat)) << i.InfoStr << i.TempSubtitleFilePath
               << i.SubtitleFilePath << i.InfoJsonPath << QString::number(i.SharedRun) << i.StartMarker
-              << i.LearnedInfoPath << QStringLiteral("\x1c");
+              << i.LearnedInfoPath << i.LearnedMetadataBefore << QStringLiteral("\x1c");
     }
     parts << Chain.FinalOutputFilePath() << Chain.FinalTempFilePath() << Chain.TempFilesToDelete()
           << Chain.SubtitleLeftOut() << QString::number(Chain.SubtitleOptional()) << QString::number(Chain.DoEncoding())
-          << Chain.ChapterFolder() << QString::number(Chain.ListIndex());
+          << Chain.ChapterFolder() << QString::number(Chain.ListIndex()) << Chain.NameTemplate()
+          << QString::number(Chain.TagsWhenLearned());
     for (const TCommandLine::TSideFile &f : Chain.SideFiles())
         parts << f.TempPath << f.VttPath << f.Suffix;
     QString text = parts.join(QLatin1Char('\x1f'));
@@ -416,9 +419,11 @@ void TDownloadProcess::ApplyLearned(const QString &Path)
             break;
         }
     }
-    QString title = learned.value(QStringLiteral("title")).toString().trimmed();
+    // Read as the adding reads a whole document, so the name and the tags come out the same.
+    QString title = TJsonParser::VideoTitle(learned).trimmed();
     if (title.isEmpty())
         title = learned.value(QStringLiteral("id")).toString().trimmed();
+    const QHash<QString, QString> fields = TJsonParser::VideoFields(learned);
     const double seconds = learned.value(QStringLiteral("duration")).toDouble();
     const qint64 duration = seconds > 0 && seconds < 1e9 ? qint64(seconds) : 0;
     if (title.isEmpty()) {
@@ -426,14 +431,10 @@ void TDownloadProcess::ApplyLearned(const QString &Path)
                    .arg(QFileInfo(FCommandLine->FinalOutputFilePath()).fileName()),
                ltWarning);
     } else {
-        // The title is outside text: the program's own name routine makes the file name,
-        // in the output folder and with the extension the chain chose.
-        const QFileInfo final(FCommandLine->FinalOutputFilePath());
-        const QString ext = final.suffix().isEmpty() ? QString() : QLatin1Char('.') + final.suffix();
-        FCommandLine->SetFinalOutputFilePath(QDir(final.path()).filePath(BuildFileName(title, ext)));
+        TCommandLineGenerator::CompleteLearnedChain(*FCommandLine, title, fields);
     }
     if (VideoLearned)
-        VideoLearned(title, duration);
+        VideoLearned(title, duration, fields);
 }
 
 void TDownloadProcess::RunCommandLineItem(const TCommandLineItem &Item)

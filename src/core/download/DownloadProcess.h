@@ -9,6 +9,8 @@
 #include "core/log/LogItem.h"
 #include "core/engine/ProgressData.h"
 
+#include <QHash>
+
 #include <functional>
 #include <memory>
 
@@ -101,8 +103,8 @@ public:
     // once a start.
     std::function<void()> TransferBegan;
     // A run that learned the video from its link while it downloaded tells what it
-    // learned (the title, the length in seconds or 0).
-    std::function<void(const QString &Title, qint64 Duration)> VideoLearned;
+    // learned (the title, the length in seconds or 0, the fields of its document).
+    std::function<void(const QString &Title, qint64 Duration, const QHash<QString, QString> &Fields)> VideoLearned;
     // True while the chain has ended its transfers and joins or converts what they left
     // (running or waiting for a free core).
     bool IsPostProcessing() const { return FPostProcessing; }
@@ -158,7 +160,7 @@ private:
     void FailChain();
     bool HasCurrentItem() const;
     TCommandLineItem CurrentItem() const;
-    // Names the result after what a learning run wrote to Path.
+    // Names and finishes the chain after what a learning run wrote to Path.
     void ApplyLearned(const QString &Path);
     // Whether the steps from Index on are all FFmpeg steps.
     bool OnlyPostProcessingFrom(int Index) const;

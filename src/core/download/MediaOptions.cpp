@@ -115,9 +115,12 @@ QString AppendMediaOptions(const TSettings &settings, const TMediaStep &step, QS
 
 QStringList MuxMetadataArgs(const TSettings &settings, const QString &title, const QHash<QString, QString> &fields)
 {
+    return settings.WriteMetadata ? MetadataArgs(title, fields) : QStringList();
+}
+
+QStringList MetadataArgs(const QString &title, const QHash<QString, QString> &fields)
+{
     QStringList args;
-    if (!settings.WriteMetadata)
-        return args;
     auto put = [&args](const char *key, const QString &value, qsizetype maxChars = TagText::MaxNameChars) {
         // One argument each: the value is outside text and never an option, and never
         // longer than an argument may be.

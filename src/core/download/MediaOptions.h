@@ -34,6 +34,8 @@ QString AppendMediaOptions(const TSettings &settings, const TMediaStep &step, QS
 // ("-metadata title=..." each one argument pair, each value cut to the lengths of
 // util/TagText.h); empty when the setting is off.
 QStringList MuxMetadataArgs(const TSettings &settings, const QString &title, const QHash<QString, QString> &fields);
+// The same whatever the setting (a chain that learns its video asked for them already).
+QStringList MetadataArgs(const QString &title, const QHash<QString, QString> &fields);
 
 // Whether a file of this extension (".mp4") holds a cover picture the engine can embed.
 bool HoldsCover(const QString &ext);

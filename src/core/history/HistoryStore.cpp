@@ -2,13 +2,14 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 
 namespace {
 
 constexpr const char *kSchema = R"(
 CREATE TABLE IF NOT EXISTS history(
   extractor TEXT NOT NULL, video_id TEXT NOT NULL, title TEXT, link TEXT, file TEXT, format TEXT,
-  size INTEGER, time INTEGER, PRIMARY KEY(extractor, video_id));
+  size INTEGER, time INTEGER, archive_id TEXT, PRIMARY KEY(extractor, video_id));
 CREATE INDEX IF NOT EXISTS history_link ON history(link);
 CREATE TABLE IF NOT EXISTS subscriptions(
   link TEXT PRIMARY KEY, title TEXT, format TEXT, subtitle TEXT, convert TEXT, output TEXT, added INTEGER);
@@ -45,7 +46,7 @@ bool THistoryStore::Open(const QString &Path, QString &ErrorMsg)
     // Readers never wait for a writer; another program's write is waited for.
     QString ignored;
     FDb.Exec("PRAGMA journal_mode=WAL", ignored);
-    if (!FDb.Exec(kSchema, ErrorMsg)) {
+    if (!FDb.Exec(kSchema, ErrorMsg) || !AddArchiveIdColumn(ErrorMsg)) {
         FDb.Close();
         return false;
     }
@@ -53,33 +54,80 @@ bool THistoryStore::Open(const QString &Path, QString &ErrorMsg)
     return true;
 }
 
+bool THistoryStore::HasArchiveIdColumn()
+{
+    TSqliteDb::TQuery q(FDb, "PRAGMA table_info(history)");
+    while (q.Step() == TSqliteDb::TQuery::srRow) {
+        QString name;
+        if (q.ReadText("name", name) && name == QLatin1String("archive_id"))
+            return true;
+    }
+    return false;
+}
+
+bool THistoryStore::AddArchiveIdColumn(QString &ErrorMsg)
+{
+    // Files of earlier versions keep their rows; the column is only added. Another program
+    // opening the same file may add it first.
+    QString error;
+    if (!HasArchiveIdColumn() && !FDb.Exec("ALTER TABLE history ADD COLUMN archive_id TEXT", error)
+        && !HasArchiveIdColumn()) {
+        ErrorMsg = error;
+        return false;
+    }
+    // An archive import asks for every line whether a video kept under its link has it.
+    return FDb.Exec("CREATE INDEX IF NOT EXISTS history_archive ON history(extractor, archive_id)", ErrorMsg);
+}
+
+bool THistoryStore::KeyedByLink(const QString &Extractor)
+{
+    return Extractor.trimmed().compare(QLatin1String("generic"), Qt::CaseInsensitive) == 0;
+}
+
 void THistoryStore::MakeKey(const QString &ExtractorKey, const QString &Id, const QString &Link, QString &Extractor,
                             QString &VideoId)
 {
     Extractor = ExtractorKey.trimmed().toLower();
-    // An id means something only on its site: without the site, the link is the key.
-    VideoId = Extractor.isEmpty() ? QString() : Id.trimmed();
+    // An id means something only on its site: without the site, the link is the key. An id
+    // taken from a link's file name tells two videos of one name apart only by the link.
+    VideoId = Extractor.isEmpty() || (KeyedByLink(Extractor) && !Link.trimmed().isEmpty()) ? QString() : Id.trimmed();
     if (VideoId.isEmpty())
         VideoId = Link.trimmed();
 }
 
 bool THistoryStore::Record(THistoryEntry Entry, QString &ErrorMsg)
 {
+    const QString id = Entry.ArchiveId.isEmpty() ? Entry.VideoId.trimmed() : Entry.ArchiveId.trimmed();
     MakeKey(Entry.Extractor, Entry.VideoId, Entry.Link, Entry.Extractor, Entry.VideoId);
     if (Entry.VideoId.isEmpty()) {
         ErrorMsg = QStringLiteral("a video without id or link cannot be recorded");
         return false;
     }
+    const bool byLink = KeyedByLink(Entry.Extractor) && Entry.VideoId == Entry.Link.trimmed();
+    Entry.ArchiveId = byLink ? id : QString();
     if (!Entry.Time.isValid())
         Entry.Time = QDateTime::currentDateTimeUtc();
-    TSqliteDb::TQuery q(FDb, "INSERT OR REPLACE INTO history(extractor, video_id, title, link, file, format, size, time) "
-                             "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
-    const bool ok = q.Bind(1, Entry.Extractor) && q.Bind(2, Entry.VideoId) && q.Bind(3, Entry.Title)
-                    && q.Bind(4, Entry.Link) && q.Bind(5, Entry.FilePath) && q.Bind(6, Entry.Format)
-                    && q.Bind(7, int64_t(Entry.Size)) && q.Bind(8, int64_t(Entry.Time.toSecsSinceEpoch()))
-                    && q.Step() == TSqliteDb::TQuery::srDone;
-    if (!ok)
-        ErrorMsg = q.ErrorMsg();
+    QString ignored;
+    FDb.Exec("BEGIN IMMEDIATE", ignored);
+    bool ok = true;
+    if (byLink) {
+        // An entry of this link from before links were the key goes: one video, one entry.
+        TSqliteDb::TQuery old(FDb, "DELETE FROM history WHERE extractor = ?1 AND link = ?2 AND video_id <> ?2");
+        ok = old.Bind(1, Entry.Extractor) && old.Bind(2, Entry.VideoId) && old.Step() == TSqliteDb::TQuery::srDone;
+        if (!ok)
+            ErrorMsg = old.ErrorMsg();
+    }
+    if (ok) {
+        TSqliteDb::TQuery q(FDb, "INSERT OR REPLACE INTO history(extractor, video_id, title, link, file, format, size, "
+                                 "time, archive_id) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+        ok = q.Bind(1, Entry.Extractor) && q.Bind(2, Entry.VideoId) && q.Bind(3, Entry.Title) && q.Bind(4, Entry.Link)
+             && q.Bind(5, Entry.FilePath) && q.Bind(6, Entry.Format) && q.Bind(7, int64_t(Entry.Size))
+             && q.Bind(8, int64_t(Entry.Time.toSecsSinceEpoch())) && q.Bind(9, Entry.ArchiveId)
+             && q.Step() == TSqliteDb::TQuery::srDone;
+        if (!ok)
+            ErrorMsg = q.ErrorMsg();
+    }
+    FDb.Exec(ok ? "COMMIT" : "ROLLBACK", ignored);
     return ok;
 }
 
@@ -94,6 +142,7 @@ THistoryEntry THistoryStore::ReadRow(const TSqliteDb::TQuery &Query)
     Query.ReadText("link", e.Link);
     Query.ReadText("file", e.FilePath);
     Query.ReadText("format", e.Format);
+    Query.ReadText("archive_id", e.ArchiveId);
     Query.ReadInt("size", size);
     Query.ReadInt("time", time);
     e.Size = size;
@@ -108,14 +157,19 @@ std::optional<THistoryEntry> THistoryStore::Find(const QString &ExtractorKey, co
     MakeKey(ExtractorKey, Id, Link, extractor, videoId);
     // Without the site's extractor and id only the link can match.
     const bool keyUsable = !extractor.isEmpty() && !Id.trimmed().isEmpty();
+    // A video keyed by its link is also the line an engine archive brought in for its id:
+    // such a line names no link, and the engine itself would pass the video over.
+    const QString archiveId = KeyedByLink(extractor) && videoId != Id.trimmed() ? Id.trimmed() : QString();
     if (!FFind || !FFind->IsPrepared())
         FFind = std::make_unique<TSqliteDb::TQuery>(
             FDb, "SELECT * FROM history WHERE (?1 AND extractor = ?2 AND video_id = ?3) "
-                 "OR (?4 <> '' AND link = ?4) ORDER BY time DESC LIMIT 1");
+                 "OR (?4 <> '' AND link = ?4) "
+                 "OR (?5 <> '' AND extractor = ?2 AND video_id = ?5 AND COALESCE(link, '') = '') "
+                 "ORDER BY time DESC LIMIT 1");
     TSqliteDb::TQuery &q = *FFind;
     std::optional<THistoryEntry> found;
     if (q.Bind(1, int64_t(keyUsable ? 1 : 0)) && q.Bind(2, extractor) && q.Bind(3, videoId) && q.Bind(4, Link.trimmed())
-        && q.Step() == TSqliteDb::TQuery::srRow)
+        && q.Bind(5, archiveId) && q.Step() == TSqliteDb::TQuery::srRow)
         found = ReadRow(q);
     // A statement left on a row would keep the file's read snapshot open.
     q.Reset();
@@ -139,7 +193,8 @@ int THistoryStore::Forget(const QString &LinkOrKey)
     const QString text = LinkOrKey.trimmed();
     if (text.isEmpty())
         return 0;
-    TSqliteDb::TQuery q(FDb, "DELETE FROM history WHERE link = ?1 OR extractor || ' ' || video_id = ?1");
+    TSqliteDb::TQuery q(FDb, "DELETE FROM history WHERE link = ?1 OR extractor || ' ' || video_id = ?1 "
+                             "OR extractor || ' ' || archive_id = ?1");
     if (!q.Bind(1, text) || q.Step() != TSqliteDb::TQuery::srDone)
         return 0;
     return FDb.Changes();
@@ -167,8 +222,10 @@ int THistoryStore::ImportArchive(const QString &Path, QString &ErrorMsg)
     const int64_t now = QDateTime::currentSecsSinceEpoch();
     QString ignored;
     FDb.Exec("BEGIN IMMEDIATE", ignored);
+    // A line of a video the history keeps under its link is known already.
     TSqliteDb::TQuery q(FDb, "INSERT OR IGNORE INTO history(extractor, video_id, title, link, file, format, size, time) "
-                             "VALUES(?1, ?2, '', '', '', '', 0, ?3)");
+                             "SELECT ?1, ?2, '', '', '', '', 0, ?3 WHERE NOT EXISTS "
+                             "(SELECT 1 FROM history WHERE extractor = ?1 AND archive_id = ?2)");
     int added = 0;
     for (const QByteArray &raw : lines) {
         const QString line = QString::fromUtf8(raw).trimmed();
@@ -190,16 +247,21 @@ int THistoryStore::ImportArchive(const QString &Path, QString &ErrorMsg)
 bool THistoryStore::ExportArchive(const QString &Path, QString &ErrorMsg)
 {
     QByteArray data;
-    TSqliteDb::TQuery q(FDb, "SELECT extractor, video_id FROM history WHERE extractor <> '' ORDER BY time, rowid");
+    QSet<QString> written;
+    TSqliteDb::TQuery q(FDb, "SELECT extractor, video_id, archive_id FROM history WHERE extractor <> '' "
+                             "ORDER BY time, rowid");
     while (q.Step() == TSqliteDb::TQuery::srRow) {
-        QString extractor;
-        QString id;
-        q.ReadText("extractor", extractor);
-        q.ReadText("video_id", id);
+        THistoryEntry e;
+        q.ReadText("extractor", e.Extractor);
+        q.ReadText("video_id", e.VideoId);
+        q.ReadText("archive_id", e.ArchiveId);
+        // The engine's line, once: videos kept apart by their links may share their id.
+        const QString line = e.ArchiveLine();
         // A line break inside an id would make two lines of one.
-        if (id.contains(QLatin1Char('\n')) || id.contains(QLatin1Char('\r')))
+        if (line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r')) || written.contains(line))
             continue;
-        data += (extractor + QLatin1Char(' ') + id + QLatin1Char('\n')).toUtf8();
+        written.insert(line);
+        data += (line + QLatin1Char('\n')).toUtf8();
     }
     QSaveFile file(Path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {

@@ -9,11 +9,15 @@
 #include <optional>
 
 // One finished download. The key is the site's extractor (lower-cased, as the engine's
-// own archive writes it) and the video's id; a video without both is keyed by its link.
+// own archive writes it) and the video's id; a video without both is keyed by its link,
+// and so is one the engine knows only by its link (the generic extractor takes the id
+// from the file name, and most streams are "index.m3u8").
 struct THistoryEntry
 {
     QString Extractor;
     QString VideoId;
+    // The engine's own id where the key holds the link instead; empty: VideoId is it.
+    QString ArchiveId;
     QString Title;
     QString Link;
     QString FilePath;
@@ -22,12 +26,15 @@ struct THistoryEntry
     QDateTime Time;
 
     // "extractor id", the line of the engine's download archive.
-    QString ArchiveLine() const { return Extractor + QLatin1Char(' ') + VideoId; }
+    QString ArchiveLine() const
+    {
+        return Extractor + QLatin1Char(' ') + (ArchiveId.isEmpty() ? VideoId : ArchiveId);
+    }
 };
 
 // The download history in the application data folder (SQLite). Several programs may
 // use the file at once (the window, the headless program, syncs): every change is one
-// statement, and a busy file is waited for.
+// statement or one transaction, and a busy file is waited for.
 class THistoryStore
 {
 public:
@@ -39,8 +46,11 @@ public:
     bool IsOpen() const { return FOpen; }
 
     // The key of a video: extractor lower-cased and the id, or the link without both.
+    // A video of an extractor that names its videos after their links is keyed by the link.
     static void MakeKey(const QString &ExtractorKey, const QString &Id, const QString &Link, QString &Extractor,
                         QString &VideoId);
+    // Whether the extractor's ids are only the file names of links ("generic").
+    static bool KeyedByLink(const QString &Extractor);
 
     // Adds or renews an entry (a download repeated on purpose keeps one entry).
     bool Record(THistoryEntry Entry, QString &ErrorMsg);
@@ -64,6 +74,9 @@ public:
 
 private:
     static THistoryEntry ReadRow(const TSqliteDb::TQuery &Query);
+    // Adds the column files written before it lack.
+    bool AddArchiveIdColumn(QString &ErrorMsg);
+    bool HasArchiveIdColumn();
 
     TSqliteDb FDb;
     bool FOpen = false;

@@ -75,6 +75,10 @@ qint64 JsonDuration(const QJsonValue &v)
     return static_cast<qint64>(d);
 }
 
+// What a file-name template and the files' metadata may use.
+const char *const kFieldKeys[] = {"title", "uploader", "channel", "upload_date", "id", "extractor",
+                                  "playlist_title", "playlist_index", "description", "thumbnail"};
+
 // The document's title; the uploader goes in front where the title does not already
 // start with it, and never when it is an e-mail address (a person's, not a channel name).
 QString DocumentTitle(const QJsonObject &root)
@@ -262,10 +266,20 @@ void TJsonParser::AppendMediaDetails(const QJsonObject &root, const QJsonArray &
     SubtitleChoices::AppendAutomatic(videoInfo.Subtitles, root.value(QLatin1String("automatic_captions")).toObject(),
                                      FKnownLangCodes);
     videoInfo.AudioTracks = AudioLanguages::TracksOf(formats);
-    // What a file-name template and the files' metadata may use; texts only, kept short.
-    static const char *const keys[] = {"title", "uploader", "channel", "upload_date", "id", "extractor",
-                                       "playlist_title", "playlist_index", "description", "thumbnail"};
-    for (const char *key : keys) {
+    const QHash<QString, QString> fields = VideoFields(root);
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        videoInfo.Fields.insert(it.key(), it.value());
+}
+
+QString TJsonParser::VideoTitle(const QJsonObject &root)
+{
+    return DocumentTitle(root);
+}
+
+QHash<QString, QString> TJsonParser::VideoFields(const QJsonObject &root)
+{
+    QHash<QString, QString> fields;
+    for (const char *key : kFieldKeys) {
         const QJsonValue v = root.value(QLatin1String(key));
         const QString text = v.isDouble() ? QString::number(v.toInteger()) : JsonText(v).trimmed();
         if (text.isEmpty())
@@ -274,8 +288,20 @@ void TJsonParser::AppendMediaDetails(const QJsonObject &root, const QJsonArray &
         const qsizetype cap = name == QLatin1String("description") ? TagText::MaxCommentChars
                               : name == QLatin1String("title")     ? TagText::MaxNameChars
                                                                    : 400;
-        videoInfo.Fields.insert(name, TagText::Capped(text, cap));
+        fields.insert(name, TagText::Capped(text, cap));
     }
+    return fields;
+}
+
+const QStringList &TJsonParser::VideoFieldNames()
+{
+    static const QStringList names = [] {
+        QStringList n{QStringLiteral("fulltitle")};
+        for (const char *key : kFieldKeys)
+            n << QLatin1String(key);
+        return n;
+    }();
+    return names;
 }
 
 void TJsonParser::AppendSubtitles(const QJsonObject &subs, TVideoInfo &videoInfo) const

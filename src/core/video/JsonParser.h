@@ -4,6 +4,7 @@
 #include "core/video/SubtitleItem.h"
 #include "core/video/VideoInfo.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -53,6 +54,16 @@ public:
     void SetFileFetcher(TFileFetcher fetcher) { FFetcher = std::move(fetcher); }
     // The caller's abort flag (Abort button, signal): it ends a thumbnail download at once.
     void SetAbortFlag(const std::atomic<bool> *Flag) { FAbortFlag = Flag; }
+
+    // What a document tells of its video besides its streams: the title a row shows and a
+    // file is named by (the uploader in front where the title lacks it), and the fields a
+    // file-name template and the files' metadata use (title, uploader, upload_date, ...),
+    // texts only, kept short. A download that learns its video reads them from its engine
+    // run as the adding reads them from the whole document.
+    static QString VideoTitle(const QJsonObject &root);
+    static QHash<QString, QString> VideoFields(const QJsonObject &root);
+    // The document's members these two read, for an engine run asked to print only them.
+    static const QStringList &VideoFieldNames();
 
     // The browser user agent sent with thumbnail requests.
     static QString BrowserUserAgent();
