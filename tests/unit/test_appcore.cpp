@@ -479,6 +479,7 @@ private Q_SLOTS:
 
         // A settings file edited by hand: no row starts, each says why.
         core.SettingsManager->Settings().OutputFolderPath = folder;
+        core.SettingsManager->Save();
         auto format = std::make_shared<TFormat>();
         format->FormatCode = QStringLiteral("140");
         auto iformat = std::make_shared<TInterfaceFormat>();

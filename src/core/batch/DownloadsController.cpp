@@ -1,5 +1,6 @@
 #include "core/batch/DownloadsController.h"
 #include "core/batch/DownloadHistory.h"
+#include "core/rows/DownloadPlanner.h"
 
 #include "core/app/AppCore.h"
 #include "core/engine/EngineOptions.h"
@@ -47,50 +48,20 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
         FCore.EnsureDetails(video);
     bool ok = false;
     try {
+        // The plan holds the settings of this moment: a change counts from the next
+        // download that starts.
+        if (FCore.SettingsManager)
+            FCore.SettingsManager->Load();
         const TSettings settings = FCore.SettingsManager ? FCore.SettingsManager->Settings() : TSettings();
         const TInterfaceFormatList catalogue =
             FCore.FormatDataAccess ? FCore.FormatDataAccess->InterfaceFormats() : TInterfaceFormatList();
-        TCommandLineGenerator generator(settings, FCore.EngineFacts, FCore.TempFolder, item->SelectedEncodingTemplate(),
-                                        catalogue);
-
-        TCommandLineParameters params;
-        params.Url = video ? video->Url : QString();
-        const TInterfaceFormatPtr iformat = video ? video->SelectedFormat() : TInterfaceFormatPtr();
-        const TFormatPtr format = iformat ? iformat->Format() : TFormatPtr();
-        QString problem = FCore.OutputFolderProblem(settings.OutputFolderPath);
-        if (problem.isEmpty())
-            problem = EngineOptionsProblem(settings);
-        if (problem.isEmpty() && video)
-            problem = TimeRange::Problem(video->Media.Range, video->Duration);
-        if (!problem.isEmpty()) {
-            ErrorMsg = problem;
-        } else if (!format) {
-            // Without a format there is nothing the engine could be asked for.
-            ErrorMsg = QStringLiteral("No format to download for this video.");
-        } else {
-            params.FormatCode = format->FormatCode;
-            params.SourceFormat = format;
-            params.SubtitleCode = video->SelectedSubtite().Code;
-            params.Title = video->Title;
-            params.InfoJsonPath = item->InfoJsonPath();
-            // Asked for nothing yet: one engine run learns the video and fetches it.
-            if (item->LearnsOnDownload() && iformat && !settings.UseYoutubeDl) {
-                params.FormatSelector = FormatSelector(*iformat);
-                params.SubtitleOptional = item->SubtitleOptional();
-            }
-            AddMediaParams(*video, settings, params);
-            // A row its download run learns knows only its link so far: the title the engine
-            // learns names the file and tags it.
-            if (!params.FormatSelector.isEmpty() && !video->Fields.contains(QStringLiteral("title")))
-                params.Fields.remove(QStringLiteral("title"));
-            // A playlist's own folder, its entries numbered in the listing's order.
-            if (settings.PlaylistFolders && video->PlaylistIndex > 0) {
-                params.SubFolder = video->PlaylistTitle;
-                params.Title = PlaylistFileTitle(*video, params.Title);
-            }
+        const TDownloadPlanner planner(settings, FCore.EngineFacts, catalogue, FCore.TempFolder);
+        TDownloadPlan plan;
+        ErrorMsg = FCore.OutputFolderProblem(settings.OutputFolderPath);
+        if (ErrorMsg.isEmpty() && planner.Plan(*item, plan, ErrorMsg)) {
             auto commandLine = std::make_unique<TCommandLine>();
             commandLine->SetListIndex(ItemIndex);
-            ok = generator.GenerateCommandLine(params, *commandLine, ErrorMsg);
+            ok = TCommandLineGenerator(plan).Generate(*commandLine, ErrorMsg);
             if (ok) {
                 item->SetHost(RowHost(FCore));
                 item->SetCommandLine(std::move(commandLine));
@@ -119,26 +90,7 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
 void TDownloadsController::AddMediaParams(const TVideoInfo &Video, const TSettings &Settings,
                                           TCommandLineParameters &Params)
 {
-    Params.Range = Video.Media.Range;
-    Params.AudioTracks = Video.AudioTracks;
-    Params.AudioLanguage = !Video.Media.AudioLanguage.isEmpty()
-        ? Video.Media.AudioLanguage
-        : AudioLanguages::DefaultLanguage(Video.AudioTracks, {Settings.PreferedSubLang});
-    Params.SubtitleAutomatic = Video.SelectedSubtite().Automatic;
-    // Only languages the video lists, each once, never the chosen one again.
-    for (const QString &code : Video.Media.MoreSubtitles)
-        for (const TSubtitleItem &item : Video.Subtitles)
-            if (!item.Code.isEmpty() && item.Code.compare(code, Qt::CaseInsensitive) == 0
-                && item.Code.compare(Params.SubtitleCode, Qt::CaseInsensitive) != 0
-                && !Params.MoreSubtitles.contains(item)) {
-                Params.MoreSubtitles.append(item);
-                break;
-            }
-    Params.Fields = Video.Fields;
-    if (!Params.Fields.contains(QStringLiteral("title")))
-        Params.Fields.insert(QStringLiteral("title"), Video.Title);
-    // The file's name: the template's text, still made one name by the generator.
-    Params.Title = NameTemplate::NameFor(Settings.NameTemplate, Video.Fields, Video.Title);
+    TDownloadPlanner::AddMediaChoices(Video, Settings, Params);
 }
 
 void TDownloadsController::DownloadItem(int ItemIndex)
@@ -442,12 +394,6 @@ TRowDownloadHost TDownloadsController::RowHost(TAppCore &Core)
 {
     TAppCore *core = &Core;
     TRowDownloadHost host;
-    host.CurrentOverwrite = [core] {
-        if (!core->SettingsManager)
-            return 0;
-        core->SettingsManager->Load();
-        return core->SettingsManager->Settings().Overwrite;
-    };
     host.BackendOutputFolder = Core.BackendOutputFolder;
     host.AddToLog = [core](const QString &Msg, TLogType LogType) { core->AddToLog(Msg, LogType); };
     host.ConnectProcess = [core](TDownloadProcess &Process) { ConnectProcess(*core, Process); };

@@ -25,6 +25,10 @@ public:
     void SetIsDone(bool v) { FIsDone = v; }
     const QStringList &TempFilesToDelete() const { return FTempFilesToDelete; }
     QStringList &TempFilesToDelete() { return FTempFilesToDelete; }
+    // What happens to a file of the same name in the output folder (0 overwrite, 1 add an
+    // index, 2 skip), as the settings said when the download was planned.
+    int Overwrite() const { return FOverwrite; }
+    void SetOverwrite(int v) { FOverwrite = v; }
     int ListIndex() const { return FListIndex; }
     void SetListIndex(int v) { FListIndex = v; }
     const QString &FinalTempFilePath() const { return FFinalTempFilePath; }
@@ -97,6 +101,7 @@ private:
     bool FIsDone = false;
     QStringList FTempFilesToDelete;
     int FListIndex = 0;
+    int FOverwrite = 0;
     QString FFinalTempFilePath;
     bool FDoEncoding = false;
     QString FSubtitleLeftOut;

@@ -88,6 +88,25 @@ TCommandLineGenerator::TCommandLineGenerator(const TSettings &settings, const TE
 {
 }
 
+TCommandLineGenerator::TCommandLineGenerator(const TDownloadPlan &plan)
+    : TCommandLineGenerator(plan.Settings, plan.Engine, plan.TempFolder, plan.Conversion, plan.Catalogue)
+{
+    FPlan = &plan;
+}
+
+bool TCommandLineGenerator::Generate(TCommandLine &commandLine, QString &errorMsg)
+{
+    if (!FPlan) {
+        errorMsg = QStringLiteral("No download plan.");
+        return false;
+    }
+    if (!GenerateCommandLine(FPlan->Media, commandLine, errorMsg))
+        return false;
+    // The policy of the moment the plan was made holds for the whole download.
+    commandLine.SetOverwrite(FPlan->Settings.Overwrite);
+    return true;
+}
+
 QString TCommandLineGenerator::SubtitleLanguageCmd() const
 {
     return QStringLiteral(" -metadata:s:s:0 language=") + Iso639_2Tag(FParams.SubtitleCode);

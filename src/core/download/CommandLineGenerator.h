@@ -1,6 +1,7 @@
 #pragma once
 #include "core/download/MediaOptions.h"
 #include "core/download/CommandLine.h"
+#include "core/download/DownloadPlan.h"
 #include "core/catalogue/EncodingTemplate.h"
 #include "core/video/InterfaceFormat.h"
 #include "core/engine/EngineFacts.h"
@@ -20,6 +21,10 @@ public:
     // catalogue: the interface formats in preference order; the first format with the
     // requested code decides the shape of the chain. engine: what the core knows of its
     // engines (which options they take, the JavaScript runtime).
+    // The steps of a download plan (the plan outlives the generator).
+    explicit TCommandLineGenerator(const TDownloadPlan &plan);
+    bool Generate(TCommandLine &commandLine, QString &errorMsg);
+
     TCommandLineGenerator(const TSettings &settings, const TEngineFacts &engine, const QString &tempFolder,
                           const TEncodingTemplate &encodingTemplate, const TInterfaceFormatList &catalogue);
 
@@ -129,6 +134,8 @@ private:
 
     const TSettings &FSettings;
     TEngineFacts FEngine;
+    // The plan being built; null for a generation given its parts one by one.
+    const TDownloadPlan *FPlan = nullptr;
     QString FFileNameStub;
     QString FTempFolder; // with a trailing separator
     TEncodingTemplate FEncodingTemplate;

@@ -65,7 +65,8 @@ void TVideoItem::Download()
 {
     if (!FDownloadProcess)
         return;
-    const int overwrite = FHost.CurrentOverwrite ? FHost.CurrentOverwrite() : FDownloadProcess->Overwrite();
+    // The chain carries the policy its plan was made with.
+    const int overwrite = FDownloadProcess->CommandLine().Overwrite();
     FStopRequested = false;
     FDone = false;
     FDownloadProcess->SetBackendOutputFolder(FHost.BackendOutputFolder);

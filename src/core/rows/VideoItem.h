@@ -31,8 +31,6 @@ struct TRowDownloadResult
 // the row's first download. The row never reaches further into the program.
 struct TRowDownloadHost
 {
-    // Reads the settings again and returns the overwrite policy of the download that starts.
-    std::function<int()> CurrentOverwrite;
     // Where the engines' output logs go ("" for none).
     QString BackendOutputFolder;
     std::function<void(const QString &Msg, TLogType LogType)> AddToLog;
@@ -139,8 +137,8 @@ public:
     TCommandLine *CommandLine() const;
     // Hands a freshly generated chain to the download process (created when missing).
     void SetCommandLine(std::unique_ptr<TCommandLine> commandLine);
-    // Reloads the settings, shows the downloading look and starts the download process
-    // with the current overwrite setting. Needs a download process (SetCommandLine). Its
+    // Shows the downloading look and starts the download process with the overwrite
+    // policy its chain was planned with. Needs a download process (SetCommandLine). Its
     // end reaches the host's DownloadEnded once.
     void Download();
     // Stops the running child, if any, and shows the normal look.
