@@ -84,9 +84,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("proxy");
-        // One entry per step: "backend|tof|caption" , the Cmd text and the '|'-joined argument list.
+        // One entry per step: "backend|tof|caption" and the '|'-joined argument list.
         QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QStringList>("cmds");
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QStringList>("subtitles"); // per step "tempSub|sub" or ""
         QTest::addColumn<QStringList>("toDelete");
@@ -96,47 +95,37 @@ private Q_SLOTS:
         const QString noSub;
         QTest::newRow("m4a audio") << "140" << noSub << false << 0 << false << "" << "" << ""
             << QStringList{"0|2|Downloading audio [1/1]"}
-            << QStringList{R"( -o "$T.m4a" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 140  -v -c -w  "$U")"}
             << QStringList{"-o|$T.m4a|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|140|-v|-c|-w|--|$U"}
             << QStringList{""} << QStringList{} << "$T.m4a" << "$O/A_B_ C_.m4a";
 
         QTest::newRow("m4a audio, subtitle ignored, converted") << "140" << "en" << true << 0 << false << "" << "" << ""
             << QStringList{"0|2|Downloading audio [1/2]", "1|1|Converting [2/2]"}
-            << QStringList{R"( -o "$T.m4a" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 140  -v -c -w  "$U")",
-                           R"( -y -i "$T.m4a"  -b:a 192k "$C")"}
             << QStringList{"-o|$T.m4a|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|140|-v|-c|-w|--|$U",
                            "-y|-i|$T.m4a|-b:a|192k|$C"}
             << QStringList{"", ""} << QStringList{"$T.m4a"} << "$C" << "$O/A_B_ C_.mp3";
 
         QTest::newRow("webm audio") << "171" << noSub << false << 0 << false << "" << "" << ""
             << QStringList{"0|3|Downloading audio [1/1]"}
-            << QStringList{R"( -o "$T.webm" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 171  -v -c -w  "$U")"}
             << QStringList{"-o|$T.webm|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|171|-v|-c|-w|--|$U"}
             << QStringList{""} << QStringList{} << "$T.webm" << "$O/A_B_ C_.webm";
 
         QTest::newRow("opus audio") << "251" << noSub << false << 0 << false << "" << "" << ""
             << QStringList{"0|3|Downloading audio [1/1]"}
-            << QStringList{R"( -o "$T.opus" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 251  -v -c -w  "$U")"}
             << QStringList{"-o|$T.opus|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|251|-v|-c|-w|--|$U"}
             << QStringList{""} << QStringList{} << "$T.opus" << "$O/A_B_ C_.opus";
 
         QTest::newRow("3gp, subtitle ignored") << "17" << "en" << false << 0 << false << "" << "" << ""
             << QStringList{"0|4|Downloading [1/1]"}
-            << QStringList{R"( -o "$T.3gp" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 17  -v -c -w  "$U")"}
             << QStringList{"-o|$T.3gp|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|17|-v|-c|-w|--|$U"}
             << QStringList{""} << QStringList{} << "$T.3gp" << "$O/A_B_ C_.3gp";
 
         QTest::newRow("mp4 with audio") << "18" << noSub << false << 0 << false << "" << "" << ""
             << QStringList{"0|0|Downloading [1/1]"}
-            << QStringList{R"( -o "$T.mp4" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 18  -v -c -w   "$U")"}
             << QStringList{"-o|$T.mp4|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|18|-v|-c|-w|--|$U"}
             << QStringList{""} << QStringList{} << "$T.mp4" << "$O/A_B_ C_.mp4";
 
         QTest::newRow("mp4 with audio, subtitle, converted") << "18" << "en" << true << 0 << false << "" << "" << ""
             << QStringList{"0|0|Downloading [1/3]", "1|0|Muxing [2/3]", "1|1|Converting [3/3]"}
-            << QStringList{R"( -o "$T.mp4" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 18  -v -c -w  --write-sub --sub-lang en --sub-format vtt/srt/ttml/dfxp/tt/ass/lrc --convert-subs vtt "$U")",
-                           R"( -y -i "$T.mp4" -i "$T.srt" -c:v copy -c:a copy -c:s mov_text -metadata:s:s:0 language=eng -f mp4 "$T_muxed.mp4")",
-                           R"( -y -i "$T_muxed.mp4"  -b:a 192k "$C")"}
             << QStringList{"-o|$T.mp4|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|18|-v|-c|-w|--write-sub|--sub-lang|en|--sub-format|vtt/srt/ttml/dfxp/tt/ass/lrc|--convert-subs|vtt|--|$U",
                            "-y|-i|$T.mp4|-i|$T.srt|-c:v|copy|-c:a|copy|-c:s|mov_text|-metadata:s:s:0|language=eng|-f|mp4|$T_muxed.mp4",
                            "-y|-i|$T_muxed.mp4|-b:a|192k|$C"}
@@ -145,8 +134,6 @@ private Q_SLOTS:
 
         QTest::newRow("webm with audio, subtitle") << "43" << "en" << false << 0 << false << "" << "" << ""
             << QStringList{"0|1|Downloading [1/2]", "1|1|Muxing [2/2]"}
-            << QStringList{R"( -o "$T.webm" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 43  -v -c -w  --write-sub --sub-lang en --sub-format vtt/srt/ttml/dfxp/tt/ass/lrc --convert-subs vtt "$U")",
-                           R"( -y -i "$T.webm" -i "$T.en.vtt" -c:v copy -c:a copy -c:s webvtt -metadata:s:s:0 language=eng -f webm "$T_muxed.webm")"}
             << QStringList{"-o|$T.webm|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|43|-v|-c|-w|--write-sub|--sub-lang|en|--sub-format|vtt/srt/ttml/dfxp/tt/ass/lrc|--convert-subs|vtt|--|$U",
                            "-y|-i|$T.webm|-i|$T.en.vtt|-c:v|copy|-c:a|copy|-c:s|webvtt|-metadata:s:s:0|language=eng|-f|webm|$T_muxed.webm"}
             << QStringList{"$T.en.vtt|$T.srt", ""}
@@ -154,9 +141,6 @@ private Q_SLOTS:
 
         QTest::newRow("mp4 video only, subtitle") << "137" << "en" << false << 0 << false << "" << "" << ""
             << QStringList{"0|2|Downloading audio [1/3]", "0|0|Downloading video [2/3]", "1|0|Muxing [3/3]"}
-            << QStringList{R"( -o "$T.m4a" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 140  -v -c -w  "$U")",
-                           R"( -o "$T.mp4" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 137  -v -c -w  --write-sub --sub-lang en --sub-format vtt/srt/ttml/dfxp/tt/ass/lrc --convert-subs vtt "$U")",
-                           R"( -y -i "$T.mp4" -i "$T.m4a" -i "$T.srt" -c:v copy -c:a copy -c:s mov_text -metadata:s:s:0 language=eng -f mp4 "$T_muxed.mp4")"}
             << QStringList{"-o|$T.m4a|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|140|-v|-c|-w|--|$U",
                            "-o|$T.mp4|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|137|-v|-c|-w|--write-sub|--sub-lang|en|--sub-format|vtt/srt/ttml/dfxp/tt/ass/lrc|--convert-subs|vtt|--|$U",
                            "-y|-i|$T.mp4|-i|$T.m4a|-i|$T.srt|-c:v|copy|-c:a|copy|-c:s|mov_text|-metadata:s:s:0|language=eng|-f|mp4|$T_muxed.mp4"}
@@ -165,9 +149,6 @@ private Q_SLOTS:
 
         QTest::newRow("mp4 video only") << "137" << noSub << false << 0 << false << "" << "" << ""
             << QStringList{"0|2|Downloading audio [1/3]", "0|0|Downloading video [2/3]", "1|0|Muxing [3/3]"}
-            << QStringList{R"( -o "$T.m4a" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 140  -v -c -w  "$U")",
-                           R"( -o "$T.mp4" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 137  -v -c -w   "$U")",
-                           R"( -y -i "$T.mp4" -i "$T.m4a" -c:v copy -c:a copy -f mp4 "$T_muxed.mp4")"}
             << QStringList{"-o|$T.m4a|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|140|-v|-c|-w|--|$U",
                            "-o|$T.mp4|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|137|-v|-c|-w|--|$U",
                            "-y|-i|$T.mp4|-i|$T.m4a|-c:v|copy|-c:a|copy|-f|mp4|$T_muxed.mp4"}
@@ -176,9 +157,6 @@ private Q_SLOTS:
 
         QTest::newRow("webm video only, subtitle") << "248" << "en" << false << 0 << false << "" << "" << ""
             << QStringList{"0|3|Downloading audio [1/3]", "0|1|Downloading video [2/3]", "1|1|Muxing [3/3]"}
-            << QStringList{R"( -o "$T.opus" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 251  -v -c -w  "$U")",
-                           R"( -o "$T.webm" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 248  -v -c -w  --write-sub --sub-lang en --sub-format vtt/srt/ttml/dfxp/tt/ass/lrc --convert-subs vtt "$U")",
-                           R"( -y -i "$T.webm" -i "$T.opus" -i "$T.en.vtt" -c:v copy -c:a copy -c:s webvtt -metadata:s:s:0 language=eng -f webm "$T_muxed.webm")"}
             << QStringList{"-o|$T.opus|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|251|-v|-c|-w|--|$U",
                            "-o|$T.webm|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|248|-v|-c|-w|--write-sub|--sub-lang|en|--sub-format|vtt/srt/ttml/dfxp/tt/ass/lrc|--convert-subs|vtt|--|$U",
                            "-y|-i|$T.webm|-i|$T.opus|-i|$T.en.vtt|-c:v|copy|-c:a|copy|-c:s|webvtt|-metadata:s:s:0|language=eng|-f|webm|$T_muxed.webm"}
@@ -188,10 +166,6 @@ private Q_SLOTS:
         QTest::newRow("webm video only, converted") << "248" << noSub << true << 0 << false << "" << "" << ""
             << QStringList{"0|3|Downloading audio [1/4]", "0|1|Downloading video [2/4]", "1|1|Muxing [3/4]",
                            "1|1|Converting [4/4]"}
-            << QStringList{R"( -o "$T.opus" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 251  -v -c -w  "$U")",
-                           R"( -o "$T.webm" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 248  -v -c -w   "$U")",
-                           R"( -y -i "$T.webm" -i "$T.opus" -c:v copy -c:a copy -f webm "$T_muxed.webm")",
-                           R"( -y -i "$T_muxed.webm"  -b:a 192k "$C")"}
             << QStringList{"-o|$T.opus|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|251|-v|-c|-w|--|$U",
                            "-o|$T.webm|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|248|-v|-c|-w|--|$U",
                            "-y|-i|$T.webm|-i|$T.opus|-c:v|copy|-c:a|copy|-f|webm|$T_muxed.webm",
@@ -201,45 +175,36 @@ private Q_SLOTS:
 
         QTest::newRow("speed limit") << "140" << noSub << false << 500 << false << "" << "" << ""
             << QStringList{"0|2|Downloading audio [1/1]"}
-            << QStringList{R"( -o "$T.m4a" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 140 -r 500k  -v -c -w  "$U")"}
             << QStringList{"-o|$T.m4a|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|140|-r|500k|-v|-c|-w|--|$U"}
             << QStringList{""} << QStringList{} << "$T.m4a" << "$O/A_B_ C_.m4a";
 
         QTest::newRow("negative speed limit") << "140" << noSub << false << -5 << false << "" << "" << ""
             << QStringList{"0|2|Downloading audio [1/1]"}
-            << QStringList{R"( -o "$T.m4a" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 140  -v -c -w  "$U")"}
             << QStringList{"-o|$T.m4a|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|140|-v|-c|-w|--|$U"}
             << QStringList{""} << QStringList{} << "$T.m4a" << "$O/A_B_ C_.m4a";
 
         QTest::newRow("credentials with blanks") << "140" << noSub << false << 0 << true << "  bob smith " << " p@ss \"word " << ""
             << QStringList{"0|2|Downloading audio [1/1]"}
-            << QStringList{" -o \"$T.m4a\" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 140  -u bob smith -p \"p@ss \"word\"  -v -c -w  \"$U\""}
             << QStringList{"-o|$T.m4a|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|140|-u|bob smith|-p|p@ss \"word|-v|-c|-w|--|$U"}
             << QStringList{""} << QStringList{} << "$T.m4a" << "$O/A_B_ C_.m4a";
 
         QTest::newRow("user name of blanks") << "140" << noSub << false << 0 << true << "   " << "secret" << ""
             << QStringList{"0|2|Downloading audio [1/1]"}
-            << QStringList{R"( -o "$T.m4a" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 140  -v -c -w  "$U")"}
             << QStringList{"-o|$T.m4a|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|140|-v|-c|-w|--|$U"}
             << QStringList{""} << QStringList{} << "$T.m4a" << "$O/A_B_ C_.m4a";
 
         QTest::newRow("credentials switched off") << "140" << noSub << false << 0 << false << "bob" << "secret" << ""
             << QStringList{"0|2|Downloading audio [1/1]"}
-            << QStringList{R"( -o "$T.m4a" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 140  -v -c -w  "$U")"}
             << QStringList{"-o|$T.m4a|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|140|-v|-c|-w|--|$U"}
             << QStringList{""} << QStringList{} << "$T.m4a" << "$O/A_B_ C_.m4a";
 
         QTest::newRow("proxy") << "140" << noSub << false << 0 << false << "" << "" << " socks5://u:p@127.0.0.1:1080"
             << QStringList{"0|2|Downloading audio [1/1]"}
-            << QStringList{R"( -o "$T.m4a" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 140  --proxy  socks5://u:p@127.0.0.1:1080  -v -c -w  "$U")"}
             << QStringList{"-o|$T.m4a|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|140|--proxy| socks5://u:p@127.0.0.1:1080|-v|-c|-w|--|$U"}
             << QStringList{""} << QStringList{} << "$T.m4a" << "$O/A_B_ C_.m4a";
 
         QTest::newRow("everything") << "137" << "de" << false << 64 << true << "bob" << "pw" << "http://127.0.0.1:3128"
             << QStringList{"0|2|Downloading audio [1/3]", "0|0|Downloading video [2/3]", "1|0|Muxing [3/3]"}
-            << QStringList{R"( -o "$T.m4a" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 140 -r 64k  -u bob -p "pw"  --proxy http://127.0.0.1:3128  -v -c -w  "$U")",
-                           R"( -o "$T.mp4" -i --no-playlist --playlist-start 1 --playlist-end 1 -f 137 -r 64k  -u bob -p "pw"  --proxy http://127.0.0.1:3128  -v -c -w  --write-sub --sub-lang de --sub-format vtt/srt/ttml/dfxp/tt/ass/lrc --convert-subs vtt "$U")",
-                           R"( -y -i "$T.mp4" -i "$T.m4a" -i "$T.srt" -c:v copy -c:a copy -c:s mov_text -metadata:s:s:0 language=deu -f mp4 "$T_muxed.mp4")"}
             << QStringList{"-o|$T.m4a|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|140|-r|64k|-u|bob|-p|pw|--proxy|http://127.0.0.1:3128|-v|-c|-w|--|$U",
                            "-o|$T.mp4|-i|--no-playlist|--playlist-start|1|--playlist-end|1|-f|137|-r|64k|-u|bob|-p|pw|--proxy|http://127.0.0.1:3128|-v|-c|-w|--write-sub|--sub-lang|de|--sub-format|vtt/srt/ttml/dfxp/tt/ass/lrc|--convert-subs|vtt|--|$U",
                            "-y|-i|$T.mp4|-i|$T.m4a|-i|$T.srt|-c:v|copy|-c:a|copy|-c:s|mov_text|-metadata:s:s:0|language=deu|-f|mp4|$T_muxed.mp4"}
@@ -258,7 +223,6 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(QString, proxy);
         QFETCH(QStringList, steps);
-        QFETCH(QStringList, cmds);
         QFETCH(QStringList, args);
         QFETCH(QStringList, subtitles);
         QFETCH(QStringList, toDelete);
@@ -304,7 +268,6 @@ private Q_SLOTS:
             QCOMPARE(int(item.Backend), s.at(0).toInt());
             QCOMPARE(int(item.TempOutputFormat), s.at(1).toInt());
             QCOMPARE(item.InfoStr, s.at(2));
-            QCOMPARE(item.Cmd, Expand(cmds.at(i), t, c));
             QCOMPARE(item.Args, ExpandList(args.at(i).split(QLatin1Char('|')), t, c));
             QVERIFY(item.FileToDeleteAfter.isEmpty());
             if (subtitles.at(i).isEmpty()) {
@@ -319,6 +282,31 @@ private Q_SLOTS:
         QCOMPARE(cl.TempFilesToDelete(), ExpandList(toDelete, t, c));
         QCOMPARE(cl.FinalTempFilePath(), Expand(finalTemp, t, c));
         QCOMPARE(cl.FinalOutputFilePath(), Expand(finalOut, t, c));
+    }
+
+    // The text of a step is its argument list as the child gets it: one word per
+    // argument, quoted where a blank or a quote would blur where it ends, and a password
+    // never shown.
+    void commandTextIsTheArgumentList_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << QStringList{"-f", "140", "--", "https://x/v"} << " -f 140 -- https://x/v";
+        QTest::newRow("blank and quote") << QStringList{"-o", "/tmp/a b/\"c\".mp4", ""}
+                                         << " -o \"/tmp/a b/\\\"c\\\".mp4\" \"\"";
+        QTest::newRow("password") << QStringList{"-u", "bob", "-p", "s3cr3t pw", "-v"} << " -u bob -p ******** -v";
+        QTest::newRow("long forms") << QStringList{"--password", "x", "--video-password", "y"}
+                                    << " --password ******** --video-password ********";
+        QTest::newRow("a link that looks like the option") << QStringList{"--", "-p", "next"} << " -- -p next";
+    }
+    void commandTextIsTheArgumentList()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, text);
+        QCOMPARE(CommandText(args), text);
+        TCommandLineItem item;
+        item.Args = args;
+        QCOMPARE(item.Cmd(), text);
     }
 
     void oneRunAndSavedDocument()
@@ -342,14 +330,12 @@ private Q_SLOTS:
                                                       "--playlist-end|1|-f|140,137|--no-update|-v|-c|-w|--write-sub|--sub-lang|en|--sub-format|vtt/srt/ttml/dfxp/tt/ass/lrc|--convert-subs|vtt"),
                                        t, QString());
         QCOMPARE(fetch.Args, options.split(QLatin1Char('|')) << QStringLiteral("--load-info-json") << doc);
-        const QString cmd = QStringLiteral(" -o \"$T.f%(format_id)s\" -o \"subtitle:$T\" -i --no-playlist --playlist-start 1 "
-                                           "--playlist-end 1 -f 140,137  --no-update  -v -c -w  --write-sub --sub-lang en --sub-format vtt/srt/ttml/dfxp/tt/ass/lrc --convert-subs vtt "
-                                           "--load-info-json \"");
-        QCOMPARE(fetch.Cmd, Expand(cmd, t, QString()) + doc + QLatin1Char('"'));
+        // What the log shows is that very list.
+        QCOMPARE(fetch.Cmd(), CommandText(fetch.Args));
         QCOMPARE(fetch.InfoJsonPath, doc);
         // The same run from the link, for a document that is gone or out of date.
         QCOMPARE(fetch.LinkArgs, options.split(QLatin1Char('|')) << QStringLiteral("--") << kUrl);
-        QVERIFY(fetch.LinkCmd.endsWith(QStringLiteral(" --write-sub --sub-lang en --sub-format vtt/srt/ttml/dfxp/tt/ass/lrc --convert-subs vtt \"") + kUrl + QLatin1Char('"')));
+        QVERIFY(fetch.LinkCmd().endsWith(QStringLiteral(" --convert-subs vtt -- ") + kUrl));
 
         // Step 2 has no child of its own; its caption follows the video file's start.
         const TCommandLineItem video = cl.Item(1);

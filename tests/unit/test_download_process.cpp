@@ -169,7 +169,7 @@ private Q_SLOTS:
         QStringList captions;
         for (const TCommandLineItem &item : chain->CommandLineItems())
             captions << item.InfoStr;
-        const QString firstCmd = chain->Item(0).Cmd;
+        const QString firstCmd = chain->Item(0).Cmd();
         p.SetCommandLine(std::move(chain));
         QVERIFY(Run(p, rec));
 
@@ -633,7 +633,7 @@ private Q_SLOTS:
         QVERIFY(Run(p, rec));
         QCOMPARE(rec.Done.size(), 1);
         // The fake engine echoes its arguments, password included, as the real one does in
-        // verbose mode; neither that nor the command text may reach the file.
+        // verbose mode; neither that nor the command text may carry it into the file.
         QVERIFY(FFake.Calls().first().contains(QStringLiteral("s3cr3t pw")));
         QVERIFY(FFake.Calls().first().contains(proxy));
         const QStringList logs = FilesIn(Outputs());
@@ -644,7 +644,9 @@ private Q_SLOTS:
         QVERIFY(!log.contains(QStringLiteral("s3cr3t")));
         QVERIFY2(mvdtest::LeftoverPiece(log, password).isEmpty(), qPrintable(log));
         QVERIFY2(log.contains(QStringLiteral("alice:********@127.0.0.1")), qPrintable(log));
-        QVERIFY(log.startsWith(QStringLiteral("[debug] Command-line config:")));
+        // The run's arguments head the file, the password shown as stars.
+        QVERIFY2(log.section(QLatin1Char('\n'), 0, 0).contains(QStringLiteral(" -p ******** ")), qPrintable(log));
+        QVERIFY(log.contains(QStringLiteral("[debug] Command-line config:")));
         for (const TLogItem &item : FCore->Logs())
             QVERIFY2(mvdtest::LeftoverPiece(item.Msg, password).isEmpty(), qPrintable(item.Msg));
     }

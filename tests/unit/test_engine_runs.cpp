@@ -316,7 +316,7 @@ private Q_SLOTS:
             QVERIFY2(gen.GenerateCommandLine({link, QStringLiteral("18"), QString(), QStringLiteral("T")}, cl, error),
                      qPrintable(error));
             args = cl.Item(0).Args;
-            cmd = cl.Item(0).Cmd;
+            cmd = cl.Item(0).Cmd();
             tail = QStringList{QStringLiteral("--"), link};
         } else {
             FakeEngine fake;

@@ -582,7 +582,6 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
         TCommandLineItem step;
         step.Backend = bkffmpeg;
         step.Args = {QStringLiteral("-i"), QStringLiteral("in.mp4")};
-        step.Cmd = QStringLiteral(" -i in.mp4");
         step.InfoStr = QStringLiteral("Converting");
         chain->Append(step);
         chain->SetFinalTempFilePath(Path(QStringLiteral("never.mp4")));

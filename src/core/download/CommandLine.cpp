@@ -21,12 +21,10 @@ void TCommandLine::DropSubtitle(const QString &SubtitlePath, const QString &Temp
             const bool hasValue = k + 1 < item.Args.size();
             if (hasValue && a == QLatin1String("-i")
                 && (item.Args.at(k + 1) == SubtitlePath || item.Args.at(k + 1) == TempSubtitlePath)) {
-                item.Cmd.remove(QStringLiteral(" -i \"") + item.Args.at(k + 1) + QLatin1Char('"'));
                 ++k;
                 continue;
             }
             if (hasValue && (a == QLatin1String("-c:s") || a == QLatin1String("-metadata:s:s:0"))) {
-                item.Cmd.remove(QLatin1Char(' ') + a + QLatin1Char(' ') + item.Args.at(k + 1));
                 ++k;
                 continue;
             }

@@ -24,11 +24,6 @@ QString WithTrailingSeparator(const QString &folder)
     return folder + QLatin1Char('/');
 }
 
-QString Quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 // An FFmpeg step after the download that may fail without failing it: the download then
 // keeps its input. It starts with that input; the caller adds the rest.
 TCommandLineItem OptionalFfmpegStep(const QString &input)
@@ -39,23 +34,17 @@ TCommandLineItem OptionalFfmpegStep(const QString &input)
     step.Optional = true;
     step.FallbackResult = input;
     step.Args << QStringLiteral("-y") << QStringLiteral("-hide_banner") << QStringLiteral("-i") << input;
-    step.Cmd = QStringLiteral(" -y -hide_banner -i ") + Quoted(input);
     return step;
 }
 
-// Puts FFmpeg options in front of the step's output file, in its arguments and its text.
+// Puts FFmpeg options in front of the step's output file.
 void InsertBeforeOutput(TCommandLineItem &step, const QString &output, const QStringList &options)
 {
     const qsizetype at = step.Args.lastIndexOf(output);
-    const qsizetype cmdAt = step.Cmd.lastIndexOf(Quoted(output));
-    if (options.isEmpty() || at <= 0 || cmdAt <= 0)
+    if (options.isEmpty() || at <= 0)
         return;
-    QString text;
-    for (int i = 0; i + 1 < options.size(); i += 2)
-        text += options.at(i) + QLatin1Char(' ') + Quoted(options.at(i + 1)) + QLatin1Char(' ');
     for (qsizetype i = 0; i < options.size(); ++i)
         step.Args.insert(at + i, options.at(i));
-    step.Cmd.insert(cmdAt, text);
 }
 
 void LogInvoked(const char *name)
@@ -105,11 +94,6 @@ bool TCommandLineGenerator::Generate(TCommandLine &commandLine, QString &errorMs
     // The policy of the moment the plan was made holds for the whole download.
     commandLine.SetOverwrite(FPlan->Settings.Overwrite);
     return true;
-}
-
-QString TCommandLineGenerator::SubtitleLanguageCmd() const
-{
-    return QStringLiteral(" -metadata:s:s:0 language=") + Iso639_2Tag(FParams.SubtitleCode);
 }
 
 QStringList TCommandLineGenerator::SubtitleLanguageArgs() const
@@ -348,10 +332,8 @@ void TCommandLineGenerator::AddMoreSubtitlesCmd(TCommandLine &commandLine)
     const QString output = TempBase() + QStringLiteral("_subtitles.") + ext;
     TCommandLineItem step = OptionalFfmpegStep(input);
     step.Args << QStringLiteral("-i") << chosen;
-    step.Cmd += QStringLiteral(" -i ") + Quoted(chosen);
     for (const TSubtitleItem &item : FParams.MoreSubtitles) {
         step.Args << QStringLiteral("-i") << MoreSubtitlePath(item.Code);
-        step.Cmd += QStringLiteral(" -i ") + Quoted(MoreSubtitlePath(item.Code));
     }
     QStringList rest{QStringLiteral("-map"), QStringLiteral("0:v?"), QStringLiteral("-map"), QStringLiteral("0:a?")};
     for (int i = 0; i <= FParams.MoreSubtitles.size(); ++i)
@@ -363,11 +345,9 @@ void TCommandLineGenerator::AddMoreSubtitlesCmd(TCommandLine &commandLine)
     }
     rest << output;
     step.Args << rest;
-    for (const QString &a : std::as_const(rest))
-        step.Cmd += QLatin1Char(' ') + (a == output ? Quoted(a) : a);
     step.InfoStr = QStringLiteral("Adding subtitles [%1/%1]").arg(commandLine.Count() + 1);
     commandLine.Append(step);
-    LogCmd(QStringLiteral("AddMoreSubtitlesCmd cmd: "), step.Cmd);
+    LogCmd(QStringLiteral("AddMoreSubtitlesCmd cmd: "), step.Cmd());
     commandLine.TempFilesToDelete() << input;
     commandLine.SetFinalTempFilePath(output);
 }
@@ -400,15 +380,11 @@ void TCommandLineGenerator::PrepareSubtitles()
     LogInvoked("PrepareSubtitles");
     FCanMuxSub = !FParams.SubtitleCode.isEmpty();
     if (!FCanMuxSub) {
-        FSubtitleCmd = QStringLiteral(" ");
         FSubFilePath.clear();
         return;
     }
     // Sites keep some tracks only as SRT or TTML: the engine fetches the best form it can
     // turn into WebVTT and converts it, so the chain always finds the WebVTT file.
-    FSubtitleCmd = QLatin1Char(' ') + SubtitleWriteOptions().join(QLatin1Char(' ')) + QStringLiteral(" --sub-lang ")
-                   + SubtitleLanguages() + QStringLiteral(" --sub-format ") + SubtitleFormats()
-                   + QStringLiteral(" --convert-subs vtt");
     // The code comes from the site (or a project file) and ends up in a file name.
     FSubFilePath = FTempFolder + BuildFileName(FFileNameStub + QLatin1Char('.') + FParams.SubtitleCode,
                                                QStringLiteral(".vtt"));
@@ -439,10 +415,8 @@ bool TCommandLineGenerator::FindFormat()
 
 void TCommandLineGenerator::ApplyArgs(TCommandLineItem &item, const TArgs &args)
 {
-    item.Cmd = args.Cmd;
     item.Args = args.Args;
     item.InfoJsonPath = args.InfoJsonPath;
-    item.LinkCmd = args.LinkCmd;
     item.LinkArgs = args.LinkArgs;
 }
 
@@ -477,7 +451,7 @@ void TCommandLineGenerator::CreateAudioForConversionCmd(TCommandLine &commandLin
     ApplyArgs(item, CreateDownloadCmd(ext, kBestAudio, FParams.Url, false));
     item.InfoStr = QStringLiteral("Downloading audio [1/2]");
     commandLine.Append(item);
-    LogCmd(QStringLiteral("CreateAudioForConversionCmd cmd: "), item.Cmd);
+    LogCmd(QStringLiteral("CreateAudioForConversionCmd cmd: "), item.Cmd());
     commandLine.SetFinalOutputFilePath(OutputFilePath(ext));
     commandLine.SetFinalTempFilePath(TempBase() + ext);
 }
@@ -486,12 +460,10 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateDownloadCmd(const QStr
                                                                       const QString &url, bool withSubtitle)
 {
     const QString outputPath = TempBase() + ext;
-    return CreateDownloadCmdTo({QStringLiteral("-o"), outputPath}, QStringLiteral(" -o \"") + outputPath + QStringLiteral("\""),
-                               formatCode, url, withSubtitle);
+    return CreateDownloadCmdTo({QStringLiteral("-o"), outputPath}, formatCode, url, withSubtitle);
 }
 
 TCommandLineGenerator::TArgs TCommandLineGenerator::CreateDownloadCmdTo(const QStringList &outputArgs,
-                                                                        const QString &outputCmd,
                                                                         const QString &formatCode, const QString &url,
                                                                         bool withSubtitle)
 {
@@ -502,42 +474,32 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateDownloadCmdTo(const QS
            << QStringLiteral("--playlist-start") << QStringLiteral("1") << QStringLiteral("--playlist-end")
            << QStringLiteral("1") << QStringLiteral("-f") << code;
 
-    QString speed = QStringLiteral(" ");
-    if (FSettings.SpeedLimit > 0) {
-        speed = QStringLiteral(" -r ") + QString::number(FSettings.SpeedLimit) + QStringLiteral("k ");
+    if (FSettings.SpeedLimit > 0)
         r.Args << QStringLiteral("-r") << QString::number(FSettings.SpeedLimit) + QLatin1Char('k');
-    }
 
-    const QString learn = AppendLearnArgs(r.Args);
-    QString common = AppendEngineOptions(FSettings, FEngine, erDownload, r.Args);
-    common += AppendMediaOptions(FSettings, MediaStepFor(outputArgs), r.Args);
+    const bool learns = AppendLearnArgs(r.Args);
+    AppendEngineOptions(FSettings, FEngine, erDownload, r.Args);
+    AppendMediaOptions(FSettings, MediaStepFor(outputArgs), r.Args);
 
     // A run that learns the video is the only engine start of its download: it skips the
     // verbose header, whose probes of the system (file, ldconfig) cost about half a
     // second on a busy machine.
-    const QString verbose = learn.isEmpty() ? QStringLiteral(" -v -c -w ") : QStringLiteral(" -c -w ");
-    if (learn.isEmpty())
+    if (!learns)
         r.Args << QStringLiteral("-v");
     r.Args << QStringLiteral("-c") << QStringLiteral("-w");
-    const QString extra = withSubtitle ? FSubtitleCmd : QString();
     if (withSubtitle && FCanMuxSub)
         r.Args << SubtitleWriteOptions() << QStringLiteral("--sub-lang") << SubtitleLanguages()
                << QStringLiteral("--sub-format") << SubtitleFormats() << QStringLiteral("--convert-subs")
                << QStringLiteral("vtt");
-    const QString options = outputCmd + QStringLiteral(" -i --no-playlist --playlist-start 1 --playlist-end 1 -f ") +
-                            code + speed + learn + common + verbose + extra;
     const QStringList optionArgs = r.Args;
     // The link is never an option, even when it begins with "-".
     r.Args << QStringLiteral("--") << url;
-    r.Cmd = options + QStringLiteral(" \"") + url + QStringLiteral("\"");
     if (!FParams.InfoJsonPath.isEmpty()) {
         // The video as the adding learned it: the site is not asked again.
-        r.LinkCmd = r.Cmd;
         r.LinkArgs = r.Args;
         r.InfoJsonPath = FParams.InfoJsonPath;
         r.Args = optionArgs;
         r.Args << QStringLiteral("--load-info-json") << FParams.InfoJsonPath;
-        r.Cmd = options + QStringLiteral(" --load-info-json \"") + FParams.InfoJsonPath + QStringLiteral("\"");
     }
     return r;
 }
@@ -561,7 +523,7 @@ void TCommandLineGenerator::CreateSingleDownloadCmd(TCommandLine &commandLine, c
     ApplyArgs(item, CreateDownloadCmd(ext, code, FParams.Url, false));
     item.InfoStr = captionPrefix + QString::number(total) + QStringLiteral("]");
     commandLine.Append(item);
-    LogCmd(name + QStringLiteral(" cmd: "), item.Cmd);
+    LogCmd(name + QStringLiteral(" cmd: "), item.Cmd());
     commandLine.SetFinalOutputFilePath(OutputFilePath(ext));
     commandLine.SetFinalTempFilePath(TempBase() + ext);
 }
@@ -662,8 +624,6 @@ void TCommandLineGenerator::CreateVideoAudioDownloadCmd(TCommandLine &commandLin
         const QString subtitle = QStringLiteral("subtitle:") + TemplateLiteral(TempBase());
         // Audio first, as the steps are shown.
         a = CreateDownloadCmdTo({QStringLiteral("-o"), streams, QStringLiteral("-o"), subtitle},
-                                QStringLiteral(" -o \"") + streams + QStringLiteral("\" -o \"") + subtitle +
-                                    QStringLiteral("\""),
                                 audioCode + QLatin1Char(',') + FSelectedFormat->FormatCode, FParams.Url, true);
     } else {
         a = CreateDownloadCmd(audioExt, audioCode, FParams.Url, false);
@@ -671,7 +631,7 @@ void TCommandLineGenerator::CreateVideoAudioDownloadCmd(TCommandLine &commandLin
     ApplyArgs(audio, a);
     audio.InfoStr = QStringLiteral("Downloading audio [1/") + total + QStringLiteral("]");
     commandLine.Append(audio);
-    LogCmd(name + QStringLiteral(" cmd 1: "), audio.Cmd);
+    LogCmd(name + QStringLiteral(" cmd 1: "), audio.Cmd());
 
     TCommandLineItem video;
     video.Reset();
@@ -690,7 +650,7 @@ void TCommandLineGenerator::CreateVideoAudioDownloadCmd(TCommandLine &commandLin
         commandLine.TempFilesToDelete() << video.TempSubtitleFilePath << video.SubtitleFilePath;
     }
     commandLine.Append(video);
-    LogCmd(name + prefix2, oneRun ? QStringLiteral("(fetched by the run of step 1)") : video.Cmd);
+    LogCmd(name + prefix2, oneRun ? QStringLiteral("(fetched by the run of step 1)") : video.Cmd());
 
     FMuxedFilePath = TempBase() + QStringLiteral("_muxed") + containerExt;
     TCommandLineItem mux;
@@ -698,11 +658,10 @@ void TCommandLineGenerator::CreateVideoAudioDownloadCmd(TCommandLine &commandLin
     mux.Backend = bkffmpeg;
     mux.TempOutputFormat = videoTof;
     a = CreateMuxCmd(videoExt, audioExt, subtitleInput, codec, FCanMuxSub, FMuxedFilePath, container);
-    mux.Cmd = a.Cmd;
     mux.Args = a.Args;
     mux.InfoStr = QStringLiteral("Muxing [3/") + total + QStringLiteral("]");
     commandLine.Append(mux);
-    LogCmd(name + QStringLiteral(" cmd 3: "), mux.Cmd);
+    LogCmd(name + QStringLiteral(" cmd 3: "), mux.Cmd());
 
     commandLine.TempFilesToDelete() << TempBase() + audioExt << TempBase() + videoExt;
     commandLine.SetFinalOutputFilePath(OutputFilePath(containerExt));
@@ -739,7 +698,7 @@ void TCommandLineGenerator::CreateVideoDownloadCmd(TCommandLine &commandLine, bo
 
     if (!FCanMuxSub) {
         commandLine.Append(download);
-        LogCmd(name + QStringLiteral(" cmd 3: "), download.Cmd);
+        LogCmd(name + QStringLiteral(" cmd 3: "), download.Cmd());
         commandLine.SetFinalOutputFilePath(OutputFilePath(ext));
         commandLine.SetFinalTempFilePath(TempBase() + ext);
         return;
@@ -749,7 +708,7 @@ void TCommandLineGenerator::CreateVideoDownloadCmd(TCommandLine &commandLine, bo
     download.SubtitleFilePath = TempBase() + QStringLiteral(".srt");
     commandLine.TempFilesToDelete() << download.TempSubtitleFilePath << download.SubtitleFilePath;
     commandLine.Append(download);
-    LogCmd(name + QStringLiteral(" cmd 1: "), download.Cmd);
+    LogCmd(name + QStringLiteral(" cmd 1: "), download.Cmd());
 
     const QString subtitleInput = mp4 ? TempBase() + QStringLiteral(".srt") : FSubFilePath;
     const QString codec = mp4 ? QStringLiteral("mov_text") : QStringLiteral("webvtt");
@@ -760,12 +719,11 @@ void TCommandLineGenerator::CreateVideoDownloadCmd(TCommandLine &commandLine, bo
     mux.Backend = bkffmpeg;
     mux.TempOutputFormat = tof;
     const TArgs a = CreateMuxCmd2(ext, container, subtitleInput, codec, FMuxedFilePath);
-    mux.Cmd = a.Cmd;
     mux.Args = a.Args;
     mux.InfoStr = QStringLiteral("Muxing [2/") + QString::number(total) + QStringLiteral("]");
     PutMetadata(mux, FMuxedFilePath);
     commandLine.Append(mux);
-    LogCmd(name + QStringLiteral(" cmd 2: "), mux.Cmd);
+    LogCmd(name + QStringLiteral(" cmd 2: "), mux.Cmd());
 
     commandLine.TempFilesToDelete() << TempBase() + ext;
     commandLine.SetFinalOutputFilePath(OutputFilePath(ext));
@@ -781,28 +739,18 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateMuxCmd(const QString &
     const QString videoPath = TempBase() + videoExt;
     const QString audioPath = TempBase() + audioExt;
     TArgs r;
-    r.Cmd = QStringLiteral(" -y") + QStringLiteral(" -i \"") + videoPath + QStringLiteral("\" -i \"") + audioPath +
-            QStringLiteral("\"");
     r.Args << QStringLiteral("-y") << QStringLiteral("-i") << videoPath << QStringLiteral("-i") << audioPath;
     // Streams fetched by code carry no metadata of their own: the mux writes it.
     const QStringList metadata = MuxMetadataArgs(FSettings, FParams.Title, FParams.Fields);
-    QString metadataCmd;
-    for (int i = 0; i + 1 < metadata.size(); i += 2)
-        metadataCmd += QStringLiteral(" -metadata ") + Quoted(metadata.at(i + 1));
     if (withSubtitle) {
-        r.Cmd += QStringLiteral(" -i \"") + subtitleInput + QStringLiteral("\"") +
-                 QStringLiteral(" -c:v copy -c:a copy -c:s ") + subtitleCodec + SubtitleLanguageCmd() + metadataCmd +
-                 QStringLiteral(" -f ") + container + QStringLiteral(" ") + Quoted(outputPath);
         r.Args << QStringLiteral("-i") << subtitleInput << QStringLiteral("-c:v") << QStringLiteral("copy")
                << QStringLiteral("-c:a") << QStringLiteral("copy") << QStringLiteral("-c:s") << subtitleCodec
                << SubtitleLanguageArgs() << metadata << QStringLiteral("-f") << container << outputPath;
     } else {
-        r.Cmd += QStringLiteral(" -c:v copy -c:a copy") + metadataCmd + QStringLiteral(" -f ") + container
-            + QStringLiteral(" ") + Quoted(outputPath);
         r.Args << QStringLiteral("-c:v") << QStringLiteral("copy") << QStringLiteral("-c:a") << QStringLiteral("copy")
                << metadata << QStringLiteral("-f") << container << outputPath;
     }
-    LogCmd(QStringLiteral("CreateMuxCmd cmd: "), r.Cmd);
+    LogCmd(QStringLiteral("CreateMuxCmd cmd: "), CommandText(r.Args));
     return r;
 }
 
@@ -814,15 +762,11 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateMuxCmd2(const QString 
     LogInvoked("CreateMuxCmd2");
     const QString videoPath = TempBase() + videoExt;
     TArgs r;
-    r.Cmd = QStringLiteral(" -y") + QStringLiteral(" -i \"") + videoPath + QStringLiteral("\"") +
-            QStringLiteral(" -i \"") + subtitleInput + QStringLiteral("\"") +
-            QStringLiteral(" -c:v copy -c:a copy -c:s ") + subtitleCodec + SubtitleLanguageCmd() +
-            QStringLiteral(" -f ") + container + QStringLiteral(" ") + Quoted(outputPath);
     r.Args << QStringLiteral("-y") << QStringLiteral("-i") << videoPath << QStringLiteral("-i") << subtitleInput
            << QStringLiteral("-c:v") << QStringLiteral("copy") << QStringLiteral("-c:a") << QStringLiteral("copy")
            << QStringLiteral("-c:s") << subtitleCodec << SubtitleLanguageArgs() << QStringLiteral("-f") << container
            << outputPath;
-    LogCmd(QStringLiteral("CreateMuxCmd2 cmd: "), r.Cmd);
+    LogCmd(QStringLiteral("CreateMuxCmd2 cmd: "), CommandText(r.Args));
     return r;
 }
 
@@ -836,7 +780,6 @@ void TCommandLineGenerator::CreateEncodingCmd(TCommandLine &commandLine, int tot
     item.Reset();
     item.Backend = bkffmpeg;
     item.TempOutputFormat = tofWebm;
-    item.Cmd = TEncodingCommandline::Generate(input, output, FEncodingTemplate.Commandline, QString());
     item.Args = TEncodingCommandline::GenerateArgs(input, output, FEncodingTemplate.Commandline, QString());
     // The conversion writes a new file: the video's metadata goes into it here.
     PutMetadata(item, output);
@@ -860,15 +803,12 @@ void TCommandLineGenerator::PutMetadata(TCommandLineItem &step, const QString &o
     InsertBeforeOutput(step, output, MuxMetadataArgs(FSettings, FParams.Title, FParams.Fields));
 }
 
-QString TCommandLineGenerator::AppendLearnArgs(QStringList &args) const
+bool TCommandLineGenerator::AppendLearnArgs(QStringList &args) const
 {
     if (FLearnedInfoPath.isEmpty())
-        return QString();
-    QString text;
-    if (!FLearnMerge.isEmpty()) {
+        return false;
+    if (!FLearnMerge.isEmpty())
         args << QStringLiteral("--merge-output-format") << FLearnMerge;
-        text += QStringLiteral("--merge-output-format ") + FLearnMerge + QLatin1Char(' ');
-    }
     // Written as the format is chosen, before the transfer; a file rather than the console
     // keeps the engine's usual output (progress, destinations) as it is. The fields are
     // those the adding reads from the whole document, for the same name and tags.
@@ -876,8 +816,7 @@ QString TCommandLineGenerator::AppendLearnArgs(QStringList &args) const
         + QStringLiteral("})j");
     const QString file = TemplateLiteral(FLearnedInfoPath);
     args << QStringLiteral("--print-to-file") << what << file;
-    text += QStringLiteral("--print-to-file \"") + what + QStringLiteral("\" \"") + file + QStringLiteral("\" ");
-    return text;
+    return true;
 }
 
 bool TCommandLineGenerator::GenerateLearningChain(TCommandLine &commandLine, QString &errorMsg)
@@ -944,7 +883,6 @@ void TCommandLineGenerator::AddTagsCmd(TCommandLine &commandLine)
     const QString output = TempBase() + QStringLiteral("_tagged") + ext;
     TCommandLineItem step = OptionalFfmpegStep(input);
     step.Args << QStringLiteral("-map") << QStringLiteral("0") << QStringLiteral("-c") << QStringLiteral("copy") << output;
-    step.Cmd += QStringLiteral(" -map 0 -c copy ") + Quoted(output);
     step.LearnedMetadataBefore = output;
     const QString n = QString::number(commandLine.Count() + 1);
     step.InfoStr = QStringLiteral("Writing metadata [%1/%1]").arg(n);
@@ -952,7 +890,7 @@ void TCommandLineGenerator::AddTagsCmd(TCommandLine &commandLine)
     for (TCommandLineItem &item : commandLine.CommandLineItems())
         item.InfoStr.replace(total, QLatin1Char('/') + n + QLatin1Char(']'));
     commandLine.Append(step);
-    LogCmd(QStringLiteral("AddTagsCmd cmd: "), step.Cmd);
+    LogCmd(QStringLiteral("AddTagsCmd cmd: "), step.Cmd());
     commandLine.TempFilesToDelete() << input;
     commandLine.SetFinalTempFilePath(output);
 }
@@ -976,7 +914,7 @@ void TCommandLineGenerator::CompleteLearnedChain(TCommandLine &commandLine, cons
             continue;
         InsertBeforeOutput(step, step.LearnedMetadataBefore, metadata);
         step.LearnedMetadataBefore.clear();
-        Log(QStringLiteral("CompleteLearnedChain cmd: ") + MaskPassword(step.Cmd), QStringLiteral("Info"));
+        Log(QStringLiteral("CompleteLearnedChain cmd: ") + MaskPassword(step.Cmd()), QStringLiteral("Info"));
     }
     AppendCoverCmds(commandLine, fields.value(QStringLiteral("thumbnail")), commandLine.TempNameBase());
 }
@@ -1018,12 +956,10 @@ void TCommandLineGenerator::AppendCoverCmds(TCommandLine &commandLine, const QSt
                << QStringLiteral("-frames:v") << QStringLiteral("1") << QStringLiteral("-q:v") << QStringLiteral("2")
                << QStringLiteral("-update") << QStringLiteral("1") << QStringLiteral("-f") << QStringLiteral("image2")
                << cover;
-    fetch.Cmd = QStringLiteral(" -y -hide_banner -rw_timeout 30000000 -protocol_whitelist http,https,tcp,tls,crypto -i ")
-        + Quoted(url) + QStringLiteral(" -frames:v 1 -q:v 2 -update 1 -f image2 ") + Quoted(cover);
     fetch.InfoStr = QStringLiteral("Fetching the cover [%1/%2]").arg(commandLine.Count() + 1).arg(n);
     commandLine.Append(fetch);
     // FFmpeg steps hold no credentials; the general mask still covers the address.
-    Log(QStringLiteral("AddCoverCmds cmd 1: ") + MaskPassword(fetch.Cmd), QStringLiteral("Info"));
+    Log(QStringLiteral("AddCoverCmds cmd 1: ") + MaskPassword(fetch.Cmd()), QStringLiteral("Info"));
 
     const QString output = tempBase + QStringLiteral("_cover") + ext;
     TCommandLineItem embed = OptionalFfmpegStep(input);
@@ -1033,8 +969,6 @@ void TCommandLineGenerator::AppendCoverCmds(TCommandLine &commandLine, const QSt
                    << QStringLiteral("-attach") << cover << QStringLiteral("-metadata:s:t")
                    << QStringLiteral("mimetype=image/jpeg") << QStringLiteral("-metadata:s:t")
                    << QStringLiteral("filename=cover.jpg");
-        embed.Cmd += QStringLiteral(" -map 0 -c copy -attach ") + Quoted(cover)
-            + QStringLiteral(" -metadata:s:t mimetype=image/jpeg -metadata:s:t filename=cover.jpg");
     } else {
         // The picture follows the file's own streams: the first picture stream of a sound
         // file, the second of a video.
@@ -1042,14 +976,11 @@ void TCommandLineGenerator::AppendCoverCmds(TCommandLine &commandLine, const QSt
         embed.Args << QStringLiteral("-i") << cover << QStringLiteral("-map") << QStringLiteral("0")
                    << QStringLiteral("-map") << QStringLiteral("1:v:0") << QStringLiteral("-c") << QStringLiteral("copy")
                    << picture << QStringLiteral("attached_pic");
-        embed.Cmd += QStringLiteral(" -i ") + Quoted(cover) + QStringLiteral(" -map 0 -map 1:v:0 -c copy ") + picture
-            + QStringLiteral(" attached_pic");
     }
     embed.Args << output;
-    embed.Cmd += QLatin1Char(' ') + Quoted(output);
     embed.InfoStr = QStringLiteral("Writing the cover [%1/%1]").arg(n);
     commandLine.Append(embed);
-    Log(QStringLiteral("AddCoverCmds cmd 2: ") + MaskPassword(embed.Cmd), QStringLiteral("Info"));
+    Log(QStringLiteral("AddCoverCmds cmd 2: ") + MaskPassword(embed.Cmd()), QStringLiteral("Info"));
 
     commandLine.TempFilesToDelete() << input << cover;
     commandLine.SetFinalTempFilePath(output);

@@ -45,11 +45,9 @@ public:
 private:
     struct TArgs
     {
-        QString Cmd;
         QStringList Args;
         // For engine runs that read the saved document: the same run learning the video
         // from its link (empty when Cmd and Args already use the link).
-        QString LinkCmd;
         QStringList LinkArgs;
         QString InfoJsonPath;
     };
@@ -65,8 +63,8 @@ private:
     static QString SubtitleFormats();
     bool FindFormat();
     TArgs CreateDownloadCmd(const QString &ext, const QString &formatCode, const QString &url, bool withSubtitle);
-    // The same with output options of the caller's choice (argument list and their text).
-    TArgs CreateDownloadCmdTo(const QStringList &outputArgs, const QString &outputCmd, const QString &formatCode,
+    // The same with output options of the caller's choice.
+    TArgs CreateDownloadCmdTo(const QStringList &outputArgs, const QString &formatCode,
                               const QString &url, bool withSubtitle);
     static void ApplyArgs(TCommandLineItem &item, const TArgs &args);
     // Whether one engine run can fetch both streams (and the subtitle) of the
@@ -110,12 +108,12 @@ private:
     // from the link and downloads what the format selector picks (joining the streams
     // itself), and leaves the title in a file of the temporary folder.
     bool GenerateLearningChain(TCommandLine &commandLine, QString &errorMsg);
-    // The options a learning run adds to its download step; returns their text.
-    QString AppendLearnArgs(QStringList &args) const;
+    // The options a learning run adds to its download step; false for a run that learns
+    // nothing (nothing added).
+    bool AppendLearnArgs(QStringList &args) const;
 
     QString TempBase() const { return FTempFolder + FFileNameStub; }
     // The mux's language tag of the chosen subtitle (ISO 639-2).
-    QString SubtitleLanguageCmd() const;
     QStringList SubtitleLanguageArgs() const;
     // ".<ext>" of a format without a recipe container, when the extension is one of ours.
     QString OwnFileExt() const;
@@ -142,7 +140,6 @@ private:
     TInterfaceFormatList FCatalogue;
     TFormatPtr FSelectedFormat;
     QString FMuxedFilePath;
-    QString FSubtitleCmd;
     QString FSubFilePath;
     bool FCanMuxSub = false;
     bool FCanEncode = false;

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/engine/Backend.h"
+#include "core/engine/CommandText.h"
 #include "core/video/MediaKinds.h"
 #include "core/video/Format.h"
 
@@ -16,11 +17,12 @@
 struct TCommandLineItem
 {
     TBackend Backend = bkyoutubedl;
-    // The argument text as it is shown and logged (begins with a blank, no program name).
-    QString Cmd;
-    // The same arguments, one per element, as the child process receives them. Outside
-    // values (link, paths, credentials, proxy) are single elements; the link follows "--".
+    // The arguments, one per element, as the child process receives them. Outside values
+    // (link, paths, credentials, proxy) are single elements; the link follows "--".
     QStringList Args;
+    // The arguments as they are shown and logged (begins with a blank, no program name),
+    // always made from the list itself.
+    QString Cmd() const { return CommandText(Args); }
     QString FileToDeleteAfter;
     TTempOutputFormat TempOutputFormat = tofNone;
     QString InfoStr;
@@ -30,8 +32,8 @@ struct TCommandLineItem
     // and the same step learning the video from its link instead (used when the document
     // is gone or its stream addresses no longer answer). Empty for other steps.
     QString InfoJsonPath;
-    QString LinkCmd;
     QStringList LinkArgs;
+    QString LinkCmd() const { return CommandText(LinkArgs); }
     // The step has no child of its own: the child of the step before it does this step's
     // work too. The caption moves to this step when the child's output holds StartMarker.
     bool SharedRun = false;
@@ -50,7 +52,6 @@ struct TCommandLineItem
     void Reset()
     {
         Backend = bkyoutubedl;
-        Cmd.clear();
         Args.clear();
         FileToDeleteAfter.clear();
         TempOutputFormat = tofNone;
@@ -58,7 +59,6 @@ struct TCommandLineItem
         TempSubtitleFilePath.clear();
         SubtitleFilePath.clear();
         InfoJsonPath.clear();
-        LinkCmd.clear();
         LinkArgs.clear();
         SharedRun = false;
         StartMarker.clear();

@@ -51,7 +51,7 @@ QString ChainFingerprint(const TCommandLine &Chain)
 {
     QStringList parts;
     for (const TCommandLineItem &i : Chain.CommandLineItems()) {
-        parts << QString::number(int(i.Backend)) << i.Cmd << i.Args << QStringLiteral("\x1d") << i.LinkArgs
+        parts << QString::number(int(i.Backend)) << i.Args << QStringLiteral("\x1d") << i.LinkArgs
               << i.FileToDeleteAfter << QString::number(int(i.TempOutputFormat)) << i.InfoStr << i.TempSubtitleFilePath
               << i.SubtitleFilePath << i.InfoJsonPath << QString::number(i.SharedRun) << i.StartMarker
               << i.LearnedInfoPath << i.LearnedMetadataBefore << QStringLiteral("\x1c");
@@ -201,8 +201,8 @@ bool TDownloadProcess::Prestart()
     args.insert(link, QStringLiteral("--exec"));
     FCommandLine->SetCommandLineItemIndex(0);
     FRunFirstItem = 0;
-    FRunCmd = first.Cmd;
     FRunArgs = args;
+    FRunCmd = CommandText(FRunArgs);
     FRunFromLink = true;
     FHeldLines.clear();
     FPrestart = prWaiting;
@@ -451,8 +451,8 @@ void TDownloadProcess::RunCommandLineItem(const TCommandLineItem &Item)
         return;
     }
     FRunFirstItem = FCommandLine->CommandLineItemIndex();
-    FRunCmd = Item.Cmd;
     FRunArgs = Item.Args;
+    FRunCmd = CommandText(FRunArgs);
     FRunFromLink = Item.LinkArgs.isEmpty();
     FProgramPath = BackendPath ? BackendPath(Item.Backend) : QString();
     FProcess->SetProgram(FProgramPath);
@@ -468,8 +468,8 @@ void TDownloadProcess::RunCommandLineItem(const TCommandLineItem &Item)
 void TDownloadProcess::RunFromLink(const TCommandLineItem &Item)
 {
     FRunFirstItem = FCommandLine->CommandLineItemIndex();
-    FRunCmd = Item.LinkCmd;
     FRunArgs = Item.LinkArgs;
+    FRunCmd = CommandText(FRunArgs);
     FRunFromLink = true;
     FProgramPath = BackendPath ? BackendPath(Item.Backend) : QString();
     FProcess->SetProgram(FProgramPath);
@@ -829,7 +829,6 @@ void TDownloadProcess::AddChapterConversions()
         step.Reset();
         step.Backend = bkffmpeg;
         step.Optional = true;
-        step.Cmd = TEncodingCommandline::Generate(source, target, pattern, QString());
         step.Args = TEncodingCommandline::GenerateArgs(source, target, pattern, QString());
         step.InfoStr = QStringLiteral("Converting chapter %1 of %2").arg(i + 1).arg(parts.size());
         FCommandLine->CommandLineItems().insert(at++, step);
@@ -862,8 +861,8 @@ void TDownloadProcess::SaveBackendOutput()
 
     QStringList lines = output;
     output.clear();
-    if (!FRunCmd.contains(QStringLiteral("-p \"")))
-        lines.prepend(FRunCmd);
+    // The text shows no password (CommandText masks it).
+    lines.prepend(FRunCmd);
     // Engines echo their arguments in verbose mode; the password must not reach the file.
     const QString password = PasswordOf(FRunArgs);
     for (QString &l : lines) {
