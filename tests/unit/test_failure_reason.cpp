@@ -205,8 +205,8 @@ private Q_SLOTS:
 
     // What the programs wrote when a run failed, byte for byte, read as the runner reads
     // it: the console's lines (a carriage return rewrites the line) go to the failure one
-    // by one. The pieces are cut after every carriage return and line feed, as a child
-    // that writes line by line may deliver them.
+    // by one. The output comes cut after every carriage return and line feed, as a child
+    // that writes line by line may deliver it, and in one piece, as a busy pipe delivers it.
     void failedRunsAsTheConsoleShowsThem_data()
     {
         QTest::addColumn<int>("backend");
@@ -319,22 +319,24 @@ private Q_SLOTS:
         QFETCH(QByteArray, output);
         QFETCH(QString, raw);
         QFETCH(QString, plain);
-        TConsoleLineAssembler console;
-        TFailureReason reason;
-        std::vector<TConsoleLineEvent> events;
-        qsizetype from = 0;
-        while (from < output.size()) {
-            qsizetype end = from;
-            while (end < output.size() && output.at(end) != '\r' && output.at(end) != '\n')
-                ++end;
-            const qsizetype length = std::min(end + 1, output.size()) - from;
-            console.Feed(QByteArrayView(output.constData() + from, length), events);
-            from += length;
+        for (const bool linePieces : {true, false}) {
+            TConsoleLineAssembler console;
+            TFailureReason reason;
+            std::vector<TConsoleLineEvent> events;
+            qsizetype from = 0;
+            while (from < output.size()) {
+                qsizetype end = from;
+                while (linePieces && end < output.size() && output.at(end) != '\r' && output.at(end) != '\n')
+                    ++end;
+                const qsizetype length = linePieces ? std::min(end + 1, output.size()) - from : output.size();
+                console.Feed(QByteArrayView(output.constData() + from, length), events);
+                from += length;
+            }
+            for (const TConsoleLineEvent &e : events)
+                reason.Feed(e.Text.trimmed(), TBackend(backend));
+            QCOMPARE(reason.RawLine(), raw);
+            QCOMPARE(reason.Plain(), plain);
         }
-        for (const TConsoleLineEvent &e : events)
-            reason.Feed(e.Text.trimmed(), TBackend(backend));
-        QCOMPARE(reason.RawLine(), raw);
-        QCOMPARE(reason.Plain(), plain);
     }
 
     // The engine refuses a wrong extra argument on its usage line, not with "ERROR:".

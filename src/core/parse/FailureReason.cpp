@@ -285,15 +285,26 @@ QString TFailureReason::WithoutProgressLeftover(QStringView Line) const
     // A message FFmpeg writes over its progress line keeps that line's tail when it is
     // shorter: the console shows "<message><rest of the progress line>".
     const qsizetype n = Line.size();
-    if (FProgressLine.size() != n)
+    if (FProgressLine.size() == n) {
+        // The progress line was the last one read: the leftover is exactly its tail.
+        qsizetype k = n;
+        while (k > 0 && Line.at(k - 1) == FProgressLine.at(k - 1))
+            --k;
+        if (k > 0 && Line.mid(k).contains(QLatin1Char('=')))
+            return Line.left(k).trimmed().toString();
+    }
+    // Both came in one read: the leftover is whole progress fields up to "speed=", after
+    // what is left of the field the message ended in (mostly digits).
+    static const QRegularExpression fields(QStringLiteral(
+        R"((?: +(?:frame|fps|q|L?size|time|bitrate|dup|drop|speed)= *[^ =]+)+$)"));
+    const QRegularExpressionMatch m = fields.match(Line);
+    if (!m.hasMatch() || m.capturedStart() == 0 || !m.captured().contains(QLatin1String(" speed=")))
         return Line.toString();
-    qsizetype k = n;
-    while (k > 0 && Line.at(k - 1) == FProgressLine.at(k - 1))
-        --k;
-    constexpr qsizetype MinLeftover = 4; // a shorter match is more likely chance than a leftover
-    if (k == 0 || n - k < MinLeftover)
-        return Line.toString();
-    return Line.left(k).trimmed().toString();
+    QStringView message = Line.left(m.capturedStart());
+    while (!message.isEmpty() && (message.back().isDigit() || message.back() == QLatin1Char('.')
+                                  || message.back() == QLatin1Char(':')))
+        message.chop(1);
+    return message.trimmed().toString();
 }
 
 void TFailureReason::Choose()
