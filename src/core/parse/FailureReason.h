@@ -22,7 +22,7 @@ bool IsErrorLine(QStringView Line, TBackend Backend);
 } // namespace FailureReason
 
 // Follows the output of one run of a step's program and keeps why it failed, so that a
-// failed download can say so: the last error line whose cause the table above knows (a
+// failed download can say so: the last error line whose cause PlainWords knows by name (a
 // refused connection stays the reason when the engine then only says "The downloaded file
 // is empty"), else the last error line, else the exception line of an engine crash or
 // the last of its retry warnings.
