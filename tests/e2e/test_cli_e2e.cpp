@@ -206,6 +206,55 @@ private Q_SLOTS:
         QVERIFY(FilesIn(out.path()).isEmpty());
     }
 
+    // The site answers while the video is learned, then is gone (its connection refused)
+    // or drops the connection when the streams are fetched: the row's line and the error
+    // output name the cause, with the engine's own line below.
+    void siteGoneAtDownloadTimeIsNamed_data()
+    {
+        QTest::addColumn<bool>("gone");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("engineWords");
+        QTest::newRow("connection refused")
+            << true << "The site refused the connection: nothing answers at its address (connection refused)."
+            << "Connection refused";
+        QTest::newRow("connection reset") << false << "The connection dropped; try again."
+                                          << "Connection reset by peer";
+    }
+
+    void siteGoneAtDownloadTimeIsNamed()
+    {
+        QFETCH(bool, gone);
+        QFETCH(QString, plain);
+        QFETCH(QString, engineWords);
+        DashFixture site;
+        if (!site.IsReady())
+            QSKIP(qPrintable(site.ErrorMsg()));
+        LocalHttpServer &server = site.Server();
+        if (gone) {
+            const QByteArray manifest = site.Manifest().toUtf8();
+            server.SetHandler(QStringLiteral("/video.mpd"), [&server, manifest](const RecordedRequest &) {
+                // This answer still goes out; the next connection is refused.
+                server.StopListening();
+                return HttpResponse{200, {{"Content-Type", "application/dash+xml"}}, manifest};
+            });
+        } else {
+            for (const char *file : {"/137.mp4", "/140.m4a"})
+                server.SetRoute(QString::fromLatin1(file), HttpResponse{.Reset = true});
+        }
+        QTemporaryDir out;
+        const CliResult r = RunCli({QStringLiteral("download"), site.ManifestUrl(), QStringLiteral("--format"),
+                                    QStringLiteral("1080p MP4"), QStringLiteral("--output"), out.path()});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.out.contains(QStringLiteral(": Download failed: ") + plain), qPrintable(r.out));
+        QVERIFY(r.out.contains(QStringLiteral("Failed downloads 1.")));
+        QVERIFY2(r.err.contains(QStringLiteral("error: Download failed: ")) && r.err.contains(plain), qPrintable(r.err));
+        QVERIFY2(r.err.contains(engineWords), qPrintable(r.err));
+        QVERIFY(FilesIn(out.path()).isEmpty());
+        // The streams were asked for only where the site still took connections.
+        QCOMPARE(server.RequestCount(QStringLiteral("/video.mpd")), 1);
+        QCOMPARE(server.RequestCount() > 1, !gone);
+    }
+
     void parallelDownloadsAllLinks()
     {
         QTemporaryDir out;

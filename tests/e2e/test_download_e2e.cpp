@@ -181,11 +181,12 @@ private Q_SLOTS:
     }
 
     // A video added through the adder: the row keeps the engine's document.
-    TVideoItem *AddFromSite()
+    TVideoItem *AddFromSite() { return AddFromSite(FDash->ManifestUrl()); }
+    TVideoItem *AddFromSite(const QString &link)
     {
         TVideoAdder adder(*FCore);
         QString err;
-        adder.ExtractVideoInfo(FDash->ManifestUrl(), err);
+        adder.ExtractVideoInfo(link, err);
         if (!err.isEmpty() || FCore->Items.isEmpty())
             return nullptr;
         TVideoItem *item = FCore->Items.last().get();
@@ -262,6 +263,54 @@ private Q_SLOTS:
                 seen |= s.startsWith(QLatin1String(caption));
             QVERIFY2(seen, caption);
         }
+    }
+
+    // The site answered when the video was added, but when its streams are fetched it is
+    // gone (the connection is refused) or drops the connection: the row says so in plain
+    // words and the log keeps the engine's own line.
+    void siteGoneAtDownloadTime_data()
+    {
+        QTest::addColumn<bool>("gone");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("engineWords");
+        QTest::newRow("connection refused")
+            << true << "The site refused the connection: nothing answers at its address (connection refused)."
+            << "Connection refused";
+        QTest::newRow("connection reset") << false << "The connection dropped; try again."
+                                          << "Connection reset by peer";
+    }
+
+    void siteGoneAtDownloadTime()
+    {
+        QFETCH(bool, gone);
+        QFETCH(QString, plain);
+        QFETCH(QString, engineWords);
+        DashFixture site;
+        if (!site.IsReady())
+            QSKIP(qPrintable(site.ErrorMsg()));
+        TVideoItem *item = AddFromSite(site.ManifestUrl());
+        QVERIFY(item);
+        site.Server().ClearRequests();
+        if (gone) {
+            site.Server().StopListening();
+        } else {
+            for (const char *file : {"/137.mp4", "/140.m4a", "/en.vtt"})
+                site.Server().SetRoute(QString::fromLatin1(file), HttpResponse{.Reset = true});
+        }
+        FDownloads->DownloadItem(0);
+        QVERIFY(QTest::qWaitFor([&] { return item->State() == tdsFinished; }, 120000));
+
+        QCOMPARE(FRow.States.last(), QStringLiteral("Download failed: ") + plain);
+        bool logged = false;
+        for (const TLogItem &l : FCore->Logs())
+            logged |= l.LogType == ltInfo && l.Msg.startsWith(QLatin1String("  ")) && l.Msg.contains(engineWords);
+        QVERIFY2(logged, qPrintable(engineWords));
+        // Dropped connections reached the server; a refused one never did.
+        QCOMPARE(site.Server().RequestCount() > 0, !gone);
+        QCOMPARE(QDir(FOut->path()).entryList(QDir::Files), QStringList());
+        // Only the row's saved document stays, for the next try.
+        QCOMPARE(QDir(FCore->TempFolder).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(item->InfoJsonPath()).fileName()});
     }
 
     // Sites other than the catalogue's often keep a subtitle only as SRT or TTML: the

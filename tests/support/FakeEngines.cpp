@@ -40,7 +40,7 @@ while [ -n "$rest" ]; do
   f="${rest%%,*}"; rest="${rest#*,}"
   file=$(name "$out" "$f")
   if [ -n "$MVD_FAKE_FAIL_FORMAT" ] && [ "$f" = "$MVD_FAKE_FAIL_FORMAT" ]; then
-    echo "ERROR: requested format not available"
+    if [ -n "$MVD_FAKE_FAIL_OUTPUT" ]; then cat "$MVD_FAKE_FAIL_OUTPUT"; else echo "ERROR: requested format not available"; fi
     exit 1
   fi
   printf '[download] Destination: %s\n' "$file"
@@ -69,7 +69,10 @@ $a"
   fi
   prev="$a"; last="$a"
 done
-if [ "$MVD_FAKE_FFMPEG_FAIL" = 1 ]; then echo "Conversion failed!"; exit 1; fi
+if [ "$MVD_FAKE_FFMPEG_FAIL" = 1 ]; then
+  if [ -n "$MVD_FAKE_FAIL_OUTPUT" ]; then cat "$MVD_FAKE_FAIL_OUTPUT" >&2; else echo "Conversion failed!"; fi
+  exit 1
+fi
 if [ "$MVD_FAKE_FFMPEG_FAIL" = subtitle ]; then
   case "$inputs" in *.srt*|*.vtt*) echo "Invalid data found when processing input"; exit 1 ;; esac
 fi
@@ -139,6 +142,7 @@ void FakeEngines::ResetBehaviour()
     qunsetenv("MVD_FAKE_NO_SUBTITLE");
     qunsetenv("MVD_FAKE_FFMPEG_FAIL");
     qunsetenv("MVD_FAKE_SUBTITLE_TEXT");
+    qunsetenv("MVD_FAKE_FAIL_OUTPUT");
 }
 
 bool ProcessAlive(qint64 pid)

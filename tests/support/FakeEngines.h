@@ -10,6 +10,8 @@
 //   MVD_FAKE_SUBTITLE_TEXT=<text> the engine writes this as the subtitle
 //   MVD_FAKE_FFMPEG_FAIL=1        FFmpeg fails
 //   MVD_FAKE_FFMPEG_FAIL=subtitle FFmpeg fails when one of its inputs is a subtitle
+//   MVD_FAKE_FAIL_OUTPUT=<file>   the failing engine or FFmpeg writes this file's bytes
+//                                 (a real program's output) instead of its own error line
 // FFmpeg fails on its own when an input file is missing, like the real one.
 #include <QString>
 #include <QStringList>

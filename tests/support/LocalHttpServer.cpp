@@ -14,6 +14,8 @@
 #include <atomic>
 #include <mutex>
 
+#include <sys/socket.h>
+
 namespace mvdtest {
 
 namespace {
@@ -178,6 +180,13 @@ void LocalHttpServer::Impl::Answer(QPointer<QTcpSocket> socket, const HttpRespon
 {
     if (!socket)
         return;
+    if (response.Reset) {
+        // Closing with a zero linger time sends a reset instead of the orderly end.
+        const linger reset{1, 0};
+        ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+        socket->abort();
+        return;
+    }
     QByteArray body = response.Body;
     if (!response.FilePath.isEmpty()) {
         QFile file(response.FilePath);
@@ -273,6 +282,19 @@ LocalHttpServer::~LocalHttpServer()
 bool LocalHttpServer::IsListening() const
 {
     return d->ListenPort != 0;
+}
+
+void LocalHttpServer::StopListening()
+{
+    Impl *impl = d.get();
+    const auto stop = [impl] {
+        if (impl->Server)
+            impl->Server->close();
+    };
+    if (QThread::currentThread() == &d->Thread)
+        stop();
+    else
+        QMetaObject::invokeMethod(d->Context, stop, Qt::BlockingQueuedConnection);
 }
 
 quint16 LocalHttpServer::Port() const

@@ -19,8 +19,8 @@
 // Routes match the path without the query. A path with no route answers 404 "Not Found".
 // Responses may wait before the headers (DelayMs) and may trickle the body in chunks
 // (ChunkSize/ChunkDelayMs); OmitContentLength sends the body with no size announced
-// (the end is the closing of the connection); an Endless body never ends. Handlers run on
-// the server thread.
+// (the end is the closing of the connection); an Endless body never ends; Reset drops the
+// connection instead of answering. Handlers run on the server thread.
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -45,6 +45,8 @@ struct HttpResponse
     QString FilePath;         // when set, the body is this file's content
     bool Endless = false;     // the body is sent again and again until the client leaves
                               // (no size announced); BodyBytesSent() counts what went out
+    bool Reset = false;       // no answer: the connection is reset (TCP RST), as a server
+                              // that drops it does
 };
 
 struct RecordedRequest
@@ -72,6 +74,10 @@ public:
     LocalHttpServer &operator=(const LocalHttpServer &) = delete;
 
     bool IsListening() const;
+    // Takes no more connections: from now on a client's connection is refused, as by a
+    // server that has gone. Connections already open are still answered. May be called
+    // from a handler.
+    void StopListening();
     quint16 Port() const;
     QString BaseUrl() const;                  // "http://127.0.0.1:<port>"
     QString Url(const QString &path) const;   // BaseUrl() + path

@@ -419,6 +419,71 @@ private Q_SLOTS:
             QVERIFY2(LogsContain(logged), qPrintable(logged));
     }
 
+    // What the engine or FFmpeg wrote when it failed, through the real pipe and runner:
+    // the failure names the cause, never only "Download failed".
+    void failureNamesTheCause_data()
+    {
+        QTest::addColumn<QByteArray>("env");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("engine: stream address refused")
+            << QByteArray("MVD_FAKE_FAIL_FORMAT") << QByteArray("140")
+            << QByteArray("[info] clip: Downloading 1 format(s): 140+137\n"
+                          "[download] Got error: HTTPConnection(host='127.0.0.1', port=18847): Failed to establish a "
+                          "new connection: [Errno 111] Connection refused. Retrying (10/10)...\n"
+                          "ERROR: \r[download] Got error: HTTPConnection(host='127.0.0.1', port=18847): Failed to "
+                          "establish a new connection: [Errno 111] Connection refused. Giving up after 10 retries\n"
+                          "  File \"/usr/lib/python3/dist-packages/yt_dlp/YoutubeDL.py\", line 944, in trouble\n"
+                          "    tb_data = traceback.format_list(traceback.extract_stack())\n")
+            << "[download] Got error: HTTPConnection(host='127.0.0.1', port=18847): Failed to establish a new "
+               "connection: [Errno 111] Connection refused. Giving up after 10 retries"
+            << "The site refused the connection: nothing answers at its address (connection refused).";
+        QTest::newRow("engine: something else")
+            << QByteArray("MVD_FAKE_FAIL_FORMAT") << QByteArray("140")
+            << QByteArray("ERROR: \r[download] Got error: 5000 bytes read, 27538 more expected. Giving up after 10 "
+                          "retries\n")
+            << "[download] Got error: 5000 bytes read, 27538 more expected. Giving up after 10 retries"
+            << "5000 bytes read, 27538 more expected. Giving up after 10 retries";
+        QTest::newRow("FFmpeg: error over its progress")
+            << QByteArray("MVD_FAKE_FFMPEG_FAIL") << QByteArray("1")
+            << QByteArray("frame=  243 fps=0.0 q=15.0 size=     256kB time=00:00:10.00 bitrate= 209.6kbits/s dup=1 "
+                          "drop=0 speed=18.4x    \rhttp://127.0.0.1:18982/long.ts: Connection reset by peer\n"
+                          "[aac @ 0x55bfdc116600] Qavg: 141.673\n"
+                          "[aac @ 0x55bfdc116600] 2 frames left in the queue on closing\nConversion failed!\n")
+            << "http://127.0.0.1:18982/long.ts: Connection reset by peer" << "The connection dropped; try again.";
+        QTest::newRow("FFmpeg: something else")
+            << QByteArray("MVD_FAKE_FFMPEG_FAIL") << QByteArray("1")
+            << QByteArray("Stream map '0:s:0' matches no streams.\nTo ignore this, add a trailing '?' to the map.\n")
+            << "Stream map '0:s:0' matches no streams." << "Stream map '0:s:0' matches no streams.";
+    }
+
+    void failureNamesTheCause()
+    {
+        QFETCH(QByteArray, env);
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, output);
+        QFETCH(QString, raw);
+        QFETCH(QString, plain);
+        const QString file = FRoot->filePath(QStringLiteral("failure.txt"));
+        WriteFile(file, output);
+        qputenv("MVD_FAKE_FAIL_OUTPUT", file.toUtf8());
+        qputenv(env.constData(), value);
+
+        TDownloadProcess p(0, 0);
+        TDownloadsController::ConnectProcess(*FCore, p);
+        TRecorder rec;
+        rec.Bind(p);
+        p.SetCommandLine(Chain(QStringLiteral("137"), QString()));
+        p.Start(0);
+        QVERIFY(QTest::qWaitFor([&] { return rec.Ended(); }, 20000));
+
+        QCOMPARE(rec.Done, (QList<QPair<bool, QString>>{{false, QStringLiteral("Download failed")}}));
+        QCOMPARE(p.Failure().RawLine(), raw);
+        QCOMPARE(p.Failure().Plain(), plain);
+    }
+
     void subtitleThatCannotBeUsedIsLeftOut_data()
     {
         QTest::addColumn<QString>("code");

@@ -2,11 +2,23 @@
 #include "TestEnv.h"
 #include "core/engine/FailureReason.h"
 #include "core/download/StatusText.h"
+#include "core/engine/ConsoleLineAssembler.h"
 
 #include <limits>
 #include "core/download/YoutubedlOutputParser.h"
 
 #include <QFile>
+
+namespace {
+
+const QString kRefused =
+    QStringLiteral("The site refused the connection: nothing answers at its address (connection refused).");
+const QString kDropped = QStringLiteral("The connection dropped; try again.");
+const QString kTimedOut = QStringLiteral("The site did not answer in time (timed out); try again later.");
+const QString kNoNetwork = QStringLiteral("No network, or the site's host name is unknown.");
+const QString kNoSpace = QStringLiteral("No space left on the disk.");
+
+} // namespace
 
 class TestFailureReason : public QObject
 {
@@ -84,6 +96,104 @@ private Q_SLOTS:
                                << "Something odd happened";
         QTest::newRow("own words") << "Unable to extract formats." << "Unable to extract formats.";
         QTest::newRow("empty") << "  " << "";
+
+        // Network failures as each engine words them: Debian's 2023.03.04 ("old") and the
+        // current release ("new"), while learning a video (-j) and while fetching its
+        // streams, where the last retry's line is the error; then FFmpeg's own words.
+        QTest::newRow("refused, learning, old")
+            << "ERROR: [generic] None: Unable to download webpage: <urlopen error [Errno 111] Connection refused> "
+               "(caused by URLError(ConnectionRefusedError(111, 'Connection refused')))"
+            << kRefused;
+        QTest::newRow("refused, learning, new")
+            << "ERROR: [generic] clip: Unable to download webpage: HTTPConnection(host='127.0.0.1', port=18770): "
+               "Failed to establish a new connection: [Errno 111] Connection refused (caused by "
+               "TransportError(\"HTTPConnection(host='127.0.0.1', port=18770): Failed to establish a new connection: "
+               "[Errno 111] Connection refused\"))"
+            << kRefused;
+        QTest::newRow("refused, stream, old")
+            << "[download] Got error: <urlopen error [Errno 111] Connection refused>. Giving up after 10 retries"
+            << kRefused;
+        QTest::newRow("refused, stream, new")
+            << "[download] Got error: HTTPConnection(host='127.0.0.1', port=18798): Failed to establish a new "
+               "connection: [Errno 111] Connection refused. Giving up after 10 retries"
+            << kRefused;
+        QTest::newRow("refused, playlist, old")
+            << "ERROR: unable to download video data: <urlopen error [Errno 111] Connection refused>" << kRefused;
+        QTest::newRow("refused, playlist, new")
+            << "ERROR: unable to download video data: HTTPConnection(host='127.0.0.1', port=18801): Failed to "
+               "establish a new connection: [Errno 111] Connection refused"
+            << kRefused;
+        QTest::newRow("refused, FFmpeg")
+            << "[tcp @ 0x558ae370fe80] Connection to tcp://127.0.0.1:18801 failed: Connection refused" << kRefused;
+        QTest::newRow("refused, FFmpeg input") << "http://127.0.0.1:18801/index.m3u8: Connection refused" << kRefused;
+        QTest::newRow("reset, learning, old")
+            << "ERROR: [generic] None: Unable to download webpage: [Errno 104] Connection reset by peer (caused by "
+               "ConnectionResetError(104, 'Connection reset by peer')); please report this issue on  "
+               "https://github.com/yt-dlp/yt-dlp/issues?q= , filling out the appropriate issue template. Confirm you "
+               "are on the latest version using  yt-dlp -U"
+            << kDropped;
+        QTest::newRow("reset, learning, new")
+            << "ERROR: [generic] clip: Unable to download webpage: ('Connection aborted.', ConnectionResetError(104, "
+               "'Connection reset by peer')) (caused by TransportError(\"('Connection aborted.', "
+               "ConnectionResetError(104, 'Connection reset by peer'))\"))"
+            << kDropped;
+        QTest::newRow("reset, stream, old")
+            << "[download] Got error: [Errno 104] Connection reset by peer. Giving up after 10 retries" << kDropped;
+        QTest::newRow("reset, stream, new")
+            << "[download] Got error: ('Connection aborted.', ConnectionResetError(104, 'Connection reset by peer')). "
+               "Giving up after 10 retries"
+            << kDropped;
+        QTest::newRow("reset half-way, new")
+            << "[download] Got error: (\"Connection broken: ConnectionResetError(104, 'Connection reset by peer')\", "
+               "ConnectionResetError(104, 'Connection reset by peer')). Giving up after 10 retries"
+            << kDropped;
+        QTest::newRow("reset, FFmpeg") << "http://127.0.0.1:18971/clip.mp4: Connection reset by peer" << kDropped;
+        QTest::newRow("timed out, learning, old")
+            << "ERROR: [generic] None: Unable to download webpage: timed out (caused by TimeoutError('timed out')); "
+               "please report this issue on  https://github.com/yt-dlp/yt-dlp/issues?q= , filling out the appropriate "
+               "issue template. Confirm you are on the latest version using  yt-dlp -U"
+            << kTimedOut;
+        QTest::newRow("timed out, learning, new")
+            << "ERROR: [generic] clip: Unable to download webpage: HTTPConnectionPool(host='127.0.0.1', port=18772): "
+               "Read timed out. (read timeout=2.0) (caused by TransportError(\"HTTPConnectionPool(host='127.0.0.1', "
+               "port=18772): Read timed out. (read timeout=2.0)\"))"
+            << kTimedOut;
+        QTest::newRow("timed out, stream, old") << "[download] Got error: timed out. Giving up after 10 retries"
+                                                << kTimedOut;
+        QTest::newRow("timed out, stream, new")
+            << "[download] Got error: HTTPConnectionPool(host='127.0.0.1', port=18796): Read timed out. (read "
+               "timeout=1.0). Giving up after 10 retries"
+            << kTimedOut;
+        QTest::newRow("timed out, FFmpeg") << "http://127.0.0.1:18970/clip.mp4: Connection timed out" << kTimedOut;
+        QTest::newRow("no name, learning, old")
+            << "ERROR: [generic] None: Unable to download webpage: <urlopen error [Errno -3] Temporary failure in name "
+               "resolution> (caused by URLError(gaierror(-3, 'Temporary failure in name resolution')))"
+            << kNoNetwork;
+        QTest::newRow("no name, learning, new")
+            << "ERROR: [generic] clip: Unable to download webpage: HTTPConnection(host='media.example.invalid', "
+               "port=80): Failed to resolve 'media.example.invalid' ([Errno -3] Temporary failure in name resolution) "
+               "(caused by TransportError(\"HTTPConnection(host='media.example.invalid', port=80): Failed to resolve "
+               "'media.example.invalid' ([Errno -3] Temporary failure in name resolution)\"))"
+            << kNoNetwork;
+        QTest::newRow("no name, stream, old")
+            << "[download] Got error: <urlopen error [Errno -3] Temporary failure in name resolution>. Giving up after "
+               "10 retries"
+            << kNoNetwork;
+        QTest::newRow("no name, stream, new")
+            << "[download] Got error: HTTPConnection(host='media.example.invalid', port=80): Failed to resolve "
+               "'media.example.invalid' ([Errno -3] Temporary failure in name resolution). Giving up after 10 retries"
+            << kNoNetwork;
+        QTest::newRow("no name, FFmpeg")
+            << "[tcp @ 0x55f74c58fb80] Failed to resolve hostname media.example.invalid: Temporary failure in name "
+               "resolution"
+            << kNoNetwork;
+        // A stream cut short is told in the engine's words, without its tag.
+        QTest::newRow("cut short, old")
+            << "[download] Got error: Downloaded 5000 bytes, expected 32538 bytes. Giving up after 10 retries"
+            << "Downloaded 5000 bytes, expected 32538 bytes. Giving up after 10 retries";
+        QTest::newRow("cut short, new") << "[download] Got error: 5000 bytes read, 27538 more expected. Giving up after "
+                                           "10 retries"
+                                        << "5000 bytes read, 27538 more expected. Giving up after 10 retries";
     }
 
     void plainWords()
@@ -91,6 +201,142 @@ private Q_SLOTS:
         QFETCH(QString, raw);
         QFETCH(QString, plain);
         QCOMPARE(FailureReason::PlainWords(raw), plain);
+    }
+
+    // What the programs wrote when a run failed, byte for byte, read as the runner reads
+    // it: the console's lines (a carriage return rewrites the line) go to the failure one
+    // by one. The output comes cut after every carriage return and line feed, as a child
+    // that writes line by line may deliver it, and in one piece, as a busy pipe delivers it.
+    void failedRunsAsTheConsoleShowsThem_data()
+    {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("plain");
+        // The engine writes its last retry as "ERROR: \r[download] Got error: ...": on the
+        // console the tag is gone.
+        QTest::newRow("refused at download, old")
+            << int(bkyoutubedl)
+            << QByteArray("[info] clip: Downloading 1 format(s): mp4\n"
+                          "[download] Got error: <urlopen error [Errno 111] Connection refused>. Retrying (10/10)...\n"
+                          "ERROR: \r[download] Got error: <urlopen error [Errno 111] Connection refused>. Giving up "
+                          "after 10 retries\n")
+            << "[download] Got error: <urlopen error [Errno 111] Connection refused>. Giving up after 10 retries"
+            << kRefused;
+        QTest::newRow("refused at download, new")
+            << int(bkyoutubedl)
+            << QByteArray("[download] Got error: HTTPConnection(host='127.0.0.1', port=18847): Failed to establish a "
+                          "new connection: [Errno 111] Connection refused. Retrying (10/10)...\n"
+                          "ERROR: \r[download] Got error: HTTPConnection(host='127.0.0.1', port=18847): Failed to "
+                          "establish a new connection: [Errno 111] Connection refused. Giving up after 10 retries\n")
+            << "[download] Got error: HTTPConnection(host='127.0.0.1', port=18847): Failed to establish a new "
+               "connection: [Errno 111] Connection refused. Giving up after 10 retries"
+            << kRefused;
+        // Written over a longer progress line, the error keeps that line's tail on the console.
+        QTest::newRow("timed out half-way, old")
+            << int(bkyoutubedl)
+            << QByteArray("[download] Destination: o.mp4\n\r[download]   3.1% of   31.78KiB at  Unknown B/s ETA Unknown"
+                          "\r[download]   9.4% of   31.78KiB at  Unknown B/s ETA UnknownERROR: \r[download] Got error: "
+                          "timed out. Giving up after 10 retries\n\n")
+            << "[download] Got error: timed out. Giving up after 10 retries" << kTimedOut;
+        QTest::newRow("timed out half-way, new")
+            << int(bkyoutubedl)
+            << QByteArray("\r[download]   3.1% of   31.78KiB at  Unknown B/s ETA Unknown\r[download]   9.4% of   "
+                          "31.78KiB at  Unknown B/s ETA UnknownERROR: \r[download] Got error: "
+                          "HTTPConnectionPool(host='127.0.0.1', port=18951): Read timed out.. Giving up after 10 "
+                          "retries\n\n")
+            << "[download] Got error: HTTPConnectionPool(host='127.0.0.1', port=18951): Read timed out.. Giving up "
+               "after 10 retries"
+            << kTimedOut;
+        // The engine's last word says less than the refused fragment before it.
+        QTest::newRow("fragments reset, new")
+            << int(bkyoutubedl)
+            << QByteArray("[download] Got error: ('Connection aborted.', ConnectionResetError(104, 'Connection reset by "
+                          "peer')). Retrying (10/10)...\n"
+                          "ERROR: \r[download] Got error: ('Connection aborted.', ConnectionResetError(104, "
+                          "'Connection reset by peer')). Giving up after 10 retries\n"
+                          "[download] fragment not found; Skipping fragment 1 ...\n"
+                          "ERROR: The downloaded file is empty\n")
+            << "[download] Got error: ('Connection aborted.', ConnectionResetError(104, 'Connection reset by peer')). "
+               "Giving up after 10 retries"
+            << kDropped;
+        QTest::newRow("fragments reset, old")
+            << int(bkyoutubedl)
+            << QByteArray("[download] Got error: [Errno 104] Connection reset by peer. Retrying (10/10)...\n"
+                          "ERROR: \r[download] Got error: [Errno 104] Connection reset by peer. Giving up after 10 "
+                          "retries\n[download] fragment not found; Skipping fragment 1 ...\n"
+                          "ERROR: The downloaded file is empty\n")
+            << "[download] Got error: [Errno 104] Connection reset by peer. Giving up after 10 retries" << kDropped;
+        // The engine let FFmpeg fetch the stream and only says that FFmpeg failed.
+        QTest::newRow("FFmpeg inside the engine")
+            << int(bkyoutubedl)
+            << QByteArray("[info] index: Downloading 1 format(s): 0\n[download] Destination: hff.mp4\n"
+                          "[tcp @ 0x558ae370fe80] Connection to tcp://127.0.0.1:18801 failed: Connection refused\n"
+                          "http://127.0.0.1:18801/index.m3u8: Connection refused\n\n\nERROR: ffmpeg exited with code 1\n")
+            << "http://127.0.0.1:18801/index.m3u8: Connection refused" << kRefused;
+        // No error line: the exception that ended the engine.
+        QTest::newRow("engine crash")
+            << int(bkyoutubedl)
+            << QByteArray("Traceback (most recent call last):\n"
+                          "  File \"/usr/lib/python3.11/json/decoder.py\", line 355, in raw_decode\n"
+                          "    raise JSONDecodeError(\"Expecting value\", s, err.value) from None\n"
+                          "json.decoder.JSONDecodeError: Expecting value: line 1 column 1 (char 0)\n")
+            << "json.decoder.JSONDecodeError: Expecting value: line 1 column 1 (char 0)"
+            << "json.decoder.JSONDecodeError: Expecting value: line 1 column 1 (char 0)";
+        // Stopped while it retried: its retries said why.
+        QTest::newRow("only retries")
+            << int(bkyoutubedl)
+            << QByteArray("[download] Got error: [Errno 104] Connection reset by peer. Retrying (1/10)...\n")
+            << "[download] Got error: [Errno 104] Connection reset by peer. Retrying (1/10)..." << kDropped;
+        // FFmpeg writes its error over its progress line, then a summary.
+        QTest::newRow("FFmpeg input reset")
+            << int(bkffmpeg)
+            << QByteArray("frame=    2 fps=0.0 q=0.0 size=       0kB time=00:00:00.58 bitrate=   0.7kbits/s dup=1 "
+                          "drop=0 speed=30.8x    \rframe=  243 fps=0.0 q=15.0 size=     256kB time=00:00:10.00 "
+                          "bitrate= 209.6kbits/s dup=1 drop=0 speed=18.4x    \rhttp://127.0.0.1:18982/long.ts: "
+                          "Connection reset by peer\n[aac @ 0x55bfdc116600] Qavg: 141.673\n"
+                          "[aac @ 0x55bfdc116600] 2 frames left in the queue on closing\nConversion failed!\n")
+            << "http://127.0.0.1:18982/long.ts: Connection reset by peer" << kDropped;
+        // A full disk: FFmpeg's later lines only repeat it, its very last one says nothing.
+        QTest::newRow("FFmpeg disk full")
+            << int(bkffmpeg)
+            << QByteArray("frame=    1 fps=0.0 q=0.0 size=       0kB time=00:00:00.55 bitrate=   0.0kbits/s speed=  "
+                          "43x    \rframe=  337 fps=0.0 q=28.0 size=     235kB time=00:00:14.02 bitrate= "
+                          "137.5kbits/s speed=27.3x    \rav_interleaved_write_frame(): No space left on device\n"
+                          "Could not write header for output file #0 (incorrect codec parameters ?): No space left "
+                          "on device\nError initializing output stream 0:1 -- \n")
+            << "Could not write header for output file #0 (incorrect codec parameters ?): No space left on device"
+            << kNoSpace;
+        QTest::newRow("FFmpeg stream map")
+            << int(bkffmpeg)
+            << QByteArray("Stream map '0:s:0' matches no streams.\nTo ignore this, add a trailing '?' to the map.\n")
+            << "Stream map '0:s:0' matches no streams." << "Stream map '0:s:0' matches no streams.";
+    }
+
+    void failedRunsAsTheConsoleShowsThem()
+    {
+        QFETCH(int, backend);
+        QFETCH(QByteArray, output);
+        QFETCH(QString, raw);
+        QFETCH(QString, plain);
+        for (const bool linePieces : {true, false}) {
+            TConsoleLineAssembler console;
+            TFailureReason reason;
+            std::vector<TConsoleLineEvent> events;
+            qsizetype from = 0;
+            while (from < output.size()) {
+                qsizetype end = from;
+                while (linePieces && end < output.size() && output.at(end) != '\r' && output.at(end) != '\n')
+                    ++end;
+                const qsizetype length = linePieces ? std::min(end + 1, output.size()) - from : output.size();
+                console.Feed(QByteArrayView(output.constData() + from, length), events);
+                from += length;
+            }
+            for (const TConsoleLineEvent &e : events)
+                reason.Feed(e.Text.trimmed(), TBackend(backend));
+            QCOMPARE(reason.RawLine(), raw);
+            QCOMPARE(reason.Plain(), plain);
+        }
     }
 
     // The engine refuses a wrong extra argument on its usage line, not with "ERROR:".

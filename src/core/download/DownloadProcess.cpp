@@ -459,6 +459,9 @@ void TDownloadProcess::RunCommandLineItem(const TCommandLineItem &Item)
     // The child gets the argument list; the text is only for logs.
     FProcess->SetArguments(FRunArgs);
     FProcess->SetCommandText(FRunCmd);
+    // Why a run fails is told by that run alone: an earlier step that succeeded may have
+    // printed errors it got over.
+    FFailure.Clear();
     // A program that cannot be started (missing, not executable, no path configured) is
     // reported by the runner through its end event, so the chain never waits for an end
     // that cannot come.
@@ -475,6 +478,7 @@ void TDownloadProcess::RunFromLink(const TCommandLineItem &Item)
     FProcess->SetProgram(FProgramPath);
     FProcess->SetArguments(FRunArgs);
     FProcess->SetCommandText(FRunCmd);
+    FFailure.Clear();
     FProcess->Run();
 }
 

@@ -31,11 +31,14 @@ QString Cleaned(const QString &RawLine)
         t = t.mid(6).trimmed();
     static const QRegularExpression extractor(QStringLiteral(R"(^\[[^\]\s]+\]\s*(?:[^\s:]+:\s+)?)"));
     t.remove(extractor);
+    // "[download] Got error: X. Giving up after 10 retries": X is what went wrong.
+    if (t.startsWith(QLatin1String("Got error:")))
+        t = t.mid(10).trimmed();
     for (const QLatin1String cut : {QLatin1String("; please report this issue"), QLatin1String(" (caused by "),
                                     QLatin1String(". Set --default-search"), QLatin1String(" Set --default-search"),
                                     QLatin1String("; see  https://"), QLatin1String("; see https://"),
                                     QLatin1String(". Use --"), QLatin1String("Confirm you are on the latest version"),
-                                    QLatin1String("; Use --")}) {
+                                    QLatin1String("; Use --"), QLatin1String(". Retrying")}) {
         const qsizetype at = t.indexOf(cut, 0, Qt::CaseInsensitive);
         if (at > 0)
             t.truncate(at);
@@ -54,11 +57,13 @@ QString QuotedInput(const QString &Text)
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
-} // namespace
-
-QString FailureReason::PlainWords(const QString &RawLine)
+// The sentence for a cause the table knows, or empty. Network failures are written in
+// each engine's own words: the older engine wraps them as "<urlopen error [Errno 111]
+// Connection refused>", the current one as "HTTPConnection(...): Failed to establish a new
+// connection: [Errno 111] Connection refused"; FFmpeg as "Connection to tcp://... failed:
+// Connection refused". The words that matter are the same in all of them.
+QString KnownCause(const QString &t)
 {
-    const QString t = RawLine.trimmed();
     if (t.isEmpty())
         return QString();
 
@@ -115,8 +120,64 @@ QString FailureReason::PlainWords(const QString &RawLine)
     if (Has(t, QLatin1String("Video unavailable")) || Has(t, QLatin1String("Private video"))
         || Has(t, QLatin1String("This video is not available")))
         return QStringLiteral("The video is not available.");
-    return Cleaned(t);
+    return QString();
 }
+
+} // namespace
+
+QString FailureReason::PlainWords(const QString &RawLine)
+{
+    const QString t = RawLine.trimmed();
+    const QString known = KnownCause(t);
+    return known.isEmpty() ? Cleaned(t) : known;
+}
+
+namespace {
+
+constexpr QStringView GotError = u"[download] Got error: ";
+
+// Where a transfer's fatal "Got error" line begins in Line, or -1. The engine writes it
+// as "ERROR: \r[download] Got error: X. Giving up after 10 retries", so on the console the
+// line no longer starts with its tag; the "Retrying (n/m)" lines before it are warnings.
+qsizetype FatalGotError(QStringView Line)
+{
+    const qsizetype at = Line.lastIndexOf(GotError);
+    if (at < 0 || Line.indexOf(u". Retrying", at) >= 0)
+        return -1;
+    return at;
+}
+
+// The fatal line without what a longer line before it left behind (progress text the
+// engine's carriage return did not cover).
+QString FatalGotErrorText(QStringView Line, qsizetype At)
+{
+    QString t = Line.mid(At).toString();
+    static const QRegularExpression givingUp(QStringLiteral(R"(Giving up after \d+ retries)"));
+    const QRegularExpressionMatch m = givingUp.match(t);
+    if (m.hasMatch())
+        t.truncate(m.capturedEnd());
+    return t;
+}
+
+// An exception line that ends a Python traceback: "json.decoder.JSONDecodeError: ...".
+bool IsExceptionLine(QStringView Line)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^[A-Za-z_][\w.]*(?:Error|Exception)(?::|$))"));
+    return re.match(Line).hasMatch();
+}
+
+// A line of FFmpeg inside an engine run (the engine lets FFmpeg fetch some streams):
+// FFmpeg's own error lines, not the engine's tagged or warning lines.
+bool IsFFmpegLineInEngineRun(QStringView Line)
+{
+    if (Line.startsWith(QLatin1String("ERROR:")) || Line.startsWith(QLatin1String("WARNING:")))
+        return false;
+    if (Line.startsWith(QLatin1Char('[')) && !Line.left(Line.indexOf(QLatin1Char(']')) + 1).contains(u" @ "))
+        return false;
+    return FailureReason::IsErrorLine(Line, bkffmpeg);
+}
+
+} // namespace
 
 bool FailureReason::IsErrorLine(QStringView Line, TBackend Backend)
 {
@@ -124,9 +185,14 @@ bool FailureReason::IsErrorLine(QStringView Line, TBackend Backend)
     if (t.isEmpty())
         return false;
     if (Backend == bkyoutubedl) {
+        // A bare tag is what is left when the text after it began with a carriage return.
+        if (t.startsWith(QLatin1String("ERROR:")))
+            return !t.mid(6).trimmed().isEmpty();
+        if (FatalGotError(t) >= 0)
+            return true;
         // "yt-dlp: error: no such option: --x" is how the engine refuses its command line.
         static const QRegularExpression usage(QStringLiteral(R"(^[\w.\-]+: error: )"));
-        return t.startsWith(QLatin1String("ERROR:")) || usage.match(t.toString()).hasMatch();
+        return t.contains(u": error: ") && usage.match(t).hasMatch();
     }
     // FFmpeg: its progress lines, stream listings and banner are no errors.
     for (const QLatin1String skip : {QLatin1String("frame="), QLatin1String("size="), QLatin1String("Stream #"),
@@ -138,7 +204,9 @@ bool FailureReason::IsErrorLine(QStringView Line, TBackend Backend)
     for (const QLatin1String hit :
          {QLatin1String("error"), QLatin1String("Invalid"), QLatin1String("No such file"), QLatin1String("not found"),
           QLatin1String("No space left"), QLatin1String("failed"), QLatin1String("Permission denied"),
-          QLatin1String("Unknown encoder"), QLatin1String("does not contain any stream"), QLatin1String("Could not")})
+          QLatin1String("Unknown encoder"), QLatin1String("does not contain any stream"), QLatin1String("Could not"),
+          QLatin1String("matches no streams"), QLatin1String("Connection refused"), QLatin1String("Connection reset"),
+          QLatin1String("timed out"), QLatin1String("Failed to resolve")})
         if (t.contains(hit, Qt::CaseInsensitive))
             return true;
     return false;
@@ -146,23 +214,120 @@ bool FailureReason::IsErrorLine(QStringView Line, TBackend Backend)
 
 void TFailureReason::Clear()
 {
-    FRawLine.clear();
+    *this = TFailureReason();
+}
+
+void TFailureReason::TLine::Set(const QString &Raw, const QString &Known)
+{
+    this->Raw = Raw;
+    Plain = Known.isEmpty() ? FailureReason::PlainWords(Raw) : Known;
 }
 
 void TFailureReason::Feed(QStringView Line, TBackend Backend)
 {
-    if (!FailureReason::IsErrorLine(Line, Backend))
+    const QStringView t = Line.trimmed();
+    if (t.isEmpty())
         return;
-    const QString line = Line.trimmed().toString();
-    // FFmpeg ends with a summary that says less than the error before it.
-    if (Backend == bkffmpeg && !FRawLine.isEmpty() && line.startsWith(QLatin1String("Conversion failed")))
+    if (Backend == bkffmpeg && (t.startsWith(QLatin1String("frame=")) || t.startsWith(QLatin1String("size=")))) {
+        FProgressLine = t.toString();
         return;
-    FRawLine = line;
+    }
+    if (Backend == bkyoutubedl)
+        FeedEngineChatter(t);
+    if (!FailureReason::IsErrorLine(t, Backend))
+        return;
+
+    // What the table knows is decided on the whole line; a cut may have split its words.
+    QString whole = t.toString();
+    QString line;
+    if (Backend == bkyoutubedl) {
+        const qsizetype fatal = t.startsWith(QLatin1String("ERROR:")) ? -1 : FatalGotError(t);
+        line = fatal >= 0 ? FatalGotErrorText(t, fatal) : whole;
+        // The engine let FFmpeg fetch the stream: what FFmpeg said is the reason.
+        if (line.contains(QLatin1String("ffmpeg exited with code")) && !FFFmpegLine.isEmpty())
+            line = whole = FFFmpegLine;
+    } else {
+        line = WithoutProgressLeftover(t);
+        // FFmpeg ends with a summary that says less than the error before it.
+        if (!FLastError.Raw.isEmpty() && line.startsWith(QLatin1String("Conversion failed")))
+            return;
+    }
+    const QString known = KnownCause(whole);
+    FLastError.Set(line, known);
+    if (!known.isEmpty())
+        FLastKnown.Set(line, known);
+    Choose();
+}
+
+void TFailureReason::FeedEngineChatter(QStringView Line)
+{
+    if (Line.startsWith(QLatin1String("Traceback (most recent call last)"))) {
+        FInTraceback = true;
+        return;
+    }
+    if (FInTraceback && IsExceptionLine(Line)) {
+        FCrash.Set(Line.toString(), QString());
+        Choose();
+        return;
+    }
+    const qsizetype got = Line.lastIndexOf(GotError);
+    if (got >= 0 && Line.indexOf(u". Retrying", got) >= 0) {
+        FRetry.Set(Line.mid(got).toString(), QString());
+        Choose();
+        return;
+    }
+    if (IsFFmpegLineInEngineRun(Line))
+        FFFmpegLine = Line.toString();
+}
+
+QString TFailureReason::WithoutProgressLeftover(QStringView Line) const
+{
+    // A message FFmpeg writes over its progress line keeps that line's tail when it is
+    // shorter: the console shows "<message><rest of the progress line>".
+    const qsizetype n = Line.size();
+    if (FProgressLine.size() == n) {
+        // The progress line was the last one read: the leftover is exactly its tail.
+        qsizetype k = n;
+        while (k > 0 && Line.at(k - 1) == FProgressLine.at(k - 1))
+            --k;
+        if (k > 0 && Line.mid(k).contains(QLatin1Char('=')))
+            return Line.left(k).trimmed().toString();
+    }
+    // Both came in one read: the leftover is whole progress fields up to "speed=", after
+    // what is left of the field the message ended in (mostly digits).
+    static const QRegularExpression fields(QStringLiteral(
+        R"((?: +(?:frame|fps|q|L?size|time|bitrate|dup|drop|speed)= *[^ =]+)+$)"));
+    const QRegularExpressionMatch m = fields.match(Line);
+    if (!m.hasMatch() || m.capturedStart() == 0 || !m.captured().contains(QLatin1String(" speed=")))
+        return Line.toString();
+    QStringView message = Line.left(m.capturedStart());
+    while (!message.isEmpty() && (message.back().isDigit() || message.back() == QLatin1Char('.')
+                                  || message.back() == QLatin1Char(':')))
+        message.chop(1);
+    return message.trimmed().toString();
+}
+
+void TFailureReason::Choose()
+{
+    // A cause the table knows, else the last error line, else what the engine said when
+    // it crashed or while it retried.
+    for (const TLine *l : {&FLastKnown, &FLastError, &FCrash, &FRetry})
+        if (!l->Raw.isEmpty()) {
+            FRawLine = l->Raw;
+            FPlain = l->Plain;
+            return;
+        }
+}
+
+void TFailureReason::SetRawLine(const QString &Line)
+{
+    FRawLine = Line.trimmed();
+    FPlain = FailureReason::PlainWords(FRawLine);
 }
 
 void TFailureReason::StartFailed(TBackend Backend, const QString &ErrorMsg)
 {
-    FRawLine = Backend == bkffmpeg && !ErrorMsg.contains(QLatin1String("ffmpeg"), Qt::CaseInsensitive)
+    SetRawLine(Backend == bkffmpeg && !ErrorMsg.contains(QLatin1String("ffmpeg"), Qt::CaseInsensitive)
                    ? QStringLiteral("Unable to start ffmpeg: ") + ErrorMsg
-                   : ErrorMsg;
+                   : ErrorMsg);
 }
