@@ -1,3 +1,6 @@
+// Long file: one builder. Reading the streams, pairing video with audio, naming the
+// choices and ranking them share the stream and choice records below; split, those
+// records would become a header of internals that only these parts read.
 #include "core/video/StreamFormats.h"
 
 #include "core/video/LanguageTags.h"
