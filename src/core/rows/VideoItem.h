@@ -156,6 +156,10 @@ public:
     // Bytes per second of the running engine step; 0 without a process.
     qint64 DownloadSpeed() const;
 
+Q_SIGNALS:
+    // The row's choices, details or download state changed (its list says which row).
+    void Changed();
+
 private:
     void OnDownloadProgress(const TProgressData &progressData, const QString &stateMsg);
     void OnDownloadDone(bool success, const QString &errorMsg);
