@@ -111,7 +111,7 @@ class TestOneRunE2E : public QObject
         auto item = std::make_shared<TVideoItem>(video);
         FRows.push_back(std::make_unique<TRowLog>());
         item->SetView(FRows.back().get());
-        item->SetItemIndex(int(FCore->Items.size()));
+        item->SetItemIndex(int(FCore->Rows.Count()));
         item->SetLearnsOnDownload(true, optional);
         if (!templateTitle.isEmpty()) {
             TEncodingTemplateDataAccess templates(FCore->DbFilePath);
@@ -120,8 +120,7 @@ class TestOneRunE2E : public QObject
                 if (t.Title == templateTitle)
                     item->EncodingTemplates << t;
         }
-        FCore->VideoInfos << video;
-        FCore->Items << item;
+        FCore->Rows.Append(item);
         return item.get();
     }
 
@@ -251,7 +250,7 @@ private Q_SLOTS:
         // Named by the program's routine after the title the run learned.
         QCOMPARE(QDir(FOut->path()).entryList(QDir::Files), QStringList{fileName});
         QCOMPARE(mvdtest::ProbeMedia(FOut->filePath(fileName)).Streams, streams);
-        QCOMPARE(FCore->VideoInfos.first()->Title, QStringLiteral("video"));
+        QCOMPARE(FCore->Rows.At(0)->Video()->Title, QStringLiteral("video"));
         QCOMPARE(FRows.back()->TitleChanges, 1);
         QCOMPARE(TempFiles(), QStringList());
         if (fileName.endsWith(QLatin1String(".mp3")))
@@ -350,8 +349,8 @@ private Q_SLOTS:
         FDownloads->DownloadAll();
         QVERIFY(QTest::qWaitFor([&] { return FDownloads->RowPrestarted(1) && LearnedFiles() == 2; }, 120000));
         QTest::qWait(1000);
-        QCOMPARE(FCore->Items.at(0)->State(), tdsDownloading);
-        QVERIFY(FCore->Items.at(1)->State() != tdsDownloading);
+        QCOMPARE(FCore->Rows.At(0)->State(), tdsDownloading);
+        QVERIFY(FCore->Rows.At(1)->State() != tdsDownloading);
         QCOMPARE(FDash->Server().RequestCount(QStringLiteral("/137.mp4")), 1);
         QCOMPARE(FDash->Server().RequestCount(QStringLiteral("/video.mpd")), 2);
         // The waiting row shows nothing of its engine yet.
@@ -418,7 +417,7 @@ private Q_SLOTS:
                                     120000));
         } else {
             QVERIFY(QTest::qWaitFor([&] { return FDownloads->RowPrestarted(1) && LearnedFiles() == 2; }, 120000));
-            QCOMPARE(FCore->Items.at(0)->State(), tdsDownloading);
+            QCOMPARE(FCore->Rows.At(0)->State(), tdsDownloading);
             if (what == QLatin1String("stop")) {
                 FDownloads->StopAll();
                 QVERIFY(!FDownloads->RowPrestarted(1));
@@ -426,7 +425,7 @@ private Q_SLOTS:
                 FDownloads->UpdateSelectedFormat(1, CatalogueIndex(QStringLiteral("1080p WebM")));
             }
         }
-        QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode && FCore->Items.at(0)->State() != tdsDownloading; },
+        QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode && FCore->Rows.At(0)->State() != tdsDownloading; },
                                 240000));
         QVERIFY(row2->State() != tdsDownloading);
         QVERIFY(!FDownloads->RowPrestarted(1));
@@ -481,7 +480,7 @@ private Q_SLOTS:
             if (FRows.at(i)->States.contains(waiting))
                 waitingRow = i;
         FDownloads->StopItem(waitingRow);
-        QVERIFY(QTest::qWaitFor([&] { return FCore->Items.at(waitingRow)->State() == tdsFinished; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return FCore->Rows.At(waitingRow)->State() == tdsFinished; }, 10000));
         QCOMPARE(FRows.at(waitingRow)->States.last(), QStringLiteral("Stopped by user"));
         QFile(release).open(QIODevice::WriteOnly);
         QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 300000));

@@ -100,7 +100,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         if (W)
-            for (const TVideoItemPtr &item : Core().Items)
+            for (const TVideoItemPtr &item : Core().Rows)
                 item->Stop();
         W.reset();
     }
@@ -146,7 +146,7 @@ private Q_SLOTS:
         QVERIFY(!W->Progress->isVisible());
         QCOMPARE(RowsOf(Main()).size(), 1);
         TRowPtr row = RowsOf(Main()).first();
-        QCOMPARE(Core().VideoInfos.first()->Url, FDash->ManifestUrl());
+        QCOMPARE(Core().Rows.At(0)->Video()->Url, FDash->ManifestUrl());
         QCOMPARE(row->SubtitleBtn->text(), QStringLiteral("English"));
         QCOMPARE(row->EncodingBtn->text(), QStringLiteral("Do not convert"));
         QVERIFY2(row->FormatBtn->text().contains(QStringLiteral("MP4")), qPrintable(row->FormatBtn->text()));
@@ -167,8 +167,8 @@ private Q_SLOTS:
         // Nothing left behind in the temporary folder but the engine's document the row keeps
         // for its downloads; the download read it instead of asking the site again.
         QStringList left = QDir(Core().TempFolder).entryList(QDir::Files | QDir::Hidden);
-        QCOMPARE(Core().Items.size(), 1);
-        left.removeAll(QFileInfo(Core().Items.first()->InfoJsonPath()).fileName());
+        QCOMPARE(Core().Rows.Count(), 1);
+        left.removeAll(QFileInfo(Core().Rows.At(0)->InfoJsonPath()).fileName());
         QCOMPARE(left, QStringList());
         // The engine read the manifest from the local server.
         QVERIFY(FDash->Server().RequestCount(QStringLiteral("/video.mpd")) >= 1);
@@ -331,7 +331,7 @@ private Q_SLOTS:
         QCOMPARE(launcher.ItemsToLaunch(), (QList<int>{0, 1, 2}));
         QCOMPARE(launcher.WaitingCount(), 1);
         TRowPtr fourth = RowsOf(Main()).at(2);
-        QCOMPARE(Core().VideoInfos.at(2)->Url, link(4));
+        QCOMPARE(Core().Rows.At(2)->Video()->Url, link(4));
 
         // The first row is stopped by its own Stop: its place goes to the fourth.
         TRowPtr first = RowsOf(Main()).at(0);
@@ -344,7 +344,7 @@ private Q_SLOTS:
         QCOMPARE(launcher.ActiveCount(), 2);
         QVERIFY(Core().IsBatchDownloadMode);
         // Engine runs read each row's saved document, so a row's runs are found by its path.
-        const auto runsOf = [&](int row) { return ProcessesWith(Core().Items.at(row)->InfoJsonPath()); };
+        const auto runsOf = [&](int row) { return ProcessesWith(Core().Rows.At(row)->InfoJsonPath()); };
         QTRY_VERIFY_WITH_TIMEOUT(runsOf(2) > 0, 20000);
         QVERIFY(runsOf(1) > 0);
 
@@ -369,9 +369,9 @@ private Q_SLOTS:
         Main().show();
         QVERIFY(QTest::qWaitForWindowExposed(&Main()));
         QTRY_COMPARE(RowsOf(Main()).size(), 3);
-        QCOMPARE(Core().VideoInfos.at(0)->Url, link(1));
-        QCOMPARE(Core().VideoInfos.at(1)->Url, link(2));
-        QCOMPARE(Core().VideoInfos.at(2)->Url, link(4));
+        QCOMPARE(Core().Rows.At(0)->Video()->Url, link(1));
+        QCOMPARE(Core().Rows.At(1)->Video()->Url, link(2));
+        QCOMPARE(Core().Rows.At(2)->Video()->Url, link(4));
         const QList<TRowPtr> rows = RowsOf(Main());
         QCOMPARE(rows.at(1)->EncodingBtn->text(), conversion);
         QCOMPARE(rows.at(0)->EncodingBtn->text(), QStringLiteral("Do not convert"));

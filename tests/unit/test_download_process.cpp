@@ -115,7 +115,7 @@ private Q_SLOTS:
         FCore->FFMpegPath = FFake.FFmpegPath();
         auto video = std::make_shared<TVideoInfo>();
         video->Duration = 42;
-        FCore->VideoInfos.append(video);
+        FCore->Rows.Append(std::make_shared<TVideoItem>(video));
         FSettings = TSettings();
         FSettings.OutputFolderPath = Out();
     }

@@ -138,13 +138,12 @@ class TestDownloadsBatch : public QObject
         video->InterfaceFormats << iformat;
         video->Subtitles << NoSubtitlesItem();
         auto item = std::make_shared<TVideoItem>(video);
-        item->SetItemIndex(int(FCore->Items.size()));
-        FRowViews.push_back(std::make_unique<TRecordingRow>(&FStartOrder, int(FCore->Items.size())));
+        item->SetItemIndex(int(FCore->Rows.Count()));
+        FRowViews.push_back(std::make_unique<TRecordingRow>(&FStartOrder, int(FCore->Rows.Count())));
         item->SetView(FRowViews.back().get());
         item->SetHost(TDownloadsController::RowHost(*FCore));
         item->CreateDownloader();
-        FCore->VideoInfos << video;
-        FCore->Items << item;
+        FCore->Rows.Append(item);
     }
 
     QStringList LogTexts() const
@@ -396,7 +395,7 @@ private Q_SLOTS:
         QCOMPARE(FView.Locks, 1);
         // Row 0 was skipped inside the launch and handed its place to row 2.
         QCOMPARE(FStartOrder, (QList<int>{0, 1, 2}));
-        QCOMPARE(FCore->Items.at(0)->State(), tdsSkipped);
+        QCOMPARE(FCore->Rows.At(0)->State(), tdsSkipped);
         QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 20000));
 
         QCOMPARE(FView.Unlocks, 1);
@@ -478,14 +477,14 @@ private Q_SLOTS:
         AddRow(QStringLiteral("A"), QStringLiteral("18"));
         FDownloads->DownloadItem(0);
         QVERIFY(QTest::qWaitFor([&] { return FFake.Calls().size() == 1; }, 20000));
-        QCOMPARE(FCore->Items.at(0)->State(), tdsDownloading);
+        QCOMPARE(FCore->Rows.At(0)->State(), tdsDownloading);
         FDownloads->DownloadAll();
         QCOMPARE(FView.Errors.last(),
                  QStringLiteral("Unable to start batch download. Perhaps all items are already active."));
         QVERIFY(!FCore->IsBatchDownloadMode);
         QCOMPARE(FView.Locks, 0);
         FDownloads->StopItem(0);
-        QVERIFY(QTest::qWaitFor([&] { return FCore->Items.at(0)->State() == tdsFinished; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return FCore->Rows.At(0)->State() == tdsFinished; }, 20000));
         QCOMPARE(FRowViews.at(0)->States.last(), QStringLiteral("Stopped by user"));
     }
 
@@ -501,7 +500,7 @@ private Q_SLOTS:
         FDownloads->StopAllBtnClick(); // the null view answers Yes
         QVERIFY(!FCore->IsBatchDownloadMode);
         QCOMPARE(FView.Unlocks, 1);
-        QVERIFY(QTest::qWaitFor([&] { return FCore->Items.at(0)->State() == tdsFinished; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return FCore->Rows.At(0)->State() == tdsFinished; }, 20000));
         QVERIFY(QTest::qWaitFor([&] { return !mvdtest::ProcessGroupAlive(pid); }, 10000));
         QTest::qWait(200);
         QCOMPARE(FFake.Calls().size(), 1); // the queued row never started
@@ -521,7 +520,7 @@ private Q_SLOTS:
         AddRow(QStringLiteral("B"), QStringLiteral("18"));
         FDownloads->DownloadAll();
         QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 20000));
-        QVERIFY(FCore->Items.at(0)->IsDone() && FCore->Items.at(1)->IsDone());
+        QVERIFY(FCore->Rows.At(0)->IsDone() && FCore->Rows.At(1)->IsDone());
         QCOMPARE(FFake.Calls().size(), 2);
 
         // Nothing left to do: no batch, no numbered copies.
@@ -532,10 +531,10 @@ private Q_SLOTS:
 
         // A changed choice makes the row idle again, and only that row is taken.
         FDownloads->UpdateSelectedSubtitle(1, 0);
-        QVERIFY(!FCore->Items.at(1)->IsDone());
+        QVERIFY(!FCore->Rows.At(1)->IsDone());
         QCOMPARE(FRowViews.at(1)->States.last(), QStringLiteral("Idle"));
         QCOMPARE(FRowViews.at(1)->Images.last(), siIdle);
-        QVERIFY(FCore->Items.at(0)->IsDone());
+        QVERIFY(FCore->Rows.At(0)->IsDone());
         FDownloads->DownloadAll();
         QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 20000));
         QCOMPARE(FFake.Calls().size(), 3);
@@ -545,7 +544,7 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("A.mp4"), QStringLiteral("B.mp4"), QStringLiteral("B_1.mp4")}));
         // The conversion is a choice too.
         FDownloads->UpdateSelectedEncoding(0, 0);
-        QVERIFY(!FCore->Items.at(0)->IsDone());
+        QVERIFY(!FCore->Rows.At(0)->IsDone());
     }
 
     void runningBatchTakesNewRowsRemovalsStopsAndSettings()
@@ -585,8 +584,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 20000));
         // A, then C and D; B never ran.
         QCOMPARE(FFake.Calls().size(), 3);
-        QCOMPARE(FCore->Items.at(2)->Video()->Title, QStringLiteral("D"));
-        QCOMPARE(FCore->Items.at(2)->State(), tdsFinished);
+        QCOMPARE(FCore->Rows.At(2)->Video()->Title, QStringLiteral("D"));
+        QCOMPARE(FCore->Rows.At(2)->State(), tdsFinished);
         QCOMPARE(FRowViews.at(0)->States.last(), QStringLiteral("Stopped by user"));
         const QStringList log = LogTexts();
         QCOMPARE(log.mid(log.size() - 5), Summary(2, 0, 0, 1));
@@ -639,17 +638,17 @@ private Q_SLOTS:
                      || FCore->Logs().last().Msg.contains(QLatin1String("(stream nope)")),
                  qPrintable(FCore->Logs().last().Msg));
         QCOMPARE(FCore->Logs().last().LogType, ltError);
-        QCOMPARE(FCore->Items.at(0)->State(), tdsIdle);
+        QCOMPARE(FCore->Rows.At(0)->State(), tdsIdle);
         QString error = QStringLiteral("x");
         QVERIFY(!FDownloads->PrepareCommandline(5, error, false));
         QCOMPARE(error, QStringLiteral("Index out of range."));
 
         FCore->IsBatchDownloadMode = true;
         FDownloads->DownloadItem(1); // no batch is running in the launcher: nothing to join
-        QCOMPARE(FCore->Items.at(1)->State(), tdsIdle);
+        QCOMPARE(FCore->Rows.At(1)->State(), tdsIdle);
         FCore->IsBatchDownloadMode = false;
         FDownloads->DownloadItem(1);
-        QVERIFY(QTest::qWaitFor([&] { return FCore->Items.at(1)->State() == tdsFinished; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return FCore->Rows.At(1)->State() == tdsFinished; }, 20000));
         QCOMPARE(FRowViews.at(1)->States.last(), QStringLiteral("Done"));
         QCOMPARE(FRowViews.at(1)->Looks.last(), QStringLiteral("normal"));
         QVERIFY(QFile::exists(Out() + QStringLiteral("/B.mp4")));
@@ -665,18 +664,18 @@ private Q_SLOTS:
         QVERIFY(FDownloads->EnableSubtitleList(3));
 
         FDownloads->DeleteVideoUIItem(1);
-        QCOMPARE(FCore->Items.size(), 2);
-        QCOMPARE(FCore->VideoInfos.size(), 2);
-        QCOMPARE(FCore->Items.at(1)->ItemIndex(), 1);
-        QCOMPARE(FCore->Items.at(1)->DownloadProcess()->ItemIndex(), 1);
+        QCOMPARE(FCore->Rows.Count(), 2);
+        QCOMPARE(FCore->Rows.Count(), 2);
+        QCOMPARE(FCore->Rows.At(1)->ItemIndex(), 1);
+        QCOMPARE(FCore->Rows.At(1)->DownloadProcess()->ItemIndex(), 1);
         QCOMPARE(FDownloads->GetDuration(1), qint64(33));
         FDownloads->DeleteVideoUIItem(2); // out of range: nothing
-        QCOMPARE(FCore->Items.size(), 2);
+        QCOMPARE(FCore->Rows.Count(), 2);
 
         FDownloads->UpdateSelectedFormat(1, 4);
-        QCOMPARE(FCore->VideoInfos.at(1)->SelectedFormatIndex, 4);
+        QCOMPARE(FCore->Rows.At(1)->Video()->SelectedFormatIndex, 4);
         FDownloads->UpdateSelectedSubtitle(1, 3);
-        QCOMPARE(FCore->VideoInfos.at(1)->SelectedSubtitleIndex, 3);
+        QCOMPARE(FCore->Rows.At(1)->Video()->SelectedSubtitleIndex, 3);
         FDownloads->UpdateSelectedFormat(2, 9);
         FDownloads->UpdateSelectedSubtitle(2, 9);
     }

@@ -32,10 +32,10 @@ const TKindLists &KindLists(const TEncodingTemplateList &catalogue)
 
 void FillRowEncodingTemplates(TAppCore &Core, int Index)
 {
-    if (Index < 0 || Index >= Core.VideoInfos.size() || Index >= Core.Items.size())
+    if (Index < 0 || Index >= Core.Rows.Count())
         return;
-    const TVideoItemPtr &item = Core.Items.at(Index);
-    const TVideoInfoPtr &video = Core.VideoInfos.at(Index);
+    const TVideoItemPtr &item = Core.Rows.At(Index);
+    const TVideoInfoPtr &video = Core.Rows.At(Index)->Video();
     if (!item || !video)
         return;
     item->EncodingTemplates.clear();

@@ -36,12 +36,12 @@ TDownloadsController::~TDownloadsController()
 bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, bool IsBatchMode)
 {
     ErrorMsg.clear();
-    if (ItemIndex < 0 || ItemIndex >= FCore.Items.size() || ItemIndex >= FCore.VideoInfos.size()) {
+    if (ItemIndex < 0 || ItemIndex >= FCore.Rows.Count()) {
         ErrorMsg = QStringLiteral("Index out of range.");
         return false;
     }
-    const TVideoItemPtr item = FCore.Items.at(ItemIndex);
-    const TVideoInfoPtr video = FCore.VideoInfos.at(ItemIndex);
+    const TVideoItemPtr item = FCore.Rows.At(ItemIndex);
+    const TVideoInfoPtr video = FCore.Rows.At(ItemIndex)->Video();
     // A row listed from its playlist downloads with its defaults once its formats are known.
     if (video && video->DetailsPending && FCore.EnsureDetails)
         FCore.EnsureDetails(video);
@@ -142,14 +142,14 @@ void TDownloadsController::AddMediaParams(const TVideoInfo &Video, const TSettin
 
 void TDownloadsController::DownloadItem(int ItemIndex)
 {
-    if (ItemIndex < 0 || ItemIndex >= FCore.Items.size())
+    if (ItemIndex < 0 || ItemIndex >= FCore.Rows.Count())
         return;
     if (FCore.IsBatchDownloadMode) {
         JoinBatch(ItemIndex);
         return;
     }
     // A stopped child may not have ended yet; its chain must not be replaced under it.
-    if (FCore.Items.at(ItemIndex)->State() == tdsDownloading)
+    if (FCore.Rows.At(ItemIndex)->State() == tdsDownloading)
         return;
     QString error;
     // A chain that could not be built is never started, even when the generator gave
@@ -158,7 +158,7 @@ void TDownloadsController::DownloadItem(int ItemIndex)
         ShowPrepareFailure(ItemIndex, error);
         return;
     }
-    FCore.Items.at(ItemIndex)->Download();
+    FCore.Rows.At(ItemIndex)->Download();
 }
 
 void TDownloadsController::ShowPrepareFailure(int ItemIndex, QString Error)
@@ -167,7 +167,7 @@ void TDownloadsController::ShowPrepareFailure(int ItemIndex, QString Error)
     if (Error.isEmpty())
         Error = QStringLiteral("The download could not be prepared.");
     FCore.AddToLog(Error, ltError);
-    const TVideoItemPtr item = FCore.Items.value(ItemIndex);
+    const TVideoItemPtr item = FCore.Rows.Value(ItemIndex);
     if (item && item->View()) {
         item->View()->NormalState();
         item->View()->UpdateStateImg(siFailed);
@@ -177,9 +177,9 @@ void TDownloadsController::ShowPrepareFailure(int ItemIndex, QString Error)
 
 void TDownloadsController::JoinBatch(int ItemIndex)
 {
-    if (!FCore.IsBatchDownloadMode || FLauncher->IsFinished() || ItemIndex < 0 || ItemIndex >= FCore.Items.size())
+    if (!FCore.IsBatchDownloadMode || FLauncher->IsFinished() || ItemIndex < 0 || ItemIndex >= FCore.Rows.Count())
         return;
-    const TVideoItemPtr item = FCore.Items.at(ItemIndex);
+    const TVideoItemPtr item = FCore.Rows.At(ItemIndex);
     if (item->State() == tdsDownloading || item->IsDone() || FLauncher->IsWaiting(ItemIndex))
         return;
     QString error;
@@ -200,19 +200,19 @@ void TDownloadsController::JoinBatch(int ItemIndex)
 
 void TDownloadsController::ChoiceChanged(int ItemIndex)
 {
-    if (ItemIndex >= 0 && ItemIndex < FCore.Items.size())
-        FCore.Items.at(ItemIndex)->ChoiceChanged();
+    if (ItemIndex >= 0 && ItemIndex < FCore.Rows.Count())
+        FCore.Rows.At(ItemIndex)->ChoiceChanged();
 }
 
 void TDownloadsController::StopItem(int ItemIndex)
 {
-    if (ItemIndex >= 0 && ItemIndex < FCore.Items.size())
-        FCore.Items.at(ItemIndex)->Stop();
+    if (ItemIndex >= 0 && ItemIndex < FCore.Rows.Count())
+        FCore.Rows.At(ItemIndex)->Stop();
 }
 
 void TDownloadsController::DownloadAll()
 {
-    if (FCore.VideoInfos.isEmpty()) {
+    if (FCore.Rows.IsEmpty()) {
         FCore.View()->ShowError(QStringLiteral("Please add some links first."));
         return;
     }
@@ -225,11 +225,11 @@ void TDownloadsController::DownloadAll()
     int done = 0;
     int failed = 0;
     int before = 0;
-    for (int i = 0; i < FCore.Items.size(); ++i) {
+    for (int i = 0; i < FCore.Rows.Count(); ++i) {
         ProcessPendingEvents();
-        if (i >= FCore.Items.size())
+        if (i >= FCore.Rows.Count())
             break;
-        const TVideoItemPtr item = FCore.Items.at(i);
+        const TVideoItemPtr item = FCore.Rows.At(i);
         if (item->State() == tdsDownloading)
             continue;
         // A downloaded row is taken again only after one of its choices changed.
@@ -302,7 +302,7 @@ void TDownloadsController::StopAll()
     // The downloads running now end as stopped; their ends come later, outside the batch,
     // so they are counted here.
     int running = 0;
-    for (const TVideoItemPtr &item : std::as_const(FCore.Items))
+    for (const TVideoItemPtr &item : FCore.Rows)
         if (item->State() == tdsDownloading)
             ++running;
     if (FCore.IsBatchDownloadMode)
@@ -339,33 +339,33 @@ void TDownloadsController::LogBatchModeNumbers()
 
 void TDownloadsController::UpdateSelectedFormat(int ItemIndex, int SelectedFormatIndex)
 {
-    if (ItemIndex >= 0 && ItemIndex < FCore.VideoInfos.size() && FCore.VideoInfos.at(ItemIndex)) {
-        FCore.VideoInfos.at(ItemIndex)->SelectedFormatIndex = SelectedFormatIndex;
+    if (ItemIndex >= 0 && ItemIndex < FCore.Rows.Count() && FCore.Rows.At(ItemIndex)->Video()) {
+        FCore.Rows.At(ItemIndex)->Video()->SelectedFormatIndex = SelectedFormatIndex;
         ChoiceChanged(ItemIndex);
     }
 }
 
 void TDownloadsController::UpdateSelectedSubtitle(int ItemIndex, int SelectedSubtitleIndex)
 {
-    if (ItemIndex >= 0 && ItemIndex < FCore.VideoInfos.size() && FCore.VideoInfos.at(ItemIndex)) {
-        FCore.VideoInfos.at(ItemIndex)->SelectedSubtitleIndex = SelectedSubtitleIndex;
+    if (ItemIndex >= 0 && ItemIndex < FCore.Rows.Count() && FCore.Rows.At(ItemIndex)->Video()) {
+        FCore.Rows.At(ItemIndex)->Video()->SelectedSubtitleIndex = SelectedSubtitleIndex;
         ChoiceChanged(ItemIndex);
     }
 }
 
 void TDownloadsController::UpdateSelectedEncoding(int ItemIndex, int SelectedEncodingIndex)
 {
-    if (ItemIndex < 0 || ItemIndex >= FCore.Items.size())
+    if (ItemIndex < 0 || ItemIndex >= FCore.Rows.Count())
         return;
-    FCore.Items.at(ItemIndex)->SelectedEncodingIndex = SelectedEncodingIndex;
+    FCore.Rows.At(ItemIndex)->SelectedEncodingIndex = SelectedEncodingIndex;
     ChoiceChanged(ItemIndex);
 }
 
 bool TDownloadsController::EnableSubtitleList(int ItemIndex) const
 {
-    if (ItemIndex < 0 || ItemIndex >= FCore.VideoInfos.size() || !FCore.VideoInfos.at(ItemIndex))
+    if (ItemIndex < 0 || ItemIndex >= FCore.Rows.Count() || !FCore.Rows.At(ItemIndex)->Video())
         return true;
-    return FCore.VideoInfos.at(ItemIndex)->DoesSelectedFormatSupportSubtitles();
+    return FCore.Rows.At(ItemIndex)->Video()->DoesSelectedFormatSupportSubtitles();
 }
 
 qint64 TDownloadsController::GetDuration(int Index) const
@@ -375,31 +375,29 @@ qint64 TDownloadsController::GetDuration(int Index) const
 
 qint64 TDownloadsController::DurationOf(const TAppCore &Core, int Index)
 {
-    if (Index < 0 || Index >= Core.VideoInfos.size() || !Core.VideoInfos.at(Index))
+    if (Index < 0 || Index >= Core.Rows.Count() || !Core.Rows.At(Index)->Video())
         return 0;
-    return Core.VideoInfos.at(Index)->Duration;
+    return Core.Rows.At(Index)->Video()->Duration;
 }
 
 void TDownloadsController::DeleteVideoUIItem(int Index)
 {
-    if (Index < 0 || Index >= FCore.Items.size())
+    if (Index < 0 || Index >= FCore.Rows.Count())
         return;
-    const TVideoItemPtr item = FCore.Items.at(Index);
+    const TVideoItemPtr item = FCore.Rows.At(Index);
     // A running download ends before its row goes.
     const bool wasRunning = item->State() == tdsDownloading;
     if (wasRunning)
         item->Stop();
     FCore.View()->VideoItemRemoving(item.get());
-    FCore.Items.removeAt(Index);
-    if (Index < FCore.VideoInfos.size())
-        FCore.VideoInfos.removeAt(Index);
+    FCore.Rows.Remove(Index);
     // A batch keeps its queue in row numbers; they move with the removal.
     FLauncher->RowRemoved(Index);
     // A removed row never reports its end, so its place in a batch is handed over now.
     if (wasRunning)
         LaunchNextIfBatch(FCore);
-    for (int i = 0; i < FCore.Items.size(); ++i)
-        FCore.Items.at(i)->SetItemIndex(i);
+    for (int i = 0; i < FCore.Rows.Count(); ++i)
+        FCore.Rows.At(i)->SetItemIndex(i);
 }
 
 void TDownloadsController::ConnectProcess(TAppCore &Core, TDownloadProcess &Process)
@@ -420,15 +418,15 @@ void TDownloadsController::ConnectProcess(TAppCore &Core, TDownloadProcess &Proc
     TDownloadProcess *process = &Process;
     Process.VideoLearned = [core, process](const QString &Title, qint64 Duration) {
         const int i = process->ItemIndex();
-        if (i < 0 || i >= core->VideoInfos.size() || !core->VideoInfos.at(i))
+        if (i < 0 || i >= core->Rows.Count() || !core->Rows.At(i)->Video())
             return;
-        const TVideoInfoPtr &video = core->VideoInfos.at(i);
+        const TVideoInfoPtr &video = core->Rows.At(i)->Video();
         if (!Title.isEmpty())
             video->Title = Title;
         if (Duration > 0)
             video->Duration = Duration;
-        if (i < core->Items.size() && core->Items.at(i)->View())
-            core->Items.at(i)->View()->TitleChanged();
+        if (i < core->Rows.Count() && core->Rows.At(i)->View())
+            core->Rows.At(i)->View()->TitleChanged();
     };
     Process.SetBackendOutputFolder(Core.BackendOutputFolder);
 }
@@ -500,19 +498,19 @@ void TDownloadsController::LaunchNextIfBatch(TAppCore &Core)
 
 int TDownloadsController::RowCount() const
 {
-    return int(FCore.Items.size());
+    return int(FCore.Rows.Count());
 }
 
 TDownloadState TDownloadsController::RowState(int Row) const
 {
-    return Row >= 0 && Row < FCore.Items.size() ? FCore.Items.at(Row)->State() : tdsIdle;
+    return Row >= 0 && Row < FCore.Rows.Count() ? FCore.Rows.At(Row)->State() : tdsIdle;
 }
 
 bool TDownloadsController::RowHoldsSlot(int Row) const
 {
     if (RowState(Row) != tdsDownloading)
         return false;
-    const TDownloadProcess *process = FCore.Items.at(Row)->DownloadProcess();
+    const TDownloadProcess *process = FCore.Rows.At(Row)->DownloadProcess();
     return !process || !process->IsPostProcessing();
 }
 
@@ -537,9 +535,9 @@ TVideoInfoPtr TDownloadsController::VideoToLearnOnDownload(const QString &Link, 
 
 void TDownloadsController::StartRow(int Row)
 {
-    if (Row < 0 || Row >= FCore.Items.size())
+    if (Row < 0 || Row >= FCore.Rows.Count())
         return;
-    const TVideoItemPtr item = FCore.Items.at(Row);
+    const TVideoItemPtr item = FCore.Rows.At(Row);
     // The chain is built again as the row starts, so choices and settings changed while
     // it waited take effect.
     QString error;
@@ -564,10 +562,10 @@ void TDownloadsController::StartRow(int Row)
 
 bool TDownloadsController::PrestartRow(int Row)
 {
-    if (Row < 0 || Row >= FCore.Items.size() || Row >= FCore.VideoInfos.size())
+    if (Row < 0 || Row >= FCore.Rows.Count())
         return false;
-    const TVideoItemPtr item = FCore.Items.at(Row);
-    const TVideoInfoPtr video = FCore.VideoInfos.at(Row);
+    const TVideoItemPtr item = FCore.Rows.At(Row);
+    const TVideoInfoPtr video = FCore.Rows.At(Row)->Video();
     // A playlist row still waiting for its details learns them at its turn.
     if (!video || video->DetailsPending || item->State() == tdsDownloading
         || (item->DownloadProcess() && item->DownloadProcess()->IsPrestarted()))
@@ -589,17 +587,17 @@ bool TDownloadsController::PrestartRow(int Row)
 
 bool TDownloadsController::RowPrestarted(int Row) const
 {
-    if (Row < 0 || Row >= FCore.Items.size())
+    if (Row < 0 || Row >= FCore.Rows.Count())
         return false;
-    const TDownloadProcess *process = FCore.Items.at(Row)->DownloadProcess();
+    const TDownloadProcess *process = FCore.Rows.At(Row)->DownloadProcess();
     return process && process->IsPrestarted();
 }
 
 void TDownloadsController::StopRow(int Row)
 {
-    if (Row < 0 || Row >= FCore.Items.size())
+    if (Row < 0 || Row >= FCore.Rows.Count())
         return;
-    const TVideoItemPtr item = FCore.Items.at(Row);
+    const TVideoItemPtr item = FCore.Rows.At(Row);
     item->Stop();
     if (item->View())
         item->View()->NormalState();
@@ -615,7 +613,7 @@ void TDownloadsController::BatchFinished()
     FCore.View()->UnlockUIAfterBatch();
     FCore.IsBatchDownloadMode = false;
     LogBatchModeNumbers();
-    for (const TVideoItemPtr &item : std::as_const(FCore.Items)) {
+    for (const TVideoItemPtr &item : FCore.Rows) {
         if (item->View())
             item->View()->NormalState();
     }

@@ -47,9 +47,9 @@ void TMainForm::VideoItemAdded(TVideoItem *item)
 {
     // The core appended it: its index is its place in the core's list.
     const int index = item ? item->ItemIndex() : -1;
-    if (index < 0 || index >= FCore->Items.size() || FCore->Items.at(index).get() != item)
+    if (index < 0 || index >= FCore->Rows.Count() || FCore->Rows.At(index).get() != item)
         return;
-    const TVideoItemPtr &ptr = FCore->Items.at(index);
+    const TVideoItemPtr &ptr = FCore->Rows.At(index);
     QString picturePath;
     const TVideoInfoPtr &video = ptr->Video();
     // The picture is read and decoded only when its row is painted.
@@ -70,7 +70,7 @@ void TMainForm::VideoItemRemoving(TVideoItem *item)
 
 void TMainForm::ScrollToItem(int itemIndex)
 {
-    if (itemIndex < 0 || itemIndex >= FCore->Items.size())
+    if (itemIndex < 0 || itemIndex >= FCore->Rows.Count())
         return;
     // A row still waiting for its block enters now.
     if (itemIndex >= FRowModel->rowCount())
