@@ -59,7 +59,7 @@ public:
     TVideoItem &Item() const { return FItem; }
 
 private:
-    // Rows keep their first position as their key, so a renumbering never mixes two lines.
+    // Rows keep their first position as their key, so a removal never mixes two lines.
     int Key() const { return FKey; }
 
     TCliProgress &FProgress;
@@ -127,6 +127,14 @@ bool TCliApp::InitCore(const TCliOptions &options, QString &errorMsg)
 {
     FCore = std::make_unique<TAppCore>(QCoreApplication::applicationDirPath());
     FCore->SetView(this);
+    connect(&FCore->Rows, &TRowList::RowsInserted, this, [this](int first, int count) {
+        for (int i = first; i < first + count; ++i)
+            VideoItemAdded(FCore->Rows.At(i).get(), i);
+    });
+    connect(&FCore->Rows, &TRowList::RowsAboutToBeRemoved, this, [this](int first, int count) {
+        for (int i = first; i < first + count; ++i)
+            VideoItemRemoving(FCore->Rows.At(i).get());
+    });
     connect(FCore.get(), &TAppCore::LogAdded, this, [this](const TLogItem &item) {
         // The summary of a batch is printed once, as the command's own result.
         if (TDownloadsController::IsBatchSummaryEntry(item.Msg))
@@ -282,10 +290,10 @@ void TCliApp::ShowInfo(const QString &caption, const QString &text)
     PrintErr(caption.isEmpty() ? text : caption + QStringLiteral(": ") + text);
 }
 
-void TCliApp::VideoItemAdded(TVideoItem *item)
+void TCliApp::VideoItemAdded(TVideoItem *item, int position)
 {
     auto view = std::make_unique<TRowView>(*FProgress, *item);
-    view->FKey = item->ItemIndex();
+    view->FKey = position;
     FProgress->SetTitle(view->FKey, item->Video() ? item->Video()->Title : QString());
     item->SetView(view.get());
     FRowViews.push_back(std::move(view));

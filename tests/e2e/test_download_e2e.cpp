@@ -384,7 +384,6 @@ private Q_SLOTS:
             auto item = std::make_shared<TVideoItem>(video);
             rows.push_back(std::make_unique<TRowLog>());
             item->SetView(rows.back().get());
-            item->SetItemIndex(i);
             FCore->Rows.Append(item);
         }
         FDash->Server().ClearRequests();

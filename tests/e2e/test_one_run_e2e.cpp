@@ -111,7 +111,6 @@ class TestOneRunE2E : public QObject
         auto item = std::make_shared<TVideoItem>(video);
         FRows.push_back(std::make_unique<TRowLog>());
         item->SetView(FRows.back().get());
-        item->SetItemIndex(int(FCore->Rows.Count()));
         item->SetLearnsOnDownload(true, optional);
         if (!templateTitle.isEmpty()) {
             TEncodingTemplateDataAccess templates(FCore->DbFilePath);
@@ -347,7 +346,7 @@ private Q_SLOTS:
         AddRow(FDash->ManifestUrl() + QStringLiteral("?copy=2"), QStringLiteral("1080p MP4"), QStringLiteral("en"));
         FDash->Server().ClearRequests();
         FDownloads->DownloadAll();
-        QVERIFY(QTest::qWaitFor([&] { return FDownloads->RowPrestarted(1) && LearnedFiles() == 2; }, 120000));
+        QVERIFY(QTest::qWaitFor([&] { return FDownloads->RowPrestarted(*FCore->Rows.At(1)) && LearnedFiles() == 2; }, 120000));
         QTest::qWait(1000);
         QCOMPARE(FCore->Rows.At(0)->State(), tdsDownloading);
         QVERIFY(FCore->Rows.At(1)->State() != tdsDownloading);
@@ -416,11 +415,11 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitFor([&] { return FDash->Server().RequestCount(QStringLiteral("/gone.mpd")) > 0; },
                                     120000));
         } else {
-            QVERIFY(QTest::qWaitFor([&] { return FDownloads->RowPrestarted(1) && LearnedFiles() == 2; }, 120000));
+            QVERIFY(QTest::qWaitFor([&] { return FDownloads->RowPrestarted(*FCore->Rows.At(1)) && LearnedFiles() == 2; }, 120000));
             QCOMPARE(FCore->Rows.At(0)->State(), tdsDownloading);
             if (what == QLatin1String("stop")) {
                 FDownloads->StopAll();
-                QVERIFY(!FDownloads->RowPrestarted(1));
+                QVERIFY(!FDownloads->RowPrestarted(*FCore->Rows.At(1)));
             } else {
                 FDownloads->UpdateSelectedFormat(1, CatalogueIndex(QStringLiteral("1080p WebM")));
             }
@@ -428,7 +427,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode && FCore->Rows.At(0)->State() != tdsDownloading; },
                                 240000));
         QVERIFY(row2->State() != tdsDownloading);
-        QVERIFY(!FDownloads->RowPrestarted(1));
+        QVERIFY(!FDownloads->RowPrestarted(*FCore->Rows.At(1)));
         const TBatchModeLaunchManager &launcher = FDownloads->BatchModeLaunchManager();
         QCOMPARE(launcher.SuccessCount(), succeeded);
         QCOMPARE(launcher.ErrorCount(), failed);

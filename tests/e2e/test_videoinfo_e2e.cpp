@@ -56,7 +56,7 @@ private Q_SLOTS:
         QCOMPARE(core->Rows.Count(), 1);
         const TVideoInfoPtr v = core->Rows.At(0)->Video();
         QCOMPARE(core->Rows.At(0)->Video(), v);
-        QCOMPARE(core->Rows.At(0)->ItemIndex(), 0);
+        QCOMPARE(core->Rows.IndexOf(core->Rows.At(0)), 0);
         QCOMPARE(v->Url, FDash->ManifestUrl());
         // The generic extractor names the video after the manifest and reports neither an
         // uploader nor a duration for it.

@@ -334,7 +334,7 @@ private Q_SLOTS:
         QCOMPARE(Rows().size(), 2);
         QCOMPARE(Core().Rows.Count(), 2);
         QCOMPARE(Rows().at(1)->Item(), last->Item());
-        QCOMPARE(last->ItemIndex(), 1);
+        QCOMPARE(Core().Rows.IndexOf(last->Item()), 1);
         QCOMPARE(Core().Rows.At(1).get(), last->Item());
         QCOMPARE(Core().Rows.At(1)->Video()->Title, QStringLiteral("Gamma"));
         QTRY_COMPARE(last->y(), TVideoRowDelegate::RowHeight);

@@ -3,6 +3,7 @@
 // and a playable MP4 with video, audio and the English subtitle lands in the output folder.
 // Then a batch as a user drives it: rows join, leave and stop while it runs, and quitting
 // in the middle leaves nothing running and nothing behind, and keeps the list.
+#include "BatchQueue.h"
 #include "HistoryReset.h"
 #include "gui/window/AppWindows.h"
 #include "gui/dialogs/EncodingSelectionForm.h"
@@ -311,7 +312,7 @@ private Q_SLOTS:
         Main().DownloadAllBtn->click();
         QVERIFY(Core().IsBatchDownloadMode);
         const TBatchModeLaunchManager &launcher = Main().Downloads().BatchModeLaunchManager();
-        QCOMPARE(launcher.ItemsToLaunch(), (QList<int>{0, 1, 2}));
+        QCOMPARE(mvdtest::QueuedPositions(launcher, Core().Rows), (QList<int>{0, 1, 2}));
         QCOMPARE(launcher.ActiveCount(), 2);
         QCOMPARE(launcher.WaitingCount(), 1);
 
@@ -319,7 +320,7 @@ private Q_SLOTS:
         QVERIFY(Main().PasteBtn->isEnabled());
         paste(4);
         QCOMPARE(RowsOf(Main()).size(), 4);
-        QCOMPARE(launcher.ItemsToLaunch(), (QList<int>{0, 1, 2, 3}));
+        QCOMPARE(mvdtest::QueuedPositions(launcher, Core().Rows), (QList<int>{0, 1, 2, 3}));
         QCOMPARE(launcher.WaitingCount(), 2);
         QVERIFY(Core().IsBatchDownloadMode);
 
@@ -328,7 +329,7 @@ private Q_SLOTS:
         QVERIFY(third->DeleteBtn->isEnabled());
         third->DeleteBtn->click();
         QCOMPARE(RowsOf(Main()).size(), 3);
-        QCOMPARE(launcher.ItemsToLaunch(), (QList<int>{0, 1, 2}));
+        QCOMPARE(mvdtest::QueuedPositions(launcher, Core().Rows), (QList<int>{0, 1, 2}));
         QCOMPARE(launcher.WaitingCount(), 1);
         TRowPtr fourth = RowsOf(Main()).at(2);
         QCOMPARE(Core().Rows.At(2)->Video()->Url, link(4));

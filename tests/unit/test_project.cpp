@@ -39,7 +39,6 @@ public:
         return ConfirmAnswer;
     }
     void ShowInfo(const QString &caption, const QString &text) override { Calls << QStringLiteral("info:%1:%2").arg(caption, text); }
-    void VideoItemRemoving(TVideoItem *item) override { Calls << QStringLiteral("removing:%1").arg(item->Video()->Url); }
 };
 
 TInterfaceFormatPtr MakeInterfaceFormat(int32_t index, int8_t kind)
@@ -97,6 +96,12 @@ class TestProject : public QObject
     {
         auto core = std::make_unique<TAppCore>(mvdtest::AppDir());
         core->SetView(&view);
+        // Which rows the list lets go, as whoever shows them hears it.
+        const TRowList *rows = &core->Rows;
+        connect(rows, &TRowList::RowsAboutToBeRemoved, this, [rows, &view](int first, int count) {
+            for (int i = first; i < first + count; ++i)
+                view.Calls << QStringLiteral("removing:%1").arg(rows->At(i)->Video()->Url);
+        });
         core->TempFolder = Path(QStringLiteral("temp"));
         QDir().mkpath(core->TempFolder);
         core->EncodingTemplateDataAccess =
@@ -108,7 +113,6 @@ class TestProject : public QObject
     static void AddRow(TAppCore &core, const TVideoInfoPtr &video)
     {
         auto item = std::make_shared<TVideoItem>(video);
-        item->SetItemIndex(static_cast<int>(core.Rows.Count()));
         core.Rows.Append(item);
     }
 
@@ -405,7 +409,7 @@ private Q_SLOTS:
         for (int i = 0; i < count; ++i) {
             QCOMPARE(core->Rows.At(i)->Video()->Url, QStringLiteral("https://x.example/%1").arg(i));
             QCOMPARE(core->Rows.At(i)->Video()->SelectedFormatIndex, i % 2);
-            QCOMPARE(core->Rows.At(i)->ItemIndex(), i);
+            QCOMPARE(core->Rows.IndexOf(core->Rows.At(i)), i);
             QCOMPARE(core->Rows.At(i)->Video(), core->Rows.At(i)->Video());
         }
         QCOMPARE(view.Calls.first(), QStringLiteral("show:Importing:0:0"));

@@ -69,12 +69,12 @@ public:
     void ShowNote(const QString &text) override { Notes << text; }
     QStringList Errors;
     QStringList Notes;
-    void VideoItemAdded(TVideoItem *item) override { Added << item; }
 
     QStringList Texts;
     QStringList Questions;
     bool Answer = true;
     int LogWindowShown = 0;
+    // The rows the core's list gained, as whoever shows them hears it.
     QList<TVideoItem *> Added;
     std::function<void(const QString &)> OnText;
 };
@@ -99,6 +99,10 @@ class TestVideoAdder : public QObject
         QString err;
         FCore->Initialize(err);
         FCore->SetView(&FView);
+        connect(&FCore->Rows, &TRowList::RowsInserted, this, [this](int first, int count) {
+            for (int i = first; i < first + count; ++i)
+                FView.Added << FCore->Rows.At(i).get();
+        });
         FCore->YTDlpPath = FEngine->Path();
         FCore->KnownLangCodes = TestLangCodes();
         const QString db = FTemp.filePath(QStringLiteral("catalogue.db"));
@@ -192,7 +196,7 @@ private Q_SLOTS:
         const TVideoItem *item = FCore->Rows.At(0).get();
         QCOMPARE(item->SelectedSubtitleIndex, subtitle);
         QCOMPARE(item->SelectedFormatIndex, format);
-        QCOMPARE(item->ItemIndex(), 0);
+        QCOMPARE(FCore->Rows.IndexOf(item), 0);
         // The download process comes with the row's first download, not with the row.
         QVERIFY(!item->DownloadProcess());
         QCOMPARE(FView.Added, QList<TVideoItem *>{FCore->Rows.At(0).get()});
@@ -236,7 +240,7 @@ private Q_SLOTS:
         QCOMPARE(FCore->Rows.Count(), 2);
         QCOMPARE(FCore->Rows.At(0)->Video()->Title, QStringLiteral("One"));
         QCOMPARE(FCore->Rows.At(1)->Video()->Title, QStringLiteral("Three"));
-        QCOMPARE(FCore->Rows.At(1)->ItemIndex(), 1);
+        QCOMPARE(FCore->Rows.IndexOf(FCore->Rows.At(1)), 1);
         QCOMPARE(ErrorCount(), 1);
         QCOMPARE(FCore->Logs().last().Msg, QStringLiteral("Line 3: Not a link: cats playing piano"));
         QCOMPARE(FView.Notes, QStringList{QStringLiteral("1 link was already in the list and was skipped.")});
@@ -344,7 +348,7 @@ private Q_SLOTS:
             titles << v->Title;
         QCOMPARE(titles, (QStringList{"1", "2", "4", "5"}));
         for (int i = 0; i < FCore->Rows.Count(); ++i) {
-            QCOMPARE(FCore->Rows.At(i)->ItemIndex(), i);
+            QCOMPARE(FCore->Rows.IndexOf(FCore->Rows.At(i)), i);
             QCOMPARE(FCore->Rows.At(i)->Video()->Url, links.at(i < 2 ? i : i + 1));
         }
         QCOMPARE(ErrorCount(), 1);

@@ -37,7 +37,6 @@ TVideoItem *TVideoAdder::CreateVideoRow(const TVideoInfoPtr &Video, const QByteA
 
     auto item = std::make_shared<TVideoItem>(Video);
     const int index = static_cast<int>(FCore.Rows.Count());
-    item->SetItemIndex(index);
     // The download process (and what it needs of the program) comes when the row is
     // first prepared for a download.
     if (Video) {
@@ -54,7 +53,6 @@ TVideoItem *TVideoAdder::CreateVideoRow(const TVideoInfoPtr &Video, const QByteA
     item->SetInfoJsonPath(InfoJsonPath);
     item->PendingEncodingId = Restore.EncodingId;
     FCore.Rows.Append(item);
-    FCore.View()->VideoItemAdded(item.get());
 
     if (UpdateItemTemplates)
         UpdateItemTemplates(index);

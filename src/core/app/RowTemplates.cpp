@@ -41,8 +41,10 @@ void FillRowEncodingTemplates(TAppCore &Core, int Index)
     item->EncodingTemplates.clear();
 
     const TInterfaceFormatPtr selected = video->SelectedFormat();
-    if (!selected)
+    if (!selected) {
+        item->NotifyChanged();
         return;
+    }
     const int8_t kind = selected->InterfaceFormatType;
     if (Core.EncodingTemplateDataAccess && (kind == 0 || kind == 1)) {
         const TKindLists &lists = KindLists(Core.EncodingTemplateDataAccess->Templates());
@@ -61,4 +63,5 @@ void FillRowEncodingTemplates(TAppCore &Core, int Index)
         if (item->View())
             item->View()->ShowChoices();
     }
+    item->NotifyChanged();
 }

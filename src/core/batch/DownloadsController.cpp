@@ -22,7 +22,7 @@
 
 TDownloadsController::TDownloadsController(TAppCore &Core)
     : FCore(Core)
-    , FLauncher(std::make_shared<TBatchModeLaunchManager>(*this))
+    , FLauncher(std::make_shared<TBatchModeLaunchManager>(*this, Core.Rows))
 {
     FCore.BatchModeLaunchManager = FLauncher;
 }
@@ -88,13 +88,12 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
                 params.Title = PlaylistFileTitle(*video, params.Title);
             }
             auto commandLine = std::make_unique<TCommandLine>();
-            commandLine->SetListIndex(ItemIndex);
             ok = generator.GenerateCommandLine(params, *commandLine, ErrorMsg);
             if (ok) {
                 item->SetHost(RowHost(FCore));
                 item->SetCommandLine(std::move(commandLine));
                 if (IsBatchMode)
-                    FLauncher->ItemsToLaunch().append(ItemIndex);
+                    FLauncher->ItemsToLaunch().append(item);
             }
         }
     } catch (const std::exception &e) {
@@ -180,7 +179,7 @@ void TDownloadsController::JoinBatch(int ItemIndex)
     if (!FCore.IsBatchDownloadMode || FLauncher->IsFinished() || ItemIndex < 0 || ItemIndex >= FCore.Rows.Count())
         return;
     const TVideoItemPtr item = FCore.Rows.At(ItemIndex);
-    if (item->State() == tdsDownloading || item->IsDone() || FLauncher->IsWaiting(ItemIndex))
+    if (item->State() == tdsDownloading || item->IsDone() || FLauncher->IsWaiting(item.get()))
         return;
     QString error;
     if (!PrepareCommandline(ItemIndex, error, false)) {
@@ -195,7 +194,7 @@ void TDownloadsController::JoinBatch(int ItemIndex)
     if (FCore.SettingsManager)
         FCore.SettingsManager->Load();
     const int limit = FCore.SettingsManager ? FCore.SettingsManager->Settings().ProcessCount : FDownloadThreadCount;
-    FLauncher->Enqueue(ItemIndex, qMax(1, limit));
+    FLauncher->Enqueue(item, qMax(1, limit));
 }
 
 void TDownloadsController::ChoiceChanged(int ItemIndex)
@@ -225,11 +224,15 @@ void TDownloadsController::DownloadAll()
     int done = 0;
     int failed = 0;
     int before = 0;
-    for (int i = 0; i < FCore.Rows.Count(); ++i) {
+    // The window stays live between rows: a row removed meanwhile is passed over, one
+    // added meanwhile is taken too.
+    TRowList::TWalk walk(FCore.Rows);
+    for (;;) {
         ProcessPendingEvents();
-        if (i >= FCore.Rows.Count())
+        const TVideoItemPtr item = walk.Next();
+        if (!item)
             break;
-        const TVideoItemPtr item = FCore.Rows.At(i);
+        const int i = FCore.Rows.IndexOf(item);
         if (item->State() == tdsDownloading)
             continue;
         // A downloaded row is taken again only after one of its choices changed.
@@ -389,22 +392,17 @@ void TDownloadsController::DeleteVideoUIItem(int Index)
     const bool wasRunning = item->State() == tdsDownloading;
     if (wasRunning)
         item->Stop();
-    FCore.View()->VideoItemRemoving(item.get());
+    // The window's list and the batch queue let the row go as the list says so.
     FCore.Rows.Remove(Index);
-    // A batch keeps its queue in row numbers; they move with the removal.
-    FLauncher->RowRemoved(Index);
     // A removed row never reports its end, so its place in a batch is handed over now.
     if (wasRunning)
         LaunchNextIfBatch(FCore);
-    for (int i = 0; i < FCore.Rows.Count(); ++i)
-        FCore.Rows.At(i)->SetItemIndex(i);
 }
 
 void TDownloadsController::ConnectProcess(TAppCore &Core, TDownloadProcess &Process)
 {
     TAppCore *core = &Core;
     Process.BackendPath = [core](TBackend Backend) { return core->GetBackendPath(Backend); };
-    Process.VideoDuration = [core](int ItemIndex) { return DurationOf(*core, ItemIndex); };
     Process.AddToLog = [core](const QString &Msg, TLogType LogType) { core->AddToLog(Msg, LogType); };
     Process.IsBatchMode = [core] { return core->IsBatchDownloadMode; };
     Process.ChainEnded = [core] { LaunchNextIfBatch(*core); };
@@ -414,19 +412,6 @@ void TDownloadsController::ConnectProcess(TAppCore &Core, TDownloadProcess &Proc
     Process.TransferBegan = [core] {
         if (core->IsBatchDownloadMode && core->BatchModeLaunchManager && !core->BatchModeLaunchManager->IsFinished())
             core->BatchModeLaunchManager->PrestartNext();
-    };
-    TDownloadProcess *process = &Process;
-    Process.VideoLearned = [core, process](const QString &Title, qint64 Duration) {
-        const int i = process->ItemIndex();
-        if (i < 0 || i >= core->Rows.Count() || !core->Rows.At(i)->Video())
-            return;
-        const TVideoInfoPtr &video = core->Rows.At(i)->Video();
-        if (!Title.isEmpty())
-            video->Title = Title;
-        if (Duration > 0)
-            video->Duration = Duration;
-        if (i < core->Rows.Count() && core->Rows.At(i)->View())
-            core->Rows.At(i)->View()->TitleChanged();
     };
     Process.SetBackendOutputFolder(Core.BackendOutputFolder);
 }
@@ -496,21 +481,16 @@ void TDownloadsController::LaunchNextIfBatch(TAppCore &Core)
         Core.BatchModeLaunchManager->LaunchNewProcess();
 }
 
-int TDownloadsController::RowCount() const
+TDownloadState TDownloadsController::RowState(const TVideoItem &Row) const
 {
-    return int(FCore.Rows.Count());
+    return Row.State();
 }
 
-TDownloadState TDownloadsController::RowState(int Row) const
+bool TDownloadsController::RowHoldsSlot(const TVideoItem &Row) const
 {
-    return Row >= 0 && Row < FCore.Rows.Count() ? FCore.Rows.At(Row)->State() : tdsIdle;
-}
-
-bool TDownloadsController::RowHoldsSlot(int Row) const
-{
-    if (RowState(Row) != tdsDownloading)
+    if (Row.State() != tdsDownloading)
         return false;
-    const TDownloadProcess *process = FCore.Rows.At(Row)->DownloadProcess();
+    const TDownloadProcess *process = Row.DownloadProcess();
     return !process || !process->IsPostProcessing();
 }
 
@@ -533,15 +513,16 @@ TVideoInfoPtr TDownloadsController::VideoToLearnOnDownload(const QString &Link, 
     return video;
 }
 
-void TDownloadsController::StartRow(int Row)
+void TDownloadsController::StartRow(TVideoItem &Row)
 {
-    if (Row < 0 || Row >= FCore.Rows.Count())
+    const int row = FCore.Rows.IndexOf(&Row);
+    if (row < 0)
         return;
-    const TVideoItemPtr item = FCore.Rows.At(Row);
+    const TVideoItemPtr item = FCore.Rows.At(row);
     // The chain is built again as the row starts, so choices and settings changed while
     // it waited take effect.
     QString error;
-    if (!PrepareCommandline(Row, error, false)) {
+    if (!PrepareCommandline(row, error, false)) {
         if (error.isEmpty())
             error = QStringLiteral("The download could not be prepared.");
         FCore.AddToLog(error, ltError);
@@ -560,12 +541,13 @@ void TDownloadsController::StartRow(int Row)
     item->Download();
 }
 
-bool TDownloadsController::PrestartRow(int Row)
+bool TDownloadsController::PrestartRow(TVideoItem &Row)
 {
-    if (Row < 0 || Row >= FCore.Rows.Count())
+    const int row = FCore.Rows.IndexOf(&Row);
+    if (row < 0)
         return false;
-    const TVideoItemPtr item = FCore.Rows.At(Row);
-    const TVideoInfoPtr video = FCore.Rows.At(Row)->Video();
+    const TVideoItemPtr item = FCore.Rows.At(row);
+    const TVideoInfoPtr video = item->Video();
     // A playlist row still waiting for its details learns them at its turn.
     if (!video || video->DetailsPending || item->State() == tdsDownloading
         || (item->DownloadProcess() && item->DownloadProcess()->IsPrestarted()))
@@ -579,33 +561,30 @@ bool TDownloadsController::PrestartRow(int Row)
         return false;
     QString error;
     // A row that cannot be prepared says so when its turn comes.
-    if (!PrepareCommandline(Row, error, false))
+    if (!PrepareCommandline(row, error, false))
         return false;
     TDownloadProcess *process = item->DownloadProcess();
     return process && process->Prestart();
 }
 
-bool TDownloadsController::RowPrestarted(int Row) const
+bool TDownloadsController::RowPrestarted(const TVideoItem &Row) const
 {
-    if (Row < 0 || Row >= FCore.Rows.Count())
-        return false;
-    const TDownloadProcess *process = FCore.Rows.At(Row)->DownloadProcess();
+    const TDownloadProcess *process = Row.DownloadProcess();
     return process && process->IsPrestarted();
 }
 
-void TDownloadsController::StopRow(int Row)
+void TDownloadsController::StopRow(TVideoItem &Row)
 {
-    if (Row < 0 || Row >= FCore.Rows.Count())
-        return;
-    const TVideoItemPtr item = FCore.Rows.At(Row);
-    item->Stop();
-    if (item->View())
-        item->View()->NormalState();
+    Row.Stop();
+    if (Row.View())
+        Row.View()->NormalState();
 }
 
-void TDownloadsController::ScrollToRow(int Row)
+void TDownloadsController::ScrollToRow(const TVideoItem &Row)
 {
-    FCore.View()->ScrollToItem(Row);
+    const int row = FCore.Rows.IndexOf(&Row);
+    if (row >= 0)
+        FCore.View()->ScrollToItem(row);
 }
 
 void TDownloadsController::BatchFinished()

@@ -25,8 +25,6 @@ public:
     void SetIsDone(bool v) { FIsDone = v; }
     const QStringList &TempFilesToDelete() const { return FTempFilesToDelete; }
     QStringList &TempFilesToDelete() { return FTempFilesToDelete; }
-    int ListIndex() const { return FListIndex; }
-    void SetListIndex(int v) { FListIndex = v; }
     const QString &FinalTempFilePath() const { return FFinalTempFilePath; }
     void SetFinalTempFilePath(const QString &v) { FFinalTempFilePath = v; }
     bool DoEncoding() const { return FDoEncoding; }
@@ -89,7 +87,6 @@ private:
     int FCommandLineItemIndex = -1;
     bool FIsDone = false;
     QStringList FTempFilesToDelete;
-    int FListIndex = 0;
     QString FFinalTempFilePath;
     bool FDoEncoding = false;
     QString FSubtitleLeftOut;

@@ -315,10 +315,7 @@ int TProjectController::AddRowsFromFile(const QString &filePath, bool showCount,
 
 void TProjectController::RemoveRowsFrom(qsizetype first)
 {
-    IAppView *view = FCore.View();
     for (qsizetype i = FCore.Rows.Count() - 1; i >= first && i >= 0; --i) {
-        if (const TVideoItemPtr item = FCore.Rows.At(i))
-            view->VideoItemRemoving(item.get());
         FCore.Rows.Remove(i);
     }
 }
@@ -339,7 +336,6 @@ bool TProjectController::ClearList()
             // A running download must end before its row goes.
             if (StopRow)
                 StopRow(*item);
-            view->VideoItemRemoving(item.get());
         }
         FCore.Rows.Remove(i);
     }

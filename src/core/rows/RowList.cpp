@@ -4,18 +4,34 @@ TRowList::TRowList(QObject *parent) : QObject(parent)
 {
 }
 
-TRowList::~TRowList() = default;
+TRowList::~TRowList()
+{
+    // Rows that end as the list goes (a child stopped on the way) no longer reach it.
+    for (const TVideoItemPtr &item : std::as_const(FRows))
+        Release(item.get());
+}
 
 int TRowList::IndexOf(const TVideoItem *Item) const
 {
     if (!Item)
         return -1;
-    auto it = FPositions.constFind(Item);
-    if (it == FPositions.cend())
+    const auto it = FPositions.find(Item);
+    if (it == FPositions.end())
         return -1;
     const int at = it.value();
-    if (at < FValidUpTo && at < FRows.size() && FRows.at(at).get() == Item)
+    if (at < FRows.size() && FRows.at(at).get() == Item)
         return at;
+    // Since the positions were last all written, no row moved by more than FMoved places:
+    // a few moves are found near the old place, many are worth writing every place anew.
+    if (FMoved <= NearbyMoves) {
+        // Outwards from the old place, rows before it first: removals move rows up.
+        for (int d = 1; d <= FMoved; ++d)
+            for (const int i : {at - d, at + d})
+                if (i >= 0 && i < FRows.size() && FRows.at(i).get() == Item) {
+                    it.value() = i;
+                    return i;
+                }
+    }
     Renumber();
     return FPositions.value(Item, -1);
 }
@@ -68,10 +84,12 @@ void TRowList::Insert(int Position, const QList<TVideoItemPtr> &Items)
         Adopt(fresh.at(i).get());
     }
     // Rows appended to a list whose positions are all known keep them all known.
-    if (atEnd && wasValid)
+    if (atEnd && wasValid) {
         FValidUpTo = Count();
-    else
+    } else if (!atEnd) {
         Invalidate(first);
+        FMoved += int(fresh.size());
+    }
     Q_EMIT RowsInserted(first, int(fresh.size()));
 }
 
@@ -90,6 +108,8 @@ void TRowList::Remove(int Position, int Number)
         Release(item.get());
     }
     Invalidate(first);
+    if (first < Count())
+        FMoved += count;
     Q_EMIT RowsRemoved(first, count);
 }
 
@@ -132,6 +152,7 @@ void TRowList::Renumber() const
     for (int i = FValidUpTo; i < FRows.size(); ++i)
         FPositions[FRows.at(i).get()] = i;
     FValidUpTo = int(FRows.size());
+    FMoved = 0;
 }
 
 // ---------------------------------------------------------------- walk

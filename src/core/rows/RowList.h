@@ -27,8 +27,9 @@ public:
     // The row at Index, null when there is none.
     TVideoItemPtr Value(int Index) const { return FRows.value(Index); }
     const TVideoItemPtr &Last() const { return FRows.last(); }
-    // Where the row is now, -1 when it is not in the list. Constant time on average: the
-    // positions after a removal or an insertion are found again at the next question.
+    // Where the row is now, -1 when it is not in the list. Constant time on average: after
+    // removals or insertions a row is looked for near its old place, and after many the
+    // positions are all written again at the next question.
     int IndexOf(const TVideoItem *Item) const;
     int IndexOf(const TVideoItemPtr &Item) const { return IndexOf(Item.get()); }
     bool Contains(const TVideoItem *Item) const { return Item && FPositions.contains(Item); }
@@ -94,7 +95,10 @@ private:
     void Renumber() const;
 
     QList<TVideoItemPtr> FRows;
-    // Every row of the list with its position, right for positions below FValidUpTo.
+    // Every row of the list with its position, right for positions below FValidUpTo; any
+    // other is at most FMoved places off.
     mutable QHash<const TVideoItem *, int> FPositions;
     mutable int FValidUpTo = 0;
+    mutable int FMoved = 0;
+    static constexpr int NearbyMoves = 32;
 };

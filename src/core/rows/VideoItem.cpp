@@ -26,21 +26,18 @@ TVideoItem::~TVideoItem()
         QFile::remove(FInfoJsonPath);
 }
 
-void TVideoItem::SetItemIndex(int index)
-{
-    FItemIndex = index;
-    if (FDownloadProcess)
-        FDownloadProcess->SetItemIndex(index);
-}
-
 void TVideoItem::CreateDownloader()
 {
     if (FDownloadProcess)
         return;
     // Start passes the overwrite setting as the file has it then.
-    FDownloadProcess = std::make_unique<TDownloadProcess>(FItemIndex, 0);
+    FDownloadProcess = std::make_unique<TDownloadProcess>(0);
     if (FHost.ConnectProcess)
         FHost.ConnectProcess(*FDownloadProcess);
+    // What the process asks of or tells about its video goes to this row, wherever the
+    // row stands in its list by then; the process dies with the row.
+    FDownloadProcess->VideoDuration = [this] { return FVideo ? FVideo->Duration : qint64(0); };
+    FDownloadProcess->VideoLearned = [this](const QString &title, qint64 duration) { OnVideoLearned(title, duration); };
     FDownloadProcess->DownloadProgress = [this](const TProgressData &pd, const QString &msg) {
         OnDownloadProgress(pd, msg);
     };
@@ -72,6 +69,7 @@ void TVideoItem::Download()
     if (FView)
         FView->DownloadingState();
     FDownloadProcess->Start(overwrite);
+    Q_EMIT Changed();
 }
 
 void TVideoItem::Stop()
@@ -83,6 +81,7 @@ void TVideoItem::Stop()
     FDownloadProcess->Stop();
     if (FView)
         FView->NormalState();
+    Q_EMIT Changed();
 }
 
 TDownloadState TVideoItem::State() const
@@ -98,6 +97,7 @@ qint64 TVideoItem::DownloadSpeed() const
 void TVideoItem::MarkDone()
 {
     FDone = true;
+    Q_EMIT Changed();
     if (!FView)
         return;
     FView->UpdateStateImg(siSuccess);
@@ -107,6 +107,7 @@ void TVideoItem::MarkDone()
 
 void TVideoItem::ChoiceChanged()
 {
+    Q_EMIT Changed();
     if (!FDone || State() == tdsDownloading)
         return;
     FDone = false;
@@ -184,6 +185,7 @@ void TVideoItem::OnDownloadDone(bool success, const QString &errorMsg)
 
 void TVideoItem::Ended(TRowDownloadResult::TKind kind, const QString &message)
 {
+    Q_EMIT Changed();
     if (FHost.DownloadEnded)
         FHost.DownloadEnded(*this, TRowDownloadResult{kind, message});
 }
@@ -222,4 +224,17 @@ void TVideoItem::OnDownloadSkipped()
         FView->UpdateProgress(0, FProgressTotal);
     }
     Ended(TRowDownloadResult::rkSkipped, QStringLiteral("Skipped"));
+}
+
+void TVideoItem::OnVideoLearned(const QString &title, qint64 duration)
+{
+    if (!FVideo)
+        return;
+    if (!title.isEmpty())
+        FVideo->Title = title;
+    if (duration > 0)
+        FVideo->Duration = duration;
+    if (FView)
+        FView->TitleChanged();
+    Q_EMIT Changed();
 }
