@@ -8,7 +8,13 @@
 //   mvd_bench parsers [SECONDS]
 //       Feeds recorded-style engine and FFmpeg console lines to the output parsers and prints
 //       "<parser> <lines per CPU second>" for each.
+//   mvd_bench rows [COUNT]
+//       The core's list of COUNT rows (100,000 unless given): appending them, asking every
+//       row's position, and removing 1,000 rows from the middle one by one with a position
+//       asked after each; each in CPU seconds beside the same work on a plain list whose
+//       rows were renumbered after every removal (the way rows kept their own index).
 #include "core/project/EximWorker.h"
+#include "core/rows/RowList.h"
 #include "core/download/FFmpegOutputParser.h"
 #include "core/download/YoutubedlOutputParser.h"
 
@@ -186,6 +192,78 @@ int Parsers(const QStringList &args)
     return 0;
 }
 
+// Stands in for a row that kept its own position: an object of a row's size on the heap,
+// renumbered through its pointer as the rows were.
+struct TNumberedRow
+{
+    int Index = 0;
+    char Rest[sizeof(TVideoItem)] = {};
+};
+
+int Rows(const QStringList &args)
+{
+    const int count = args.isEmpty() ? 100000 : args.first().toInt();
+    const int removals = qMin(1000, count / 2);
+    if (count <= 0)
+        return Fail(QStringLiteral("bad count"));
+    QList<TVideoItemPtr> made;
+    made.reserve(count);
+    for (int i = 0; i < count; ++i)
+        made.append(std::make_shared<TVideoItem>(nullptr));
+    qint64 sink = 0;
+
+    double t = CpuSeconds();
+    TRowList list;
+    for (const TVideoItemPtr &item : std::as_const(made))
+        list.Append(item);
+    const double listAppend = CpuSeconds() - t;
+    t = CpuSeconds();
+    for (int k = 0; k < count; ++k)
+        sink += list.IndexOf(made.at((k * 7919) % count));
+    const double listAsk = CpuSeconds() - t;
+    t = CpuSeconds();
+    for (int k = 0; k < removals; ++k) {
+        list.Remove(list.Count() / 2);
+        sink += list.IndexOf(list.Last());
+    }
+    const double listRemove = CpuSeconds() - t;
+
+    QList<std::shared_ptr<TNumberedRow>> numbered;
+    numbered.reserve(count);
+    for (int i = 0; i < count; ++i)
+        numbered.append(std::make_shared<TNumberedRow>());
+    t = CpuSeconds();
+    QList<std::shared_ptr<TNumberedRow>> plain;
+    for (const std::shared_ptr<TNumberedRow> &row : std::as_const(numbered)) {
+        row->Index = int(plain.size());
+        plain.append(row);
+    }
+    const double plainAppend = CpuSeconds() - t;
+    t = CpuSeconds();
+    for (int k = 0; k < count; ++k)
+        sink += numbered.at((k * 7919) % count)->Index;
+    const double plainAsk = CpuSeconds() - t;
+    t = CpuSeconds();
+    for (int k = 0; k < removals; ++k) {
+        plain.removeAt(plain.size() / 2);
+        for (int i = 0; i < plain.size(); ++i)
+            plain.at(i)->Index = i;
+        sink += plain.last()->Index;
+    }
+    const double plainRemove = CpuSeconds() - t;
+
+    const auto line = [](const char *what, double mine, double before) {
+        std::printf("%-8s %.4f s  (numbered rows %.4f s, ratio %.2f)\n", what, mine, before,
+                    before > 0 ? mine / before : 0.0);
+    };
+    std::printf("rows %d, removals %d\n", count, removals);
+    line("append", listAppend, plainAppend);
+    line("ask", listAsk, plainAsk);
+    line("remove", listRemove, plainRemove);
+    std::fprintf(stderr, "(checksum %lld)\n", static_cast<long long>(sink));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -195,12 +273,14 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty())
-        return Fail(QStringLiteral("usage: mvd_bench make-project|parsers ..."));
+        return Fail(QStringLiteral("usage: mvd_bench make-project|write-project|parsers|rows ..."));
     if (args.first() == QLatin1String("make-project"))
         return MakeProject(args.mid(1));
     if (args.first() == QLatin1String("write-project"))
         return WriteProject(args.mid(1));
     if (args.first() == QLatin1String("parsers"))
         return Parsers(args.mid(1));
+    if (args.first() == QLatin1String("rows"))
+        return Rows(args.mid(1));
     return Fail(QStringLiteral("unknown command ") + args.first());
 }

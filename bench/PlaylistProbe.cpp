@@ -38,7 +38,7 @@ void Print(const char *key, double value)
 int Learned(const TAppCore &core)
 {
     int n = 0;
-    for (const TVideoInfoPtr &video : core.VideoInfos)
+    for (const TVideoInfoPtr &video : core.Rows.Videos())
         n += video && !video->DetailsPending ? 1 : 0;
     return n;
 }
@@ -90,7 +90,7 @@ int main(int argc, char *argv[])
     QTimer::singleShot(0, paste, &QAction::trigger);
     // Until the picker was answered and every row of the listing is in the list.
     TVideoListModel &model = main.RowModel();
-    while (acceptedAt < 0 || model.rowCount() < core.Items.size() || core.Items.isEmpty()) {
+    while (acceptedAt < 0 || model.rowCount() < core.Rows.Count() || core.Rows.IsEmpty()) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
         if (clock.elapsed() > 600000)
             return 1;
@@ -117,7 +117,7 @@ int main(int argc, char *argv[])
     qint64 detailsAt = -1;
     while (clock.elapsed() - detailsFrom < seconds * 1000) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (Learned(core) == core.VideoInfos.size()) {
+        if (Learned(core) == core.Rows.Count()) {
             detailsAt = clock.elapsed();
             break;
         }

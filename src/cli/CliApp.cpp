@@ -59,7 +59,7 @@ public:
     TVideoItem &Item() const { return FItem; }
 
 private:
-    // Rows keep their first position as their key, so a renumbering never mixes two lines.
+    // Rows keep their first position as their key, so a removal never mixes two lines.
     int Key() const { return FKey; }
 
     TCliProgress &FProgress;
@@ -81,8 +81,7 @@ TCliApp::~TCliApp()
     // Rows (and their running children) go first, then the private working folder.
     FOps.reset();
     if (FCore) {
-        FCore->Items.clear();
-        FCore->VideoInfos.clear();
+        FCore->Rows.Clear();
     }
     FRowViews.clear();
     FCore.reset();
@@ -128,6 +127,14 @@ bool TCliApp::InitCore(const TCliOptions &options, QString &errorMsg)
 {
     FCore = std::make_unique<TAppCore>(QCoreApplication::applicationDirPath());
     FCore->SetView(this);
+    connect(&FCore->Rows, &TRowList::RowsInserted, this, [this](int first, int count) {
+        for (int i = first; i < first + count; ++i)
+            VideoItemAdded(FCore->Rows.At(i).get(), i);
+    });
+    connect(&FCore->Rows, &TRowList::RowsAboutToBeRemoved, this, [this](int first, int count) {
+        for (int i = first; i < first + count; ++i)
+            VideoItemRemoving(FCore->Rows.At(i).get());
+    });
     connect(FCore.get(), &TAppCore::LogAdded, this, [this](const TLogItem &item) {
         // The summary of a batch is printed once, as the command's own result.
         if (TDownloadsController::IsBatchSummaryEntry(item.Msg))
@@ -284,10 +291,10 @@ void TCliApp::ShowInfo(const QString &caption, const QString &text)
     PrintErr(caption.isEmpty() ? text : caption + QStringLiteral(": ") + text);
 }
 
-void TCliApp::VideoItemAdded(TVideoItem *item)
+void TCliApp::VideoItemAdded(TVideoItem *item, int position)
 {
     auto view = std::make_unique<TRowView>(*FProgress, *item);
-    view->FKey = item->ItemIndex();
+    view->FKey = position;
     FProgress->SetTitle(view->FKey, item->Video() ? item->Video()->Title : QString());
     item->SetView(view.get());
     FRowViews.push_back(std::move(view));
@@ -434,10 +441,10 @@ int TCliApp::RunInfo(const TCliOptions &options)
 {
     if (!RequireEngine())
         return ExitFailed;
-    const int before = FCore->VideoInfos.size();
-    if (AddLinks(options.positional) > 0 || FCore->VideoInfos.size() == before)
+    const int before = FCore->Rows.Count();
+    if (AddLinks(options.positional) > 0 || FCore->Rows.Count() == before)
         return FInterrupted ? InterruptedExit() : ExitFailed;
-    PrintOut(QString::fromUtf8(TEximWorker::VideoInfoJson(*FCore->VideoInfos.last())));
+    PrintOut(QString::fromUtf8(TEximWorker::VideoInfoJson(*FCore->Rows.Last()->Video())));
     return ExitOk;
 }
 
@@ -459,8 +466,8 @@ int TCliApp::RunFormats()
 int TCliApp::ApplyChoices(const TCliOptions &options)
 {
     int removed = 0;
-    for (int i = FCore->Items.size() - 1; i >= 0; --i) {
-        TVideoItem &item = *FCore->Items.at(i);
+    for (int i = FCore->Rows.Count() - 1; i >= 0; --i) {
+        TVideoItem &item = *FCore->Rows.At(i);
         const TVideoInfoPtr video = item.Video();
         QString problem;
         if (!options.format.isEmpty()) {
@@ -571,7 +578,7 @@ void TCliApp::DownloadRows(int &success, int &failed, int &skipped)
     // A stop leaves children that end a moment later; wait for them so nothing is left.
     WaitWhile(
         [this] {
-            for (const TVideoItemPtr &item : FCore->Items)
+            for (const TVideoItemPtr &item : FCore->Rows)
                 if (item->State() == tdsDownloading)
                     return true;
             return false;
@@ -592,7 +599,7 @@ int TCliApp::DownloadAllRows(int addFailures)
     int success = 0;
     int failed = addFailures;
     int skipped = FSkippedBeforeAdd;
-    if (FCore->Items.isEmpty()) {
+    if (FCore->Rows.IsEmpty()) {
         // Every link was downloaded before: nothing failed.
         if (skipped > 0 && failed == 0) {
             PrintOut(QStringLiteral("Successful downloads 0."));
@@ -657,7 +664,7 @@ int TCliApp::RunExport(const TCliOptions &options)
     const QString file = options.positional.first();
     int failures = AddLinks(options.positional.mid(1)) + AddPlaylists(options.playlists);
     failures += ApplyChoices(options);
-    if (FCore->Items.isEmpty()) {
+    if (FCore->Rows.IsEmpty()) {
         PrintErr(QStringLiteral("error: no video could be added; nothing written"));
         return ExitFailed;
     }
@@ -962,9 +969,9 @@ int TCliApp::RunSync(const TCliOptions &options)
         choices.subtitle = s.Subtitle;
         choices.convert = s.Convert;
         failed += ApplyChoices(choices);
-        if (!FCore->Items.isEmpty() && !FInterrupted)
+        if (!FCore->Rows.IsEmpty() && !FInterrupted)
             DownloadRows(success, failed, skipped);
-        for (int i = FCore->Items.size() - 1; i >= 0; --i)
+        for (int i = FCore->Rows.Count() - 1; i >= 0; --i)
             FOps->Downloads->DeleteVideoUIItem(i);
     }
     PrintOut(QStringLiteral("Successful downloads %1.").arg(success));

@@ -54,14 +54,16 @@ public:
     void ShowInfo(const QString &caption, const QString &text) override;
     void ShowLogWindow() override {}
     void ShowNote(const QString &text) override { PrintErr(text); }
-    void VideoItemAdded(TVideoItem *item) override;
-    void VideoItemRemoving(TVideoItem *item) override;
     void ScrollToItem(int) override {}
     void LockUIForBatch() override {}
     void UnlockUIAfterBatch() override {}
 
 private:
     class TRowView;
+
+    // The core's list gained the row at Position / is about to lose it.
+    void VideoItemAdded(TVideoItem *item, int position);
+    void VideoItemRemoving(TVideoItem *item);
 
     bool InitCore(const TCliOptions &options, QString &errorMsg);
     int RunInfo(const TCliOptions &options);

@@ -154,8 +154,7 @@ private Q_SLOTS:
                     item->EncodingTemplates << t;
             QCOMPARE(item->EncodingTemplates.size(), 1);
         }
-        FCore->VideoInfos << video;
-        FCore->Items << item;
+        FCore->Rows.Append(item);
 
         FDash->Server().ClearRequests();
         FDownloads->DownloadItem(0);
@@ -187,17 +186,17 @@ private Q_SLOTS:
         TVideoAdder adder(*FCore);
         QString err;
         adder.ExtractVideoInfo(link, err);
-        if (!err.isEmpty() || FCore->Items.isEmpty())
+        if (!err.isEmpty() || FCore->Rows.IsEmpty())
             return nullptr;
-        TVideoItem *item = FCore->Items.last().get();
+        TVideoItem *item = FCore->Rows.Last().get();
         item->SetView(&FRow);
-        const TVideoInfoPtr video = FCore->VideoInfos.last();
+        const TVideoInfoPtr video = FCore->Rows.Last()->Video();
         for (int i = 0; i < video->InterfaceFormats.size(); ++i)
             if (video->InterfaceFormats.at(i)->Format()->FormatCode == QLatin1String("137"))
-                FDownloads->UpdateSelectedFormat(int(FCore->Items.size()) - 1, i);
+                FDownloads->UpdateSelectedFormat(int(FCore->Rows.Count()) - 1, i);
         for (int i = 0; i < video->Subtitles.size(); ++i)
             if (video->Subtitles.at(i).Code == QLatin1String("en"))
-                FDownloads->UpdateSelectedSubtitle(int(FCore->Items.size()) - 1, i);
+                FDownloads->UpdateSelectedSubtitle(int(FCore->Rows.Count()) - 1, i);
         return item;
     }
 
@@ -344,10 +343,10 @@ private Q_SLOTS:
         QString err;
         adder.ExtractVideoInfo(site.ManifestUrl(), err);
         QVERIFY2(err.isEmpty(), qPrintable(err));
-        QCOMPARE(FCore->Items.size(), 1);
-        TVideoItem *item = FCore->Items.first().get();
+        QCOMPARE(FCore->Rows.Count(), 1);
+        TVideoItem *item = FCore->Rows.At(0).get();
         item->SetView(&FRow);
-        const TVideoInfoPtr video = FCore->VideoInfos.first();
+        const TVideoInfoPtr video = FCore->Rows.At(0)->Video();
         QStringList offered;
         int subtitle = -1;
         for (int i = 0; i < video->Subtitles.size(); ++i) {
@@ -434,9 +433,7 @@ private Q_SLOTS:
             auto item = std::make_shared<TVideoItem>(video);
             rows.push_back(std::make_unique<TRowLog>());
             item->SetView(rows.back().get());
-            item->SetItemIndex(i);
-            FCore->VideoInfos << video;
-            FCore->Items << item;
+            FCore->Rows.Append(item);
         }
         FDash->Server().ClearRequests();
         FDownloads->DownloadAll();
@@ -474,9 +471,8 @@ private Q_SLOTS:
             QCOMPARE(projects.ExportProject(project), QString());
         }
         // A new start: the saved documents went with the old rows.
-        const QString oldDocument = FCore->Items.first()->InfoJsonPath();
-        FCore->Items.clear();
-        FCore->VideoInfos.clear();
+        const QString oldDocument = FCore->Rows.At(0)->InfoJsonPath();
+        FCore->Rows.Clear();
         QVERIFY(!QFile::exists(oldDocument));
         FDownloads.reset();
         FCore.reset();
@@ -485,8 +481,8 @@ private Q_SLOTS:
         TVideoAdder adder(*FCore);
         projects.AddImportedVideo = [&adder](const TEximData &record) { adder.AddImportedVideo(record); };
         QCOMPARE(projects.ImportProject(project), QString());
-        QCOMPARE(FCore->Items.size(), 1);
-        TVideoItem *item = FCore->Items.first().get();
+        QCOMPARE(FCore->Rows.Count(), 1);
+        TVideoItem *item = FCore->Rows.At(0).get();
         QVERIFY(item->InfoJsonPath().isEmpty());
         item->SetView(&FRow);
 

@@ -125,11 +125,11 @@ private Q_SLOTS:
         const QStringList links{FSite->Url(QStringLiteral("/clip.mp4")), FSite->Url(QStringLiteral("/hls/index.m3u8")),
                                 FSite->Url(QStringLiteral("/first.mp4"))};
         adder.AddVideosInBatch(links);
-        QCOMPARE(core.VideoInfos.size(), 3);
+        QCOMPARE(core.Rows.Count(), 3);
         // The feed's three episodes: the one already in the list is not learned again.
         QCOMPARE(adder.AddPlaylistOrUser(FSite->Url(QStringLiteral("/feed.xml"))), 0);
         QStringList urls;
-        for (const TVideoInfoPtr &v : std::as_const(core.VideoInfos))
+        for (const TVideoInfoPtr &v : core.Rows.Videos())
             urls << TVideoAdder::SameLinkKey(v->Url);
         QVERIFY2(urls == (links + QStringList{FSite->Url(QStringLiteral("/second.mp4")),
                                               FSite->Url(QStringLiteral("/third.mp3"))}),
@@ -140,8 +140,8 @@ private Q_SLOTS:
 
         TDownloadsController downloads(core);
         downloads.DownloadItem(0);
-        QVERIFY(QTest::qWaitFor([&] { return core.Items.at(0)->State() == tdsFinished; }, 120000));
-        QVERIFY2(core.Items.at(0)->IsDone(), qPrintable(core.Logs().isEmpty() ? QString() : core.Logs().last().Msg));
+        QVERIFY(QTest::qWaitFor([&] { return core.Rows.At(0)->State() == tdsFinished; }, 120000));
+        QVERIFY2(core.Rows.At(0)->IsDone(), qPrintable(core.Logs().isEmpty() ? QString() : core.Logs().last().Msg));
 
         const QList<QStringList> calls = Calls();
         int information = 0, listing = 0, download = 0, version_ = 0;

@@ -65,7 +65,7 @@ QStringList Entries(const QString &folder)
 QStringList LeftBehind(const TAppCore &core)
 {
     QStringList names = Entries(core.TempFolder);
-    for (const TVideoItemPtr &item : core.Items)
+    for (const TVideoItemPtr &item : core.Rows)
         names.removeAll(QFileInfo(item->InfoJsonPath()).fileName());
     return names;
 }
@@ -99,12 +99,12 @@ class TestHostileE2E : public QObject
         TVideoAdder adder(core);
         QString err;
         adder.ExtractVideoInfo(link, err);
-        if (!err.isEmpty() || core.Items.isEmpty())
+        if (!err.isEmpty() || core.Rows.IsEmpty())
             return QStringLiteral("<not added: ") + err + QLatin1Char('>');
-        TVideoItemPtr item = core.Items.last();
+        TVideoItemPtr item = core.Rows.Last();
         item->SetView(&row);
         TDownloadsController downloads(core);
-        downloads.DownloadItem(int(core.Items.size()) - 1);
+        downloads.DownloadItem(int(core.Rows.Count()) - 1);
         if (!QTest::qWaitFor([&] { return item->State() == tdsFinished || item->State() == tdsSkipped; }, 120000))
             return QStringLiteral("<never ended>");
         return row.States.isEmpty() ? QString() : row.States.last();
@@ -152,7 +152,7 @@ private Q_SLOTS:
         TRowLog row;
         const QString state = AddAndDownload(*core, FNul->ManifestUrl(), row);
         QCOMPARE(state, QStringLiteral("Done"));
-        QVERIFY2(core->VideoInfos.last()->Title.contains(QChar(0)), qPrintable(core->VideoInfos.last()->Title));
+        QVERIFY2(core->Rows.Last()->Video()->Title.contains(QChar(0)), qPrintable(core->Rows.Last()->Video()->Title));
         QCOMPARE(Read(out.filePath(QStringLiteral(".bashrc"))), QByteArray("export PRECIOUS=1\n"));
         const QStringList entries = Entries(out.path());
         QCOMPARE(entries.size(), 2);
@@ -169,7 +169,7 @@ private Q_SLOTS:
         auto core = NewCore(out.path(), 1);
         TRowLog row;
         QCOMPARE(AddAndDownload(*core, FCjk->ManifestUrl(), row), QStringLiteral("Done"));
-        QCOMPARE(core->VideoInfos.last()->Title, FCjkTitle);
+        QCOMPARE(core->Rows.Last()->Video()->Title, FCjkTitle);
         const QStringList entries = Entries(out.path());
         QCOMPARE(entries.size(), 1);
         const QString name = entries.first();

@@ -137,7 +137,6 @@ class TestOneRunE2E : public QObject
         auto item = std::make_shared<TVideoItem>(video);
         FRows.push_back(std::make_unique<TRowLog>());
         item->SetView(FRows.back().get());
-        item->SetItemIndex(int(FCore->Items.size()));
         item->SetLearnsOnDownload(true, optional);
         if (!templateTitle.isEmpty()) {
             TEncodingTemplateDataAccess templates(FCore->DbFilePath);
@@ -146,8 +145,7 @@ class TestOneRunE2E : public QObject
                 if (t.Title == templateTitle)
                     item->EncodingTemplates << t;
         }
-        FCore->VideoInfos << video;
-        FCore->Items << item;
+        FCore->Rows.Append(item);
         return item.get();
     }
 
@@ -198,7 +196,7 @@ class TestOneRunE2E : public QObject
     QString DownloadRow(int row)
     {
         FDownloads->DownloadItem(row);
-        if (!QTest::qWaitFor([&] { return FCore->Items.at(row)->State() == tdsFinished; }, 120000))
+        if (!QTest::qWaitFor([&] { return FCore->Rows.At(row)->State() == tdsFinished; }, 120000))
             return QStringLiteral("(still running)");
         const QStringList files = QDir(FCore->SettingsManager->Settings().OutputFolderPath).entryList(QDir::Files);
         return files.size() == 1 ? files.first() : files.join(QLatin1Char('|'));
@@ -295,9 +293,9 @@ private Q_SLOTS:
         TVideoAdder adder(*FCore);
         QString err;
         adder.ExtractVideoInfo(FDash->ManifestUrl(), err);
-        QVERIFY2(err.isEmpty() && FCore->Items.size() == 2, qPrintable(err));
-        const TVideoInfoPtr video = FCore->VideoInfos.at(1);
-        TVideoItem &item = *FCore->Items.at(1);
+        QVERIFY2(err.isEmpty() && FCore->Rows.Count() == 2, qPrintable(err));
+        const TVideoInfoPtr video = FCore->Rows.At(1)->Video();
+        TVideoItem &item = *FCore->Rows.At(1);
         for (int i = 0; i < video->InterfaceFormats.size(); ++i)
             if (video->InterfaceFormats.at(i)->Text() == format)
                 FDownloads->UpdateSelectedFormat(1, i);
@@ -387,7 +385,7 @@ private Q_SLOTS:
         // Named by the program's routine after the title the run learned.
         QCOMPARE(QDir(FOut->path()).entryList(QDir::Files), QStringList{fileName});
         QCOMPARE(mvdtest::ProbeMedia(FOut->filePath(fileName)).Streams, streams);
-        QCOMPARE(FCore->VideoInfos.first()->Title, QStringLiteral("video"));
+        QCOMPARE(FCore->Rows.At(0)->Video()->Title, QStringLiteral("video"));
         QCOMPARE(FRows.back()->TitleChanges, 1);
         QCOMPARE(TempFiles(), QStringList());
         if (fileName.endsWith(QLatin1String(".mp3")))
@@ -484,10 +482,10 @@ private Q_SLOTS:
         AddRow(FDash->ManifestUrl() + QStringLiteral("?copy=2"), QStringLiteral("1080p MP4"), QStringLiteral("en"));
         FDash->Server().ClearRequests();
         FDownloads->DownloadAll();
-        QVERIFY(QTest::qWaitFor([&] { return FDownloads->RowPrestarted(1) && LearnedFiles() == 2; }, 120000));
+        QVERIFY(QTest::qWaitFor([&] { return FDownloads->RowPrestarted(*FCore->Rows.At(1)) && LearnedFiles() == 2; }, 120000));
         QTest::qWait(1000);
-        QCOMPARE(FCore->Items.at(0)->State(), tdsDownloading);
-        QVERIFY(FCore->Items.at(1)->State() != tdsDownloading);
+        QCOMPARE(FCore->Rows.At(0)->State(), tdsDownloading);
+        QVERIFY(FCore->Rows.At(1)->State() != tdsDownloading);
         QCOMPARE(FDash->Server().RequestCount(QStringLiteral("/137.mp4")), 1);
         QCOMPARE(FDash->Server().RequestCount(QStringLiteral("/video.mpd")), 2);
         // The waiting row shows nothing of its engine yet.
@@ -553,19 +551,19 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitFor([&] { return FDash->Server().RequestCount(QStringLiteral("/gone.mpd")) > 0; },
                                     120000));
         } else {
-            QVERIFY(QTest::qWaitFor([&] { return FDownloads->RowPrestarted(1) && LearnedFiles() == 2; }, 120000));
-            QCOMPARE(FCore->Items.at(0)->State(), tdsDownloading);
+            QVERIFY(QTest::qWaitFor([&] { return FDownloads->RowPrestarted(*FCore->Rows.At(1)) && LearnedFiles() == 2; }, 120000));
+            QCOMPARE(FCore->Rows.At(0)->State(), tdsDownloading);
             if (what == QLatin1String("stop")) {
                 FDownloads->StopAll();
-                QVERIFY(!FDownloads->RowPrestarted(1));
+                QVERIFY(!FDownloads->RowPrestarted(*FCore->Rows.At(1)));
             } else {
                 FDownloads->UpdateSelectedFormat(1, CatalogueIndex(QStringLiteral("1080p WebM")));
             }
         }
-        QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode && FCore->Items.at(0)->State() != tdsDownloading; },
+        QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode && FCore->Rows.At(0)->State() != tdsDownloading; },
                                 240000));
         QVERIFY(row2->State() != tdsDownloading);
-        QVERIFY(!FDownloads->RowPrestarted(1));
+        QVERIFY(!FDownloads->RowPrestarted(*FCore->Rows.At(1)));
         const TBatchModeLaunchManager &launcher = FDownloads->BatchModeLaunchManager();
         QCOMPARE(launcher.SuccessCount(), succeeded);
         QCOMPARE(launcher.ErrorCount(), failed);
@@ -617,7 +615,7 @@ private Q_SLOTS:
             if (FRows.at(i)->States.contains(waiting))
                 waitingRow = i;
         FDownloads->StopItem(waitingRow);
-        QVERIFY(QTest::qWaitFor([&] { return FCore->Items.at(waitingRow)->State() == tdsFinished; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return FCore->Rows.At(waitingRow)->State() == tdsFinished; }, 10000));
         QCOMPARE(FRows.at(waitingRow)->States.last(), QStringLiteral("Stopped by user"));
         QFile(release).open(QIODevice::WriteOnly);
         QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 300000));

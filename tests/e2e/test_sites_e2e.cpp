@@ -87,15 +87,15 @@ class TestSitesE2E : public QObject
             qWarning("adding %s: %s", qPrintable(link), qPrintable(err));
             return {};
         }
-        FCore->Items.last()->SetView(&FRow);
-        return FCore->VideoInfos.last();
+        FCore->Rows.Last()->SetView(&FRow);
+        return FCore->Rows.Last()->Video();
     }
 
     // Downloads the last row with the format and subtitle of the given texts.
     bool Download(const QString &format, const QString &subtitle)
     {
-        const TVideoInfoPtr video = FCore->VideoInfos.last();
-        const TVideoItemPtr item = FCore->Items.last();
+        const TVideoInfoPtr video = FCore->Rows.Last()->Video();
+        const TVideoItemPtr item = FCore->Rows.Last();
         const int f = Texts(*video).indexOf(format);
         if (f < 0)
             return false;
@@ -105,7 +105,7 @@ class TestSitesE2E : public QObject
             if (!subtitle.isEmpty() && video->Subtitles.at(i).Code == subtitle)
                 video->SelectedSubtitleIndex = i;
         FRow = TRowLog();
-        FDownloads->DownloadItem(FCore->Items.size() - 1);
+        FDownloads->DownloadItem(FCore->Rows.Count() - 1);
         return item->DownloadProcess() && QTest::qWaitFor([&] { return item->State() == tdsFinished; }, 120000);
     }
 
@@ -212,7 +212,7 @@ private Q_SLOTS:
         QCOMPARE(Streams(FOut->filePath(fileName)), streams);
         // Nothing is left but the engine's document the row keeps for later downloads.
         QStringList left = QDir(FCore->TempFolder).entryList(QDir::Files | QDir::Hidden);
-        left.removeAll(QFileInfo(FCore->Items.last()->InfoJsonPath()).fileName());
+        left.removeAll(QFileInfo(FCore->Rows.Last()->InfoJsonPath()).fileName());
         QCOMPARE(left, QStringList());
     }
 
@@ -247,7 +247,7 @@ private Q_SLOTS:
         TVideoAdder adder(*FCore);
         QCOMPARE(adder.AddPlaylistOrUser(FSite->Url(QStringLiteral("/feed.xml"))), 0);
         QStringList titles;
-        for (const TVideoInfoPtr &v : FCore->VideoInfos)
+        for (const TVideoInfoPtr &v : FCore->Rows.Videos())
             titles << v->Title;
         // Named as the feed names them, not after their files.
         QCOMPARE(titles, (QStringList{QStringLiteral("First episode"), QStringLiteral("Second episode"),
@@ -258,7 +258,7 @@ private Q_SLOTS:
         FCore->ClearLogs();
         QCOMPARE(adder.AddPlaylistOrUser(FSite->Url(QStringLiteral("/broken-feed.xml"))), 1);
         // The episodes it shares with the first feed are in the list already: not added twice.
-        QCOMPARE(FCore->VideoInfos.size(), 3);
+        QCOMPARE(FCore->Rows.Count(), 3);
         QStringList errors;
         for (const TLogItem &item : FCore->Logs())
             if (item.LogType == ltError)

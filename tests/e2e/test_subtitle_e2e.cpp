@@ -202,8 +202,7 @@ private Q_SLOTS:
         video->SelectedSubtitleIndex = 1;
         auto item = std::make_shared<TVideoItem>(video);
         item->SetView(&FRow);
-        FCore->VideoInfos << video;
-        FCore->Items << item;
+        FCore->Rows.Append(item);
 
         FDownloads->DownloadItem(0);
         QVERIFY(item->DownloadProcess());

@@ -52,11 +52,11 @@ private Q_SLOTS:
         adder.ExtractVideoInfo(FDash->ManifestUrl(), err);
         QVERIFY2(err.isEmpty(), qPrintable(err));
 
-        QCOMPARE(core->VideoInfos.size(), 1);
-        QCOMPARE(core->Items.size(), 1);
-        const TVideoInfoPtr v = core->VideoInfos.first();
-        QCOMPARE(core->Items.first()->Video(), v);
-        QCOMPARE(core->Items.first()->ItemIndex(), 0);
+        QCOMPARE(core->Rows.Count(), 1);
+        QCOMPARE(core->Rows.Count(), 1);
+        const TVideoInfoPtr v = core->Rows.At(0)->Video();
+        QCOMPARE(core->Rows.At(0)->Video(), v);
+        QCOMPARE(core->Rows.IndexOf(core->Rows.At(0)), 0);
         QCOMPARE(v->Url, FDash->ManifestUrl());
         // The generic extractor names the video after the manifest and reports neither an
         // uploader nor a duration for it.
@@ -87,7 +87,7 @@ private Q_SLOTS:
         QCOMPARE(v->Subtitles.at(1).DisplayName, QStringLiteral("English"));
         QCOMPARE(v->Subtitles.at(1).Format, QStringLiteral("vtt"));
         QCOMPARE(v->SelectedSubtitleIndex, 1);
-        QCOMPARE(core->Items.first()->SelectedSubtitleIndex, 1);
+        QCOMPARE(core->Rows.At(0)->SelectedSubtitleIndex, 1);
 
         // The default format is the first of the video's formats in the catalogue's order.
         int expected = -1;
@@ -99,8 +99,8 @@ private Q_SLOTS:
                 break;
         }
         QCOMPARE(v->SelectedFormatIndex, expected);
-        QCOMPARE(core->Items.first()->SelectedFormatIndex, expected);
-        QVERIFY(!core->Items.first()->EncodingTemplates.isEmpty());
+        QCOMPARE(core->Rows.At(0)->SelectedFormatIndex, expected);
+        QVERIFY(!core->Rows.At(0)->EncodingTemplates.isEmpty());
     }
 
     void hostileLinesFailAsLinks()
@@ -113,7 +113,7 @@ private Q_SLOTS:
         QDir::setCurrent(SandboxHome());
         TVideoAdder adder(*core);
         adder.AddVideosInBatch(lines);
-        QVERIFY(core->VideoInfos.isEmpty());
+        QVERIFY(core->Rows.IsEmpty());
         QVERIFY(!QFile::exists(marker));
         QVERIFY(!QFile::exists(QDir(SandboxHome()).filePath(QStringLiteral("PWNED"))));
         QStringList errors;

@@ -52,7 +52,6 @@ public:
 
     TMainForm &Main() const { return FMain; }
     TVideoItem *Item() const { return FItem.get(); }
-    int ItemIndex() const { return FItem->ItemIndex(); }
     int Row() const { return FMain.RowModel().RowOf(FItem.get()); }
     QModelIndex Index() const { return FMain.RowModel().index(Row()); }
     QVariant Data(int role) const { return FMain.RowModel().data(Index(), role); }

@@ -126,7 +126,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        for (const TVideoItemPtr &item : Core().Items)
+        for (const TVideoItemPtr &item : Core().Rows)
             item->Stop();
         W.reset();
     }
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QVERIFY(Core().History->Find(QStringLiteral("Example"), QStringLiteral("new1"), QString()));
 
         // Only every row downloaded before: the batch ends at once, nothing runs.
-        Core().Items.at(1)->DownloadedBefore = QDateTime::currentDateTime();
+        Core().Rows.At(1)->DownloadedBefore = QDateTime::currentDateTime();
         TBoxAnswerer answer(QMessageBox::Ok);
         Main().DownloadAllBtn->click();
         QTRY_VERIFY(!Core().IsBatchDownloadMode);

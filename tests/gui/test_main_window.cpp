@@ -112,7 +112,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        for (const TVideoItemPtr &item : Core().Items)
+        for (const TVideoItemPtr &item : Core().Rows)
             item->Stop();
         W.reset();
     }
@@ -122,7 +122,7 @@ private Q_SLOTS:
         TRowPtr row = Paste();
         QVERIFY(row);
         QCOMPARE(row->Title(), QStringLiteral("[00:01:05] Test Clip One"));
-        QCOMPARE(Core().VideoInfos.first()->Url, kLink); // the pasted text is trimmed
+        QCOMPARE(Core().Rows.At(0)->Video()->Url, kLink); // the pasted text is trimmed
         QCOMPARE(row->FormatBtn->text(), QStringLiteral("720p MP4"));
         QCOMPARE(row->SubtitleBtn->text(), QStringLiteral("English"));
         QCOMPARE(row->EncodingBtn->text(), QStringLiteral("Do not convert"));
@@ -146,7 +146,7 @@ private Q_SLOTS:
         list->setCurrentIndex(audio);
         Q_EMIT list->activated(audio);
         QCOMPARE(row->FormatBtn->text(), QStringLiteral("Best audio M4A"));
-        QCOMPARE(Core().VideoInfos.first()->SelectedFormatIndex, audio);
+        QCOMPARE(Core().Rows.At(0)->Video()->SelectedFormatIndex, audio);
         // The main window is disabled under the dialog, so ask for the row's own state.
         QVERIFY(!row->SubtitleBtn->isEnabledTo(&Main()));
         QCOMPARE(row->EncodingBtn->text(), QStringLiteral("Do not convert"));
@@ -175,7 +175,7 @@ private Q_SLOTS:
         subs->setCurrentIndex(german);
         Q_EMIT subs->activated(german);
         QCOMPARE(row->SubtitleBtn->text(), QStringLiteral("German"));
-        QCOMPARE(Core().VideoInfos.first()->SelectedSubtitleIndex, german);
+        QCOMPARE(Core().Rows.At(0)->Video()->SelectedSubtitleIndex, german);
         W->SubtitleSelection->close();
         QVERIFY(Main().isEnabled());
     }
@@ -332,11 +332,11 @@ private Q_SLOTS:
         answer.SetAnswer(QMessageBox::Yes);
         middle->DeleteBtn->click();
         QCOMPARE(Rows().size(), 2);
-        QCOMPARE(Core().VideoInfos.size(), 2);
+        QCOMPARE(Core().Rows.Count(), 2);
         QCOMPARE(Rows().at(1)->Item(), last->Item());
-        QCOMPARE(last->ItemIndex(), 1);
-        QCOMPARE(Core().Items.at(1).get(), last->Item());
-        QCOMPARE(Core().VideoInfos.at(1)->Title, QStringLiteral("Gamma"));
+        QCOMPARE(Core().Rows.IndexOf(last->Item()), 1);
+        QCOMPARE(Core().Rows.At(1).get(), last->Item());
+        QCOMPARE(Core().Rows.At(1)->Video()->Title, QStringLiteral("Gamma"));
         QTRY_COMPARE(last->y(), TVideoRowDelegate::RowHeight);
         QCOMPARE(Rows().at(0)->Title(), QStringLiteral("[00:01:05] Alpha"));
     }
@@ -350,8 +350,8 @@ private Q_SLOTS:
         Action("ClearListAction")->trigger();
         QCOMPARE(yes.Seen.size(), 1);
         QCOMPARE(Rows().size(), 0);
-        QVERIFY(Core().VideoInfos.isEmpty());
-        QVERIFY(Core().Items.isEmpty());
+        QVERIFY(Core().Rows.IsEmpty());
+        QVERIFY(Core().Rows.IsEmpty());
     }
 
     void abortDuringAddKeepsTheWindowAlive()

@@ -147,7 +147,7 @@ private Q_SLOTS:
         core.SettingsManager->Save();
         // The user folders are this test's own: the window starts with an empty list.
         main.RowModel().FlushInserts();
-        QCOMPARE(core.Items.size(), 0);
+        QCOMPARE(core.Rows.Count(), 0);
         const int base = 0;
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QObject::connect(&main.RowModel(), &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int first, int last) {
             for (int row = first; row <= last; ++row)
                 shownFirst << main.RowModel().index(row).data(TVideoListModel::TitleRole).toString()
-                                  + (core.Items.at(row)->InterfaceFormats.isEmpty() && core.VideoInfos.at(row)->DetailsPending
+                                  + (core.Rows.At(row)->InterfaceFormats.isEmpty() && core.Rows.At(row)->Video()->DetailsPending
                                          ? QStringLiteral(" pending")
                                          : QString());
         });
@@ -187,14 +187,14 @@ private Q_SLOTS:
 
         // The formats arrive while the window goes on; the listing's names stay.
         QVERIFY(QTest::qWaitFor([&] {
-            for (const TVideoInfoPtr &video : core.VideoInfos.mid(base))
+            for (const TVideoInfoPtr &video : core.Rows.Videos().mid(base))
                 if (video->DetailsPending)
                     return false;
             return true;
         }, 30000));
         for (int row = 0; row < 3; ++row) {
-            QVERIFY(!core.Items.at(base + row)->InterfaceFormats.isEmpty());
-            QCOMPARE(core.VideoInfos.at(base + row)->Title, QStringLiteral("Episode %1").arg(row + 2));
+            QVERIFY(!core.Rows.At(base + row)->InterfaceFormats.isEmpty());
+            QCOMPARE(core.Rows.At(base + row)->Video()->Title, QStringLiteral("Episode %1").arg(row + 2));
         }
         // Entry 1 was not picked: never learned.
         for (const QStringList &links : engine.Links())

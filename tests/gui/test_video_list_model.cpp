@@ -5,6 +5,7 @@
 #include "gui/rows/VideoListView.h"
 #include "gui/rows/VideoRowDelegate.h"
 
+#include "core/rows/RowList.h"
 #include "core/video/VideoInfo.h"
 
 #include <QAbstractItemModelTester>
@@ -15,7 +16,7 @@
 #include <vector>
 
 namespace {
-TVideoItemPtr MakeItem(const QString &title, int index)
+TVideoItemPtr MakeItem(const QString &title)
 {
     auto video = std::make_shared<TVideoInfo>();
     video->Title = title;
@@ -24,9 +25,7 @@ TVideoItemPtr MakeItem(const QString &title, int index)
     TSubtitleItem none;
     none.DisplayName = QStringLiteral("No subtitles");
     video->Subtitles.append(none);
-    auto item = std::make_shared<TVideoItem>(video);
-    item->SetItemIndex(index);
-    return item;
+    return std::make_shared<TVideoItem>(video);
 }
 } // namespace
 
@@ -34,41 +33,35 @@ class TestVideoListModel : public QObject
 {
     Q_OBJECT
 
-    // Stands in for the core's list: items keep their index equal to their place.
+    // The core's list the model follows, with a few shortcuts.
     struct TCoreList
     {
+        TRowList &Items;
         TVideoListModel &Model;
-        std::vector<TVideoItemPtr> Items;
         void Add(int count)
         {
-            for (int i = 0; i < count; ++i) {
-                Items.push_back(MakeItem(QStringLiteral("v%1").arg(Items.size()), int(Items.size())));
-                Model.ItemAdded(Items.back(), QString());
-            }
+            for (int i = 0; i < count; ++i)
+                Items.Append(MakeItem(QStringLiteral("v%1").arg(Items.Count())));
         }
-        void Remove(int index)
-        {
-            Model.ItemRemoving(Items.at(size_t(index)).get());
-            Items.erase(Items.begin() + index);
-            for (size_t i = 0; i < Items.size(); ++i)
-                Items[i]->SetItemIndex(int(i));
-        }
+        void Remove(int index) { Items.Remove(index); }
+        // Every shown row is the list's row at the same place, and the rest wait in order.
         bool Consistent() const
         {
             for (int row = 0; row < Model.rowCount(); ++row)
-                if (Model.ItemAt(row) != Items.at(size_t(row)).get() || Model.RowOf(Items.at(size_t(row)).get()) != row)
+                if (Model.ItemAt(row) != Items.At(row).get() || Model.RowOf(Items.At(row).get()) != row)
                     return false;
-            return true;
+            return Model.rowCount() + Model.PendingInserts() == Items.Count();
         }
     };
 
 private Q_SLOTS:
     void importArrivesInBlocksThatYield()
     {
-        TVideoListModel model;
+        TRowList rows;
+        TVideoListModel model(rows);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
-        TCoreList core{model, {}};
+        TCoreList core{rows, model};
         const int count = 2 * TVideoListModel::InsertBlock + 17;
         core.Add(count);
         // Nothing enters while the adding code runs; blocks follow as events are handled.
@@ -86,33 +79,90 @@ private Q_SLOTS:
 
     void removingShownAndWaitingRows()
     {
-        TVideoListModel model;
+        TRowList rows;
+        TVideoListModel model(rows);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        TCoreList core{model, {}};
+        TCoreList core{rows, model};
         core.Add(TVideoListModel::InsertBlock + 100);
         QTRY_VERIFY(model.rowCount() >= TVideoListModel::InsertBlock);
         model.FlushInserts();
         core.Add(50); // these wait for the next block
         QCOMPARE(model.PendingInserts(), 50);
-        core.Remove(10);                                  // a shown row
-        core.Remove(int(core.Items.size()) - 5);          // a waiting one
-        core.Remove(model.rowCount() - 1);                // the last shown row
+        core.Remove(10);                       // a shown row
+        core.Remove(core.Items.Count() - 5);   // a waiting one
+        core.Remove(model.rowCount() - 1);     // the last shown row
         QCOMPARE(model.PendingInserts(), 49);
         QVERIFY(core.Consistent());
         model.FlushInserts();
-        QCOMPARE(model.rowCount(), int(core.Items.size()));
+        QCOMPARE(model.rowCount(), core.Items.Count());
         QVERIFY(core.Consistent());
         // Everything goes, from the last row up, as "Clear List" does.
-        while (!core.Items.empty())
-            core.Remove(int(core.Items.size()) - 1);
+        while (!core.Items.IsEmpty())
+            core.Remove(core.Items.Count() - 1);
         QCOMPARE(model.rowCount(), 0);
+    }
+
+    // Rows placed anywhere in the list, several at once, and a list that had rows first:
+    // row i of the model is always the list's row i, the rest wait in the list's order.
+    void rowsInsertedAndRemovedAnywhere()
+    {
+        TRowList rows;
+        for (const char *t : {"a", "b", "c"})
+            rows.Append(MakeItem(QString::fromLatin1(t)));
+        TVideoListModel model(rows);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QStringList told;
+        model.RowAdded = [&](TVideoRowState &row) {
+            told << row.Item()->Video()->Title;
+            row.PicturePath = QStringLiteral("/pictures/") + row.Item()->Video()->Title;
+        };
+        TCoreList core{rows, model};
+        QCOMPARE(model.PendingInserts(), 3);
+        model.FlushInserts();
+        const auto titles = [&] {
+            QStringList t;
+            for (int row = 0; row < model.rowCount(); ++row)
+                t << model.ItemAt(row)->Video()->Title;
+            return t.join(QLatin1Char(' '));
+        };
+
+        // Among the shown rows a row enters at once; behind them it waits for its block.
+        rows.Insert(1, MakeItem(QStringLiteral("x")));
+        QCOMPARE(titles(), QStringLiteral("a x b c"));
+        rows.Append(MakeItem(QStringLiteral("d")));
+        rows.Insert(5, QList<TVideoItemPtr>{MakeItem(QStringLiteral("y")), MakeItem(QStringLiteral("z"))});
+        rows.Insert(4, MakeItem(QStringLiteral("w"))); // right after the shown rows
+        QCOMPARE(told, (QStringList{"x", "d", "y", "z", "w"}));
+        QCOMPARE(model.PendingInserts(), 4);
+        QVERIFY(core.Consistent());
+        QCOMPARE(model.StateOf(rows.At(5).get())->PicturePath, QStringLiteral("/pictures/d"));
+
+        // A removal across shown and waiting rows.
+        rows.Remove(3, 3); // c, w, d
+        QCOMPARE(titles(), QStringLiteral("a x b"));
+        QCOMPARE(model.PendingInserts(), 2);
+        QVERIFY(core.Consistent());
+        model.FlushInserts();
+        QCOMPARE(titles(), QStringLiteral("a x b y z"));
+
+        // A row the core changes is repainted at the next refresh, at its place now.
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        rows.Remove(0);
+        Q_EMIT rows.At(3)->Changed();
+        model.FlushChanges();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).value<QModelIndex>().row(), 3);
+        rows.Clear();
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(core.Consistent());
     }
 
     void removingDuringABatchKeepsTheOthersWaiting()
     {
-        TVideoListModel model;
+        TRowList rows;
+        TVideoListModel model(rows);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        TCoreList core{model, {}};
+        TCoreList core{rows, model};
         core.Add(5);
         model.FlushInserts();
         // What the batch does to the rows it queues.
@@ -120,7 +170,7 @@ private Q_SLOTS:
             item->View()->QueuedState();
             item->View()->UpdateState(QStringLiteral("Waiting"));
         }
-        core.Items.at(0)->View()->DownloadingState();
+        core.Items.At(0)->View()->DownloadingState();
         core.Remove(2);
         model.FlushChanges();
         QCOMPARE(model.rowCount(), 4);
@@ -140,9 +190,10 @@ private Q_SLOTS:
 
     void progressIsRepaintedInBatches()
     {
-        TVideoListModel model;
+        TRowList rows;
+        TVideoListModel model(rows);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        TCoreList core{model, {}};
+        TCoreList core{rows, model};
         core.Add(1000);
         model.FlushInserts();
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
@@ -161,7 +212,7 @@ private Q_SLOTS:
         changed.clear();
         for (int step = 0; step < 10; ++step)
             for (int row : {3, 500, 998})
-                core.Items.at(size_t(row))->View()->UpdateStateDetail(QStringLiteral("Downloading %1%").arg(step),
+                core.Items.At(row)->View()->UpdateStateDetail(QStringLiteral("Downloading %1%").arg(step),
                                                                        QStringLiteral("engine line"));
         model.FlushChanges();
         QCOMPARE(changed.size(), 3);
@@ -169,12 +220,12 @@ private Q_SLOTS:
                  QStringLiteral("Downloading 9%\nengine line"));
         // A removed row is not reported later.
         changed.clear();
-        core.Items.at(7)->View()->UpdateProgress(1, 2);
+        core.Items.At(7)->View()->UpdateProgress(1, 2);
         core.Remove(7);
         model.FlushChanges();
         QCOMPARE(changed.size(), 0);
         // A zero scale keeps an empty bar, not a busy one.
-        core.Items.at(0)->View()->UpdateProgress(5, 0);
+        core.Items.At(0)->View()->UpdateProgress(5, 0);
         QCOMPARE(model.data(model.index(0), TVideoListModel::ProgressMaxRole).toInt(), 1);
     }
 
@@ -204,16 +255,17 @@ private Q_SLOTS:
         QFETCH(int, look);
         QFETCH(int, button);
         QFETCH(int, raised);
-        TVideoListModel model;
+        TRowList rows;
+        TVideoListModel model(rows);
         TVideoListView view;
         auto *delegate = new TVideoRowDelegate(model, QString(), &view);
         view.setItemDelegate(delegate);
         view.setModel(&model);
         view.resize(800, 300);
-        TCoreList core{model, {}};
+        TCoreList core{rows, model};
         core.Add(3);
         model.FlushInserts();
-        IVideoRowView *row = core.Items.at(1)->View();
+        IVideoRowView *row = core.Items.At(1)->View();
         if (look == int(TRowLook::Downloading))
             row->DownloadingState();
         else if (look == int(TRowLook::Queued))
@@ -242,13 +294,14 @@ private Q_SLOTS:
 
     void pressAndReleaseOnDifferentButtonsIsNoClick()
     {
-        TVideoListModel model;
+        TRowList rows;
+        TVideoListModel model(rows);
         TVideoListView view;
         auto *delegate = new TVideoRowDelegate(model, QString(), &view);
         view.setItemDelegate(delegate);
         view.setModel(&model);
         view.resize(800, 300);
-        TCoreList core{model, {}};
+        TCoreList core{rows, model};
         core.Add(1);
         model.FlushInserts();
         view.show();
@@ -264,12 +317,13 @@ private Q_SLOTS:
 
     void selectedRowsAndTheDeleteKey()
     {
-        TVideoListModel model;
+        TRowList rows;
+        TVideoListModel model(rows);
         TVideoListView view;
         view.setItemDelegate(new TVideoRowDelegate(model, QString(), &view));
         view.setModel(&model);
         view.resize(800, 400);
-        TCoreList core{model, {}};
+        TCoreList core{rows, model};
         core.Add(4);
         model.FlushInserts();
         view.show();

@@ -3,6 +3,7 @@
 // and a playable MP4 with video, audio and the English subtitle lands in the output folder.
 // Then a batch as a user drives it: rows join, leave and stop while it runs, and quitting
 // in the middle leaves nothing running and nothing behind, and keeps the list.
+#include "BatchQueue.h"
 #include "HistoryReset.h"
 #include "gui/window/AppWindows.h"
 #include "gui/dialogs/EncodingSelectionForm.h"
@@ -100,7 +101,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         if (W)
-            for (const TVideoItemPtr &item : Core().Items)
+            for (const TVideoItemPtr &item : Core().Rows)
                 item->Stop();
         W.reset();
     }
@@ -146,7 +147,7 @@ private Q_SLOTS:
         QVERIFY(!W->Progress->isVisible());
         QCOMPARE(RowsOf(Main()).size(), 1);
         TRowPtr row = RowsOf(Main()).first();
-        QCOMPARE(Core().VideoInfos.first()->Url, FDash->ManifestUrl());
+        QCOMPARE(Core().Rows.At(0)->Video()->Url, FDash->ManifestUrl());
         QCOMPARE(row->SubtitleBtn->text(), QStringLiteral("English"));
         QCOMPARE(row->EncodingBtn->text(), QStringLiteral("Do not convert"));
         QVERIFY2(row->FormatBtn->text().contains(QStringLiteral("MP4")), qPrintable(row->FormatBtn->text()));
@@ -167,8 +168,8 @@ private Q_SLOTS:
         // Nothing left behind in the temporary folder but the engine's document the row keeps
         // for its downloads; the download read it instead of asking the site again.
         QStringList left = QDir(Core().TempFolder).entryList(QDir::Files | QDir::Hidden);
-        QCOMPARE(Core().Items.size(), 1);
-        left.removeAll(QFileInfo(Core().Items.first()->InfoJsonPath()).fileName());
+        QCOMPARE(Core().Rows.Count(), 1);
+        left.removeAll(QFileInfo(Core().Rows.At(0)->InfoJsonPath()).fileName());
         QCOMPARE(left, QStringList());
         // The engine read the manifest from the local server.
         QVERIFY(FDash->Server().RequestCount(QStringLiteral("/video.mpd")) >= 1);
@@ -311,7 +312,7 @@ private Q_SLOTS:
         Main().DownloadAllBtn->click();
         QVERIFY(Core().IsBatchDownloadMode);
         const TBatchModeLaunchManager &launcher = Main().Downloads().BatchModeLaunchManager();
-        QCOMPARE(launcher.ItemsToLaunch(), (QList<int>{0, 1, 2}));
+        QCOMPARE(mvdtest::QueuedPositions(launcher, Core().Rows), (QList<int>{0, 1, 2}));
         QCOMPARE(launcher.ActiveCount(), 2);
         QCOMPARE(launcher.WaitingCount(), 1);
 
@@ -319,7 +320,7 @@ private Q_SLOTS:
         QVERIFY(Main().PasteBtn->isEnabled());
         paste(4);
         QCOMPARE(RowsOf(Main()).size(), 4);
-        QCOMPARE(launcher.ItemsToLaunch(), (QList<int>{0, 1, 2, 3}));
+        QCOMPARE(mvdtest::QueuedPositions(launcher, Core().Rows), (QList<int>{0, 1, 2, 3}));
         QCOMPARE(launcher.WaitingCount(), 2);
         QVERIFY(Core().IsBatchDownloadMode);
 
@@ -328,10 +329,10 @@ private Q_SLOTS:
         QVERIFY(third->DeleteBtn->isEnabled());
         third->DeleteBtn->click();
         QCOMPARE(RowsOf(Main()).size(), 3);
-        QCOMPARE(launcher.ItemsToLaunch(), (QList<int>{0, 1, 2}));
+        QCOMPARE(mvdtest::QueuedPositions(launcher, Core().Rows), (QList<int>{0, 1, 2}));
         QCOMPARE(launcher.WaitingCount(), 1);
         TRowPtr fourth = RowsOf(Main()).at(2);
-        QCOMPARE(Core().VideoInfos.at(2)->Url, link(4));
+        QCOMPARE(Core().Rows.At(2)->Video()->Url, link(4));
 
         // The first row is stopped by its own Stop: its place goes to the fourth.
         TRowPtr first = RowsOf(Main()).at(0);
@@ -344,7 +345,7 @@ private Q_SLOTS:
         QCOMPARE(launcher.ActiveCount(), 2);
         QVERIFY(Core().IsBatchDownloadMode);
         // Engine runs read each row's saved document, so a row's runs are found by its path.
-        const auto runsOf = [&](int row) { return ProcessesWith(Core().Items.at(row)->InfoJsonPath()); };
+        const auto runsOf = [&](int row) { return ProcessesWith(Core().Rows.At(row)->InfoJsonPath()); };
         QTRY_VERIFY_WITH_TIMEOUT(runsOf(2) > 0, 20000);
         QVERIFY(runsOf(1) > 0);
 
@@ -369,9 +370,9 @@ private Q_SLOTS:
         Main().show();
         QVERIFY(QTest::qWaitForWindowExposed(&Main()));
         QTRY_COMPARE(RowsOf(Main()).size(), 3);
-        QCOMPARE(Core().VideoInfos.at(0)->Url, link(1));
-        QCOMPARE(Core().VideoInfos.at(1)->Url, link(2));
-        QCOMPARE(Core().VideoInfos.at(2)->Url, link(4));
+        QCOMPARE(Core().Rows.At(0)->Video()->Url, link(1));
+        QCOMPARE(Core().Rows.At(1)->Video()->Url, link(2));
+        QCOMPARE(Core().Rows.At(2)->Video()->Url, link(4));
         const QList<TRowPtr> rows = RowsOf(Main());
         QCOMPARE(rows.at(1)->EncodingBtn->text(), conversion);
         QCOMPARE(rows.at(0)->EncodingBtn->text(), QStringLiteral("Do not convert"));

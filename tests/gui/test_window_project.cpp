@@ -162,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(asked, 2);
         QCOMPARE(Titles(), (QStringList{QStringLiteral("[00:01:05] Clip A"), QStringLiteral("[00:01:05] Clip B"),
                                         QStringLiteral("[00:01:05] Clip C")}));
-        QCOMPARE(Core().VideoInfos.size(), 3);
+        QCOMPARE(Core().Rows.Count(), 3);
         for (const TRowPtr &row : Rows()) {
             QCOMPARE(row->FormatBtn->text(), QStringLiteral("720p MP4"));
             QCOMPARE(row->EncodingBtn->text(), QStringLiteral("Do not convert"));
@@ -176,7 +176,7 @@ private Q_SLOTS:
         import->trigger();
         QTRY_COMPARE(boxes.Seen, QStringList{QStringLiteral("Error|Unsupported file version.")});
         QCOMPARE(Rows().size(), 3);
-        QCOMPARE(Core().VideoInfos.size(), 3);
+        QCOMPARE(Core().Rows.Count(), 3);
         QVERIFY(Main().isEnabled());
     }
 
@@ -199,11 +199,11 @@ private Q_SLOTS:
         QCOMPARE(Main().Project().ImportProject(path), QString());
         QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), count, 120000);
         QCOMPARE(model.PendingInserts(), 0);
-        QCOMPARE(Core().Items.size(), count);
+        QCOMPARE(Core().Rows.Count(), count);
         for (int row : {0, 1, count / 2, count - 1}) {
             TVideoItem *item = model.ItemAt(row);
             QVERIFY(item);
-            QCOMPARE(item, Core().Items.at(row).get());
+            QCOMPARE(item, Core().Rows.At(row).get());
             QCOMPARE(model.RowOf(item), row);
             QCOMPARE(model.data(model.index(row), TVideoListModel::TitleRole).toString(),
                      QStringLiteral("[00:01:05] Long %1").arg(row));
@@ -212,7 +212,7 @@ private Q_SLOTS:
             QVERIFY(!item->DownloadProcess());
         }
         // Rows of one kind share their template list instead of holding a copy each.
-        QVERIFY(Core().Items.at(0)->EncodingTemplates.constData() == Core().Items.at(count - 1)->EncodingTemplates.constData());
+        QVERIFY(Core().Rows.At(0)->EncodingTemplates.constData() == Core().Rows.At(count - 1)->EncodingTemplates.constData());
 
         // The last row can be chosen and is brought into view.
         TVideoListView *list = Main().VideoList;

@@ -134,7 +134,7 @@ private Q_SLOTS:
     void cleanup()
     {
         if (W) {
-            for (const TVideoItemPtr &item : Core().Items)
+            for (const TVideoItemPtr &item : Core().Rows)
                 item->Stop();
             QFile::remove(Main().SessionFile());
             // Web service addresses one test wrote by hand go with it.
@@ -195,7 +195,7 @@ private Q_SLOTS:
         QCOMPARE(Rows().at(0)->StateText(), QStringLiteral("Idle")); // it was stopped, not done
         QCOMPARE(Rows().at(1)->SubtitleBtn->text(), QStringLiteral("German"));
         QCOMPARE(Rows().at(1)->EncodingBtn->text(), conversion);
-        QCOMPARE(Core().VideoInfos.at(1)->Url, Link(2));
+        QCOMPARE(Core().Rows.At(1)->Video()->Url, Link(2));
     }
 
     void quitWithoutDownloads()

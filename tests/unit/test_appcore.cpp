@@ -488,8 +488,7 @@ private Q_SLOTS:
         video->Url = QStringLiteral("https://example.org/v");
         video->Title = QStringLiteral("clip");
         video->InterfaceFormats << iformat;
-        core.VideoInfos << video;
-        core.Items << std::make_shared<TVideoItem>(video);
+        core.Rows.Append(std::make_shared<TVideoItem>(video));
         TDownloadsController downloads(core);
         QVERIFY(!downloads.PrepareCommandline(0, error, false));
         QCOMPARE(error, problem);

@@ -113,9 +113,6 @@ private Q_SLOTS:
         FCore->BackendOutputFolder = Outputs() + QLatin1Char('/');
         FCore->YTDlpPath = FFake.EnginePath();
         FCore->FFMpegPath = FFake.FFmpegPath();
-        auto video = std::make_shared<TVideoInfo>();
-        video->Duration = 42;
-        FCore->VideoInfos.append(video);
         FSettings = TSettings();
         FSettings.OutputFolderPath = Out();
     }
@@ -160,8 +157,10 @@ private Q_SLOTS:
 
         const TEncodingTemplate mp3{1, 0, QStringLiteral("MP3"), QStringLiteral("-y -i %INPUT% -vn %OUTPUT%"),
                                     QStringLiteral(".mp3")};
-        TDownloadProcess p(0, 0);
+        TDownloadProcess p(0);
         TDownloadsController::ConnectProcess(*FCore, p);
+        // The length of the video, as its row tells it.
+        p.VideoDuration = [] { return qint64(42); };
         TRecorder rec;
         rec.Bind(p);
         auto chain = Chain(code, sub, convert ? mp3 : DoNotConvertTemplate());
@@ -251,7 +250,7 @@ private Q_SLOTS:
         for (const QString &name : existing)
             WriteFile(Out() + QLatin1Char('/') + name, "old " + name.toUtf8());
 
-        TDownloadProcess p(0, 0);
+        TDownloadProcess p(0);
         TDownloadsController::ConnectProcess(*FCore, p);
         TRecorder rec;
         rec.Bind(p);
@@ -281,7 +280,7 @@ private Q_SLOTS:
     void stopInTheMiddleOfAStep()
     {
         qputenv("MVD_FAKE_HANG_FORMAT", "137");
-        TDownloadProcess p(0, 0);
+        TDownloadProcess p(0);
         TDownloadsController::ConnectProcess(*FCore, p);
         TRecorder rec;
         rec.Bind(p);
@@ -326,7 +325,7 @@ private Q_SLOTS:
                                       QStringLiteral("en"), QStringLiteral("Title")};
         params.InfoJsonPath = doc;
         QVERIFY(gen.GenerateCommandLine(params, *cl, error));
-        TDownloadProcess p(0, 0);
+        TDownloadProcess p(0);
         TDownloadsController::ConnectProcess(*FCore, p);
         TRecorder rec;
         rec.Bind(p);
@@ -399,7 +398,7 @@ private Q_SLOTS:
         if (missingEngine)
             FCore->YTDlpPath = FRoot->filePath(QStringLiteral("no-such-engine"));
 
-        TDownloadProcess p(0, 0);
+        TDownloadProcess p(0);
         TDownloadsController::ConnectProcess(*FCore, p);
         TRecorder rec;
         rec.Bind(p);
@@ -530,7 +529,7 @@ private Q_SLOTS:
         QFETCH(QString, finalName);
         QFETCH(QString, why);
         qputenv(env.constData(), value);
-        TDownloadProcess p(0, 0);
+        TDownloadProcess p(0);
         TDownloadsController::ConnectProcess(*FCore, p);
         TRecorder rec;
         rec.Bind(p);
@@ -558,7 +557,7 @@ private Q_SLOTS:
     {
         FCore->IsBatchDownloadMode = true; // no launcher: nothing to hand over to
         {
-            TDownloadProcess p(0, 0);
+            TDownloadProcess p(0);
         TDownloadsController::ConnectProcess(*FCore, p);
             TRecorder rec;
             rec.Bind(p);
@@ -567,7 +566,7 @@ private Q_SLOTS:
             QCOMPARE(rec.UI, (QList<TVideoUIState>{usDownloading, usQueued}));
         }
         qputenv("MVD_FAKE_FAIL_FORMAT", "140");
-        TDownloadProcess p(0, 0);
+        TDownloadProcess p(0);
         TDownloadsController::ConnectProcess(*FCore, p);
         TRecorder rec;
         rec.Bind(p);
@@ -578,7 +577,7 @@ private Q_SLOTS:
 
     void emptyChainFinishesAtOnce()
     {
-        TDownloadProcess p(0, 0);
+        TDownloadProcess p(0);
         TDownloadsController::ConnectProcess(*FCore, p);
         TRecorder rec;
         rec.Bind(p);
@@ -605,7 +604,7 @@ private Q_SLOTS:
         for (const QString &title : {QStringLiteral("victim.txt") + QChar(0) + QStringLiteral("junk"),
                                      QStringLiteral(".bashrc") + QChar(0) + QStringLiteral("x"),
                                      QStringLiteral("../../victim.txt")}) {
-            TDownloadProcess p(0, 0);
+            TDownloadProcess p(0);
             TDownloadsController::ConnectProcess(*FCore, p);
             TRecorder rec;
             rec.Bind(p);
@@ -630,7 +629,7 @@ private Q_SLOTS:
     {
         WriteFile(FRoot->filePath(QStringLiteral("blocked")), "a file where the folder belongs");
         FSettings.OutputFolderPath = FRoot->filePath(QStringLiteral("blocked"));
-        TDownloadProcess p(0, 0);
+        TDownloadProcess p(0);
         TDownloadsController::ConnectProcess(*FCore, p);
         TRecorder rec;
         rec.Bind(p);
@@ -647,7 +646,7 @@ private Q_SLOTS:
 
         // A folder that is missing is simply made.
         FSettings.OutputFolderPath = FRoot->filePath(QStringLiteral("new/out"));
-        TDownloadProcess q(0, 0);
+        TDownloadProcess q(0);
         TDownloadsController::ConnectProcess(*FCore, q);
         TRecorder rec2;
         rec2.Bind(q);
@@ -663,7 +662,7 @@ private Q_SLOTS:
         std::vector<std::unique_ptr<TDownloadProcess>> processes;
         std::vector<std::unique_ptr<TRecorder>> recorders;
         for (int i = 0; i < 4; ++i) {
-            processes.push_back(std::make_unique<TDownloadProcess>(0, 0));
+            processes.push_back(std::make_unique<TDownloadProcess>(0));
             TDownloadsController::ConnectProcess(*FCore, *processes.back());
             recorders.push_back(std::make_unique<TRecorder>());
             recorders.back()->Bind(*processes.back());
@@ -690,7 +689,7 @@ private Q_SLOTS:
         FSettings.UserName = QStringLiteral("bob");
         FSettings.Password = QStringLiteral("s3cr3t pw");
         FSettings.Proxy = proxy;
-        TDownloadProcess p(0, 0);
+        TDownloadProcess p(0);
         TDownloadsController::ConnectProcess(*FCore, p);
         TRecorder rec;
         rec.Bind(p);

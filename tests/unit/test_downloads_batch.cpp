@@ -1,3 +1,4 @@
+#include "BatchQueue.h"
 #include "HistoryReset.h"
 #include "FakeEngines.h"
 #include "TestEnv.h"
@@ -17,48 +18,94 @@
 
 namespace {
 
-// Rows for the launcher alone: starting a row marks it downloading, or (for rows listed
-// in SkipOnStart) ends it at once and hands over, as a skipped download does.
+// Rows for the launcher alone, in a real list: starting a row marks it downloading, or
+// (for rows listed in SkipOnStart) ends it at once and hands over, as a skipped download
+// does. Rows are named by an id, the number of rows made before them, which stays with
+// the row when rows before it leave.
 class TFakeRows : public IBatchRows
 {
 public:
-    explicit TFakeRows(int count) : States(count, tdsIdle) {}
+    explicit TFakeRows(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Add();
+    }
+    TRowList List;
     TBatchModeLaunchManager *Launcher = nullptr;
-    QList<TDownloadState> States;
     QList<int> SkipOnStart;
     QList<int> Started, Stopped, Scrolled;
     int Finished = 0;
 
-    int RowCount() const override { return int(States.size()); }
-    TDownloadState RowState(int row) const override { return States.at(row); }
-    void StartRow(int row) override
+    // A new row at the end of the list; returns its id.
+    int Add()
     {
-        Started << row;
-        if (SkipOnStart.contains(row)) {
-            States[row] = tdsSkipped;
+        auto row = std::make_shared<TVideoItem>(nullptr);
+        FIds.insert(row.get(), int(FRows.size()));
+        FRows.append(row);
+        List.Append(row);
+        return int(FRows.size()) - 1;
+    }
+    TVideoItemPtr Row(int id) const { return FRows.at(id); }
+    int Id(const TVideoItem &row) const { return FIds.value(&row, -1); }
+    // Removes rows from the list by id (the ids of one call stand together).
+    void Remove(const QList<int> &ids)
+    {
+        const int first = List.IndexOf(Row(ids.first()));
+        List.Remove(first, int(ids.size()));
+    }
+    // The queue, as ids (-1 for a row gone).
+    void Queue(const QList<int> &ids)
+    {
+        Launcher->ItemsToLaunch().clear();
+        for (const int id : ids)
+            Launcher->ItemsToLaunch().append(Row(id));
+    }
+    QList<int> Queued() const
+    {
+        QList<int> ids;
+        for (const std::weak_ptr<TVideoItem> &entry : Launcher->ItemsToLaunch()) {
+            const TVideoItemPtr row = entry.lock();
+            ids << (row ? Id(*row) : -1);
+        }
+        return ids;
+    }
+
+    TDownloadState RowState(const TVideoItem &row) const override { return FStates.value(&row, tdsIdle); }
+    void StartRow(TVideoItem &row) override
+    {
+        Started << Id(row);
+        if (SkipOnStart.contains(Id(row))) {
+            FStates[&row] = tdsSkipped;
             Launcher->LaunchNewProcess();
         } else {
-            States[row] = tdsDownloading;
+            FStates[&row] = tdsDownloading;
         }
     }
-    void StopRow(int row) override { Stopped << row; }
-    void ScrollToRow(int row) override { Scrolled << row; }
+    void StopRow(TVideoItem &row) override { Stopped << Id(row); }
+    void ScrollToRow(const TVideoItem &row) override { Scrolled << Id(row); }
     void BatchFinished() override { ++Finished; }
 
     // A running row ends and hands over.
-    void End(int row)
+    void End(int id)
     {
-        States[row] = tdsFinished;
+        FStates[Row(id).get()] = tdsFinished;
         Launcher->LaunchNewProcess();
     }
+    // Rows of the list that download, in list order.
     QList<int> Running() const
     {
         QList<int> r;
-        for (int i = 0; i < States.size(); ++i)
-            if (States.at(i) == tdsDownloading)
-                r << i;
+        for (const TVideoItemPtr &row : List)
+            if (RowState(*row) == tdsDownloading)
+                r << Id(*row);
         return r;
     }
+
+private:
+    // Every row made, by id; rows removed from the list stay here.
+    QList<TVideoItemPtr> FRows;
+    QHash<const TVideoItem *, int> FIds;
+    QHash<const TVideoItem *, TDownloadState> FStates;
 };
 
 class TRecordingView : public TNullAppView
@@ -90,8 +137,14 @@ public:
         if (!FOrder->contains(FRow))
             FOrder->append(FRow);
     }
-    void QueuedState() override { Looks << QStringLiteral("queued"); }
+    void QueuedState() override
+    {
+        Looks << QStringLiteral("queued");
+        if (Queued)
+            Queued();
+    }
     void ShowChoices() override {}
+    std::function<void()> Queued;
 
 private:
     QList<int> *FOrder;
@@ -138,13 +191,11 @@ class TestDownloadsBatch : public QObject
         video->InterfaceFormats << iformat;
         video->Subtitles << NoSubtitlesItem();
         auto item = std::make_shared<TVideoItem>(video);
-        item->SetItemIndex(int(FCore->Items.size()));
-        FRowViews.push_back(std::make_unique<TRecordingRow>(&FStartOrder, int(FCore->Items.size())));
+        FRowViews.push_back(std::make_unique<TRecordingRow>(&FStartOrder, int(FRowViews.size())));
         item->SetView(FRowViews.back().get());
         item->SetHost(TDownloadsController::RowHost(*FCore));
         item->CreateDownloader();
-        FCore->VideoInfos << video;
-        FCore->Items << item;
+        FCore->Rows.Append(item);
     }
 
     QStringList LogTexts() const
@@ -170,9 +221,9 @@ private Q_SLOTS:
     void launcherKeepsTwoRunning()
     {
         TFakeRows rows(3);
-        TBatchModeLaunchManager launcher(rows);
+        TBatchModeLaunchManager launcher(rows, rows.List);
         rows.Launcher = &launcher;
-        launcher.ItemsToLaunch() = {0, 1, 2};
+        rows.Queue({0, 1, 2});
         launcher.SetProcessCount(2);
         launcher.SetErrorCount(7); // counters start from zero for each batch
         launcher.Launch();
@@ -208,9 +259,9 @@ private Q_SLOTS:
         QFETCH(int, finished);
         TFakeRows rows(3);
         rows.SkipOnStart = skip;
-        TBatchModeLaunchManager launcher(rows);
+        TBatchModeLaunchManager launcher(rows, rows.List);
         rows.Launcher = &launcher;
-        launcher.ItemsToLaunch() = {0, 1, 2};
+        rows.Queue({0, 1, 2});
         launcher.SetProcessCount(2);
         launcher.Launch();
         // Every queued row starts exactly once and never more than two run.
@@ -239,9 +290,9 @@ private Q_SLOTS:
         QFETCH(int, started);
         QFETCH(int, effective);
         TFakeRows rows(2);
-        TBatchModeLaunchManager launcher(rows);
+        TBatchModeLaunchManager launcher(rows, rows.List);
         rows.Launcher = &launcher;
-        launcher.ItemsToLaunch() = {0, 1};
+        rows.Queue({0, 1});
         launcher.SetProcessCount(processCount);
         launcher.Launch();
         QCOMPARE(rows.Started.size(), started);
@@ -259,7 +310,7 @@ private Q_SLOTS:
     void emptyQueueEndsAtOnce()
     {
         TFakeRows rows(2);
-        TBatchModeLaunchManager launcher(rows);
+        TBatchModeLaunchManager launcher(rows, rows.List);
         rows.Launcher = &launcher;
         launcher.SetProcessCount(2);
         launcher.Launch();
@@ -271,59 +322,60 @@ private Q_SLOTS:
     void rowsJoinAndLeaveARunningBatch()
     {
         TFakeRows rows(3);
-        TBatchModeLaunchManager launcher(rows);
+        TBatchModeLaunchManager launcher(rows, rows.List);
         rows.Launcher = &launcher;
-        launcher.ItemsToLaunch() = {0, 1};
+        rows.Queue({0, 1});
         launcher.SetProcessCount(1);
         launcher.Launch();
         QCOMPARE(rows.Started, QList<int>{0});
         // A row that joins while the limit is reached waits; joining twice queues it once.
-        launcher.Enqueue(2, 1);
-        launcher.Enqueue(2, 1);
-        QCOMPARE(launcher.ItemsToLaunch(), (QList<int>{0, 1, 2}));
-        QVERIFY(launcher.IsWaiting(1) && launcher.IsWaiting(2) && !launcher.IsWaiting(0));
+        launcher.Enqueue(rows.Row(2), 1);
+        launcher.Enqueue(rows.Row(2), 1);
+        QCOMPARE(rows.Queued(), (QList<int>{0, 1, 2}));
+        QVERIFY(launcher.IsWaiting(rows.Row(1).get()) && launcher.IsWaiting(rows.Row(2).get())
+                && !launcher.IsWaiting(rows.Row(0).get()));
         QCOMPARE(launcher.WaitingCount(), 2);
 
-        // The waiting row 1 leaves the list: row 2 becomes row 1 and keeps its place.
-        rows.States.removeAt(1);
-        launcher.RowRemoved(1);
-        QCOMPARE(launcher.ItemsToLaunch(), (QList<int>{0, 1}));
+        // The waiting row 1 leaves the list: row 2 moves up and keeps its turn.
+        rows.Remove({1});
+        QCOMPARE(rows.Queued(), (QList<int>{0, 2}));
         QCOMPARE(launcher.WaitingCount(), 1);
         rows.End(0);
-        QCOMPARE(rows.Started, (QList<int>{0, 1}));
+        QCOMPARE(rows.Started, (QList<int>{0, 2}));
         QCOMPARE(launcher.WaitingCount(), 0);
 
-        // The finished row 0 leaves while row 1 runs; a new row joins with room for two
+        // The finished row 0 leaves while row 2 runs; a new row joins with room for two
         // and starts at once.
-        rows.States.removeAt(0);
-        launcher.RowRemoved(0);
-        QCOMPARE(launcher.ItemsToLaunch(), QList<int>{0});
+        rows.Remove({0});
+        QCOMPARE(rows.Queued(), QList<int>{2});
         QCOMPARE(launcher.ActiveCount(), 1);
-        rows.States.append(tdsIdle);
-        launcher.Enqueue(1, 2);
-        QCOMPARE(rows.Started, (QList<int>{0, 1, 1}));
+        const int joined = rows.Add();
+        launcher.Enqueue(rows.Row(joined), 2);
+        QCOMPARE(rows.Started, (QList<int>{0, 2, joined}));
         QCOMPARE(launcher.ActiveCount(), 2);
-        rows.End(0);
+        rows.End(2);
         QCOMPARE(rows.Finished, 0);
-        rows.End(1);
+        rows.End(joined);
         QCOMPARE(rows.Finished, 1);
-        // After the end nobody joins.
-        launcher.Enqueue(0, 2);
+        // After the end nobody joins; nor is a row that left the list ever queued.
+        launcher.Enqueue(rows.Row(rows.Add()), 2);
+        launcher.Enqueue(rows.Row(1), 2);
         QCOMPARE(rows.Started.size(), 3);
+        QCOMPARE(rows.Queued(), (QList<int>{2, joined}));
     }
 
     void rowJoiningAfterTheQueueRanOutStartsNext()
     {
         // The last queued row runs and the queue is spent: a joining row is the next one.
         TFakeRows rows(2);
-        TBatchModeLaunchManager launcher(rows);
+        TBatchModeLaunchManager launcher(rows, rows.List);
         rows.Launcher = &launcher;
-        launcher.ItemsToLaunch() = {0};
+        rows.Queue({0});
         launcher.SetProcessCount(1);
         launcher.Launch();
         launcher.LaunchNewProcess(); // a stray hand-over (a row that was not queued) changes nothing
         QCOMPARE(rows.Finished, 0);
-        launcher.Enqueue(1, 1);
+        launcher.Enqueue(rows.Row(1), 1);
         QCOMPARE(rows.Started, QList<int>{0});
         rows.End(0);
         QCOMPARE(rows.Started, (QList<int>{0, 1}));
@@ -334,13 +386,61 @@ private Q_SLOTS:
     void stopReachesEveryRow()
     {
         TFakeRows rows(3);
-        TBatchModeLaunchManager launcher(rows);
+        TBatchModeLaunchManager launcher(rows, rows.List);
         rows.Launcher = &launcher;
-        launcher.ItemsToLaunch() = {1};
+        rows.Queue({1});
         launcher.Launch();
         launcher.Stop();
         QCOMPARE(rows.Stopped, (QList<int>{0, 1, 2}));
         QVERIFY(!launcher.IsFinished());
+    }
+
+    // Rows leave the list while a batch runs (removed one by one, several at once, by any
+    // path of the program): every row left in the queue keeps its own turn, a row that
+    // left never starts, and the batch still ends once.
+    void removalsDuringABatchKeepEveryTurn_data()
+    {
+        QTest::addColumn<QList<int>>("endFirst");
+        QTest::addColumn<QList<QList<int>>>("removals");
+        QTest::addColumn<QList<int>>("started");
+        QTest::newRow("a waiting row in the middle") << QList<int>{} << QList<QList<int>>{{3}}
+                                                     << QList<int>{0, 1, 2, 4, 5};
+        QTest::newRow("the next waiting row") << QList<int>{} << QList<QList<int>>{{2}} << QList<int>{0, 1, 3, 4, 5};
+        QTest::newRow("the last row") << QList<int>{} << QList<QList<int>>{{5}} << QList<int>{0, 1, 2, 3, 4};
+        QTest::newRow("two together") << QList<int>{} << QList<QList<int>>{{2, 3}} << QList<int>{0, 1, 4, 5};
+        QTest::newRow("one at a time, from the end") << QList<int>{} << QList<QList<int>>{{4}, {3}, {2}}
+                                                     << QList<int>{0, 1, 5};
+        QTest::newRow("every waiting row") << QList<int>{} << QList<QList<int>>{{2, 3, 4, 5}} << QList<int>{0, 1};
+        QTest::newRow("a finished row before the waiting ones")
+            << QList<int>{0} << QList<QList<int>>{{0}} << QList<int>{0, 1, 2, 3, 4, 5};
+        QTest::newRow("finished, running and waiting rows together")
+            << QList<int>{1} << QList<QList<int>>{{1, 2, 3}} << QList<int>{0, 1, 2, 4, 5};
+    }
+
+    void removalsDuringABatchKeepEveryTurn()
+    {
+        QFETCH(QList<int>, endFirst);
+        QFETCH(QList<QList<int>>, removals);
+        QFETCH(QList<int>, started);
+        TFakeRows rows(6);
+        TBatchModeLaunchManager launcher(rows, rows.List);
+        rows.Launcher = &launcher;
+        rows.Queue({0, 1, 2, 3, 4, 5});
+        launcher.SetProcessCount(2);
+        launcher.Launch();
+        QCOMPARE(rows.Started, (QList<int>{0, 1}));
+        for (const int id : endFirst)
+            rows.End(id);
+        for (const QList<int> &ids : removals)
+            rows.Remove(ids);
+        // The rest end one by one, each handing over to the next in the queue.
+        for (int guard = 0; !rows.Running().isEmpty() && guard < 10; ++guard) {
+            QVERIFY(rows.Running().size() <= 2);
+            rows.End(rows.Running().first());
+        }
+        QCOMPARE(rows.Started, started);
+        QCOMPARE(rows.Finished, 1);
+        QCOMPARE(launcher.WaitingCount(), 0);
     }
 
     // ---------------------------------------------------------------- with real rows
@@ -396,7 +496,7 @@ private Q_SLOTS:
         QCOMPARE(FView.Locks, 1);
         // Row 0 was skipped inside the launch and handed its place to row 2.
         QCOMPARE(FStartOrder, (QList<int>{0, 1, 2}));
-        QCOMPARE(FCore->Items.at(0)->State(), tdsSkipped);
+        QCOMPARE(FCore->Rows.At(0)->State(), tdsSkipped);
         QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 20000));
 
         QCOMPARE(FView.Unlocks, 1);
@@ -478,14 +578,14 @@ private Q_SLOTS:
         AddRow(QStringLiteral("A"), QStringLiteral("18"));
         FDownloads->DownloadItem(0);
         QVERIFY(QTest::qWaitFor([&] { return FFake.Calls().size() == 1; }, 20000));
-        QCOMPARE(FCore->Items.at(0)->State(), tdsDownloading);
+        QCOMPARE(FCore->Rows.At(0)->State(), tdsDownloading);
         FDownloads->DownloadAll();
         QCOMPARE(FView.Errors.last(),
                  QStringLiteral("Unable to start batch download. Perhaps all items are already active."));
         QVERIFY(!FCore->IsBatchDownloadMode);
         QCOMPARE(FView.Locks, 0);
         FDownloads->StopItem(0);
-        QVERIFY(QTest::qWaitFor([&] { return FCore->Items.at(0)->State() == tdsFinished; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return FCore->Rows.At(0)->State() == tdsFinished; }, 20000));
         QCOMPARE(FRowViews.at(0)->States.last(), QStringLiteral("Stopped by user"));
     }
 
@@ -501,7 +601,7 @@ private Q_SLOTS:
         FDownloads->StopAllBtnClick(); // the null view answers Yes
         QVERIFY(!FCore->IsBatchDownloadMode);
         QCOMPARE(FView.Unlocks, 1);
-        QVERIFY(QTest::qWaitFor([&] { return FCore->Items.at(0)->State() == tdsFinished; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return FCore->Rows.At(0)->State() == tdsFinished; }, 20000));
         QVERIFY(QTest::qWaitFor([&] { return !mvdtest::ProcessGroupAlive(pid); }, 10000));
         QTest::qWait(200);
         QCOMPARE(FFake.Calls().size(), 1); // the queued row never started
@@ -521,7 +621,7 @@ private Q_SLOTS:
         AddRow(QStringLiteral("B"), QStringLiteral("18"));
         FDownloads->DownloadAll();
         QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 20000));
-        QVERIFY(FCore->Items.at(0)->IsDone() && FCore->Items.at(1)->IsDone());
+        QVERIFY(FCore->Rows.At(0)->IsDone() && FCore->Rows.At(1)->IsDone());
         QCOMPARE(FFake.Calls().size(), 2);
 
         // Nothing left to do: no batch, no numbered copies.
@@ -532,10 +632,10 @@ private Q_SLOTS:
 
         // A changed choice makes the row idle again, and only that row is taken.
         FDownloads->UpdateSelectedSubtitle(1, 0);
-        QVERIFY(!FCore->Items.at(1)->IsDone());
+        QVERIFY(!FCore->Rows.At(1)->IsDone());
         QCOMPARE(FRowViews.at(1)->States.last(), QStringLiteral("Idle"));
         QCOMPARE(FRowViews.at(1)->Images.last(), siIdle);
-        QVERIFY(FCore->Items.at(0)->IsDone());
+        QVERIFY(FCore->Rows.At(0)->IsDone());
         FDownloads->DownloadAll();
         QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 20000));
         QCOMPARE(FFake.Calls().size(), 3);
@@ -545,7 +645,7 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("A.mp4"), QStringLiteral("B.mp4"), QStringLiteral("B_1.mp4")}));
         // The conversion is a choice too.
         FDownloads->UpdateSelectedEncoding(0, 0);
-        QVERIFY(!FCore->Items.at(0)->IsDone());
+        QVERIFY(!FCore->Rows.At(0)->IsDone());
     }
 
     void runningBatchTakesNewRowsRemovalsStopsAndSettings()
@@ -562,13 +662,13 @@ private Q_SLOTS:
 
         // A waiting row leaves; the others move up and stay queued.
         FDownloads->DeleteVideoUIItem(1);
-        QCOMPARE(launcher.ItemsToLaunch(), (QList<int>{0, 1}));
-        QVERIFY(launcher.IsWaiting(1));
+        QCOMPARE(mvdtest::QueuedPositions(launcher, FCore->Rows), (QList<int>{0, 1}));
+        QVERIFY(launcher.IsWaiting(FCore->Rows.At(1).get()));
         // A new row joins the queue (the adder does this for every row it adds).
         AddRow(QStringLiteral("D"), QStringLiteral("140"));
         FDownloads->JoinBatch(2);
         FDownloads->JoinBatch(2);
-        QCOMPARE(launcher.ItemsToLaunch(), (QList<int>{0, 1, 2}));
+        QCOMPARE(mvdtest::QueuedPositions(launcher, FCore->Rows), (QList<int>{0, 1, 2}));
         QCOMPARE(FRowViews.at(3)->Looks.last(), QStringLiteral("queued"));
         // A row's own Download during the batch joins it too, and is not queued twice.
         FDownloads->DownloadItem(2);
@@ -585,8 +685,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 20000));
         // A, then C and D; B never ran.
         QCOMPARE(FFake.Calls().size(), 3);
-        QCOMPARE(FCore->Items.at(2)->Video()->Title, QStringLiteral("D"));
-        QCOMPARE(FCore->Items.at(2)->State(), tdsFinished);
+        QCOMPARE(FCore->Rows.At(2)->Video()->Title, QStringLiteral("D"));
+        QCOMPARE(FCore->Rows.At(2)->State(), tdsFinished);
         QCOMPARE(FRowViews.at(0)->States.last(), QStringLiteral("Stopped by user"));
         const QStringList log = LogTexts();
         QCOMPARE(log.mid(log.size() - 5), Summary(2, 0, 0, 1));
@@ -594,6 +694,66 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("C.m4a"), QStringLiteral("D.m4a")}));
         QCOMPARE(QDir(Out()).entryList(QDir::Files), QStringList());
         QCOMPARE(QDir(Temp()).entryList(QDir::Files), QStringList());
+    }
+
+    // Rows leave a running batch by the list itself (as a cleared list or a cut-short import
+    // lets them go) and by their own Remove while they run: the queue never moves on to
+    // another row (not to F, downloaded before and not queued), and the rows left download.
+    void removingRowsDuringARunningBatch()
+    {
+        qputenv("MVD_FAKE_HANG_FORMAT", "18");
+        const auto unhang = qScopeGuard([] { qunsetenv("MVD_FAKE_HANG_FORMAT"); });
+        SaveSettings(2, 0);
+        AddRow(QStringLiteral("A"), QStringLiteral("18")); // hangs until stopped
+        AddRow(QStringLiteral("B"), QStringLiteral("18")); // hangs until stopped
+        for (const char *title : {"C", "D", "E", "F"})
+            AddRow(QString::fromLatin1(title), QStringLiteral("140"));
+        FCore->Rows.At(5)->MarkDone();
+        FDownloads->DownloadAll();
+        QVERIFY(QTest::qWaitFor([&] { return FFake.Calls().size() == 2; }, 20000));
+        TBatchModeLaunchManager &launcher = FDownloads->BatchModeLaunchManager();
+        QCOMPARE(launcher.WaitingCount(), 3);
+
+        // D, waiting in the middle of the queue, leaves the list.
+        FCore->Rows.Remove(3);
+        QCOMPARE(mvdtest::QueuedPositions(launcher, FCore->Rows), (QList<int>{0, 1, 2, 3}));
+        QCOMPARE(launcher.WaitingCount(), 2);
+        // The running A is removed: its place goes to C, and C's end to E.
+        FDownloads->DeleteVideoUIItem(0);
+        QVERIFY(QTest::qWaitFor([&] { return launcher.WaitingCount() == 0 && launcher.ActiveCount() == 1; }, 20000));
+        QCOMPARE(FCore->Rows.At(0)->Video()->Title, QStringLiteral("B"));
+        QCOMPARE(FCore->Rows.At(0)->State(), tdsDownloading);
+        FDownloads->StopItem(0);
+        QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 20000));
+
+        QCOMPARE(FStartOrder, (QList<int>{0, 1, 2, 4}));
+        QCOMPARE(FFake.Calls().size(), 4);
+        QCOMPARE(QDir(Out()).entryList(QDir::Files, QDir::Name),
+                 (QStringList{QStringLiteral("C.m4a"), QStringLiteral("E.m4a")}));
+        const QStringList log = LogTexts();
+        QCOMPARE(log.mid(log.size() - 5), Summary(2, 0, 0, 1));
+    }
+
+    // "Download All" lets the window work between the rows it queues: a row removed behind
+    // it meanwhile makes it skip none of the rows after.
+    void rowRemovedWhileDownloadAllQueuesTheRows()
+    {
+        SaveSettings(1, 0);
+        for (const char *title : {"A", "B", "C", "D"})
+            AddRow(QString::fromLatin1(title), QStringLiteral("140"));
+        // As B is queued, A is removed by an event the loop handles before the next row.
+        bool removed = false;
+        FRowViews.at(1)->Queued = [this, &removed] {
+            if (!std::exchange(removed, true))
+                QMetaObject::invokeMethod(FCore.get(), [this] { FCore->Rows.Remove(0); }, Qt::QueuedConnection);
+        };
+        FDownloads->DownloadAll();
+        QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 20000));
+        QCOMPARE(FCore->Rows.Count(), 3);
+        QCOMPARE(FRowViews.at(2)->Looks.first(), QStringLiteral("queued"));
+        QCOMPARE(FStartOrder, (QList<int>{1, 2, 3}));
+        QCOMPARE(QDir(Out()).entryList(QDir::Files, QDir::Name),
+                 (QStringList{QStringLiteral("B.m4a"), QStringLiteral("C.m4a"), QStringLiteral("D.m4a")}));
     }
 
     // The settings dialog's new parallel count counts at once during a batch.
@@ -639,17 +799,17 @@ private Q_SLOTS:
                      || FCore->Logs().last().Msg.contains(QLatin1String("(stream nope)")),
                  qPrintable(FCore->Logs().last().Msg));
         QCOMPARE(FCore->Logs().last().LogType, ltError);
-        QCOMPARE(FCore->Items.at(0)->State(), tdsIdle);
+        QCOMPARE(FCore->Rows.At(0)->State(), tdsIdle);
         QString error = QStringLiteral("x");
         QVERIFY(!FDownloads->PrepareCommandline(5, error, false));
         QCOMPARE(error, QStringLiteral("Index out of range."));
 
         FCore->IsBatchDownloadMode = true;
         FDownloads->DownloadItem(1); // no batch is running in the launcher: nothing to join
-        QCOMPARE(FCore->Items.at(1)->State(), tdsIdle);
+        QCOMPARE(FCore->Rows.At(1)->State(), tdsIdle);
         FCore->IsBatchDownloadMode = false;
         FDownloads->DownloadItem(1);
-        QVERIFY(QTest::qWaitFor([&] { return FCore->Items.at(1)->State() == tdsFinished; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return FCore->Rows.At(1)->State() == tdsFinished; }, 20000));
         QCOMPARE(FRowViews.at(1)->States.last(), QStringLiteral("Done"));
         QCOMPARE(FRowViews.at(1)->Looks.last(), QStringLiteral("normal"));
         QVERIFY(QFile::exists(Out() + QStringLiteral("/B.mp4")));
@@ -665,18 +825,19 @@ private Q_SLOTS:
         QVERIFY(FDownloads->EnableSubtitleList(3));
 
         FDownloads->DeleteVideoUIItem(1);
-        QCOMPARE(FCore->Items.size(), 2);
-        QCOMPARE(FCore->VideoInfos.size(), 2);
-        QCOMPARE(FCore->Items.at(1)->ItemIndex(), 1);
-        QCOMPARE(FCore->Items.at(1)->DownloadProcess()->ItemIndex(), 1);
+        QCOMPARE(FCore->Rows.Count(), 2);
+        QCOMPARE(FCore->Rows.Count(), 2);
+        QCOMPARE(FCore->Rows.IndexOf(FCore->Rows.At(1)), 1);
+        // The moved row's download process asks its own row for the length.
+        QCOMPARE(FCore->Rows.At(1)->DownloadProcess()->VideoDuration(), qint64(33));
         QCOMPARE(FDownloads->GetDuration(1), qint64(33));
         FDownloads->DeleteVideoUIItem(2); // out of range: nothing
-        QCOMPARE(FCore->Items.size(), 2);
+        QCOMPARE(FCore->Rows.Count(), 2);
 
         FDownloads->UpdateSelectedFormat(1, 4);
-        QCOMPARE(FCore->VideoInfos.at(1)->SelectedFormatIndex, 4);
+        QCOMPARE(FCore->Rows.At(1)->Video()->SelectedFormatIndex, 4);
         FDownloads->UpdateSelectedSubtitle(1, 3);
-        QCOMPARE(FCore->VideoInfos.at(1)->SelectedSubtitleIndex, 3);
+        QCOMPARE(FCore->Rows.At(1)->Video()->SelectedSubtitleIndex, 3);
         FDownloads->UpdateSelectedFormat(2, 9);
         FDownloads->UpdateSelectedSubtitle(2, 9);
     }

@@ -384,7 +384,7 @@ private Q_SLOTS:
         TVideoAdder adder(core);
         adder.ExtractVideoInfo(link, err);
         QCOMPARE(err, QString());
-        QCOMPARE(core.Items.size(), 1);
+        QCOMPARE(core.Rows.Count(), 1);
         engine.Reset();
         QVERIFY(QFile::remove(cookies));
 
@@ -400,15 +400,15 @@ private Q_SLOTS:
         QVERIFY(core.Logs().last().Msg.contains(QStringLiteral("cookies-gone.txt")));
         // The row's own Download button: the row says why.
         TRowRecord row;
-        core.Items.at(0)->SetView(&row);
+        core.Rows.At(0)->SetView(&row);
         TDownloadsController downloads(core);
         downloads.DownloadItem(0);
         QVERIFY2(!row.States.isEmpty() && row.States.last().startsWith(QStringLiteral("Download failed: "))
                      && row.States.last().contains(QStringLiteral("cookies-gone.txt")),
                  qPrintable(row.States.join(QLatin1Char('\n'))));
         QCOMPARE(row.Images.last(), siFailed);
-        QCOMPARE(core.Items.at(0)->State(), tdsIdle);
-        core.Items.at(0)->SetView(nullptr);
+        QCOMPARE(core.Rows.At(0)->State(), tdsIdle);
+        core.Rows.At(0)->SetView(nullptr);
         QVERIFY(engine.Calls().isEmpty());
     }
 
@@ -517,10 +517,10 @@ private Q_SLOTS:
         TVideoAdder adder(core);
         adder.ExtractVideoInfo(link, err);
         QCOMPARE(err, QString());
-        QCOMPARE(core.Items.size(), 1);
+        QCOMPARE(core.Rows.Count(), 1);
         TDownloadsController downloads(core);
         downloads.DownloadItem(0);
-        QVERIFY(QTest::qWaitFor([&] { return core.Items.at(0)->State() == tdsFinished; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return core.Rows.At(0)->State() == tdsFinished; }, 20000));
 
         const QList<QStringList> calls = engine.Calls();
         QCOMPARE(calls.size(), 2); // the version questions are not among them
@@ -627,16 +627,16 @@ private Q_SLOTS:
         } else if (kind == QLatin1String("one-run download")) {
             const TInterfaceFormatList catalogue = core.FormatDataAccess->InterfaceFormats();
             adder.CreateVideoRow(TDownloadsController::VideoToLearnOnDownload(links.at(0), catalogue, {}));
-            core.Items.last()->SetLearnsOnDownload(true, true);
+            core.Rows.Last()->SetLearnsOnDownload(true, true);
         } else {
             TSubscriptionCheck::TListing listing;
             QVERIFY2(TSubscriptionCheck(core).List(feed, listing, err), qPrintable(err));
             QCOMPARE(listing.Links, links);
         }
         if (kind.endsWith(QLatin1String("download"))) {
-            QCOMPARE(core.Items.size(), 1);
+            QCOMPARE(core.Rows.Count(), 1);
             downloads.DownloadItem(0);
-            QVERIFY(QTest::qWaitFor([&] { return core.Items.at(0)->State() == tdsFinished; }, 20000));
+            QVERIFY(QTest::qWaitFor([&] { return core.Rows.At(0)->State() == tdsFinished; }, 20000));
         }
 
         const QList<QStringList> calls = engine.Calls();

@@ -39,7 +39,6 @@ public:
         return ConfirmAnswer;
     }
     void ShowInfo(const QString &caption, const QString &text) override { Calls << QStringLiteral("info:%1:%2").arg(caption, text); }
-    void VideoItemRemoving(TVideoItem *item) override { Calls << QStringLiteral("removing:%1").arg(item->Video()->Url); }
 };
 
 TInterfaceFormatPtr MakeInterfaceFormat(int32_t index, int8_t kind)
@@ -97,6 +96,12 @@ class TestProject : public QObject
     {
         auto core = std::make_unique<TAppCore>(mvdtest::AppDir());
         core->SetView(&view);
+        // Which rows the list lets go, as whoever shows them hears it.
+        const TRowList *rows = &core->Rows;
+        connect(rows, &TRowList::RowsAboutToBeRemoved, this, [rows, &view](int first, int count) {
+            for (int i = first; i < first + count; ++i)
+                view.Calls << QStringLiteral("removing:%1").arg(rows->At(i)->Video()->Url);
+        });
         core->TempFolder = Path(QStringLiteral("temp"));
         QDir().mkpath(core->TempFolder);
         core->EncodingTemplateDataAccess =
@@ -107,10 +112,8 @@ class TestProject : public QObject
 
     static void AddRow(TAppCore &core, const TVideoInfoPtr &video)
     {
-        core.VideoInfos.append(video);
         auto item = std::make_shared<TVideoItem>(video);
-        item->SetItemIndex(static_cast<int>(core.Items.size()));
-        core.Items.append(item);
+        core.Rows.Append(item);
     }
 
 private Q_SLOTS:
@@ -227,10 +230,10 @@ private Q_SLOTS:
         TProjectController &project = *ops.Project;
 
         AddRow(*core, MakeVideo(QStringLiteral("https://x.example/1"), {1, static_cast<int8_t>(kind)}));
-        TVideoItem &item = *core->Items.first();
+        TVideoItem &item = *core->Rows.At(0);
         item.EncodingTemplates = {TEncodingTemplate{77, 0, QStringLiteral("stale"), QString(), QString()}};
         item.SelectedEncodingIndex = 5;
-        core->VideoInfos.first()->SelectedFormatIndex = 1;
+        core->Rows.At(0)->Video()->SelectedFormatIndex = 1;
         project.UpdateUIItemEncodingTemplates(0);
 
         TEncodingTemplateList expected;
@@ -260,14 +263,14 @@ private Q_SLOTS:
         TAppOperations ops(*core);
         TProjectController &project = *ops.Project;
         AddRow(*core, MakeVideo(QStringLiteral("https://x.example/1")));
-        TVideoItem &item = *core->Items.first();
+        TVideoItem &item = *core->Rows.At(0);
         item.EncodingTemplates = {DoNotConvertTemplate()};
 
         project.UpdateUIItemEncodingTemplates(1);  // no such row: nothing happens
         project.UpdateUIItemEncodingTemplates(-1);
         QCOMPARE(item.EncodingTemplates.size(), 1);
 
-        core->VideoInfos.first()->SelectedFormatIndex = 9; // no selected format: no templates
+        core->Rows.At(0)->Video()->SelectedFormatIndex = 9; // no selected format: no templates
         project.UpdateUIItemEncodingTemplates(0);
         QVERIFY(item.EncodingTemplates.isEmpty());
     }
@@ -292,9 +295,9 @@ private Q_SLOTS:
             AddRow(*core, MakeVideo(QStringLiteral("https://x.example/%1").arg(i)));
             project.UpdateUIItemEncodingTemplates(i);
         }
-        core->VideoInfos.at(0)->ImagePath = thumb;
-        core->Items.at(2)->EncodingTemplates.clear();
-        const TVideoInfoPtr first = core->VideoInfos.first();
+        core->Rows.At(0)->Video()->ImagePath = thumb;
+        core->Rows.At(2)->EncodingTemplates.clear();
+        const TVideoInfoPtr first = core->Rows.At(0)->Video();
 
         const QString file = Path(QStringLiteral("three.mrq"));
         QCOMPARE(project.ExportProject(file), QString());
@@ -302,8 +305,8 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("show:Exporting:0:0"), QStringLiteral("hide"),
                               QStringLiteral("info:Success:Exported your video info to file. You can import it later.")}));
         // The rows keep their videos and templates; the work folder is gone.
-        QCOMPARE(core->VideoInfos.first(), first);
-        QVERIFY(!core->Items.at(0)->EncodingTemplates.isEmpty());
+        QCOMPARE(core->Rows.At(0)->Video(), first);
+        QVERIFY(!core->Rows.At(0)->EncodingTemplates.isEmpty());
         QVERIFY(QDir(core->TempFolder).isEmpty());
 
         TEximDataList read;
@@ -313,7 +316,7 @@ private Q_SLOTS:
         QCOMPARE(read.size(), 3);
         QCOMPARE(read.at(0).ImageData(), QByteArray("\xFF\xD8\xFF thumbnail"));
         QCOMPARE(read.at(1).ImageData(), QByteArray());
-        QCOMPARE(read.at(0).Templates(), core->Items.at(0)->EncodingTemplates);
+        QCOMPARE(read.at(0).Templates(), core->Rows.At(0)->EncodingTemplates);
         QVERIFY(read.at(2).Templates().isEmpty());
         QCOMPARE(read.at(2).VideoInfo()->Url, QStringLiteral("https://x.example/2"));
 
@@ -338,15 +341,15 @@ private Q_SLOTS:
             AddRow(*core, MakeVideo(QStringLiteral("https://x.example/%1").arg(i), {0, 1}));
             project.UpdateUIItemEncodingTemplates(i);
         }
-        core->VideoInfos.at(1)->ImagePath = thumb;
-        core->VideoInfos.at(1)->SelectedFormatIndex = 1;
-        core->VideoInfos.at(1)->SelectedSubtitleIndex = -1;
+        core->Rows.At(1)->Video()->ImagePath = thumb;
+        core->Rows.At(1)->Video()->SelectedFormatIndex = 1;
+        core->Rows.At(1)->Video()->SelectedSubtitleIndex = -1;
         // A row's own choice of template is not what comes back: rows get the catalogue's anew.
-        core->Items.at(2)->EncodingTemplates = {TEncodingTemplate{500, 1, QStringLiteral("gone"), QString(), QString()}};
+        core->Rows.At(2)->EncodingTemplates = {TEncodingTemplate{500, 1, QStringLiteral("gone"), QString(), QString()}};
         const QString file = Path(QStringLiteral("import.mrq"));
         QCOMPARE(project.ExportProject(file), QString());
         QVERIFY(project.ClearList());
-        QVERIFY(core->VideoInfos.isEmpty());
+        QVERIFY(core->Rows.IsEmpty());
 
         view.Calls.clear();
         QCOMPARE(project.ImportProject(file), QString());
@@ -360,22 +363,22 @@ private Q_SLOTS:
         const QStringList between = view.Calls.mid(head.size(), view.Calls.size() - head.size() - tail.size());
         QVERIFY(between.isEmpty()
                 || between == (QStringList{QStringLiteral("text:Importing 2 of 3"), QStringLiteral("bar:2/3")}));
-        QCOMPARE(core->VideoInfos.size(), 3);
-        QCOMPARE(core->Items.size(), 3);
+        QCOMPARE(core->Rows.Count(), 3);
+        QCOMPARE(core->Rows.Count(), 3);
         const TEncodingTemplateList catalogue = core->EncodingTemplateDataAccess->Templates();
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(core->VideoInfos.at(i)->Url, QStringLiteral("https://x.example/%1").arg(i));
-            QCOMPARE(core->Items.at(i)->Video(), core->VideoInfos.at(i));
-            QCOMPARE(core->Items.at(i)->SelectedEncodingIndex, 0);
-            QCOMPARE(core->Items.at(i)->SelectedEncodingTemplate(), DoNotConvertTemplate());
-            QVERIFY(core->VideoInfos.at(i)->ImagePath.isEmpty());
+            QCOMPARE(core->Rows.At(i)->Video()->Url, QStringLiteral("https://x.example/%1").arg(i));
+            QCOMPARE(core->Rows.At(i)->Video(), core->Rows.At(i)->Video());
+            QCOMPARE(core->Rows.At(i)->SelectedEncodingIndex, 0);
+            QCOMPARE(core->Rows.At(i)->SelectedEncodingTemplate(), DoNotConvertTemplate());
+            QVERIFY(core->Rows.At(i)->Video()->ImagePath.isEmpty());
         }
-        QCOMPARE(core->VideoInfos.at(1)->SelectedFormatIndex, 1);
-        QCOMPARE(core->VideoInfos.at(1)->SelectedSubtitleIndex, -1);
-        QCOMPARE(core->Items.at(1)->EncodingTemplates, catalogue); // kind 1: every template
-        QVERIFY(core->Items.at(0)->EncodingTemplates.size() < catalogue.size()); // kind 0
+        QCOMPARE(core->Rows.At(1)->Video()->SelectedFormatIndex, 1);
+        QCOMPARE(core->Rows.At(1)->Video()->SelectedSubtitleIndex, -1);
+        QCOMPARE(core->Rows.At(1)->EncodingTemplates, catalogue); // kind 1: every template
+        QVERIFY(core->Rows.At(0)->EncodingTemplates.size() < catalogue.size()); // kind 0
         // The picture travels with the row, and is exported again from there.
-        QCOMPARE(core->Items.at(1)->ImageData, QByteArray("\xFF\xD8\xFF second thumbnail"));
+        QCOMPARE(core->Rows.At(1)->ImageData, QByteArray("\xFF\xD8\xFF second thumbnail"));
         QCOMPARE(project.RowPicture(1), QByteArray("\xFF\xD8\xFF second thumbnail"));
         QCOMPARE(project.RowPicture(0), QByteArray());
         QVERIFY(QDir(core->TempFolder).isEmpty());
@@ -394,20 +397,20 @@ private Q_SLOTS:
         for (int i = 0; i < count; ++i)
             AddRow(*core, MakeVideo(QStringLiteral("https://x.example/%1").arg(i), {0, 1}));
         for (int i = 0; i < count; ++i)
-            core->VideoInfos.at(i)->SelectedFormatIndex = i % 2;
+            core->Rows.At(i)->Video()->SelectedFormatIndex = i % 2;
         const QString file = Path(QStringLiteral("long.mrq"));
         QCOMPARE(project.ExportProject(file), QString());
         QVERIFY(project.ClearList());
 
         view.Calls.clear();
         QCOMPARE(project.ImportProject(file), QString());
-        QCOMPARE(core->Items.size(), count);
-        QCOMPARE(core->VideoInfos.size(), count);
+        QCOMPARE(core->Rows.Count(), count);
+        QCOMPARE(core->Rows.Count(), count);
         for (int i = 0; i < count; ++i) {
-            QCOMPARE(core->VideoInfos.at(i)->Url, QStringLiteral("https://x.example/%1").arg(i));
-            QCOMPARE(core->VideoInfos.at(i)->SelectedFormatIndex, i % 2);
-            QCOMPARE(core->Items.at(i)->ItemIndex(), i);
-            QCOMPARE(core->Items.at(i)->Video(), core->VideoInfos.at(i));
+            QCOMPARE(core->Rows.At(i)->Video()->Url, QStringLiteral("https://x.example/%1").arg(i));
+            QCOMPARE(core->Rows.At(i)->Video()->SelectedFormatIndex, i % 2);
+            QCOMPARE(core->Rows.IndexOf(core->Rows.At(i)), i);
+            QCOMPARE(core->Rows.At(i)->Video(), core->Rows.At(i)->Video());
         }
         QCOMPARE(view.Calls.first(), QStringLiteral("show:Importing:0:0"));
         QCOMPARE(view.Calls.mid(view.Calls.size() - 3),
@@ -423,8 +426,8 @@ private Q_SLOTS:
         const QString error = project.ImportProject(file);
         TEximWorker::SetReadLimits(saved);
         QVERIFY2(error.startsWith(QStringLiteral("Corrupted file. Its contents are larger than")), qPrintable(error));
-        QVERIFY(core->Items.isEmpty());
-        QVERIFY(core->VideoInfos.isEmpty());
+        QVERIFY(core->Rows.IsEmpty());
+        QVERIFY(core->Rows.IsEmpty());
     }
 
     void rowsKeepTheirConversionAndStateAcrossFiles()
@@ -437,13 +440,13 @@ private Q_SLOTS:
             AddRow(*core, MakeVideo(QStringLiteral("https://x.example/%1").arg(i), {1}));
             project.UpdateUIItemEncodingTemplates(i);
         }
-        const TEncodingTemplateList &templates = core->Items.at(0)->EncodingTemplates;
+        const TEncodingTemplateList &templates = core->Rows.At(0)->EncodingTemplates;
         QVERIFY(templates.size() > 3);
-        core->Items.at(0)->SelectedEncodingIndex = 2;
-        core->Items.at(1)->SelectedEncodingIndex = 3;
+        core->Rows.At(0)->SelectedEncodingIndex = 2;
+        core->Rows.At(1)->SelectedEncodingIndex = 3;
         const int chosen0 = templates.at(2).Id;
         const int chosen1 = templates.at(3).Id;
-        core->Items.at(0)->MarkDone();
+        core->Rows.At(0)->MarkDone();
 
         // A project keeps each row's conversion, but not whether it was downloaded.
         const QString file = Path(QStringLiteral("conversions.mrq"));
@@ -460,10 +463,10 @@ private Q_SLOTS:
         TAppOperations otherOps(*other);
         TProjectController &otherProject = *otherOps.Project;
         QCOMPARE(otherProject.ImportProject(file), QString());
-        QCOMPARE(other->Items.at(0)->SelectedEncodingTemplate().Id, chosen0);
-        QCOMPARE(other->Items.at(1)->SelectedEncodingTemplate().Id, chosen1);
-        QCOMPARE(other->Items.at(2)->SelectedEncodingTemplate(), DoNotConvertTemplate());
-        QVERIFY(!other->Items.at(0)->IsDone());
+        QCOMPARE(other->Rows.At(0)->SelectedEncodingTemplate().Id, chosen0);
+        QCOMPARE(other->Rows.At(1)->SelectedEncodingTemplate().Id, chosen1);
+        QCOMPARE(other->Rows.At(2)->SelectedEncodingTemplate(), DoNotConvertTemplate());
+        QVERIFY(!other->Rows.At(0)->IsDone());
 
         // A file written before rows kept their conversion opens as before: the first
         // template of the row's format.
@@ -474,25 +477,25 @@ private Q_SLOTS:
         QCOMPARE(error, QString());
         QVERIFY(!ReadAll(oldFile).isEmpty());
         QCOMPARE(otherProject.ImportProject(oldFile), QString());
-        QCOMPARE(other->Items.last()->SelectedEncodingIndex, 0);
+        QCOMPARE(other->Rows.Last()->SelectedEncodingIndex, 0);
 
         // The list between runs: every choice and the downloaded state come back.
         const QString session = Path(QStringLiteral("session.mrq"));
         QCOMPARE(project.SaveSession(session), QString());
         QVERIFY(project.ClearList());
         QCOMPARE(project.RestoreSession(session), 3);
-        QCOMPARE(core->Items.size(), 3);
-        QVERIFY(core->Items.at(0)->IsDone());
-        QVERIFY(!core->Items.at(1)->IsDone());
-        QCOMPARE(core->Items.at(0)->SelectedEncodingTemplate().Id, chosen0);
-        QCOMPARE(core->Items.at(1)->SelectedEncodingTemplate().Id, chosen1);
-        QCOMPARE(core->VideoInfos.at(2)->Url, QStringLiteral("https://x.example/2"));
+        QCOMPARE(core->Rows.Count(), 3);
+        QVERIFY(core->Rows.At(0)->IsDone());
+        QVERIFY(!core->Rows.At(1)->IsDone());
+        QCOMPARE(core->Rows.At(0)->SelectedEncodingTemplate().Id, chosen0);
+        QCOMPARE(core->Rows.At(1)->SelectedEncodingTemplate().Id, chosen1);
+        QCOMPARE(core->Rows.At(2)->Video()->Url, QStringLiteral("https://x.example/2"));
         // An empty list leaves no session behind; a missing one restores nothing.
         QVERIFY(project.ClearList());
         QCOMPARE(project.SaveSession(session), QString());
         QVERIFY(!QFile::exists(session));
         QCOMPARE(project.RestoreSession(session), 0);
-        QVERIFY(core->Items.isEmpty());
+        QVERIFY(core->Rows.IsEmpty());
     }
 
     void importProjectFailures()
@@ -523,16 +526,16 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
         QVERIFY(p.waitForFinished(30000) && p.exitCode() == 0);
 
         QCOMPARE(project.ImportProject(v3), QStringLiteral("Unsupported file version."));
-        QVERIFY(core->VideoInfos.isEmpty());
+        QVERIFY(core->Rows.IsEmpty());
         QCOMPARE(view.Calls, (QStringList{QStringLiteral("show:Importing:0:0"), QStringLiteral("bar:0/0"), QStringLiteral("hide"),
                                           QStringLiteral("error:Unsupported file version.")}));
 
         // The good videos come in, then the problem is shown.
         view.Calls.clear();
         QCOMPARE(project.ImportProject(v2), QStringLiteral("Corrupted file. No encoding params."));
-        QCOMPARE(core->VideoInfos.size(), 2);
-        QCOMPARE(core->VideoInfos.at(0)->Url, QStringLiteral("u0"));
-        QCOMPARE(core->VideoInfos.at(1)->Url, QStringLiteral("u2"));
+        QCOMPARE(core->Rows.Count(), 2);
+        QCOMPARE(core->Rows.At(0)->Video()->Url, QStringLiteral("u0"));
+        QCOMPARE(core->Rows.At(1)->Video()->Url, QStringLiteral("u2"));
         QCOMPARE(view.Calls.last(), QStringLiteral("error:Corrupted file. No encoding params."));
         QCOMPARE(view.Calls.at(view.Calls.size() - 2), QStringLiteral("hide"));
 
@@ -540,7 +543,7 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
         const QString message = project.ImportProject(Path(QStringLiteral("missing.mrq")));
         QVERIFY(!message.isEmpty());
         QCOMPARE(view.Calls.last(), QStringLiteral("error:") + message);
-        QCOMPARE(core->VideoInfos.size(), 2);
+        QCOMPARE(core->Rows.Count(), 2);
         QVERIFY(QDir(core->TempFolder).isEmpty());
     }
 
@@ -568,7 +571,7 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
         view.ConfirmAnswer = false;
         QVERIFY(!project.ClearList());
         QCOMPARE(view.Calls, QStringList{QStringLiteral("confirm:Question:Clear the list and remove all videos?")});
-        QCOMPARE(core->Items.size(), 3);
+        QCOMPARE(core->Rows.Count(), 3);
 
         // Row 1 runs a download: a child that would wait half a minute.
         const QString pidFile = Path(QStringLiteral("child.pid"));
@@ -586,7 +589,7 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
         chain->Append(step);
         chain->SetFinalTempFilePath(Path(QStringLiteral("never.mp4")));
         chain->SetFinalOutputFilePath(Path(QStringLiteral("never-out.mp4")));
-        TVideoItem &running = *core->Items.at(1);
+        TVideoItem &running = *core->Rows.At(1);
         running.SetHost(TDownloadsController::RowHost(*core));
         running.SetCommandLine(std::move(chain));
         running.Download();
@@ -595,7 +598,7 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
         QVERIFY(pid > 0);
         QCOMPARE(running.State(), tdsDownloading);
 
-        const TVideoItemPtr keep = core->Items.at(1); // outlives the list, to ask its state
+        const TVideoItemPtr keep = core->Rows.At(1); // outlives the list, to ask its state
         view.Calls.clear();
         view.ConfirmAnswer = true;
         QVERIFY(project.ClearList());
@@ -603,8 +606,8 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
                  (QStringList{QStringLiteral("confirm:Question:Clear the list and remove all videos?"),
                               QStringLiteral("removing:https://x.example/2"), QStringLiteral("removing:https://x.example/1"),
                               QStringLiteral("removing:https://x.example/0")}));
-        QVERIFY(core->Items.isEmpty());
-        QVERIFY(core->VideoInfos.isEmpty());
+        QVERIFY(core->Rows.IsEmpty());
+        QVERIFY(core->Rows.IsEmpty());
         // The stop was asked for: the child goes and the row's download ends as stopped.
         QVERIFY(QTest::qWaitFor([&] { return ::kill(pid, 0) != 0; }, 20000));
         QVERIFY(QTest::qWaitFor([&] { return keep->State() == tdsFinished; }, 20000));

@@ -69,12 +69,12 @@ public:
     void ShowNote(const QString &text) override { Notes << text; }
     QStringList Errors;
     QStringList Notes;
-    void VideoItemAdded(TVideoItem *item) override { Added << item; }
 
     QStringList Texts;
     QStringList Questions;
     bool Answer = true;
     int LogWindowShown = 0;
+    // The rows the core's list gained, as whoever shows them hears it.
     QList<TVideoItem *> Added;
     std::function<void(const QString &)> OnText;
 };
@@ -99,6 +99,10 @@ class TestVideoAdder : public QObject
         QString err;
         FCore->Initialize(err);
         FCore->SetView(&FView);
+        connect(&FCore->Rows, &TRowList::RowsInserted, this, [this](int first, int count) {
+            for (int i = first; i < first + count; ++i)
+                FView.Added << FCore->Rows.At(i).get();
+        });
         FCore->YTDlpPath = FEngine->Path();
         FCore->KnownLangCodes = TestLangCodes();
         const QString db = FTemp.filePath(QStringLiteral("catalogue.db"));
@@ -183,19 +187,19 @@ private Q_SLOTS:
         QString err;
         adder.ExtractVideoInfo(link, err);
         QCOMPARE(err, QString());
-        QCOMPARE(FCore->VideoInfos.size(), 1);
-        const TVideoInfoPtr v = FCore->VideoInfos.first();
+        QCOMPARE(FCore->Rows.Count(), 1);
+        const TVideoInfoPtr v = FCore->Rows.At(0)->Video();
         QCOMPARE(v->InterfaceFormats.at(0)->Index(), 7);
         QCOMPARE(v->InterfaceFormats.at(1)->Index(), 12);
         QCOMPARE(v->SelectedSubtitleIndex, subtitle);
         QCOMPARE(v->SelectedFormatIndex, format);
-        const TVideoItem *item = FCore->Items.first().get();
+        const TVideoItem *item = FCore->Rows.At(0).get();
         QCOMPARE(item->SelectedSubtitleIndex, subtitle);
         QCOMPARE(item->SelectedFormatIndex, format);
-        QCOMPARE(item->ItemIndex(), 0);
+        QCOMPARE(FCore->Rows.IndexOf(item), 0);
         // The download process comes with the row's first download, not with the row.
         QVERIFY(!item->DownloadProcess());
-        QCOMPARE(FView.Added, QList<TVideoItem *>{FCore->Items.first().get()});
+        QCOMPARE(FView.Added, QList<TVideoItem *>{FCore->Rows.At(0).get()});
     }
 
     void refusedVideos_data()
@@ -217,8 +221,8 @@ private Q_SLOTS:
         QString err;
         adder.ExtractVideoInfo(link, err);
         QCOMPARE(err, error);
-        QVERIFY(FCore->VideoInfos.isEmpty());
-        QVERIFY(FCore->Items.isEmpty());
+        QVERIFY(FCore->Rows.IsEmpty());
+        QVERIFY(FCore->Rows.IsEmpty());
     }
 
     void batchAddsGoodLinesAndLogsTheRest()
@@ -233,10 +237,10 @@ private Q_SLOTS:
         // never reaches the engine; a link already in the list is skipped with a note.
         adder.AddVideosInBatch({one, QString(), QStringLiteral("cats playing piano"), three, one});
 
-        QCOMPARE(FCore->VideoInfos.size(), 2);
-        QCOMPARE(FCore->VideoInfos.at(0)->Title, QStringLiteral("One"));
-        QCOMPARE(FCore->VideoInfos.at(1)->Title, QStringLiteral("Three"));
-        QCOMPARE(FCore->Items.at(1)->ItemIndex(), 1);
+        QCOMPARE(FCore->Rows.Count(), 2);
+        QCOMPARE(FCore->Rows.At(0)->Video()->Title, QStringLiteral("One"));
+        QCOMPARE(FCore->Rows.At(1)->Video()->Title, QStringLiteral("Three"));
+        QCOMPARE(FCore->Rows.IndexOf(FCore->Rows.At(1)), 1);
         QCOMPARE(ErrorCount(), 1);
         QCOMPARE(FCore->Logs().last().Msg, QStringLiteral("Line 3: Not a link: cats playing piano"));
         QCOMPARE(FView.Notes, QStringList{QStringLiteral("1 link was already in the list and was skipped.")});
@@ -265,7 +269,7 @@ private Q_SLOTS:
         TVideoAdder adder(*FCore);
         adder.AddVideosInBatch(lines);
         QVERIFY(!QFile::exists(pwned));
-        QVERIFY(FCore->VideoInfos.isEmpty());
+        QVERIFY(FCore->Rows.IsEmpty());
         QCOMPARE(ErrorCount(), 2);
         // The option-like line is no link and stays away from the engine; the link with
         // quotes in it goes as one line of the batch file.
@@ -340,12 +344,12 @@ private Q_SLOTS:
 
         QCOMPARE(FEngine->Calls().size(), engineRuns);
         QStringList titles;
-        for (const TVideoInfoPtr &v : std::as_const(FCore->VideoInfos))
+        for (const TVideoInfoPtr &v : FCore->Rows.Videos())
             titles << v->Title;
         QCOMPARE(titles, (QStringList{"1", "2", "4", "5"}));
-        for (int i = 0; i < FCore->Items.size(); ++i) {
-            QCOMPARE(FCore->Items.at(i)->ItemIndex(), i);
-            QCOMPARE(FCore->VideoInfos.at(i)->Url, links.at(i < 2 ? i : i + 1));
+        for (int i = 0; i < FCore->Rows.Count(); ++i) {
+            QCOMPARE(FCore->Rows.IndexOf(FCore->Rows.At(i)), i);
+            QCOMPARE(FCore->Rows.At(i)->Video()->Url, links.at(i < 2 ? i : i + 1));
         }
         QCOMPARE(ErrorCount(), 1);
         // Plain words name the broken link; the engine's own line follows it.
@@ -358,15 +362,14 @@ private Q_SLOTS:
         QVERIFY(FView.Texts.contains(QStringLiteral("Adding 5 of 5")));
 
         // Each row keeps the engine's document for its downloads, and takes it along.
-        const QString saved = FCore->Items.at(1)->InfoJsonPath();
+        const QString saved = FCore->Rows.At(1)->InfoJsonPath();
         QVERIFY(saved.startsWith(FCore->TempFolder + QLatin1Char('/')));
         QFile f(saved);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll().contains("\"fulltitle\": \"2\""));
         QCOMPARE(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
         f.close();
-        FCore->Items.removeAt(1);
-        FCore->VideoInfos.removeAt(1);
+        FCore->Rows.Remove(1);
         QVERIFY(!QFile::exists(saved));
     }
 
@@ -385,9 +388,9 @@ private Q_SLOTS:
         QVERIFY(adder.ExtractVideoInfos({flaky, gone, fine},
                                         [&](int i, const QString &e) { failed << QString::number(i) + QLatin1Char(' ') + e; }));
         QCOMPARE(failed, QStringList{QStringLiteral("1 ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found")});
-        QCOMPARE(FCore->VideoInfos.size(), 2);
-        QCOMPARE(FCore->VideoInfos.at(0)->Title, QStringLiteral("Flaky"));
-        QCOMPARE(FCore->VideoInfos.at(1)->Title, QStringLiteral("Fine"));
+        QCOMPARE(FCore->Rows.Count(), 2);
+        QCOMPARE(FCore->Rows.At(0)->Video()->Title, QStringLiteral("Flaky"));
+        QCOMPARE(FCore->Rows.At(1)->Video()->Title, QStringLiteral("Fine"));
         const QList<QStringList> calls = FEngine->Calls();
         QCOMPARE(calls.size(), 2);
         QCOMPARE(FEngine->Links().at(1), QStringList{flaky});
@@ -421,8 +424,8 @@ private Q_SLOTS:
             QVERIFY2(QTest::qWaitFor([pid] { return !ProcessGroupAlive(pid); }, 5000),
                      "an engine (or a child of it) outlived Abort");
         // What was learned in order stays; nothing after the abort is added.
-        QCOMPARE(FCore->VideoInfos.size(), 2);
-        QCOMPARE(FCore->VideoInfos.at(1)->Url, links.at(1));
+        QCOMPARE(FCore->Rows.Count(), 2);
+        QCOMPARE(FCore->Rows.At(1)->Video()->Url, links.at(1));
         QVERIFY(!FView.IsProgressWindowVisible());
         QCOMPARE(ErrorCount(), 0);
     }
@@ -443,7 +446,7 @@ private Q_SLOTS:
         QString err;
         adder.ExtractVideoInfo(QStringLiteral("https://v.example/1"), err);
         QCOMPARE(err, QStringLiteral("Unable to extract formats."));
-        QVERIFY(FCore->VideoInfos.isEmpty());
+        QVERIFY(FCore->Rows.IsEmpty());
     }
 
     void abortEndsTheSecondEngineRun()
@@ -467,7 +470,7 @@ private Q_SLOTS:
         adder.ExtractVideoInfo(link, err);
         QVERIFY(secondStarted);
         QCOMPARE(err, QStringLiteral("Unable to extract formats."));
-        QVERIFY(FCore->VideoInfos.isEmpty());
+        QVERIFY(FCore->Rows.IsEmpty());
     }
 
     void cacheHitOffersNoSubtitles()
@@ -485,7 +488,7 @@ private Q_SLOTS:
         adder.ExtractVideoInfo(link, err);
         QCOMPARE(err, QString());
         QVERIFY(FEngine->Calls().isEmpty());
-        const TVideoInfoPtr v = FCore->VideoInfos.first();
+        const TVideoInfoPtr v = FCore->Rows.At(0)->Video();
         QCOMPARE(v->Title, QStringLiteral("Cached"));
         QCOMPARE(v->Url, link);
         QCOMPARE(v->Subtitles, TSubtitleList{NoSubtitlesItem()});
@@ -500,9 +503,9 @@ private Q_SLOTS:
         adder.ExtractVideoInfo(link, err);
         QCOMPARE(err, QString());
         QCOMPARE(FEngine->Calls().size(), 1);
-        QCOMPARE(FCore->VideoInfos.at(1)->Title, QStringLiteral("Fresh"));
-        QCOMPARE(FCore->VideoInfos.at(1)->Subtitles.size(), 2);
-        QCOMPARE(FCore->VideoInfos.at(1)->SelectedSubtitleIndex, 1);
+        QCOMPARE(FCore->Rows.At(1)->Video()->Title, QStringLiteral("Fresh"));
+        QCOMPARE(FCore->Rows.At(1)->Video()->Subtitles.size(), 2);
+        QCOMPARE(FCore->Rows.At(1)->Video()->SelectedSubtitleIndex, 1);
     }
 
     void playlistAddsEachEntry()
@@ -523,9 +526,9 @@ private Q_SLOTS:
         TVideoAdder adder(*FCore);
         QCOMPARE(adder.AddPlaylistOrUser(QStringLiteral("https://video.example/playlist?list=L")), 1);
         // The same video twice in the playlist is learned once and gives one row.
-        QCOMPARE(FCore->VideoInfos.size(), 2);
-        QCOMPARE(FCore->VideoInfos.at(0)->Url, QStringLiteral("https://cdn.example/one.mp4"));
-        QCOMPARE(FCore->VideoInfos.at(1)->Url, QStringLiteral("https://video.example/watch?v=aaa"));
+        QCOMPARE(FCore->Rows.Count(), 2);
+        QCOMPARE(FCore->Rows.At(0)->Video()->Url, QStringLiteral("https://cdn.example/one.mp4"));
+        QCOMPARE(FCore->Rows.At(1)->Video()->Url, QStringLiteral("https://video.example/watch?v=aaa"));
         QCOMPARE(FEngine->Links().last().count(QStringLiteral("https://video.example/watch?v=aaa")), 1);
         QCOMPARE(ErrorCount(), 1);
         QCOMPARE(FCore->Logs().last().Msg,
@@ -556,7 +559,7 @@ private Q_SLOTS:
                                         [&](int i, const QString &e) { failed << QString::number(i) + e; }));
         QCOMPARE(failed, QStringList());
         QStringList urls;
-        for (const TVideoInfoPtr &v : std::as_const(FCore->VideoInfos))
+        for (const TVideoInfoPtr &v : FCore->Rows.Videos())
             urls << v->Url;
         QCOMPARE(urls, (QStringList{c, a, b}));
         QCOMPARE(FEngine->Links().size(), 2);
@@ -598,9 +601,9 @@ sys.exit(3)
         FCore->YTDlpPath = engine;
         TVideoAdder adder(*FCore);
         QCOMPARE(adder.AddPlaylistOrUser(QStringLiteral("https://v.example/playlist?list=big")), 0);
-        QCOMPARE(FCore->VideoInfos.size(), entries);
-        QCOMPARE(FCore->VideoInfos.first()->Title, QStringLiteral("1"));
-        QCOMPARE(FCore->VideoInfos.last()->Url, QStringLiteral("https://v.example/e/%1").arg(entries));
+        QCOMPARE(FCore->Rows.Count(), entries);
+        QCOMPARE(FCore->Rows.At(0)->Video()->Title, QStringLiteral("1"));
+        QCOMPARE(FCore->Rows.Last()->Video()->Url, QStringLiteral("https://v.example/e/%1").arg(entries));
         QCOMPARE(ErrorCount(), 0);
         QFile calls(engine + QStringLiteral(".calls"));
         QVERIFY(calls.open(QIODevice::ReadOnly));
@@ -624,15 +627,15 @@ sys.exit(3)
         QStringList failed;
         QVERIFY(adder.ExtractVideoInfos({one, huge, two}, [&](int i, const QString &) { failed << QString::number(i); }));
         QCOMPARE(failed, QStringList{QStringLiteral("1")});
-        QCOMPARE(FCore->VideoInfos.size(), 2);
-        QCOMPARE(FCore->VideoInfos.at(1)->Title, QStringLiteral("Two"));
+        QCOMPARE(FCore->Rows.Count(), 2);
+        QCOMPARE(FCore->Rows.At(1)->Video()->Title, QStringLiteral("Two"));
         QCOMPARE(FEngine->Links().first().size(), 3);
 
         // Alone, it fails with a reason and leaves the list as it was.
         QString err;
         adder.ExtractVideoInfo(huge, err);
         QVERIFY(!err.isEmpty());
-        QCOMPARE(FCore->VideoInfos.size(), 2);
+        QCOMPARE(FCore->Rows.Count(), 2);
     }
 
     // A link the batch file cannot carry as it is fails alone with a reason.
@@ -649,7 +652,7 @@ sys.exit(3)
         QCOMPARE(failed.size(), 2);
         QVERIFY(failed.at(0).startsWith(QStringLiteral("0 The link holds a line break")));
         QVERIFY(failed.at(1).startsWith(QStringLiteral("2 The link holds a blank before")));
-        QCOMPARE(FCore->VideoInfos.size(), 1);
+        QCOMPARE(FCore->Rows.Count(), 1);
         QCOMPARE(FEngine->Links().first(), QStringList{one});
     }
 
@@ -682,13 +685,13 @@ sys.exit(3)
         };
         QCOMPARE(adder.AddPlaylistOrUser(QStringLiteral("https://cdn.example/feed.xml")), 0);
         QCOMPARE(offered, (QList<int>{1, 2, 3, 4, 5}));
-        QCOMPARE(FCore->VideoInfos.size(), 2);
-        QCOMPARE(FCore->VideoInfos.at(0)->Title, QStringLiteral("Episode 2"));
-        QCOMPARE(FCore->VideoInfos.at(0)->Duration, 120);
-        QCOMPARE(FCore->VideoInfos.at(1)->Title, QStringLiteral("Episode 5"));
-        QCOMPARE(FCore->VideoInfos.at(1)->PlaylistIndex, 5);
-        QCOMPARE(FCore->VideoInfos.at(1)->PlaylistTitle, QStringLiteral("Big feed"));
-        QCOMPARE(PlaylistFileTitle(*FCore->VideoInfos.at(1)), QStringLiteral("5 - Episode 5"));
+        QCOMPARE(FCore->Rows.Count(), 2);
+        QCOMPARE(FCore->Rows.At(0)->Video()->Title, QStringLiteral("Episode 2"));
+        QCOMPARE(FCore->Rows.At(0)->Video()->Duration, 120);
+        QCOMPARE(FCore->Rows.At(1)->Video()->Title, QStringLiteral("Episode 5"));
+        QCOMPARE(FCore->Rows.At(1)->Video()->PlaylistIndex, 5);
+        QCOMPARE(FCore->Rows.At(1)->Video()->PlaylistTitle, QStringLiteral("Big feed"));
+        QCOMPARE(PlaylistFileTitle(*FCore->Rows.At(1)->Video()), QStringLiteral("5 - Episode 5"));
         // The listing, then the two entries: never a link of an entry not picked. Runs
         // side by side record their calls in either order.
         QStringList learned;
@@ -705,7 +708,7 @@ sys.exit(3)
         const int calls = int(FEngine->Calls().size());
         adder.PickEntries = [](const TPlaylistEntryList &, TPlaylistEntryList &) { return false; };
         QCOMPARE(adder.AddPlaylistOrUser(QStringLiteral("https://cdn.example/feed.xml")), 0);
-        QCOMPARE(FCore->VideoInfos.size(), 2);
+        QCOMPARE(FCore->Rows.Count(), 2);
         QCOMPARE(FEngine->Calls().size(), calls + 1);
     }
 
@@ -730,24 +733,24 @@ sys.exit(3)
         TVideoAdder adder(*FCore);
         adder.ListingFirst = true;
         QCOMPARE(adder.AddPlaylistOrUser(QStringLiteral("https://cdn.example/feed.xml")), 0);
-        QCOMPARE(FCore->VideoInfos.size(), 4);
+        QCOMPARE(FCore->Rows.Count(), 4);
         for (int i = 0; i < 4; ++i) {
-            QCOMPARE(FCore->VideoInfos.at(i)->Title, QStringLiteral("Episode %1").arg(i + 1));
-            QVERIFY(FCore->VideoInfos.at(i)->DetailsPending);
-            QVERIFY(FCore->Items.at(i)->InterfaceFormats.isEmpty());
+            QCOMPARE(FCore->Rows.At(i)->Video()->Title, QStringLiteral("Episode %1").arg(i + 1));
+            QVERIFY(FCore->Rows.At(i)->Video()->DetailsPending);
+            QVERIFY(FCore->Rows.At(i)->InterfaceFormats.isEmpty());
         }
         QVERIFY(!FView.IsProgressWindowVisible());
         // A row about to download waits for its own details only.
         QVERIFY(FCore->EnsureDetails);
-        QVERIFY(FCore->EnsureDetails(FCore->VideoInfos.at(3)));
-        QVERIFY(!FCore->Items.at(3)->InterfaceFormats.isEmpty());
-        QVERIFY(!FCore->Items.at(3)->InfoJsonPath().isEmpty());
-        QCOMPARE(FCore->VideoInfos.at(3)->Title, QStringLiteral("Episode 4"));
+        QVERIFY(FCore->EnsureDetails(FCore->Rows.At(3)->Video()));
+        QVERIFY(!FCore->Rows.At(3)->InterfaceFormats.isEmpty());
+        QVERIFY(!FCore->Rows.At(3)->InfoJsonPath().isEmpty());
+        QCOMPARE(FCore->Rows.At(3)->Video()->Title, QStringLiteral("Episode 4"));
         QVERIFY(QTest::qWaitFor([&] { return adder.Details().PendingCount() == 0; }, 20000));
-        QVERIFY(!FCore->Items.at(0)->InterfaceFormats.isEmpty());
-        QVERIFY(FCore->Items.at(2)->InterfaceFormats.isEmpty());
-        QVERIFY(!FCore->VideoInfos.at(2)->DetailsPending);
-        QVERIFY(!FCore->EnsureDetails(FCore->VideoInfos.at(2)));
+        QVERIFY(!FCore->Rows.At(0)->InterfaceFormats.isEmpty());
+        QVERIFY(FCore->Rows.At(2)->InterfaceFormats.isEmpty());
+        QVERIFY(!FCore->Rows.At(2)->Video()->DetailsPending);
+        QVERIFY(!FCore->EnsureDetails(FCore->Rows.At(2)->Video()));
         bool logged = false;
         for (const TLogItem &item : FCore->Logs())
             logged = logged || (item.LogType == ltError && item.Msg.contains(QStringLiteral("Episode 3")));
@@ -784,12 +787,12 @@ sys.exit(3)
             TVideoAdder adder(*FCore);
             adder.ListingFirst = true;
             QCOMPARE(adder.AddPlaylistOrUser(feed), 0);
-            QCOMPARE(FCore->VideoInfos.size(), 3);
-            QVERIFY(FCore->EnsureDetails(FCore->VideoInfos.at(0)));
+            QCOMPARE(FCore->Rows.Count(), 3);
+            QVERIFY(FCore->EnsureDetails(FCore->Rows.At(0)->Video()));
             adder.Details().StopAll();
-            QVERIFY(FCore->VideoInfos.at(1)->DetailsPending);
+            QVERIFY(FCore->Rows.At(1)->Video()->DetailsPending);
             TEximDataList records;
-            for (const TVideoInfoPtr &video : std::as_const(FCore->VideoInfos)) {
+            for (const TVideoInfoPtr &video : FCore->Rows.Videos()) {
                 TEximData record;
                 record.SetVideoInfo(video);
                 records.append(record);
@@ -813,12 +816,12 @@ sys.exit(3)
         TVideoAdder adder(*FCore);
         for (const TEximData &record : std::as_const(read))
             adder.AddImportedVideo(record);
-        const TVideoInfoList &videos = FCore->VideoInfos;
+        const TVideoInfoList videos = FCore->Rows.Videos();
         QVERIFY(!videos.at(0)->DetailsPending);
-        QVERIFY(!FCore->Items.at(0)->InterfaceFormats.isEmpty());
+        QVERIFY(!FCore->Rows.At(0)->InterfaceFormats.isEmpty());
         for (int i : {1, 2}) {
             QVERIFY(videos.at(i)->DetailsPending);
-            QVERIFY(FCore->Items.at(i)->InterfaceFormats.isEmpty());
+            QVERIFY(FCore->Rows.At(i)->InterfaceFormats.isEmpty());
             QCOMPARE(videos.at(i)->Duration, 60 * (i + 1));
             QCOMPARE(videos.at(i)->Listing.Thumbnail, QStringLiteral("https://cdn.example/%1.jpg").arg(i + 1));
         }
@@ -826,7 +829,7 @@ sys.exit(3)
         for (int i = 0; i < 3; ++i) {
             const TVideoInfo &video = *videos.at(i);
             QVERIFY(!video.DetailsPending);
-            QVERIFY(!FCore->Items.at(i)->InterfaceFormats.isEmpty());
+            QVERIFY(!FCore->Rows.At(i)->InterfaceFormats.isEmpty());
             // The listing's words over the file's own.
             QCOMPARE(video.Title, QStringLiteral("Episode %1").arg(i + 1));
             QCOMPARE(video.Fields.value(QStringLiteral("title")), video.Title);
@@ -851,7 +854,7 @@ sys.exit(3)
         TVideoAdder adder(*FCore);
         const QString link = QStringLiteral("https://video.example/private");
         QCOMPARE(adder.AddPlaylistOrUser(link), 1);
-        QCOMPARE(FCore->VideoInfos.size(), 0);
+        QCOMPARE(FCore->Rows.Count(), 0);
         QCOMPARE(FCore->Logs().last().Msg, QStringLiteral("ERROR: [generic] list: HTTP Error 404 ") + link);
         QCOMPARE(FView.LogWindowShown, 1);
     }
@@ -883,7 +886,7 @@ sys.exit(3)
         TVideoAdder adder(*FCore);
         adder.AddPlaylistOrUser(QStringLiteral("https://www.youtube.com/playlist?list=L"));
         QCOMPARE(FView.Questions, QStringList{QStringLiteral("Add Links: Program found some links. Would you like to add them?")});
-        QCOMPARE(FCore->VideoInfos.size(), rows);
+        QCOMPARE(FCore->Rows.Count(), rows);
         QVERIFY(!FView.IsProgressWindowVisible());
     }
 
@@ -901,9 +904,9 @@ sys.exit(3)
         record.SetImageData("JPEGDATA");
         TVideoAdder adder(*FCore);
         adder.AddImportedVideo(record);
-        QCOMPARE(FCore->VideoInfos.size(), 1);
-        QCOMPARE(FCore->VideoInfos.first(), v);
-        const TVideoItem *item = FCore->Items.first().get();
+        QCOMPARE(FCore->Rows.Count(), 1);
+        QCOMPARE(FCore->Rows.At(0)->Video(), v);
+        const TVideoItem *item = FCore->Rows.At(0).get();
         QCOMPARE(item->SelectedFormatIndex, 1);
         QCOMPARE(item->SelectedSubtitleIndex, 1);
         QCOMPARE(item->ImageData, QByteArray("JPEGDATA"));

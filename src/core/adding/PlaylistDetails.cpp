@@ -172,7 +172,7 @@ void TPlaylistDetails::Settle(TRun &Run, int Index, const QString *Json, const Q
         return;
     TWanted &wanted = Run.Wanted[Index];
     // A row removed meanwhile needs nothing more.
-    if (!FCore.VideoInfos.contains(wanted.Video)) {
+    if (!FCore.Rows.ContainsVideo(wanted.Video)) {
         wanted.Video->DetailsPending = false;
         return;
     }

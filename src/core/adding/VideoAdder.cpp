@@ -54,7 +54,7 @@ QString TVideoAdder::SameLinkKey(const QString &Link)
 bool TVideoAdder::IsInList(const QString &Link) const
 {
     const QString wanted = Link.trimmed();
-    for (const TVideoInfoPtr &video : std::as_const(FCore.VideoInfos))
+    for (const TVideoInfoPtr &video : FCore.Rows.Videos())
         if (video && video->Url.trimmed() == wanted)
             return true;
     return false;

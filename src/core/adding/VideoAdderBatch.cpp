@@ -71,7 +71,7 @@ bool TVideoAdder::ExtractVideoInfos(const QStringList &Links,
     // The same link twice (on the command line, in a list, in a playlist) is learned once,
     // and a link already in the list not again.
     QSet<QString> seen;
-    for (const TVideoInfoPtr &video : std::as_const(FCore.VideoInfos))
+    for (const TVideoInfoPtr &video : FCore.Rows.Videos())
         if (video)
             seen.insert(SameLinkKey(video->Url));
     std::vector<bool> skip(size_t(std::max(count, 0)), false);
@@ -258,8 +258,8 @@ void TVideoAdder::AddVideosInBatch(const QStringList &Lines)
     QSet<QString> seen;
     // One look at the list, not one per line: a long batch over a long list was quadratic.
     QSet<QString> listed;
-    listed.reserve(FCore.VideoInfos.size());
-    for (const TVideoInfoPtr &video : std::as_const(FCore.VideoInfos))
+    listed.reserve(FCore.Rows.Count());
+    for (const TVideoInfoPtr &video : FCore.Rows.Videos())
         if (video)
             listed.insert(video->Url.trimmed());
     for (int i = 0; i < Lines.size(); ++i) {

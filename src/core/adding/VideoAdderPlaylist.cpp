@@ -125,7 +125,7 @@ int TVideoAdder::AddPlaylistEntries(const QString &PlaylistLink, const TPlaylist
     if (ListingFirst) {
         // Rows at once from what the listing says; details come in the background.
         QSet<QString> seen;
-        for (const TVideoInfoPtr &video : std::as_const(FCore.VideoInfos))
+        for (const TVideoInfoPtr &video : FCore.Rows.Videos())
             if (video)
                 seen.insert(SameLinkKey(video->Url));
         QList<TPlaylistDetails::TWanted> wanted;
@@ -240,11 +240,11 @@ bool TVideoAdder::ApplyDetails(const TVideoInfoPtr &Video, const TPlaylistEntry 
         Video->ImagePath = learned->ImagePath;
     Video->DetailsPending = false;
     ChooseDefaults(*Video);
-    const qsizetype index = FCore.VideoInfos.indexOf(Video);
-    if (index < 0 || index >= FCore.Items.size())
+    const qsizetype index = FCore.Rows.IndexOfVideo(Video);
+    if (index < 0 || index >= FCore.Rows.Count())
         return true;
     // The row takes the video's lists, as a new row would.
-    TVideoItem &item = *FCore.Items.at(index);
+    TVideoItem &item = *FCore.Rows.At(index);
     item.InterfaceFormats = Video->InterfaceFormats;
     item.Subtitles = Video->Subtitles;
     item.SelectedFormatIndex = Video->SelectedFormatIndex;
@@ -266,10 +266,10 @@ void TVideoAdder::DetailsFailed(const TVideoInfoPtr &Video, const QString &Error
 {
     Video->DetailsPending = false;
     LogAddFailure(ErrorMsg, Video->Title + QStringLiteral(" (") + Video->Url + QLatin1Char(')'));
-    const qsizetype index = FCore.VideoInfos.indexOf(Video);
-    if (index < 0 || index >= FCore.Items.size())
+    const qsizetype index = FCore.Rows.IndexOfVideo(Video);
+    if (index < 0 || index >= FCore.Rows.Count())
         return;
-    TVideoItem &item = *FCore.Items.at(index);
+    TVideoItem &item = *FCore.Rows.At(index);
     if (item.View()) {
         item.View()->UpdateStateImg(siFailed);
         item.View()->UpdateStateDetail(QStringLiteral("Unable to learn the video's formats"), ErrorMsg.trimmed());

@@ -36,8 +36,7 @@ TVideoItem *TVideoAdder::CreateVideoRow(const TVideoInfoPtr &Video, const QByteA
         FCore.SettingsManager->Load();
 
     auto item = std::make_shared<TVideoItem>(Video);
-    const int index = static_cast<int>(FCore.VideoInfos.size());
-    item->SetItemIndex(index);
+    const int index = static_cast<int>(FCore.Rows.Count());
     // The download process (and what it needs of the program) comes when the row is
     // first prepared for a download.
     if (Video) {
@@ -53,9 +52,7 @@ TVideoItem *TVideoAdder::CreateVideoRow(const TVideoInfoPtr &Video, const QByteA
     item->ImageData = ImageData;
     item->SetInfoJsonPath(InfoJsonPath);
     item->PendingEncodingId = Restore.EncodingId;
-    FCore.VideoInfos.append(Video);
-    FCore.Items.append(item);
-    FCore.View()->VideoItemAdded(item.get());
+    FCore.Rows.Append(item);
 
     if (UpdateItemTemplates)
         UpdateItemTemplates(index);

@@ -100,8 +100,7 @@ void TAppCore::AddToLog(const QString &msg, TLogType logType)
 bool TAppCore::Initialize(QString &errorMsg)
 {
     errorMsg.clear();
-    VideoInfos.clear();
-    Items.clear();
+    Rows.Clear();
     KnownLangCodes.clear();
     LoadLangCodes();
     FLogs.clear();

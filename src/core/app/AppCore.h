@@ -1,6 +1,7 @@
 #pragma once
 #include "core/app/AppView.h"
 #include "core/engine/Backend.h"
+#include "core/rows/RowList.h"
 #include "core/rows/VideoItem.h"
 #include "core/video/LangCode.h"
 #include "core/engine/EngineFacts.h"
@@ -150,9 +151,8 @@ public:
     // be had. Unset: nothing is pending.
     std::function<bool(const TVideoInfoPtr &Video)> EnsureDetails;
 
-    // Rows: VideoInfos[i] belongs to Items[i].
-    TVideoInfoList VideoInfos;
-    QList<TVideoItemPtr> Items;
+    // The rows of the list, each with its video.
+    TRowList Rows;
 
     // Folders: TempFolder and AppDataFolder have no trailing "/" (join with "/");
     // ToolsFolder and BackendOutputFolder end with "/".

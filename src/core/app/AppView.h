@@ -1,11 +1,10 @@
 #pragma once
 #include <QString>
 
-class TVideoItem;
-
 // What the core needs from whoever shows it: the progress window, message boxes and
-// the list of rows. The window implements it with widgets; the headless program and
-// the tests with plain output. Every call happens on the thread that owns the core.
+// the list of rows (whose rows themselves it learns from the core's TRowList). The window
+// implements it with widgets; the headless program and the tests with plain output.
+// Every call happens on the thread that owns the core.
 class IAppView
 {
 public:
@@ -32,10 +31,7 @@ public:
     // A passing remark that needs no answer (the window's status bar).
     virtual void ShowNote(const QString &text) { Q_UNUSED(text); }
 
-    // A row was appended to the core's item list (its ItemIndex is its position).
-    virtual void VideoItemAdded(TVideoItem *item) = 0;
-    // The row at this position is about to be removed from the item list.
-    virtual void VideoItemRemoving(TVideoItem *item) = 0;
+    // The row at this position of the core's list should come into sight.
     virtual void ScrollToItem(int itemIndex) = 0;
     virtual void LockUIForBatch() = 0;
     virtual void UnlockUIAfterBatch() = 0;
@@ -55,8 +51,6 @@ public:
     bool Confirm(const QString &, const QString &) override { return true; }
     void ShowInfo(const QString &, const QString &) override {}
     void ShowLogWindow() override {}
-    void VideoItemAdded(TVideoItem *) override {}
-    void VideoItemRemoving(TVideoItem *) override {}
     void ScrollToItem(int) override {}
     void LockUIForBatch() override {}
     void UnlockUIAfterBatch() override {}

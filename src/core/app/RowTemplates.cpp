@@ -32,17 +32,19 @@ const TKindLists &KindLists(const TEncodingTemplateList &catalogue)
 
 void FillRowEncodingTemplates(TAppCore &Core, int Index)
 {
-    if (Index < 0 || Index >= Core.VideoInfos.size() || Index >= Core.Items.size())
+    if (Index < 0 || Index >= Core.Rows.Count())
         return;
-    const TVideoItemPtr &item = Core.Items.at(Index);
-    const TVideoInfoPtr &video = Core.VideoInfos.at(Index);
+    const TVideoItemPtr &item = Core.Rows.At(Index);
+    const TVideoInfoPtr &video = Core.Rows.At(Index)->Video();
     if (!item || !video)
         return;
     item->EncodingTemplates.clear();
 
     const TInterfaceFormatPtr selected = video->SelectedFormat();
-    if (!selected)
+    if (!selected) {
+        item->NotifyChanged();
         return;
+    }
     const int8_t kind = selected->InterfaceFormatType;
     if (Core.EncodingTemplateDataAccess && (kind == 0 || kind == 1)) {
         const TKindLists &lists = KindLists(Core.EncodingTemplateDataAccess->Templates());
@@ -61,4 +63,5 @@ void FillRowEncodingTemplates(TAppCore &Core, int Index)
         if (item->View())
             item->View()->ShowChoices();
     }
+    item->NotifyChanged();
 }

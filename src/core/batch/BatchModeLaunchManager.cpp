@@ -1,8 +1,19 @@
 #include "core/batch/BatchModeLaunchManager.h"
 
-TBatchModeLaunchManager::TBatchModeLaunchManager(IBatchRows &Rows)
-    : FRows(Rows)
+#include "core/rows/RowList.h"
+
+#include <QSet>
+
+TBatchModeLaunchManager::TBatchModeLaunchManager(IBatchRows &Rows, const TRowList &List)
+    : FRows(Rows), FList(List)
 {
+    FLeaving = QObject::connect(&List, &TRowList::RowsAboutToBeRemoved,
+                                [this](int First, int Count) { RowsLeaving(First, Count); });
+}
+
+TBatchModeLaunchManager::~TBatchModeLaunchManager()
+{
+    QObject::disconnect(FLeaving);
 }
 
 void TBatchModeLaunchManager::ResetCounters()
@@ -50,9 +61,8 @@ void TBatchModeLaunchManager::LaunchNewProcess()
         return;
     ++FLastRunIndex;
     if (FLastRunIndex < FItemsToLaunch.size()) {
-        const int row = FItemsToLaunch.at(FLastRunIndex);
-        if (row >= 0 && row < FRows.RowCount())
-            FRows.ScrollToRow(row);
+        if (const TVideoItemPtr row = FItemsToLaunch.at(FLastRunIndex).lock())
+            FRows.ScrollToRow(*row);
         StartPosition(FLastRunIndex);
         return;
     }
@@ -68,28 +78,28 @@ void TBatchModeLaunchManager::PrestartNext()
 {
     if (FIsFinished)
         return;
-    const int rowCount = FRows.RowCount();
     int ahead = 0;
-    int candidate = -1;
+    TVideoItemPtr candidate;
     for (qsizetype p = qMax(0, FLastRunIndex + 1); p < FItemsToLaunch.size(); ++p) {
-        const int row = FItemsToLaunch.at(p);
-        if (row < 0 || row >= rowCount)
+        const TVideoItemPtr row = FItemsToLaunch.at(p).lock();
+        if (!row)
             continue;
-        if (FRows.RowPrestarted(row))
+        if (FRows.RowPrestarted(*row))
             ++ahead;
-        else if (candidate < 0)
+        else if (!candidate)
             candidate = row;
     }
     // One engine ahead per place: more would only compete with the running transfers.
-    if (candidate >= 0 && ahead < qMin(SlotCount(), qMax(1, FProcessCount)))
-        FRows.PrestartRow(candidate);
+    if (candidate && ahead < qMin(SlotCount(), qMax(1, FProcessCount)))
+        FRows.PrestartRow(*candidate);
 }
 
 void TBatchModeLaunchManager::Stop()
 {
-    const int count = FRows.RowCount();
-    for (int row = 0; row < count; ++row)
-        FRows.StopRow(row);
+    // A copy: a row that ends as it stops must not disturb the loop.
+    const QList<TVideoItemPtr> rows = FList.Snapshot();
+    for (const TVideoItemPtr &row : rows)
+        FRows.StopRow(*row);
 }
 
 void TBatchModeLaunchManager::ChangeProcessCount(int Count)
@@ -103,9 +113,9 @@ void TBatchModeLaunchManager::ChangeProcessCount(int Count)
     }
 }
 
-void TBatchModeLaunchManager::Enqueue(int Row, int Limit)
+void TBatchModeLaunchManager::Enqueue(const TVideoItemPtr &Row, int Limit)
 {
-    if (FIsFinished || Row < 0 || IsWaiting(Row))
+    if (FIsFinished || !FList.Contains(Row.get()) || IsWaiting(Row.get()))
         return;
     FProcessCount = qMax(1, Limit);
     FItemsToLaunch.append(Row);
@@ -117,35 +127,40 @@ void TBatchModeLaunchManager::Enqueue(int Row, int Limit)
     }
 }
 
-bool TBatchModeLaunchManager::IsWaiting(int Row) const
+bool TBatchModeLaunchManager::IsWaiting(const TVideoItem *Row) const
 {
-    for (qsizetype p = FLastRunIndex + 1; p < FItemsToLaunch.size(); ++p)
-        if (p >= 0 && FItemsToLaunch.at(p) == Row)
+    if (!Row)
+        return false;
+    for (qsizetype p = qMax(0, FLastRunIndex + 1); p < FItemsToLaunch.size(); ++p)
+        if (FItemsToLaunch.at(p).lock().get() == Row)
             return true;
     return false;
 }
 
-void TBatchModeLaunchManager::RowRemoved(int Row)
+void TBatchModeLaunchManager::RowsLeaving(int First, int Count)
 {
+    QSet<const TVideoItem *> leaving;
+    leaving.reserve(Count);
+    for (int i = First; i < First + Count; ++i)
+        leaving.insert(FList.At(i).get());
     for (qsizetype p = FItemsToLaunch.size() - 1; p >= 0; --p) {
-        int &entry = FItemsToLaunch[p];
-        if (entry == Row) {
-            FItemsToLaunch.removeAt(p);
-            // Positions up to the last started one shift with the removal.
-            if (p <= FLastRunIndex)
-                --FLastRunIndex;
-        } else if (entry > Row) {
-            --entry;
-        }
+        const TVideoItemPtr row = FItemsToLaunch.at(p).lock();
+        if (row && !leaving.contains(row.get()))
+            continue;
+        FItemsToLaunch.removeAt(p);
+        // The positions started so far move up with the rows that leave among them, so
+        // the next waiting row is still the next to start.
+        if (p <= FLastRunIndex)
+            --FLastRunIndex;
     }
 }
 
 int TBatchModeLaunchManager::ActiveCount() const
 {
     int active = 0;
-    const int rowCount = FRows.RowCount();
-    for (const int row : FItemsToLaunch) {
-        if (row >= 0 && row < rowCount && FRows.RowState(row) == tdsDownloading)
+    for (const std::weak_ptr<TVideoItem> &entry : FItemsToLaunch) {
+        const TVideoItemPtr row = entry.lock();
+        if (row && FRows.RowState(*row) == tdsDownloading)
             ++active;
     }
     return active;
@@ -154,9 +169,9 @@ int TBatchModeLaunchManager::ActiveCount() const
 int TBatchModeLaunchManager::SlotCount() const
 {
     int held = 0;
-    const int rowCount = FRows.RowCount();
-    for (const int row : FItemsToLaunch) {
-        if (row >= 0 && row < rowCount && FRows.RowHoldsSlot(row))
+    for (const std::weak_ptr<TVideoItem> &entry : FItemsToLaunch) {
+        const TVideoItemPtr row = entry.lock();
+        if (row && FRows.RowHoldsSlot(*row))
             ++held;
     }
     return held;
@@ -164,9 +179,9 @@ int TBatchModeLaunchManager::SlotCount() const
 
 void TBatchModeLaunchManager::StartPosition(int Position)
 {
-    const int row = FItemsToLaunch.at(Position);
-    if (row >= 0 && row < FRows.RowCount())
-        FRows.StartRow(row);
+    // Held while it starts: a row removed from inside its own start stays whole until then.
+    if (const TVideoItemPtr row = FItemsToLaunch.at(Position).lock())
+        FRows.StartRow(*row);
 }
 
 void TBatchModeLaunchManager::FinishBatch()

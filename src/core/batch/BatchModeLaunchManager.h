@@ -2,19 +2,33 @@
 #include "core/batch/BatchRows.h"
 
 #include <QList>
+#include <QMetaObject>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class TRowList;
+class TVideoItem;
+
 // Starts the queued rows of a batch, at most ProcessCount at a time, and the next one
-// whenever a download ends; counts the outcomes.
+// whenever a download ends; counts the outcomes. The queue holds the rows themselves
+// (never keeping one alive): a row that leaves the list leaves the queue, and the rows
+// around it keep their turns.
 class TBatchModeLaunchManager
 {
 public:
-    explicit TBatchModeLaunchManager(IBatchRows &Rows);
+    using TQueue = QList<std::weak_ptr<TVideoItem>>;
 
-    // Row indices to download, in list order.
-    QList<int> &ItemsToLaunch() { return FItemsToLaunch; }
-    const QList<int> &ItemsToLaunch() const { return FItemsToLaunch; }
+    // List: the rows that may be queued; Rows: what is done with them.
+    TBatchModeLaunchManager(IBatchRows &Rows, const TRowList &List);
+    ~TBatchModeLaunchManager();
+    TBatchModeLaunchManager(const TBatchModeLaunchManager &) = delete;
+    TBatchModeLaunchManager &operator=(const TBatchModeLaunchManager &) = delete;
+
+    // Rows to download, in list order.
+    TQueue &ItemsToLaunch() { return FItemsToLaunch; }
+    const TQueue &ItemsToLaunch() const { return FItemsToLaunch; }
     int ProcessCount() const { return FProcessCount; }
     void SetProcessCount(int Count) { FProcessCount = Count; }
     int SuccessCount() const { return FSuccessCount; }
@@ -48,31 +62,34 @@ public:
     // A download's transfer began: the next waiting row may start its engine ahead, as
     // long as fewer rows wait so than places are taken.
     void PrestartNext();
-    // Stops every row.
+    // Stops every row of the list.
     void Stop();
     // A row joins the running batch at the end of its queue; it starts at once when fewer
     // than Limit queued rows are downloading. Does nothing once the batch has ended.
-    void Enqueue(int Row, int Limit);
+    void Enqueue(const std::shared_ptr<TVideoItem> &Row, int Limit);
     // Queued rows not started yet.
     int WaitingCount() const { return qMax(0, int(FItemsToLaunch.size()) - (FLastRunIndex + 1)); }
     // True when the row is queued and has not been started yet.
-    bool IsWaiting(int Row) const;
-    // A row left the list: it leaves the queue, and the rows after it move up by one.
-    void RowRemoved(int Row);
-    // Queue positions whose row is downloading.
+    bool IsWaiting(const TVideoItem *Row) const;
+    // Queued rows that are downloading.
     int ActiveCount() const;
-    // Queue positions whose row holds a place (downloading, not only post-processing).
+    // Queued rows that hold a place (downloading, not only post-processing).
     int SlotCount() const;
     void ResetCounters();
 
 private:
+    // Rows First..First+Count-1 of the list are about to go: they leave the queue.
+    void RowsLeaving(int First, int Count);
     void StartPosition(int Position);
     void FinishBatch();
 
     IBatchRows &FRows;
-    QList<int> FItemsToLaunch;
-    int FProcessCount = 1;
+    const TRowList &FList;
+    QMetaObject::Connection FLeaving;
+    TQueue FItemsToLaunch;
+    // The last queue position started; the positions after it wait.
     int FLastRunIndex = -1;
+    int FProcessCount = 1;
     bool FIsFinished = true;
     int FSuccessCount = 0;
     int FErrorCount = 0;

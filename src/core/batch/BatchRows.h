@@ -1,29 +1,30 @@
 #pragma once
 #include "core/download/DownloadStates.h"
 
-// What the batch launcher needs from the list of rows. The downloads controller
+class TVideoItem;
+
+// What the batch launcher needs to do with the rows it queues. The downloads controller
 // implements it over the application's rows; tests implement it with plain counters.
 class IBatchRows
 {
 public:
     virtual ~IBatchRows() = default;
-    virtual int RowCount() const = 0;
-    virtual TDownloadState RowState(int Row) const = 0;
+    virtual TDownloadState RowState(const TVideoItem &Row) const = 0;
     // Whether the row takes one of the batch's places: it downloads and has not yet
     // reached the joining or converting that runs beside the next downloads.
-    virtual bool RowHoldsSlot(int Row) const { return RowState(Row) == tdsDownloading; }
+    virtual bool RowHoldsSlot(const TVideoItem &Row) const { return RowState(Row) == tdsDownloading; }
     // Starts the row's download (it may end at once, for example when it is skipped,
     // and hand over to the launcher before this returns).
-    virtual void StartRow(int Row) = 0;
+    virtual void StartRow(TVideoItem &Row) = 0;
     // Lets a waiting row start its engine ahead of its turn, so that the engine's own
     // start and the learning of the video overlap the transfers that run; StartRow then
     // goes on from there. Returns whether the row did. Unsupported: never.
-    virtual bool PrestartRow(int /*Row*/) { return false; }
+    virtual bool PrestartRow(TVideoItem & /*Row*/) { return false; }
     // Whether the row's engine was started ahead and waits for StartRow.
-    virtual bool RowPrestarted(int /*Row*/) const { return false; }
+    virtual bool RowPrestarted(const TVideoItem & /*Row*/) const { return false; }
     // Stops the row's download, if any, and gives it the normal look.
-    virtual void StopRow(int Row) = 0;
-    virtual void ScrollToRow(int Row) = 0;
+    virtual void StopRow(TVideoItem &Row) = 0;
+    virtual void ScrollToRow(const TVideoItem &Row) = 0;
     // The batch ended by itself: unlock the window, leave batch mode, log the summary
     // and give every row the normal look.
     virtual void BatchFinished() = 0;

@@ -23,7 +23,7 @@
 
 TDownloadsController::TDownloadsController(TAppCore &Core)
     : FCore(Core)
-    , FLauncher(std::make_shared<TBatchModeLaunchManager>(*this))
+    , FLauncher(std::make_shared<TBatchModeLaunchManager>(*this, Core.Rows))
 {
     FCore.BatchModeLaunchManager = FLauncher;
 }
@@ -37,12 +37,12 @@ TDownloadsController::~TDownloadsController()
 bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, bool IsBatchMode)
 {
     ErrorMsg.clear();
-    if (ItemIndex < 0 || ItemIndex >= FCore.Items.size() || ItemIndex >= FCore.VideoInfos.size()) {
+    if (ItemIndex < 0 || ItemIndex >= FCore.Rows.Count()) {
         ErrorMsg = QStringLiteral("Index out of range.");
         return false;
     }
-    const TVideoItemPtr item = FCore.Items.at(ItemIndex);
-    const TVideoInfoPtr video = FCore.VideoInfos.at(ItemIndex);
+    const TVideoItemPtr item = FCore.Rows.At(ItemIndex);
+    const TVideoInfoPtr video = FCore.Rows.At(ItemIndex)->Video();
     // A row listed from its playlist downloads with its defaults once its formats are known.
     if (video && video->DetailsPending && FCore.EnsureDetails)
         FCore.EnsureDetails(video);
@@ -60,13 +60,12 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
         ErrorMsg = FCore.OutputFolderProblem(settings.OutputFolderPath);
         if (ErrorMsg.isEmpty() && planner.Plan(*item, plan, ErrorMsg)) {
             auto commandLine = std::make_unique<TCommandLine>();
-            commandLine->SetListIndex(ItemIndex);
             ok = TCommandLineGenerator(plan).Generate(*commandLine, ErrorMsg);
             if (ok) {
                 item->SetHost(RowHost(FCore));
                 item->SetCommandLine(std::move(commandLine));
                 if (IsBatchMode)
-                    FLauncher->ItemsToLaunch().append(ItemIndex);
+                    FLauncher->ItemsToLaunch().append(item);
             }
         }
     } catch (const std::exception &e) {
@@ -95,14 +94,14 @@ void TDownloadsController::AddMediaParams(const TVideoInfo &Video, const TSettin
 
 void TDownloadsController::DownloadItem(int ItemIndex)
 {
-    if (ItemIndex < 0 || ItemIndex >= FCore.Items.size())
+    if (ItemIndex < 0 || ItemIndex >= FCore.Rows.Count())
         return;
     if (FCore.IsBatchDownloadMode) {
         JoinBatch(ItemIndex);
         return;
     }
     // A stopped child may not have ended yet; its chain must not be replaced under it.
-    if (FCore.Items.at(ItemIndex)->State() == tdsDownloading)
+    if (FCore.Rows.At(ItemIndex)->State() == tdsDownloading)
         return;
     QString error;
     // A chain that could not be built is never started, even when the generator gave
@@ -111,7 +110,7 @@ void TDownloadsController::DownloadItem(int ItemIndex)
         ShowPrepareFailure(ItemIndex, error);
         return;
     }
-    FCore.Items.at(ItemIndex)->Download();
+    FCore.Rows.At(ItemIndex)->Download();
 }
 
 void TDownloadsController::ShowPrepareFailure(int ItemIndex, QString Error)
@@ -120,7 +119,7 @@ void TDownloadsController::ShowPrepareFailure(int ItemIndex, QString Error)
     if (Error.isEmpty())
         Error = QStringLiteral("The download could not be prepared.");
     FCore.AddToLog(Error, ltError);
-    const TVideoItemPtr item = FCore.Items.value(ItemIndex);
+    const TVideoItemPtr item = FCore.Rows.Value(ItemIndex);
     if (item && item->View()) {
         item->View()->NormalState();
         item->View()->UpdateStateImg(siFailed);
@@ -130,10 +129,10 @@ void TDownloadsController::ShowPrepareFailure(int ItemIndex, QString Error)
 
 void TDownloadsController::JoinBatch(int ItemIndex)
 {
-    if (!FCore.IsBatchDownloadMode || FLauncher->IsFinished() || ItemIndex < 0 || ItemIndex >= FCore.Items.size())
+    if (!FCore.IsBatchDownloadMode || FLauncher->IsFinished() || ItemIndex < 0 || ItemIndex >= FCore.Rows.Count())
         return;
-    const TVideoItemPtr item = FCore.Items.at(ItemIndex);
-    if (item->State() == tdsDownloading || item->IsDone() || FLauncher->IsWaiting(ItemIndex))
+    const TVideoItemPtr item = FCore.Rows.At(ItemIndex);
+    if (item->State() == tdsDownloading || item->IsDone() || FLauncher->IsWaiting(item.get()))
         return;
     QString error;
     if (!PrepareCommandline(ItemIndex, error, false)) {
@@ -148,24 +147,24 @@ void TDownloadsController::JoinBatch(int ItemIndex)
     if (FCore.SettingsManager)
         FCore.SettingsManager->Load();
     const int limit = FCore.SettingsManager ? FCore.SettingsManager->Settings().ProcessCount : FDownloadThreadCount;
-    FLauncher->Enqueue(ItemIndex, qMax(1, limit));
+    FLauncher->Enqueue(item, qMax(1, limit));
 }
 
 void TDownloadsController::ChoiceChanged(int ItemIndex)
 {
-    if (ItemIndex >= 0 && ItemIndex < FCore.Items.size())
-        FCore.Items.at(ItemIndex)->ChoiceChanged();
+    if (ItemIndex >= 0 && ItemIndex < FCore.Rows.Count())
+        FCore.Rows.At(ItemIndex)->ChoiceChanged();
 }
 
 void TDownloadsController::StopItem(int ItemIndex)
 {
-    if (ItemIndex >= 0 && ItemIndex < FCore.Items.size())
-        FCore.Items.at(ItemIndex)->Stop();
+    if (ItemIndex >= 0 && ItemIndex < FCore.Rows.Count())
+        FCore.Rows.At(ItemIndex)->Stop();
 }
 
 void TDownloadsController::DownloadAll()
 {
-    if (FCore.VideoInfos.isEmpty()) {
+    if (FCore.Rows.IsEmpty()) {
         FCore.View()->ShowError(QStringLiteral("Please add some links first."));
         return;
     }
@@ -178,11 +177,15 @@ void TDownloadsController::DownloadAll()
     int done = 0;
     int failed = 0;
     int before = 0;
-    for (int i = 0; i < FCore.Items.size(); ++i) {
+    // The window stays live between rows: a row removed meanwhile is passed over, one
+    // added meanwhile is taken too.
+    TRowList::TWalk walk(FCore.Rows);
+    for (;;) {
         ProcessPendingEvents();
-        if (i >= FCore.Items.size())
+        const TVideoItemPtr item = walk.Next();
+        if (!item)
             break;
-        const TVideoItemPtr item = FCore.Items.at(i);
+        const int i = FCore.Rows.IndexOf(item);
         if (item->State() == tdsDownloading)
             continue;
         // A downloaded row is taken again only after one of its choices changed.
@@ -255,7 +258,7 @@ void TDownloadsController::StopAll()
     // The downloads running now end as stopped; their ends come later, outside the batch,
     // so they are counted here.
     int running = 0;
-    for (const TVideoItemPtr &item : std::as_const(FCore.Items))
+    for (const TVideoItemPtr &item : FCore.Rows)
         if (item->State() == tdsDownloading)
             ++running;
     if (FCore.IsBatchDownloadMode)
@@ -292,33 +295,33 @@ void TDownloadsController::LogBatchModeNumbers()
 
 void TDownloadsController::UpdateSelectedFormat(int ItemIndex, int SelectedFormatIndex)
 {
-    if (ItemIndex >= 0 && ItemIndex < FCore.VideoInfos.size() && FCore.VideoInfos.at(ItemIndex)) {
-        FCore.VideoInfos.at(ItemIndex)->SelectedFormatIndex = SelectedFormatIndex;
+    if (ItemIndex >= 0 && ItemIndex < FCore.Rows.Count() && FCore.Rows.At(ItemIndex)->Video()) {
+        FCore.Rows.At(ItemIndex)->Video()->SelectedFormatIndex = SelectedFormatIndex;
         ChoiceChanged(ItemIndex);
     }
 }
 
 void TDownloadsController::UpdateSelectedSubtitle(int ItemIndex, int SelectedSubtitleIndex)
 {
-    if (ItemIndex >= 0 && ItemIndex < FCore.VideoInfos.size() && FCore.VideoInfos.at(ItemIndex)) {
-        FCore.VideoInfos.at(ItemIndex)->SelectedSubtitleIndex = SelectedSubtitleIndex;
+    if (ItemIndex >= 0 && ItemIndex < FCore.Rows.Count() && FCore.Rows.At(ItemIndex)->Video()) {
+        FCore.Rows.At(ItemIndex)->Video()->SelectedSubtitleIndex = SelectedSubtitleIndex;
         ChoiceChanged(ItemIndex);
     }
 }
 
 void TDownloadsController::UpdateSelectedEncoding(int ItemIndex, int SelectedEncodingIndex)
 {
-    if (ItemIndex < 0 || ItemIndex >= FCore.Items.size())
+    if (ItemIndex < 0 || ItemIndex >= FCore.Rows.Count())
         return;
-    FCore.Items.at(ItemIndex)->SelectedEncodingIndex = SelectedEncodingIndex;
+    FCore.Rows.At(ItemIndex)->SelectedEncodingIndex = SelectedEncodingIndex;
     ChoiceChanged(ItemIndex);
 }
 
 bool TDownloadsController::EnableSubtitleList(int ItemIndex) const
 {
-    if (ItemIndex < 0 || ItemIndex >= FCore.VideoInfos.size() || !FCore.VideoInfos.at(ItemIndex))
+    if (ItemIndex < 0 || ItemIndex >= FCore.Rows.Count() || !FCore.Rows.At(ItemIndex)->Video())
         return true;
-    return FCore.VideoInfos.at(ItemIndex)->DoesSelectedFormatSupportSubtitles();
+    return FCore.Rows.At(ItemIndex)->Video()->DoesSelectedFormatSupportSubtitles();
 }
 
 qint64 TDownloadsController::GetDuration(int Index) const
@@ -328,38 +331,31 @@ qint64 TDownloadsController::GetDuration(int Index) const
 
 qint64 TDownloadsController::DurationOf(const TAppCore &Core, int Index)
 {
-    if (Index < 0 || Index >= Core.VideoInfos.size() || !Core.VideoInfos.at(Index))
+    if (Index < 0 || Index >= Core.Rows.Count() || !Core.Rows.At(Index)->Video())
         return 0;
-    return Core.VideoInfos.at(Index)->Duration;
+    return Core.Rows.At(Index)->Video()->Duration;
 }
 
 void TDownloadsController::DeleteVideoUIItem(int Index)
 {
-    if (Index < 0 || Index >= FCore.Items.size())
+    if (Index < 0 || Index >= FCore.Rows.Count())
         return;
-    const TVideoItemPtr item = FCore.Items.at(Index);
+    const TVideoItemPtr item = FCore.Rows.At(Index);
     // A running download ends before its row goes.
     const bool wasRunning = item->State() == tdsDownloading;
     if (wasRunning)
         item->Stop();
-    FCore.View()->VideoItemRemoving(item.get());
-    FCore.Items.removeAt(Index);
-    if (Index < FCore.VideoInfos.size())
-        FCore.VideoInfos.removeAt(Index);
-    // A batch keeps its queue in row numbers; they move with the removal.
-    FLauncher->RowRemoved(Index);
+    // The window's list and the batch queue let the row go as the list says so.
+    FCore.Rows.Remove(Index);
     // A removed row never reports its end, so its place in a batch is handed over now.
     if (wasRunning)
         LaunchNextIfBatch(FCore);
-    for (int i = 0; i < FCore.Items.size(); ++i)
-        FCore.Items.at(i)->SetItemIndex(i);
 }
 
 void TDownloadsController::ConnectProcess(TAppCore &Core, TDownloadProcess &Process)
 {
     TAppCore *core = &Core;
     Process.BackendPath = [core](TBackend Backend) { return core->GetBackendPath(Backend); };
-    Process.VideoDuration = [core](int ItemIndex) { return DurationOf(*core, ItemIndex); };
     Process.AddToLog = [core](const QString &Msg, TLogType LogType) { core->AddToLog(Msg, LogType); };
     Process.IsBatchMode = [core] { return core->IsBatchDownloadMode; };
     Process.ChainEnded = [core] { LaunchNextIfBatch(*core); };
@@ -369,23 +365,6 @@ void TDownloadsController::ConnectProcess(TAppCore &Core, TDownloadProcess &Proc
     Process.TransferBegan = [core] {
         if (core->IsBatchDownloadMode && core->BatchModeLaunchManager && !core->BatchModeLaunchManager->IsFinished())
             core->BatchModeLaunchManager->PrestartNext();
-    };
-    TDownloadProcess *process = &Process;
-    Process.VideoLearned = [core, process](const QString &Title, qint64 Duration, const QHash<QString, QString> &Fields) {
-        const int i = process->ItemIndex();
-        if (i < 0 || i >= core->VideoInfos.size() || !core->VideoInfos.at(i))
-            return;
-        const TVideoInfoPtr &video = core->VideoInfos.at(i);
-        if (!Title.isEmpty())
-            video->Title = Title;
-        if (Duration > 0)
-            video->Duration = Duration;
-        // The row now knows what a video added by asking the engine knows.
-        for (auto it = Fields.cbegin(); it != Fields.cend(); ++it)
-            if (!video->Fields.contains(it.key()))
-                video->Fields.insert(it.key(), it.value());
-        if (i < core->Items.size() && core->Items.at(i)->View())
-            core->Items.at(i)->View()->TitleChanged();
     };
     Process.SetBackendOutputFolder(Core.BackendOutputFolder);
 }
@@ -449,21 +428,16 @@ void TDownloadsController::LaunchNextIfBatch(TAppCore &Core)
         Core.BatchModeLaunchManager->LaunchNewProcess();
 }
 
-int TDownloadsController::RowCount() const
+TDownloadState TDownloadsController::RowState(const TVideoItem &Row) const
 {
-    return int(FCore.Items.size());
+    return Row.State();
 }
 
-TDownloadState TDownloadsController::RowState(int Row) const
+bool TDownloadsController::RowHoldsSlot(const TVideoItem &Row) const
 {
-    return Row >= 0 && Row < FCore.Items.size() ? FCore.Items.at(Row)->State() : tdsIdle;
-}
-
-bool TDownloadsController::RowHoldsSlot(int Row) const
-{
-    if (RowState(Row) != tdsDownloading)
+    if (Row.State() != tdsDownloading)
         return false;
-    const TDownloadProcess *process = FCore.Items.at(Row)->DownloadProcess();
+    const TDownloadProcess *process = Row.DownloadProcess();
     return !process || !process->IsPostProcessing();
 }
 
@@ -486,15 +460,16 @@ TVideoInfoPtr TDownloadsController::VideoToLearnOnDownload(const QString &Link, 
     return video;
 }
 
-void TDownloadsController::StartRow(int Row)
+void TDownloadsController::StartRow(TVideoItem &Row)
 {
-    if (Row < 0 || Row >= FCore.Items.size())
+    const int row = FCore.Rows.IndexOf(&Row);
+    if (row < 0)
         return;
-    const TVideoItemPtr item = FCore.Items.at(Row);
+    const TVideoItemPtr item = FCore.Rows.At(row);
     // The chain is built again as the row starts, so choices and settings changed while
     // it waited take effect.
     QString error;
-    if (!PrepareCommandline(Row, error, false)) {
+    if (!PrepareCommandline(row, error, false)) {
         if (error.isEmpty())
             error = QStringLiteral("The download could not be prepared.");
         FCore.AddToLog(error, ltError);
@@ -513,12 +488,13 @@ void TDownloadsController::StartRow(int Row)
     item->Download();
 }
 
-bool TDownloadsController::PrestartRow(int Row)
+bool TDownloadsController::PrestartRow(TVideoItem &Row)
 {
-    if (Row < 0 || Row >= FCore.Items.size() || Row >= FCore.VideoInfos.size())
+    const int row = FCore.Rows.IndexOf(&Row);
+    if (row < 0)
         return false;
-    const TVideoItemPtr item = FCore.Items.at(Row);
-    const TVideoInfoPtr video = FCore.VideoInfos.at(Row);
+    const TVideoItemPtr item = FCore.Rows.At(row);
+    const TVideoInfoPtr video = item->Video();
     // A playlist row still waiting for its details learns them at its turn.
     if (!video || video->DetailsPending || item->State() == tdsDownloading
         || (item->DownloadProcess() && item->DownloadProcess()->IsPrestarted()))
@@ -532,33 +508,30 @@ bool TDownloadsController::PrestartRow(int Row)
         return false;
     QString error;
     // A row that cannot be prepared says so when its turn comes.
-    if (!PrepareCommandline(Row, error, false))
+    if (!PrepareCommandline(row, error, false))
         return false;
     TDownloadProcess *process = item->DownloadProcess();
     return process && process->Prestart();
 }
 
-bool TDownloadsController::RowPrestarted(int Row) const
+bool TDownloadsController::RowPrestarted(const TVideoItem &Row) const
 {
-    if (Row < 0 || Row >= FCore.Items.size())
-        return false;
-    const TDownloadProcess *process = FCore.Items.at(Row)->DownloadProcess();
+    const TDownloadProcess *process = Row.DownloadProcess();
     return process && process->IsPrestarted();
 }
 
-void TDownloadsController::StopRow(int Row)
+void TDownloadsController::StopRow(TVideoItem &Row)
 {
-    if (Row < 0 || Row >= FCore.Items.size())
-        return;
-    const TVideoItemPtr item = FCore.Items.at(Row);
-    item->Stop();
-    if (item->View())
-        item->View()->NormalState();
+    Row.Stop();
+    if (Row.View())
+        Row.View()->NormalState();
 }
 
-void TDownloadsController::ScrollToRow(int Row)
+void TDownloadsController::ScrollToRow(const TVideoItem &Row)
 {
-    FCore.View()->ScrollToItem(Row);
+    const int row = FCore.Rows.IndexOf(&Row);
+    if (row >= 0)
+        FCore.View()->ScrollToItem(row);
 }
 
 void TDownloadsController::BatchFinished()
@@ -566,7 +539,7 @@ void TDownloadsController::BatchFinished()
     FCore.View()->UnlockUIAfterBatch();
     FCore.IsBatchDownloadMode = false;
     LogBatchModeNumbers();
-    for (const TVideoItemPtr &item : std::as_const(FCore.Items)) {
+    for (const TVideoItemPtr &item : FCore.Rows) {
         if (item->View())
             item->View()->NormalState();
     }

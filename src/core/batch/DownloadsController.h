@@ -68,14 +68,15 @@ public:
     void UpdateSelectedEncoding(int ItemIndex, int SelectedEncodingIndex);
     bool EnableSubtitleList(int ItemIndex) const;
     qint64 GetDuration(int Index) const;
-    // Removes the row and its video and renumbers the rows after it.
+    // Removes the row (with its video), stopping its download first.
     void DeleteVideoUIItem(int Index);
 
     // What a row gets to download: the settings of the moment, the log, its process bound
     // to the application, and its end told back here (history, batch counts, next row).
     static TRowDownloadHost RowHost(TAppCore &Core);
-    // Binds a row's download process to the application: program paths, durations,
-    // the log, the batch flag and the hand-over to the batch launcher.
+    // Binds a row's download process to the application: program paths, the log, the
+    // batch flag and the hand-over to the batch launcher (the row binds what concerns
+    // its video).
     static void ConnectProcess(TAppCore &Core, TDownloadProcess &Process);
 
     // Routines the rows and download processes call; they do nothing outside a batch.
@@ -94,14 +95,13 @@ public:
                                                 const QString &SubtitleCode);
 
     // IBatchRows
-    int RowCount() const override;
-    TDownloadState RowState(int Row) const override;
-    bool RowHoldsSlot(int Row) const override;
-    void StartRow(int Row) override;
-    bool PrestartRow(int Row) override;
-    bool RowPrestarted(int Row) const override;
-    void StopRow(int Row) override;
-    void ScrollToRow(int Row) override;
+    TDownloadState RowState(const TVideoItem &Row) const override;
+    bool RowHoldsSlot(const TVideoItem &Row) const override;
+    void StartRow(TVideoItem &Row) override;
+    bool PrestartRow(TVideoItem &Row) override;
+    bool RowPrestarted(const TVideoItem &Row) const override;
+    void StopRow(TVideoItem &Row) override;
+    void ScrollToRow(const TVideoItem &Row) override;
     void BatchFinished() override;
 
 private:

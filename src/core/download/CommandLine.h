@@ -29,8 +29,6 @@ public:
     // index, 2 skip), as the settings said when the download was planned.
     int Overwrite() const { return FOverwrite; }
     void SetOverwrite(int v) { FOverwrite = v; }
-    int ListIndex() const { return FListIndex; }
-    void SetListIndex(int v) { FListIndex = v; }
     const QString &FinalTempFilePath() const { return FFinalTempFilePath; }
     void SetFinalTempFilePath(const QString &v) { FFinalTempFilePath = v; }
     bool DoEncoding() const { return FDoEncoding; }
@@ -100,7 +98,6 @@ private:
     int FCommandLineItemIndex = -1;
     bool FIsDone = false;
     QStringList FTempFilesToDelete;
-    int FListIndex = 0;
     int FOverwrite = 0;
     QString FFinalTempFilePath;
     bool FDoEncoding = false;

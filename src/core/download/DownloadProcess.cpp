@@ -58,8 +58,7 @@ QString ChainFingerprint(const TCommandLine &Chain)
     }
     parts << Chain.FinalOutputFilePath() << Chain.FinalTempFilePath() << Chain.TempFilesToDelete()
           << Chain.SubtitleLeftOut() << QString::number(Chain.SubtitleOptional()) << QString::number(Chain.DoEncoding())
-          << Chain.ChapterFolder() << QString::number(Chain.ListIndex()) << Chain.NameTemplate()
-          << QString::number(Chain.TagsWhenLearned());
+          << Chain.ChapterFolder() << Chain.NameTemplate() << QString::number(Chain.TagsWhenLearned());
     for (const TCommandLine::TSideFile &f : Chain.SideFiles())
         parts << f.TempPath << f.VttPath << f.Suffix;
     QString text = parts.join(QLatin1Char('\x1f'));
@@ -120,11 +119,10 @@ void RemoveByNameBase(const QString &Base)
 
 } // namespace
 
-TDownloadProcess::TDownloadProcess(int ItemIndex, int Overwrite, QObject *Parent)
+TDownloadProcess::TDownloadProcess(int Overwrite, QObject *Parent)
     : TBaseProcess(Parent)
     , FCommandLine(std::make_unique<TCommandLine>())
     , FOverwrite(Overwrite)
-    , FItemIndex(ItemIndex)
     , FSerial(NextSerial())
 {
     FProcess->OnRead = [this](const QString &Text, bool StartsNewLine) { OnProcessRead(Text, StartsNewLine); };
@@ -531,7 +529,7 @@ void TDownloadProcess::OnProcessRead(const QString &Text, bool /*StartsNewLine*/
         TProgressData &pd = FFFmpegOutputParser.ProgressData();
         if (pd.Progress != FPreviousProgress) {
             if (DownloadProgress) {
-                pd.Total = VideoDuration ? int(VideoDuration(FItemIndex)) : 0;
+                pd.Total = VideoDuration ? int(VideoDuration()) : 0;
                 // A video of unknown length is measured by what FFmpeg says of its input.
                 if (pd.Total <= 0)
                     pd.Total = FFFmpegOutputParser.InputDuration();

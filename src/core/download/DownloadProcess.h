@@ -50,7 +50,7 @@ public:
     using TDownloadUpdateUIState = std::function<void(TVideoUIState UIState)>;
     using TDownloadSkipEvent = std::function<void()>;
 
-    TDownloadProcess(int ItemIndex, int Overwrite, QObject *Parent = nullptr);
+    explicit TDownloadProcess(int Overwrite, QObject *Parent = nullptr);
     ~TDownloadProcess() override;
 
     // Overwrite: 0 replace an existing final file, 1 add an index to the name, 2 skip.
@@ -76,8 +76,6 @@ public:
 
     TDownloadState State() const { return FState; }
     qint64 DownloadSpeed() const { return FDownloadSpeed; }
-    int ItemIndex() const { return FItemIndex; }
-    void SetItemIndex(int Index) { FItemIndex = Index; }
     int Overwrite() const { return FOverwrite; }
     // Why the last chain failed: the last error line its steps printed (empty when none).
     const TFailureReason &Failure() const { return FFailure; }
@@ -91,7 +89,7 @@ public:
     // What the process asks of and tells its owner. Unset: the program path is empty
     // (the step cannot start), the duration 0, nothing is logged, no batch runs.
     std::function<QString(TBackend Backend)> BackendPath;
-    std::function<qint64(int ItemIndex)> VideoDuration;
+    std::function<qint64()> VideoDuration;
     std::function<void(const QString &Msg, TLogType LogType)> AddToLog;
     std::function<bool()> IsBatchMode;
     // Raised last at the end of every chain that was not stopped by the user.
@@ -185,7 +183,6 @@ private:
     std::unique_ptr<TCommandLine> FCommandLine;
     TDownloadState FState = tdsIdle;
     int FOverwrite = 0;
-    int FItemIndex = 0;
     qint64 FDownloadSpeed = 0;
     bool FSubProcessFailed = false;
     // Tells this download's results from those of the other downloads of this run.

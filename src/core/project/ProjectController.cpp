@@ -34,12 +34,12 @@ TProjectController::TProjectController(TAppCore &core) : FCore(core)
 
 QByteArray TProjectController::DefaultRowPicture(int index) const
 {
-    if (index < 0 || index >= FCore.VideoInfos.size() || !FCore.VideoInfos.at(index))
+    if (index < 0 || index >= FCore.Rows.Count() || !FCore.Rows.At(index)->Video())
         return {};
     // A row that came from a project shows the picture it brought along.
-    if (index < FCore.Items.size() && FCore.Items.at(index) && !FCore.Items.at(index)->ImageData.isEmpty())
-        return FCore.Items.at(index)->ImageData;
-    const QString path = FCore.VideoInfos.at(index)->ImagePath;
+    if (index < FCore.Rows.Count() && FCore.Rows.At(index) && !FCore.Rows.At(index)->ImageData.isEmpty())
+        return FCore.Rows.At(index)->ImageData;
+    const QString path = FCore.Rows.At(index)->Video()->ImagePath;
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return {};
     QFile f(path);
@@ -108,12 +108,12 @@ void TProjectController::ImportFromText(const QString &filePath)
 
 void TProjectController::ExportToText(const QString &filePath)
 {
-    if (FCore.VideoInfos.isEmpty())
+    if (FCore.Rows.IsEmpty())
         return;
     IAppView *view = FCore.View();
     view->ShowProgressWindow(true, QStringLiteral("Exporting links..."), false, false);
     QString errorMsg;
-    WriteLinkList(filePath, FCore.VideoInfos, errorMsg);
+    WriteLinkList(filePath, FCore.Rows.Videos(), errorMsg);
     view->ShowProgressWindow(false);
     if (!errorMsg.isEmpty())
         view->ShowError(errorMsg);
@@ -127,17 +127,17 @@ QString TProjectController::WriteRows(const QString &filePath, bool withState)
     // The records borrow each row's template list and video; dropping them at the end
     // leaves the rows untouched.
     TEximDataList datas;
-    for (int i = 0; i < FCore.VideoInfos.size(); ++i) {
+    for (int i = 0; i < FCore.Rows.Count(); ++i) {
         TEximData data;
         data.SetImageData(RowPicture ? RowPicture(i) : QByteArray());
-        if (i < FCore.Items.size() && FCore.Items.at(i)) {
-            const TVideoItem &item = *FCore.Items.at(i);
+        if (i < FCore.Rows.Count() && FCore.Rows.At(i)) {
+            const TVideoItem &item = *FCore.Rows.At(i);
             data.SetTemplates(item.EncodingTemplates);
             if (item.SelectedEncodingIndex >= 0 && item.SelectedEncodingIndex < item.EncodingTemplates.size())
                 data.SelectedEncodingId = item.EncodingTemplates.at(item.SelectedEncodingIndex).Id;
             data.Done = withState && item.IsDone();
         }
-        data.SetVideoInfo(FCore.VideoInfos.at(i));
+        data.SetVideoInfo(FCore.Rows.At(i)->Video());
         datas.append(data);
     }
     const QString workFolder = FCore.TempFolder + u'/' + NewGuidString();
@@ -147,7 +147,7 @@ QString TProjectController::WriteRows(const QString &filePath, bool withState)
 
 QString TProjectController::SaveSession(const QString &filePath)
 {
-    if (FCore.VideoInfos.isEmpty()) {
+    if (FCore.Rows.IsEmpty()) {
         // An empty list leaves nothing to restore.
         QFile::remove(filePath);
         return QString();
@@ -175,7 +175,7 @@ int TProjectController::RestoreSession(const QString &filePath)
 
 QString TProjectController::ExportProject(const QString &filePath)
 {
-    if (FCore.VideoInfos.isEmpty())
+    if (FCore.Rows.IsEmpty())
         return QString();
     IAppView *view = FCore.View();
     view->ShowProgressWindow(true, QStringLiteral("Exporting"), false, false);
@@ -240,7 +240,7 @@ int TProjectController::AddRowsFromFile(const QString &filePath, bool showCount,
     });
 
     IAppView *view = FCore.View();
-    const qsizetype first = FCore.Items.size();
+    const qsizetype first = FCore.Rows.Count();
     int added = 0;
     bool barShown = false;
     QElapsedTimer sinceEvents;
@@ -315,13 +315,8 @@ int TProjectController::AddRowsFromFile(const QString &filePath, bool showCount,
 
 void TProjectController::RemoveRowsFrom(qsizetype first)
 {
-    IAppView *view = FCore.View();
-    for (qsizetype i = FCore.Items.size() - 1; i >= first && i >= 0; --i) {
-        if (const TVideoItemPtr item = FCore.Items.at(i))
-            view->VideoItemRemoving(item.get());
-        FCore.Items.removeAt(i);
-        if (i < FCore.VideoInfos.size())
-            FCore.VideoInfos.removeAt(i);
+    for (qsizetype i = FCore.Rows.Count() - 1; i >= first && i >= 0; --i) {
+        FCore.Rows.Remove(i);
     }
 }
 
@@ -330,25 +325,21 @@ void TProjectController::RemoveRowsFrom(qsizetype first)
 bool TProjectController::ClearList()
 {
     IAppView *view = FCore.View();
-    if (view->IsProgressWindowVisible() || FCore.Items.isEmpty())
+    if (view->IsProgressWindowVisible() || FCore.Rows.IsEmpty())
         return false;
     if (!view->Confirm(QStringLiteral("Clear the list and remove all videos?"), QStringLiteral("Question")))
         return false;
 
-    for (qsizetype i = FCore.Items.size() - 1; i >= 0; --i) {
-        const TVideoItemPtr item = FCore.Items.at(i);
+    for (qsizetype i = FCore.Rows.Count() - 1; i >= 0; --i) {
+        const TVideoItemPtr item = FCore.Rows.At(i);
         if (item) {
             // A running download must end before its row goes.
             if (StopRow)
                 StopRow(*item);
-            view->VideoItemRemoving(item.get());
         }
-        FCore.Items.removeAt(i);
-        if (i < FCore.VideoInfos.size())
-            FCore.VideoInfos.removeAt(i);
+        FCore.Rows.Remove(i);
     }
-    FCore.Items.clear();
-    FCore.VideoInfos.clear();
+    FCore.Rows.Clear();
     return true;
 }
 

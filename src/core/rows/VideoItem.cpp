@@ -26,21 +26,21 @@ TVideoItem::~TVideoItem()
         QFile::remove(FInfoJsonPath);
 }
 
-void TVideoItem::SetItemIndex(int index)
-{
-    FItemIndex = index;
-    if (FDownloadProcess)
-        FDownloadProcess->SetItemIndex(index);
-}
-
 void TVideoItem::CreateDownloader()
 {
     if (FDownloadProcess)
         return;
     // Start passes the overwrite setting as the file has it then.
-    FDownloadProcess = std::make_unique<TDownloadProcess>(FItemIndex, 0);
+    FDownloadProcess = std::make_unique<TDownloadProcess>(0);
     if (FHost.ConnectProcess)
         FHost.ConnectProcess(*FDownloadProcess);
+    // What the process asks of or tells about its video goes to this row, wherever the
+    // row stands in its list by then; the process dies with the row.
+    FDownloadProcess->VideoDuration = [this] { return FVideo ? FVideo->Duration : qint64(0); };
+    FDownloadProcess->VideoLearned = [this](const QString &title, qint64 duration,
+                                            const QHash<QString, QString> &fields) {
+        OnVideoLearned(title, duration, fields);
+    };
     FDownloadProcess->DownloadProgress = [this](const TProgressData &pd, const QString &msg) {
         OnDownloadProgress(pd, msg);
     };
@@ -73,6 +73,7 @@ void TVideoItem::Download()
     if (FView)
         FView->DownloadingState();
     FDownloadProcess->Start(overwrite);
+    Q_EMIT Changed();
 }
 
 void TVideoItem::Stop()
@@ -84,6 +85,7 @@ void TVideoItem::Stop()
     FDownloadProcess->Stop();
     if (FView)
         FView->NormalState();
+    Q_EMIT Changed();
 }
 
 TDownloadState TVideoItem::State() const
@@ -99,6 +101,7 @@ qint64 TVideoItem::DownloadSpeed() const
 void TVideoItem::MarkDone()
 {
     FDone = true;
+    Q_EMIT Changed();
     if (!FView)
         return;
     FView->UpdateStateImg(siSuccess);
@@ -108,6 +111,7 @@ void TVideoItem::MarkDone()
 
 void TVideoItem::ChoiceChanged()
 {
+    Q_EMIT Changed();
     if (!FDone || State() == tdsDownloading)
         return;
     FDone = false;
@@ -185,6 +189,7 @@ void TVideoItem::OnDownloadDone(bool success, const QString &errorMsg)
 
 void TVideoItem::Ended(TRowDownloadResult::TKind kind, const QString &message)
 {
+    Q_EMIT Changed();
     if (FHost.DownloadEnded)
         FHost.DownloadEnded(*this, TRowDownloadResult{kind, message});
 }
@@ -223,4 +228,21 @@ void TVideoItem::OnDownloadSkipped()
         FView->UpdateProgress(0, FProgressTotal);
     }
     Ended(TRowDownloadResult::rkSkipped, QStringLiteral("Skipped"));
+}
+
+void TVideoItem::OnVideoLearned(const QString &title, qint64 duration, const QHash<QString, QString> &fields)
+{
+    if (!FVideo)
+        return;
+    if (!title.isEmpty())
+        FVideo->Title = title;
+    if (duration > 0)
+        FVideo->Duration = duration;
+    // The row now knows what a video added by asking the engine knows.
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        if (!FVideo->Fields.contains(it.key()))
+            FVideo->Fields.insert(it.key(), it.value());
+    if (FView)
+        FView->TitleChanged();
+    Q_EMIT Changed();
 }

@@ -76,10 +76,6 @@ public:
 
     const TVideoInfoPtr &Video() const { return FVideo; }
 
-    int ItemIndex() const { return FItemIndex; }
-    // The row's download process always works for the row's current position.
-    void SetItemIndex(int index);
-
     IVideoRowView *View() const { return FView; }
     void SetView(IVideoRowView *view) { FView = view; }
 
@@ -153,6 +149,12 @@ public:
     void ChoiceChanged();
     // Bytes per second of the running engine step; 0 without a process.
     qint64 DownloadSpeed() const;
+    // Says that the core changed the row's lists (formats, subtitles, conversions).
+    void NotifyChanged() { Q_EMIT Changed(); }
+
+Q_SIGNALS:
+    // The row's choices, details or download state changed (its list says which row).
+    void Changed();
 
 private:
     void OnDownloadProgress(const TProgressData &progressData, const QString &stateMsg);
@@ -160,10 +162,10 @@ private:
     void OnDownloadState(const QString &stateMsg);
     void OnDownloadUpdateUIState(TVideoUIState uiState);
     void OnDownloadSkipped();
+    void OnVideoLearned(const QString &title, qint64 duration, const QHash<QString, QString> &fields);
     void Ended(TRowDownloadResult::TKind kind, const QString &message);
 
     TVideoInfoPtr FVideo;
-    int FItemIndex = 0;
     IVideoRowView *FView = nullptr;
     TRowDownloadHost FHost;
     std::unique_ptr<TDownloadProcess> FDownloadProcess;

@@ -1,6 +1,7 @@
 #include "gui/rows/VideoListModel.h"
 
 #include "core/rows/MediaSummary.h"
+#include "core/rows/RowList.h"
 
 #include "core/video/VideoInfo.h"
 #include "core/util/Methods.h"
@@ -112,12 +113,17 @@ void TVideoRowState::ShowChoices()
 
 // ---------------------------------------------------------------- model
 
-TVideoListModel::TVideoListModel(QObject *parent) : QAbstractListModel(parent)
+TVideoListModel::TVideoListModel(const TRowList &List, QObject *parent) : QAbstractListModel(parent), FList(List)
 {
     FRefreshTimer = new QTimer(this);
     FRefreshTimer->setSingleShot(true);
     FRefreshTimer->setInterval(RefreshMs);
     connect(FRefreshTimer, &QTimer::timeout, this, &TVideoListModel::FlushChanges);
+    connect(&List, &TRowList::RowsInserted, this, &TVideoListModel::ListInserted);
+    connect(&List, &TRowList::RowsAboutToBeRemoved, this, &TVideoListModel::ListRemoving);
+    connect(&List, &TRowList::RowChanged, this, &TVideoListModel::ListChanged);
+    if (!List.IsEmpty())
+        ListInserted(0, List.Count());
 }
 
 TVideoListModel::~TVideoListModel() = default;
@@ -225,15 +231,29 @@ QVariant TVideoListModel::data(const QModelIndex &index, int role) const
     }
 }
 
-void TVideoListModel::ItemAdded(const TVideoItemPtr &item, const QString &picturePath)
+void TVideoListModel::ListInserted(int first, int count)
 {
-    if (!item || FStates.contains(item.get()))
+    std::vector<std::unique_ptr<TVideoRowState>> fresh;
+    fresh.reserve(size_t(count));
+    for (int i = first; i < first + count; ++i) {
+        auto state = std::make_unique<TVideoRowState>(*this, FList.At(i));
+        FStates.insert(state->Item().get(), state.get());
+        if (RowAdded)
+            RowAdded(*state);
+        fresh.push_back(std::move(state));
+    }
+    const int shown = int(FRows.size());
+    if (first >= shown) {
+        // Behind the shown rows: with the next block.
+        FPending.insert(FPending.begin() + (first - shown), std::make_move_iterator(fresh.begin()),
+                        std::make_move_iterator(fresh.end()));
+        ScheduleInsert();
         return;
-    auto state = std::make_unique<TVideoRowState>(*this, item);
-    state->PicturePath = picturePath;
-    FStates.insert(item.get(), state.get());
-    FPending.push_back(std::move(state));
-    ScheduleInsert();
+    }
+    // Among the shown rows: at once, so that row i stays the list's row i.
+    beginInsertRows(QModelIndex(), first, first + count - 1);
+    FRows.insert(FRows.begin() + first, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    endInsertRows();
 }
 
 void TVideoListModel::ScheduleInsert()
@@ -271,34 +291,39 @@ void TVideoListModel::FlushInserts()
     InsertBlockNow(int(FPending.size()));
 }
 
-void TVideoListModel::ItemRemoving(const TVideoItem *item)
+void TVideoListModel::ListRemoving(int first, int count)
 {
-    TVideoRowState *state = FStates.value(item);
-    if (!state)
-        return;
-    FDirty.remove(item);
-    FStates.remove(item);
-    const int row = RowOf(item);
-    if (row >= 0) {
-        beginRemoveRows(QModelIndex(), row, row);
-        std::unique_ptr<TVideoRowState> gone = std::move(FRows[size_t(row)]);
-        FRows.erase(FRows.begin() + row);
-        endRemoveRows();
-        return;
+    for (int i = first; i < first + count; ++i) {
+        const TVideoItem *item = FList.At(i).get();
+        FDirty.remove(item);
+        FStates.remove(item);
     }
-    for (auto it = FPending.begin(); it != FPending.end(); ++it)
-        if (it->get() == state) {
-            FPending.erase(it);
-            return;
-        }
+    const int shown = int(FRows.size());
+    const int end = first + count;
+    if (first < shown) {
+        const int last = qMin(end, shown) - 1;
+        beginRemoveRows(QModelIndex(), first, last);
+        // The states go after the view has let go of the rows.
+        std::vector<std::unique_ptr<TVideoRowState>> gone(std::make_move_iterator(FRows.begin() + first),
+                                                          std::make_move_iterator(FRows.begin() + last + 1));
+        FRows.erase(FRows.begin() + first, FRows.begin() + last + 1);
+        endRemoveRows();
+    }
+    if (end > shown) {
+        const int from = qMax(first, shown) - shown;
+        FPending.erase(FPending.begin() + from, FPending.begin() + (end - shown));
+    }
+}
+
+void TVideoListModel::ListChanged(int row)
+{
+    MarkDirty(FList.At(row).get());
 }
 
 int TVideoListModel::RowOf(const TVideoItem *item) const
 {
-    if (!item)
-        return -1;
-    // The core keeps every item's index equal to its place in its list, which is the row.
-    const int row = item->ItemIndex();
+    // The list knows where the item is, which is its row once shown.
+    const int row = FList.IndexOf(item);
     return row >= 0 && size_t(row) < FRows.size() && FRows[size_t(row)]->Item().get() == item ? row : -1;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QTimer;
+class TRowList;
 class TVideoListModel;
 
 // The look of a row's buttons, as the download process last asked for it.
@@ -60,9 +61,10 @@ private:
     TVideoItemPtr FItem;
 };
 
-// The list of rows over the core's items. Row i shows the core's item i once it has been
-// inserted: items arrive one by one but enter the model in blocks, and changes reach the
-// view in batches, so a long list or many running downloads cost a few repaints a second.
+// The list of rows over the core's TRowList, which it follows. Row i shows the list's row
+// i once it has been inserted: rows arrive one by one but enter the model in blocks, and
+// changes reach the view in batches, so a long list or many running downloads cost a few
+// repaints a second.
 class TVideoListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -92,25 +94,26 @@ public:
     // How often changed rows are repainted.
     static constexpr int RefreshMs = 150;
 
-    explicit TVideoListModel(QObject *parent = nullptr);
+    // Shows the rows of List (those it has already among them), for as long as both live.
+    explicit TVideoListModel(const TRowList &List, QObject *parent = nullptr);
     ~TVideoListModel() override;
+
+    // Told of every row the list gains, as its state is made and before it is shown: the
+    // window says there where the row's picture comes from.
+    std::function<void(TVideoRowState &Row)> RowAdded;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // The core appended an item; it becomes a row with the next block.
-    void ItemAdded(const TVideoItemPtr &item, const QString &picturePath);
-    // The core is about to remove this item.
-    void ItemRemoving(const TVideoItem *item);
-    // Inserts every waiting item now (a scroll to a new row, a test).
+    // Inserts every waiting row now (a scroll to a new row, a test).
     void FlushInserts();
     // Sends the waiting change notifications now.
     void FlushChanges();
     int PendingInserts() const { return int(FPending.size()); }
 
-    // The row of an item, -1 when it is not (yet) a row. O(1).
+    // The row of an item, -1 when it is not (yet) a row. Constant time on average.
     int RowOf(const TVideoItem *item) const;
     TVideoItem *ItemAt(int row) const;
     TVideoItemPtr ItemPtrAt(int row) const;
@@ -135,12 +138,17 @@ Q_SIGNALS:
     void PictureChanged(const TVideoItem *item);
 
 private:
+    // What the list says: rows were inserted, rows are about to go, a row changed.
+    void ListInserted(int first, int count);
+    void ListRemoving(int first, int count);
+    void ListChanged(int row);
     void ScheduleInsert();
     void InsertBlockNow(int count);
 
-    // Rows in display order; the item's ItemIndex is its row once inserted.
+    const TRowList &FList;
+    // Rows in display order: row i is the list's row i.
     std::vector<std::unique_ptr<TVideoRowState>> FRows;
-    // Items the core added that have not become rows yet (always after the last row).
+    // The list's rows after the last row that have not become rows yet, in its order.
     std::vector<std::unique_ptr<TVideoRowState>> FPending;
     QHash<const TVideoItem *, TVideoRowState *> FStates;
     QSet<const TVideoItem *> FDirty;

@@ -77,8 +77,8 @@ void TVideoRowController::Button(int row, TVideoRowDelegate::TButton button)
 
 void TVideoRowController::Download(int row)
 {
-    if (TVideoItem *item = FModel.ItemAt(row))
-        FDownloads.DownloadItem(item->ItemIndex());
+    if (FModel.ItemAt(row))
+        FDownloads.DownloadItem(row);
 }
 
 void TVideoRowController::Stop(int row)
@@ -89,7 +89,7 @@ void TVideoRowController::Stop(int row)
     // The row may have gone while the question was up.
     const int now = FModel.RowOf(item);
     if (now >= 0)
-        FDownloads.StopItem(item->ItemIndex());
+        FDownloads.StopItem(now);
 }
 
 void TVideoRowController::Remove(int row)
@@ -97,8 +97,8 @@ void TVideoRowController::Remove(int row)
     TVideoItem *item = FModel.ItemAt(row);
     if (!item || !TMessageBoxes::Confirm(DialogParent(), QStringLiteral("Are you sure you want to delete this?")))
         return;
-    if (FModel.RowOf(item) >= 0)
-        FDownloads.DeleteVideoUIItem(item->ItemIndex());
+    if (const int now = FModel.RowOf(item); now >= 0)
+        FDownloads.DeleteVideoUIItem(now);
 }
 
 void TVideoRowController::RemoveSelected()
@@ -120,8 +120,8 @@ void TVideoRowController::RemoveSelected()
     // From the last row up, so the rows still to go keep their places.
     std::reverse(items.begin(), items.end());
     for (const TVideoItemPtr &item : std::as_const(items))
-        if (FModel.RowOf(item.get()) >= 0)
-            FDownloads.DeleteVideoUIItem(item->ItemIndex());
+        if (const int now = FModel.RowOf(item.get()); now >= 0)
+            FDownloads.DeleteVideoUIItem(now);
 }
 
 void TVideoRowController::DownloadSelected()
@@ -131,8 +131,8 @@ void TVideoRowController::DownloadSelected()
         if (const TVideoRowState *state = FModel.StateAt(row); state && state->Look == TRowLook::Normal)
             items.append(state->Item());
     for (const TVideoItemPtr &item : std::as_const(items))
-        if (FModel.RowOf(item.get()) >= 0)
-            FDownloads.DownloadItem(item->ItemIndex());
+        if (const int now = FModel.RowOf(item.get()); now >= 0)
+            FDownloads.DownloadItem(now);
 }
 
 void TVideoRowController::ShowRowMenu(const QPoint &pos)
@@ -227,23 +227,25 @@ void TVideoRowController::ChooseEncoding(int row)
 void TVideoRowController::FormatChosen(TVideoItem &item, int index)
 {
     TVideoRowState *state = FModel.StateOf(&item);
-    if (!state || FModel.RowOf(&item) < 0)
+    const int row = FModel.RowOf(&item);
+    if (!state || row < 0)
         return;
     item.SelectedFormatIndex = index;
-    FDownloads.UpdateSelectedFormat(item.ItemIndex(), index);
+    FDownloads.UpdateSelectedFormat(row, index);
     // An audio format carries no subtitles; the conversions follow the format.
     state->SubtitleEnabled = state->ChoicesEnabled && state->SubtitleAllowed();
-    FProject.UpdateUIItemEncodingTemplates(item.ItemIndex());
+    FProject.UpdateUIItemEncodingTemplates(row);
     FModel.MarkDirty(&item);
     FModel.FlushChanges();
 }
 
 void TVideoRowController::SubtitleChosen(TVideoItem &item, int index)
 {
-    if (FModel.RowOf(&item) < 0)
+    const int row = FModel.RowOf(&item);
+    if (row < 0)
         return;
     item.SelectedSubtitleIndex = index;
-    FDownloads.UpdateSelectedSubtitle(item.ItemIndex(), index);
+    FDownloads.UpdateSelectedSubtitle(row, index);
     FModel.MarkDirty(&item);
     FModel.FlushChanges();
 }
@@ -257,21 +259,26 @@ void TVideoRowController::ChooseMedia(int row)
     const TAppCore &core = FDownloads.Core();
     const TSettings settings = core.SettingsManager ? core.SettingsManager->Settings() : TSettings();
     form.ShowChoices(*item->Video(), core.KnownLangCodes, {settings.PreferedSubLang});
-    if (form.exec() != QDialog::Accepted || FModel.RowOf(item.get()) < 0 || !item->Video())
+    if (form.exec() != QDialog::Accepted || !item->Video())
+        return;
+    // The row may have moved or gone while the dialog was up.
+    const int now = FModel.RowOf(item.get());
+    if (now < 0)
         return;
     if (item->Video()->Media == form.Choices())
         return;
     item->Video()->Media = form.Choices();
-    FDownloads.ChoiceChanged(item->ItemIndex());
+    FDownloads.ChoiceChanged(now);
     FModel.MarkDirty(item.get());
     FModel.FlushChanges();
 }
 
 void TVideoRowController::EncodingChosen(TVideoItem &item, int index)
 {
-    if (FModel.RowOf(&item) < 0)
+    const int row = FModel.RowOf(&item);
+    if (row < 0)
         return;
-    FDownloads.UpdateSelectedEncoding(item.ItemIndex(), index);
+    FDownloads.UpdateSelectedEncoding(row, index);
     FModel.MarkDirty(&item);
     FModel.FlushChanges();
 }

@@ -172,7 +172,7 @@ TMainForm::~TMainForm()
     FRowModel = nullptr;
     FCore->SetView(nullptr);
     // Running children end with their rows.
-    for (const TVideoItemPtr &item : FCore->Items)
+    for (const TVideoItemPtr &item : FCore->Rows)
         item->Stop();
 }
 
@@ -299,12 +299,12 @@ void TMainForm::closeEvent(QCloseEvent *event)
                 event->ignore();
                 return;
             }
-        } else if (!FCore->Items.isEmpty() && FCore->SettingsManager
+        } else if (!FCore->Rows.IsEmpty() && FCore->SettingsManager
                    && !FCore->SettingsManager->Settings().RestoreSession) {
             // Nothing keeps the list: say so before it goes.
             if (!TMessageBoxes::Confirm(this,
                                         QStringLiteral("The list of %1 video(s) is not kept after quitting. Quit anyway?")
-                                            .arg(FCore->Items.size()),
+                                            .arg(FCore->Rows.Count()),
                                         QStringLiteral("Quit"))) {
                 event->ignore();
                 return;
@@ -453,7 +453,7 @@ void TMainForm::UpdateActiveDownloadsStatus()
 {
     int count = 0;
     qint64 speed = 0;
-    for (const TVideoItemPtr &item : FCore->Items) {
+    for (const TVideoItemPtr &item : FCore->Rows) {
         if (item->State() == tdsDownloading) {
             ++count;
             speed += item->DownloadSpeed();
@@ -539,7 +539,7 @@ void TMainForm::UpdateBackendCheckTick()
 int TMainForm::RunningDownloads() const
 {
     int running = 0;
-    for (const TVideoItemPtr &item : FCore->Items)
+    for (const TVideoItemPtr &item : FCore->Rows)
         if (item->State() == tdsDownloading)
             ++running;
     return running;
@@ -572,7 +572,7 @@ void TMainForm::ShutDown()
     DragAndDropDelayTimer->stop();
     if (FCore->IsBatchDownloadMode)
         FOps->Downloads->StopAll();
-    for (const TVideoItemPtr &item : FCore->Items)
+    for (const TVideoItemPtr &item : FCore->Rows)
         item->Stop();
     // Each stopped engine tree is waited for, so nothing outlives the program and every
     // download has removed its pieces before the folder is emptied.

@@ -29,6 +29,7 @@ class TFeedbackForm;
 class THistoryForm;
 class TSubscriptionsForm;
 class TVideoListModel;
+class TVideoRowState;
 class TVideoListView;
 class TVideoRowController;
 class TVideoRowDelegate;
@@ -83,8 +84,6 @@ public:
     void ShowInfo(const QString &caption, const QString &text) override;
     void ShowLogWindow() override;
     void ShowNote(const QString &text) override;
-    void VideoItemAdded(TVideoItem *item) override;
-    void VideoItemRemoving(TVideoItem *item) override;
     void ScrollToItem(int itemIndex) override;
     void LockUIForBatch() override;
     void UnlockUIAfterBatch() override;
@@ -200,6 +199,8 @@ private:
     void CreateMenus();
     void CreateToolBar(QWidget *parent, QVBoxLayout *layout);
     void CreateVideoList(QWidget *parent, QVBoxLayout *layout);
+    // Where a new row's picture comes from, as the settings say now.
+    void DecorateRow(TVideoRowState &row);
     void UpdateTray();
     void Notify(const QString &title, const QString &text);
     void RestorePlacement();

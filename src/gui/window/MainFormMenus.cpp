@@ -252,7 +252,7 @@ void TMainForm::ImportFromTextClick()
 
 void TMainForm::ExportToTextClick()
 {
-    if (FCore->VideoInfos.isEmpty())
+    if (FCore->Rows.IsEmpty())
         return;
     QFileDialog dialog(this, QString(), QString(), QStringLiteral("Text Files (*.txt)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -270,7 +270,7 @@ void TMainForm::ImportProjectClick()
 
 void TMainForm::ExportProjectClick()
 {
-    if (FCore->VideoInfos.isEmpty())
+    if (FCore->Rows.IsEmpty())
         return;
     QFileDialog dialog(this, QString(), QString(), QStringLiteral("Morvane Video Downloader Export Files (*.mrq)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -458,7 +458,7 @@ void TMainForm::CheckSubscriptionsClick()
 
 void TMainForm::RefreshDownloadedBefore()
 {
-    for (const TVideoItemPtr &item : std::as_const(FCore->Items)) {
+    for (const TVideoItemPtr &item : FCore->Rows) {
         if (item->IsDone() || item->State() == tdsDownloading)
             continue;
         const bool was = item->DownloadedBefore.isValid();

@@ -19,7 +19,8 @@
 
 void TMainForm::CreateVideoList(QWidget *parent, QVBoxLayout *layout)
 {
-    FRowModel = new TVideoListModel(this);
+    FRowModel = new TVideoListModel(FCore->Rows, this);
+    FRowModel->RowAdded = [this](TVideoRowState &row) { DecorateRow(row); };
     VideoList = new TVideoListView(parent);
     FRowDelegate = new TVideoRowDelegate(*FRowModel, FCore->ExeFolder() + QStringLiteral("/Data"), VideoList);
     VideoList->setItemDelegate(FRowDelegate);
@@ -43,34 +44,22 @@ void TMainForm::CreateVideoList(QWidget *parent, QVBoxLayout *layout)
     DropMenu->addAction(QStringLiteral("As Playlist"), this, [this] { DropChoice(false); });
 }
 
-void TMainForm::VideoItemAdded(TVideoItem *item)
+void TMainForm::DecorateRow(TVideoRowState &row)
 {
-    // The core appended it: its index is its place in the core's list.
-    const int index = item ? item->ItemIndex() : -1;
-    if (index < 0 || index >= FCore->Items.size() || FCore->Items.at(index).get() != item)
-        return;
-    const TVideoItemPtr &ptr = FCore->Items.at(index);
-    QString picturePath;
-    const TVideoInfoPtr &video = ptr->Video();
+    const TVideoItem &item = *row.Item();
+    const TVideoInfoPtr &video = item.Video();
+    const bool showImage = FCore->SettingsManager && FCore->SettingsManager->Settings().ShowImage;
     // The picture is read and decoded only when its row is painted.
-    if (video && ptr->ImageData.isEmpty() && FCore->SettingsManager && FCore->SettingsManager->Settings().ShowImage
-        && !video->ImagePath.isEmpty())
-        picturePath = video->ImagePath;
-    FRowModel->ItemAdded(ptr, picturePath);
+    if (video && item.ImageData.isEmpty() && showImage && !video->ImagePath.isEmpty())
+        row.PicturePath = video->ImagePath;
     // A row listed from its playlist gets its picture with its details.
-    if (video && video->DetailsPending && FCore->SettingsManager && FCore->SettingsManager->Settings().ShowImage)
-        if (TVideoRowState *state = FRowModel->StateOf(item))
-            state->PictureWanted = true;
-}
-
-void TMainForm::VideoItemRemoving(TVideoItem *item)
-{
-    FRowModel->ItemRemoving(item);
+    if (video && video->DetailsPending && showImage)
+        row.PictureWanted = true;
 }
 
 void TMainForm::ScrollToItem(int itemIndex)
 {
-    if (itemIndex < 0 || itemIndex >= FCore->Items.size())
+    if (itemIndex < 0 || itemIndex >= FCore->Rows.Count())
         return;
     // A row still waiting for its block enters now.
     if (itemIndex >= FRowModel->rowCount())
