@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QSet>
 #include <QTimer>
 #include <QUrl>
 
@@ -707,6 +708,127 @@ sys.exit(3)
         QCOMPARE(adder.AddPlaylistOrUser(QStringLiteral("https://cdn.example/feed.xml")), 0);
         QCOMPARE(FCore->VideoInfos.size(), 2);
         QCOMPARE(FEngine->Calls().size(), calls + 1);
+    }
+
+    // A stand-in engine for a podcast feed of Count episodes that all share one cover: the
+    // flat listing, and the documents of "--playlist-items" (places, ranges, slices), each
+    // with long show notes and written in two pieces, as a real engine's long lines reach
+    // the pipe. Places in Missing are skipped once (the first run that is asked for them);
+    // the calls go to <engine>.calls.
+    QString WriteFeedEngine(int Count, const QList<int> &Missing = {})
+    {
+        const QString engine = FTemp.filePath(QStringLiteral("feed-engine"));
+        QFile::remove(engine + QStringLiteral(".calls"));
+        QFile::remove(engine + QStringLiteral(".skipped"));
+        QStringList missing;
+        for (int n : Missing)
+            missing << QString::number(n);
+        const bool written = WriteExecutable(engine, QByteArray(R"PY(#!/usr/bin/env python3
+import json, os, sys, time
+args = sys.argv[1:]
+count = )PY") + QByteArray::number(Count) + R"PY(
+missing = {)PY" + missing.join(QLatin1Char(',')).toUtf8() + R"PY(}
+with open(sys.argv[0] + '.calls', 'a') as log:
+    log.write(json.dumps(args) + '\n')
+link = lambda n: 'https://cdn.example/ep/%d.mp3' % n
+cover = 'https://cdn.example/cover.jpg'
+if '--flat-playlist' in args:
+    for n in range(1, count + 1):
+        print(json.dumps({'_type': 'url_transparent', 'url': link(n), 'title': 'Episode %d' % n,
+                          'thumbnail': cover, 'playlist_index': n, 'playlist_count': count}))
+    sys.exit(0)
+places = []
+for part in args[args.index('--playlist-items') + 1].split(','):
+    if ':' in part:
+        start, stop, step = (part.split(':') + ['', ''])[:3]
+        places += range(int(start or 1), int(stop or count) + 1, int(step or 1))
+    else:
+        first, _, last = part.partition('-')
+        places += range(int(first), int(last or first) + 1)
+skipped = sys.argv[0] + '.skipped'
+for n in places:
+    if n in missing and not os.path.exists(skipped + str(n)):
+        open(skipped + str(n), 'w').close()
+        continue
+    doc = json.dumps({'fulltitle': 'file %d' % n, 'original_url': link(n), 'webpage_url': link(n),
+                      'playlist_index': n, 'thumbnail': cover, 'description': 'Show notes. ' * 500,
+                      'formats': [{'format_id': '140'}]})
+    half = len(doc) // 2
+    sys.stdout.write(doc[:half])
+    sys.stdout.flush()
+    time.sleep(0.001)
+    sys.stdout.write(doc[half:] + '\n')
+    sys.stdout.flush()
+)PY");
+        return written ? engine : QString();
+    }
+
+    QList<QStringList> FeedEngineCalls(const QString &engine)
+    {
+        QList<QStringList> calls;
+        QFile f(engine + QStringLiteral(".calls"));
+        if (!f.open(QIODevice::ReadOnly))
+            return calls;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (!line.trimmed().isEmpty())
+                calls << QJsonDocument::fromJson(line).toVariant().toStringList();
+        return calls;
+    }
+
+    // A feed whose episodes come in while the cover is being fetched (which lets the event
+    // loop run): every document the engine wrote makes its row, in the feed's order, with no
+    // failure and no second run; the one cover is fetched once (at most once per run, when
+    // runs side by side ask for it at the same time).
+    void feedDocumentsArrivingDuringAFetchAreAllKept_data()
+    {
+        QTest::addColumn<int>("slots");
+        QTest::addColumn<bool>("listingFirst");
+        QTest::newRow("one run") << 1 << false;
+        QTest::newRow("two runs") << 2 << false;
+        QTest::newRow("rows first, two runs") << 2 << true;
+    }
+    void feedDocumentsArrivingDuringAFetchAreAllKept()
+    {
+        QFETCH(int, slots);
+        QFETCH(bool, listingFirst);
+        NewCore(YoutubeLikeCatalogue());
+        SetProcessCount(slots);
+        const int count = 120;
+        const QString engine = WriteFeedEngine(count);
+        QVERIFY(!engine.isEmpty());
+        FCore->YTDlpPath = engine;
+        TVideoAdder adder(*FCore);
+        adder.ListingFirst = listingFirst;
+        QStringList fetched;
+        adder.FileFetcher = [&](const QString &url, const QString &, const QString &path, QString &) {
+            fetched << url;
+            // As the real transfer does: the event loop runs while the picture comes.
+            QTest::qWait(2);
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly))
+                f.write("not a picture");
+        };
+        QCOMPARE(adder.AddPlaylistOrUser(QStringLiteral("https://cdn.example/feed.xml")), 0);
+        if (listingFirst)
+            QVERIFY(QTest::qWaitFor([&] { return adder.Details().PendingCount() == 0; }, 60000));
+        QCOMPARE(FCore->VideoInfos.size(), count);
+        for (int i = 0; i < count; ++i) {
+            const TVideoInfo &video = *FCore->VideoInfos.at(i);
+            QCOMPARE(video.Title, QStringLiteral("Episode %1").arg(i + 1));
+            QCOMPARE(video.PlaylistIndex, i + 1);
+            QVERIFY2(!video.DetailsPending && !FCore->Items.at(i)->InterfaceFormats.isEmpty(), qPrintable(video.Title));
+        }
+        QCOMPARE(ErrorCount(), 0);
+        // The listing and one run per slot, nothing asked twice.
+        QCOMPARE(FeedEngineCalls(engine).size(), 1 + slots);
+        QVERIFY2(!fetched.isEmpty() && fetched.size() <= slots, qPrintable(QString::number(fetched.size())));
+        QCOMPARE(QSet<QString>(fetched.cbegin(), fetched.cend()), QSet<QString>{QStringLiteral("https://cdn.example/cover.jpg")});
+        // Rows that share the cover share its scaled file.
+        QSet<QString> files;
+        for (const TVideoInfoPtr &video : std::as_const(FCore->VideoInfos))
+            files.insert(video->ImagePath);
+        QVERIFY(!files.contains(QString()));
+        QVERIFY(files.size() <= slots);
     }
 
     // The window's way: rows at once from the listing, their formats learned afterwards;

@@ -5,6 +5,7 @@
 #include "types/VideoInfo.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -163,4 +164,6 @@ private:
     TAppCore &FCore;
     TSettings FFallbackSettings;
     std::unique_ptr<TPlaylistDetails> FDetails;
+    // Pictures fetched for the documents read so far, by address (see TJsonParser).
+    QHash<QString, QString> FPictures;
 };

@@ -4,6 +4,7 @@
 #include "types/SubtitleItem.h"
 #include "types/VideoInfo.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -53,6 +54,11 @@ public:
     void SetFileFetcher(TFileFetcher fetcher) { FFetcher = std::move(fetcher); }
     // The caller's abort flag (Abort button, signal): it ends a thumbnail download at once.
     void SetAbortFlag(const std::atomic<bool> *Flag) { FAbortFlag = Flag; }
+    // Pictures of earlier documents by address (the shrunk file, or empty for an address
+    // that gave none): videos with the same picture, as a feed's episodes with the show's
+    // cover, share one fetch and one file. The map must outlive the parser.
+    void SetPictureCache(QHash<QString, QString> *Cache) { FPictures = Cache; }
+    static constexpr qsizetype MaxCachedPictures = 4096;
 
     // The browser user agent sent with thumbnail requests.
     static QString BrowserUserAgent();
@@ -73,4 +79,5 @@ private:
     TLangCodeList FKnownLangCodes;
     TFileFetcher FFetcher;
     const std::atomic<bool> *FAbortFlag = nullptr;
+    QHash<QString, QString> *FPictures = nullptr;
 };
