@@ -10,6 +10,7 @@
 #include "app/PlaylistDetails.h"
 #include "app/VideoAdder.h"
 #include "parse/FailureReason.h"
+#include "utils/ItemRanges.h"
 #include "dataaccess/Formats.h"
 #include "exim/Worker.h"
 #include "manager/Settings.h"
@@ -713,21 +714,25 @@ sys.exit(3)
     // A stand-in engine for a podcast feed of Count episodes that all share one cover: the
     // flat listing, and the documents of "--playlist-items" (places, ranges, slices), each
     // with long show notes and written in two pieces, as a real engine's long lines reach
-    // the pipe. Places in Missing are skipped once (the first run that is asked for them);
-    // the calls go to <engine>.calls.
-    QString WriteFeedEngine(int Count, const QList<int> &Missing = {})
+    // the pipe. Places in Missing are skipped once (the first run that is asked for them),
+    // places in Gone always; the calls go to <engine>.calls.
+    QString WriteFeedEngine(int Count, const QList<int> &Missing = {}, const QList<int> &Gone = {})
     {
-        const QString engine = FTemp.filePath(QStringLiteral("feed-engine"));
-        QFile::remove(engine + QStringLiteral(".calls"));
-        QFile::remove(engine + QStringLiteral(".skipped"));
+        // A name of its own for every engine: it keeps its calls and skips beside itself.
+        static int made = 0;
+        const QString engine = FTemp.filePath(QStringLiteral("feed-engine-%1").arg(++made));
         QStringList missing;
         for (int n : Missing)
             missing << QString::number(n);
+        QStringList gone{QStringLiteral("0")};
+        for (int n : Gone)
+            gone << QString::number(n);
         const bool written = WriteExecutable(engine, QByteArray(R"PY(#!/usr/bin/env python3
 import json, os, sys, time
 args = sys.argv[1:]
 count = )PY") + QByteArray::number(Count) + R"PY(
 missing = {)PY" + missing.join(QLatin1Char(',')).toUtf8() + R"PY(}
+gone = {)PY" + gone.join(QLatin1Char(',')).toUtf8() + R"PY(}
 with open(sys.argv[0] + '.calls', 'a') as log:
     log.write(json.dumps(args) + '\n')
 link = lambda n: 'https://cdn.example/ep/%d.mp3' % n
@@ -747,6 +752,8 @@ for part in args[args.index('--playlist-items') + 1].split(','):
         places += range(int(first), int(last or first) + 1)
 skipped = sys.argv[0] + '.skipped'
 for n in places:
+    if n in gone:
+        continue
     if n in missing and not os.path.exists(skipped + str(n)):
         open(skipped + str(n), 'w').close()
         continue
@@ -829,6 +836,62 @@ for n in places:
             files.insert(video->ImagePath);
         QVERIFY(!files.contains(QString()));
         QVERIFY(files.size() <= slots);
+    }
+
+    // Entries the engine went past are tried again at once, each as soon as it is missed
+    // (not in one run after the first has ended); one that the engine never gives fails
+    // alone, named by the listing's title, and the others are all added.
+    void missedEntriesAreTriedAgainAtOnce_data()
+    {
+        QTest::addColumn<bool>("listingFirst");
+        QTest::newRow("learned before the rows") << false;
+        QTest::newRow("rows first") << true;
+    }
+    void missedEntriesAreTriedAgainAtOnce()
+    {
+        QFETCH(bool, listingFirst);
+        NewCore(YoutubeLikeCatalogue());
+        SetProcessCount(1);
+        const int count = 120;
+        const QString engine = WriteFeedEngine(count, {3, 100}, {50});
+        QVERIFY(!engine.isEmpty());
+        FCore->YTDlpPath = engine;
+        TVideoAdder adder(*FCore);
+        adder.ListingFirst = listingFirst;
+        adder.FileFetcher = [](const QString &, const QString &, const QString &, QString &error) {
+            error = QStringLiteral("no picture");
+        };
+        QStringList failed;
+        adder.EntryFailed = [&](const QString &name) { failed << name; };
+        const int problems = adder.AddPlaylistOrUser(QStringLiteral("https://cdn.example/feed.xml"));
+        if (listingFirst)
+            QVERIFY(QTest::qWaitFor([&] { return adder.Details().PendingCount() == 0; }, 60000));
+        else
+            QCOMPARE(problems, 1);
+        QCOMPARE(failed, QStringList{QStringLiteral("Episode 50 (https://cdn.example/ep/50.mp3)")});
+        QCOMPARE(FCore->VideoInfos.size(), listingFirst ? count : count - 1);
+        int learned = 0;
+        for (const TVideoInfoPtr &video : std::as_const(FCore->VideoInfos))
+            learned += video->InterfaceFormats.isEmpty() ? 0 : 1;
+        QCOMPARE(learned, count - 1);
+        QCOMPARE(ErrorCount(), 1);
+        bool named = false;
+        for (const TLogItem &item : FCore->Logs())
+            named = named || (item.LogType == ltError && item.Msg.endsWith(QStringLiteral(" Episode 50 (https://cdn.example/ep/50.mp3)")));
+        QVERIFY(named);
+        // The listing, the run over all entries, then the second runs: the third entry's
+        // alone, as soon as it was missed (long before the first run reached the hundredth),
+        // the later misses in the next ones; the one never given is not asked a third time.
+        QStringList asked;
+        for (const QStringList &call : FeedEngineCalls(engine).mid(1))
+            asked << call.value(call.indexOf(QStringLiteral("--playlist-items")) + 1);
+        QVERIFY2(asked.size() >= 3 && asked.at(0) == QLatin1String("1-120") && asked.at(1) == QLatin1String("3"),
+                 qPrintable(asked.join(u' ')));
+        QList<int> again;
+        for (const QString &items : asked.mid(1))
+            for (int place : ItemRanges::Parse(items, count))
+                again << place;
+        QCOMPARE(again, (QList<int>{3, 50, 100}));
     }
 
     // The window's way: rows at once from the listing, their formats learned afterwards;

@@ -124,6 +124,9 @@ public:
 
     // "https://<host>/watch?v=<id>", the id percent-encoded as a query value.
     static QString WatchPageLink(const QString &Host, const QString &Id);
+    // How a log line names an entry: "Title (link)", or the link alone, shown without the
+    // data the engine attaches to a feed's entries.
+    static QString EntryName(const QString &Title, const QString &Link);
 
     // Fills the conversion templates of the row at an index. Unset: the catalogue's rule
     // (FillRowEncodingTemplates).
@@ -137,6 +140,9 @@ public:
     std::function<bool(const TPlaylistEntryList &Entries, TPlaylistEntryList &Chosen)> PickEntries;
     // Rows of a playlist straight from its listing, details later (the window).
     bool ListingFirst = false;
+    // An entry of a playlist (or a line of a batch) could not be added; Name as EntryName
+    // gives it. For a summary at the end (the headless program's last line).
+    std::function<void(const QString &Name)> EntryFailed;
     // Replaces the thumbnail download (tests). Unset: the HTTP downloader.
     std::function<void(const QString &url, const QString &userAgent, const QString &filePath, QString &errorMsg)>
         FileFetcher;

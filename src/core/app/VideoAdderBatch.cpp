@@ -125,10 +125,11 @@ bool TVideoAdder::ExtractVideoInfos(const QStringList &Links,
         QList<int> Indices;
         bool Second = false;
         std::unique_ptr<TVideoInfoBatchExtractProcess> Process;
-        QList<int> Retry;
         bool Ended = false;
     };
     std::vector<std::unique_ptr<TJob>> jobs;
+    // Links whose first run failed in a way another run may mend, waiting for it.
+    QList<int> retry;
     const int parallel = std::max(1, Settings().ProcessCount);
     const int chunks = std::min(parallel, int(misses.size()));
     if (Source && Source->Entries.size() != Links.size())
@@ -166,14 +167,14 @@ bool TVideoAdder::ExtractVideoInfos(const QStringList &Links,
         job.Process->OnDocument = [&, j](int k, const QString &json) {
             const int i = j->Indices.at(k);
             QString error;
-            bool retry = false;
-            const TVideoInfoPtr video = ParseDocument(Links.at(i), json, catalogue, error, retry);
+            bool again = false;
+            const TVideoInfoPtr video = ParseDocument(Links.at(i), json, catalogue, error, again);
             if (video && Source)
                 ApplyListing(*video, Source->Entries.at(i));
             if (video) {
                 settle(i, TResult{rsVideo, video, SaveDocument(json), QString()});
-            } else if (retry && !j->Second) {
-                j->Retry.append(i);
+            } else if (again && !j->Second) {
+                retry.append(i);
             } else {
                 settle(i, TResult{rsFailed, nullptr, QString(), error});
             }
@@ -182,7 +183,7 @@ bool TVideoAdder::ExtractVideoInfos(const QStringList &Links,
             const int i = j->Indices.at(k);
             if (!j->Second && TVideoInfoBatchExtractProcess::IsRetryableError(error)) {
                 Log(QStringLiteral("ExtractVideoInfos: trying again: ") + error, QStringLiteral("Info"));
-                j->Retry.append(i);
+                retry.append(i);
                 return;
             }
             settle(i, TResult{rsFailed, nullptr, QString(), error});
@@ -190,22 +191,26 @@ bool TVideoAdder::ExtractVideoInfos(const QStringList &Links,
         job.Process->OnFinished = [j] { j->Ended = true; };
         job.Process->Start();
     };
-    // Starts waiting runs while fewer than the allowed number work; queues the second
-    // attempts of runs that ended. True while any run is left.
+    // Starts waiting runs while fewer than the allowed number work, and a second attempt
+    // as soon as a link needs one. True while any run is left.
     const auto pump = [&] {
-        for (size_t n = 0; n < jobs.size(); ++n) {
-            TJob &job = *jobs[n];
-            if (job.Ended && !job.Retry.isEmpty()) {
-                auto again = std::make_unique<TJob>();
-                again->Indices = job.Retry;
-                again->Second = true;
-                job.Retry.clear();
-                jobs.push_back(std::move(again));
-            }
+        bool retrying = false;
+        for (const auto &job : jobs)
+            retrying = retrying || (job->Second && job->Process && !job->Ended);
+        if (!retry.isEmpty() && !retrying) {
+            // At once, beside the runs still going: it is short, and the rows after it wait
+            // for it. One at a time; links that fail meanwhile go in the next one.
+            auto again = std::make_unique<TJob>();
+            again->Indices = retry;
+            std::sort(again->Indices.begin(), again->Indices.end());
+            again->Second = true;
+            retry.clear();
+            jobs.push_back(std::move(again));
+            startJob(*jobs.back());
         }
         int running = 0;
         for (const auto &job : jobs)
-            running += job->Process && !job->Ended ? 1 : 0;
+            running += !job->Second && job->Process && !job->Ended ? 1 : 0;
         for (const auto &job : jobs) {
             if (running >= parallel)
                 break;
@@ -214,6 +219,8 @@ bool TVideoAdder::ExtractVideoInfos(const QStringList &Links,
                 ++running;
             }
         }
+        if (!retry.isEmpty())
+            return true;
         for (const auto &job : jobs)
             if (!job->Ended)
                 return true;

@@ -21,6 +21,13 @@
 
 // Playlists, channels and feeds: the engine's flat listing, then the entries.
 
+QString TVideoAdder::EntryName(const QString &Title, const QString &Link)
+{
+    const QString link = SameLinkKey(Link);
+    const QString title = Title.trimmed();
+    return title.isEmpty() ? link : title + QStringLiteral(" (") + link + QLatin1Char(')');
+}
+
 int TVideoAdder::AddPlaylistOrUser(const QString &Link)
 {
     IAppView *view = FCore.View();
@@ -96,11 +103,11 @@ void TVideoAdder::AddVideoIds(const QStringList &Ids, int &Failures, const QStri
             if (FCore.AbortCurrentProgress)
                 return;
             ++Failures;
-            const QString link = links.value(Index);
-            const QString title = Index >= 0 && Index < Titles.size() ? Titles.at(Index).trimmed() : QString();
-            FCore.AddToLog(ErrorMsg + QLatin1Char(' ')
-                               + (title.isEmpty() ? link : title + QStringLiteral(" (") + link + QLatin1Char(')')),
-                           ltError);
+            const QString name =
+                EntryName(Index >= 0 && Index < Titles.size() ? Titles.at(Index) : QString(), links.value(Index));
+            FCore.AddToLog(ErrorMsg + QLatin1Char(' ') + name, ltError);
+            if (EntryFailed)
+                EntryFailed(name);
         });
     } catch (const std::exception &e) {
         LogException(QStringLiteral("TVideoAdder.AddVideoIds"), e);
@@ -154,11 +161,11 @@ int TVideoAdder::AddPlaylistEntries(const QString &PlaylistLink, const TPlaylist
                 if (FCore.AbortCurrentProgress)
                     return;
                 ++failures;
-                const QString link = links.value(Index);
-                const QString title = chosen.value(Index).Title.trimmed();
-                FCore.AddToLog(ErrorMsg + QLatin1Char(' ')
-                                   + (title.isEmpty() ? link : title + QStringLiteral(" (") + link + QLatin1Char(')')),
-                               ltError);
+                // Named as the listing names it, so one entry that fails among many is found.
+                const QString name = EntryName(chosen.value(Index).Title, links.value(Index));
+                FCore.AddToLog(ErrorMsg + QLatin1Char(' ') + name, ltError);
+                if (EntryFailed)
+                    EntryFailed(name);
             },
             &source);
     } catch (const std::exception &e) {
@@ -264,7 +271,10 @@ bool TVideoAdder::ApplyDetails(const TVideoInfoPtr &Video, const TPlaylistEntry 
 void TVideoAdder::DetailsFailed(const TVideoInfoPtr &Video, const QString &ErrorMsg)
 {
     Video->DetailsPending = false;
-    LogAddFailure(ErrorMsg, Video->Title + QStringLiteral(" (") + Video->Url + QLatin1Char(')'));
+    const QString name = EntryName(Video->Title, Video->Url);
+    LogAddFailure(ErrorMsg, name);
+    if (EntryFailed)
+        EntryFailed(name);
     const qsizetype index = FCore.VideoInfos.indexOf(Video);
     if (index < 0 || index >= FCore.Items.size())
         return;

@@ -289,10 +289,9 @@ void TVideoInfoBatchExtractProcess::Finish()
     FBatchFile.reset();
     Log(QStringLiteral("TVideoInfoBatchExtractProcess exit code: ") + QString::number(FExitCode),
         QStringLiteral("Info"));
-    // Links left without any outcome: the run ended before them.
-    ReportFailuresBefore(int(FLinks.size()), FExitCode != 0 && !FLastLine.isEmpty()
-                                                 ? FLastLine
-                                                 : QStringLiteral("Unable to get video title"));
+    // Links left without any outcome: the run ended before them, or went past them.
+    ReportFailuresBefore(int(FLinks.size()),
+                         FExitCode != 0 && !FLastLine.isEmpty() ? FLastLine : NoDocumentMessage());
     FProcess->ConsoleOutput().clear();
     FIsRunning = false;
     if (OnFinished) {
