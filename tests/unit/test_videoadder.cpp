@@ -715,8 +715,8 @@ sys.exit(3)
     // flat listing, and the documents of "--playlist-items" (places, ranges, slices), each
     // with long show notes and written in two pieces, as a real engine's long lines reach
     // the pipe. Places in Missing are skipped once (the first run that is asked for them),
-    // places in Gone always; the calls go to <engine>.calls.
-    QString WriteFeedEngine(int Count, const QList<int> &Missing = {}, const QList<int> &Gone = {})
+    // places in Gone always; the listing takes ListingMs. The calls go to <engine>.calls.
+    QString WriteFeedEngine(int Count, const QList<int> &Missing = {}, const QList<int> &Gone = {}, int ListingMs = 0)
     {
         // A name of its own for every engine: it keeps its calls and skips beside itself.
         static int made = 0;
@@ -738,6 +738,7 @@ with open(sys.argv[0] + '.calls', 'a') as log:
 link = lambda n: 'https://cdn.example/ep/%d.mp3' % n
 cover = 'https://cdn.example/cover.jpg'
 if '--flat-playlist' in args:
+    time.sleep()PY" + QByteArray::number(ListingMs / 1000.0) + R"PY()
     for n in range(1, count + 1):
         print(json.dumps({'_type': 'url_transparent', 'url': link(n), 'title': 'Episode %d' % n,
                           'thumbnail': cover, 'playlist_index': n, 'playlist_count': count}))
@@ -786,22 +787,33 @@ for n in places:
     // loop run): every document the engine wrote makes its row, in the feed's order, with no
     // failure and no second run; the one cover is fetched once (at most once per run, when
     // runs side by side ask for it at the same time).
+    // With more than one slot (and no rows before their details) the runs over the feed
+    // begin beside its listing, each for every other entry; what they write before the
+    // listing has ended waits for it.
     void feedDocumentsArrivingDuringAFetchAreAllKept_data()
     {
         QTest::addColumn<int>("slots");
         QTest::addColumn<bool>("listingFirst");
-        QTest::newRow("one run") << 1 << false;
-        QTest::newRow("two runs") << 2 << false;
-        QTest::newRow("rows first, two runs") << 2 << true;
+        QTest::addColumn<int>("listingMs");
+        QTest::addColumn<QStringList>("runs");
+        QTest::newRow("one run") << 1 << false << 0 << QStringList{QStringLiteral("1-120")};
+        QTest::newRow("two runs beside the listing") << 2 << false << 0
+                                                     << QStringList{QStringLiteral("1::2"), QStringLiteral("2::2")};
+        QTest::newRow("two runs beside a slow listing") << 2 << false << 1500
+                                                        << QStringList{QStringLiteral("1::2"), QStringLiteral("2::2")};
+        QTest::newRow("rows first, two runs") << 2 << true << 0
+                                              << QStringList{QStringLiteral("1-60"), QStringLiteral("61-120")};
     }
     void feedDocumentsArrivingDuringAFetchAreAllKept()
     {
         QFETCH(int, slots);
         QFETCH(bool, listingFirst);
+        QFETCH(int, listingMs);
+        QFETCH(QStringList, runs);
         NewCore(YoutubeLikeCatalogue());
         SetProcessCount(slots);
         const int count = 120;
-        const QString engine = WriteFeedEngine(count);
+        const QString engine = WriteFeedEngine(count, {}, {}, listingMs);
         QVERIFY(!engine.isEmpty());
         FCore->YTDlpPath = engine;
         TVideoAdder adder(*FCore);
@@ -827,6 +839,12 @@ for n in places:
         }
         QCOMPARE(ErrorCount(), 0);
         // The listing and one run per slot, nothing asked twice.
+        QStringList asked;
+        for (const QStringList &call : FeedEngineCalls(engine))
+            if (!call.contains(QStringLiteral("--flat-playlist")))
+                asked << call.value(call.indexOf(QStringLiteral("--playlist-items")) + 1);
+        asked.sort();
+        QCOMPARE(asked, runs);
         QCOMPARE(FeedEngineCalls(engine).size(), 1 + slots);
         QVERIFY2(!fetched.isEmpty() && fetched.size() <= slots, qPrintable(QString::number(fetched.size())));
         QCOMPARE(QSet<QString>(fetched.cbegin(), fetched.cend()), QSet<QString>{QStringLiteral("https://cdn.example/cover.jpg")});
@@ -836,6 +854,14 @@ for n in places:
             files.insert(video->ImagePath);
         QVERIFY(!files.contains(QString()));
         QVERIFY(files.size() <= slots);
+
+        // The same feed again: its entries are in the list already, so whatever began
+        // beside the listing is ended and nothing is added or failed.
+        if (!listingFirst) {
+            QCOMPARE(adder.AddPlaylistOrUser(QStringLiteral("https://cdn.example/feed.xml")), 0);
+            QCOMPARE(FCore->VideoInfos.size(), count);
+            QCOMPARE(ErrorCount(), 0);
+        }
     }
 
     // Entries the engine went past are tried again at once, each as soon as it is missed

@@ -12,17 +12,25 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TAppCore;
 class TPlaylistDetails;
+class TVideoInfoBatchExtractProcess;
 class TVideoItem;
 
+// Engine runs over a playlist begun beside its listing, the k-th (from 0) for every n-th
+// entry from entry k + 1, n being their number (TVideoInfoBatchExtractProcess strides).
+using TPlaylistStrides = std::vector<std::unique_ptr<TVideoInfoBatchExtractProcess>>;
+
 // The playlist a list of links came from: its address and, parallel to the links, what
-// its listing says of each entry.
+// its listing says of each entry; and the runs over it already going, if any, which the
+// learning of the entries takes over (it leaves Strides empty).
 struct TPlaylistSource
 {
     QString Link;
     TPlaylistEntryList Entries;
+    TPlaylistStrides *Strides = nullptr;
 };
 
 // What a saved list brings back for a row beside its video: the conversion it had
@@ -149,6 +157,10 @@ public:
 
 private:
     const TSettings &Settings() const;
+    // AddPlaylistEntries with the runs over the playlist begun beside its listing.
+    int AddPlaylistEntries(const QString &PlaylistLink, const TPlaylistEntryList &Entries, TPlaylistStrides *Strides);
+    // Runs over the playlist to begin beside its listing (none where they cannot help).
+    TPlaylistStrides StartStrides(const QString &Link);
     // Text that is no link gets an error box; a link already listed gets a note. True
     // when the text is refused.
     bool RefuseLink(const QString &Text);

@@ -131,9 +131,19 @@ bool TVideoAdder::ExtractVideoInfos(const QStringList &Links,
     // Links whose first run failed in a way another run may mend, waiting for it.
     QList<int> retry;
     const int parallel = std::max(1, Settings().ProcessCount);
-    const int chunks = std::min(parallel, int(misses.size()));
+    // Runs over the playlist begun beside its listing serve its entries when every entry
+    // is to be learned by the engine; otherwise (entries skipped, or from the cache) they
+    // go, and ranges of the wanted entries are learned instead.
+    TPlaylistStrides strides;
+    if (Source && Source->Strides) {
+        strides = std::move(*Source->Strides);
+        Source->Strides->clear();
+    }
     if (Source && Source->Entries.size() != Links.size())
         Source = nullptr;
+    if (!Source || misses.size() != count)
+        strides.clear();
+    const int chunks = strides.empty() ? std::min(parallel, int(misses.size())) : 0;
     for (int c = 0; c < chunks; ++c) {
         auto job = std::make_unique<TJob>();
         if (Source) {
@@ -151,18 +161,7 @@ bool TVideoAdder::ExtractVideoInfos(const QStringList &Links,
         jobs.push_back(std::move(job));
     }
 
-    const auto startJob = [&](TJob &job) {
-        QStringList links;
-        for (int i : std::as_const(job.Indices))
-            links.append(Links.at(i));
-        job.Process =
-            std::make_unique<TVideoInfoBatchExtractProcess>(links, FCore.GetEnginePath(), FCore.TempFolder, Settings());
-        if (Source) {
-            QList<int> items;
-            for (int i : std::as_const(job.Indices))
-                items.append(Source->Entries.at(i).Index);
-            job.Process->SetPlaylist(Source->Link, items);
-        }
+    const auto bindJob = [&](TJob &job) {
         TJob *j = &job;
         job.Process->OnDocument = [&, j](int k, const QString &json) {
             const int i = j->Indices.at(k);
@@ -189,8 +188,61 @@ bool TVideoAdder::ExtractVideoInfos(const QStringList &Links,
             settle(i, TResult{rsFailed, nullptr, QString(), error});
         };
         job.Process->OnFinished = [j] { j->Ended = true; };
+    };
+    const auto jobLinks = [&](const TJob &job) {
+        QStringList links;
+        for (int i : std::as_const(job.Indices))
+            links.append(Links.at(i));
+        return links;
+    };
+    const auto jobItems = [&](const TJob &job) {
+        QList<int> items;
+        for (int i : std::as_const(job.Indices))
+            items.append(Source->Entries.at(i).Index);
+        return items;
+    };
+    const auto startJob = [&](TJob &job) {
+        job.Process = std::make_unique<TVideoInfoBatchExtractProcess>(jobLinks(job), FCore.GetEnginePath(),
+                                                                      FCore.TempFolder, Settings());
+        if (Source)
+            job.Process->SetPlaylist(Source->Link, jobItems(job));
+        bindJob(job);
         job.Process->Start();
     };
+    // Each run begun beside the listing serves the entries of its stride; one that was
+    // ended before the listing came is started again for them like any other.
+    std::vector<bool> covered(size_t(std::max(count, 0)), strides.empty());
+    for (size_t k = 0; k < strides.size(); ++k) {
+        const int first = int(k) + 1;
+        const int step = int(strides.size());
+        auto job = std::make_unique<TJob>();
+        for (int i = 0; i < count; ++i) {
+            const int place = Source->Entries.at(i).Index;
+            if (place >= first && (place - first) % step == 0) {
+                job->Indices.append(i);
+                covered[size_t(i)] = true;
+            }
+        }
+        std::unique_ptr<TVideoInfoBatchExtractProcess> process = std::move(strides[k]);
+        if (job->Indices.isEmpty())
+            continue; // nothing there: the run goes now
+        if (!process->Dropped()) {
+            job->Process = std::move(process);
+            bindJob(*job);
+            job->Process->SetEntries(jobLinks(*job), jobItems(*job));
+        }
+        jobs.push_back(std::move(job));
+    }
+    if (!strides.empty()) {
+        // Entries numbered outside every stride get a run of their own.
+        auto rest = std::make_unique<TJob>();
+        for (int i = 0; i < count; ++i)
+            if (!covered[size_t(i)])
+                rest->Indices.append(i);
+        if (!rest->Indices.isEmpty())
+            jobs.push_back(std::move(rest));
+    }
+    strides.clear();
     // Starts waiting runs while fewer than the allowed number work, and a second attempt
     // as soon as a link needs one. True while any run is left.
     const auto pump = [&] {

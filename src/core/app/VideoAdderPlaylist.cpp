@@ -11,6 +11,7 @@
 #include "manager/Settings.h"
 #include "parse/FailureReason.h"
 #include "process/PlaylistExtractor.h"
+#include "process/VideoInfoBatchExtractor.h"
 #include "utils/Logger.h"
 #include "utils/Methods.h"
 #include "utils/Wait.h"
@@ -44,8 +45,11 @@ int TVideoAdder::AddPlaylistOrUser(const QString &Link)
     }
     FCore.WaitForEngineProbe();
     auto process = std::make_unique<TPlaylistExtractProcess>(Link, FCore.GetEnginePath(), Settings());
+    // Declared after the listing, so they go first: releasing a run ends its process tree.
+    TPlaylistStrides strides;
     try {
         process->Start();
+        strides = StartStrides(Link);
         const bool done = WaitWhile(
             [&] {
                 view->SetProgressText(QStringLiteral("Found ") + QString::number(process->IdCount())
@@ -54,7 +58,7 @@ int TVideoAdder::AddPlaylistOrUser(const QString &Link)
             },
             VideoAdderShared::PlaylistPollMs, &FCore.AbortCurrentProgress);
         if (done) {
-            failures += AddPlaylistEntries(Link, process->Entries());
+            failures += AddPlaylistEntries(Link, process->Entries(), &strides);
             // The engine's own errors about the listing (a private playlist, a bad link),
             // with the plain-words reason where the program knows one.
             QStringList problems = process->ErrorLines();
@@ -65,10 +69,13 @@ int TVideoAdder::AddPlaylistOrUser(const QString &Link)
                 FCore.AddToLog((why.isEmpty() ? problem : why + QStringLiteral(" (") + problem + QLatin1Char(')'))
                                    + QLatin1Char(' ') + Link,
                                ltError);
+                if (EntryFailed)
+                    EntryFailed(Link);
                 ++failures;
             }
         } else {
             process->Stop();
+            strides.clear();
             const TPlaylistEntryList found = process->Entries();
             if (!found.isEmpty() && view->Confirm(QStringLiteral("Program found some links. Would you like to add them?"), QStringLiteral("Add Links"))) {
                 FCore.AbortCurrentProgress = false;
@@ -80,6 +87,7 @@ int TVideoAdder::AddPlaylistOrUser(const QString &Link)
     } catch (const std::exception &e) {
         LogException(QStringLiteral("TVideoAdder.AddPlaylistOrUser"), e);
     }
+    strides.clear();
     // The engine is released only once its end has been handled.
     WaitWhile([&process] { return process->IsRunning(); }, VideoAdderShared::PlaylistPollMs);
     process.reset();
@@ -114,7 +122,37 @@ void TVideoAdder::AddVideoIds(const QStringList &Ids, int &Failures, const QStri
     }
 }
 
+TPlaylistStrides TVideoAdder::StartStrides(const QString &Link)
+{
+    // The entries' documents begin to come while the listing still runs: the runs that
+    // would wait for it (one per slot, each for every n-th entry) start beside it. Only
+    // where every entry is learned before its row and all of them are wanted (no picker),
+    // with more than one slot (the listing takes one for its short time), and not when the
+    // cache service may know the videos.
+    const TSettings &settings = Settings();
+    TPlaylistStrides strides;
+    const bool cache = settings.UseOnlineCache && !settings.Services.VideoInfoCacheUrl.trimmed().isEmpty();
+    if (ListingFirst || PickEntries || settings.ProcessCount < 2 || cache
+        || !TVideoInfoBatchExtractProcess::TakesStrides(settings))
+        return strides;
+    const int step = settings.ProcessCount;
+    for (int k = 0; k < step; ++k) {
+        auto run = std::make_unique<TVideoInfoBatchExtractProcess>(QStringList(), FCore.GetEnginePath(),
+                                                                   FCore.TempFolder, settings);
+        run->SetPlaylistStride(Link, k + 1, step);
+        run->Start();
+        strides.push_back(std::move(run));
+    }
+    return strides;
+}
+
 int TVideoAdder::AddPlaylistEntries(const QString &PlaylistLink, const TPlaylistEntryList &Entries)
+{
+    return AddPlaylistEntries(PlaylistLink, Entries, nullptr);
+}
+
+int TVideoAdder::AddPlaylistEntries(const QString &PlaylistLink, const TPlaylistEntryList &Entries,
+                                    TPlaylistStrides *Strides)
 {
     TPlaylistEntryList chosen = Entries;
     // Entries that are not picked are never learned or fetched.
@@ -153,7 +191,7 @@ int TVideoAdder::AddPlaylistEntries(const QString &PlaylistLink, const TPlaylist
     ProcessPendingEvents();
     if (FCore.AbortCurrentProgress)
         return 0;
-    const TPlaylistSource source{PlaylistLink, chosen};
+    const TPlaylistSource source{PlaylistLink, chosen, Strides};
     try {
         ExtractVideoInfos(
             links,

@@ -25,7 +25,14 @@ TVideoInfoBatchExtractProcess::TVideoInfoBatchExtractProcess(const QStringList &
     FProcess->SetProgram(BackendPath);
     FProcess->OnRead = [this](const QString &Text, bool StartsNewLine) { OnProcessRead(Text, StartsNewLine); };
     FProcess->OnTerminate = [this](quint32 ExitCode) { OnProcessTerminate(ExitCode); };
+    ResetLinks();
+}
+
+void TVideoInfoBatchExtractProcess::ResetLinks()
+{
     FOutcomes.fill(ocNone, FLinks.size());
+    FErrors.clear();
+    FLinkIndex.clear();
     for (int i = 0; i < FLinks.size(); ++i) {
         FErrors.append(QString());
         FLinkIndex[FLinks.at(i).trimmed()].append(i);
@@ -72,6 +79,38 @@ void TVideoInfoBatchExtractProcess::SetPlaylist(const QString &PlaylistLink, con
     FItemIndex.clear();
     for (int i = 0; i < FItems.size(); ++i)
         FItemIndex[FItems.at(i)].append(i);
+}
+
+void TVideoInfoBatchExtractProcess::SetPlaylistStride(const QString &PlaylistLink, int First, int Step)
+{
+    FPlaylistLink = PlaylistLink;
+    FStride = true;
+    FFirst = std::max(1, First);
+    FStep = std::max(1, Step);
+    FItems.clear();
+    FItemIndex.clear();
+}
+
+void TVideoInfoBatchExtractProcess::SetEntries(const QStringList &Links, const QList<int> &Items)
+{
+    if (!FStride || !FHeld || FDropped || Links.size() != Items.size())
+        return;
+    FLinks = Links;
+    ResetLinks();
+    SetPlaylist(FPlaylistLink, Items);
+    SetOrder();
+    FHeld = false;
+    FHeldBytes = 0;
+    // From the event loop, as every result: the caller finishes its own set-up first.
+    if (!FQueued.empty() || FEnded)
+        ScheduleDelivery();
+}
+
+bool TVideoInfoBatchExtractProcess::TakesStrides(const TSettings &Settings)
+{
+    const QString version = Settings.Engine.YtDlpVersion.trimmed();
+    return !Settings.UseYoutubeDl
+        && (VersionParts(version).isEmpty() || CompareVersions(version, QStringLiteral("2022.06.22")) >= 0);
 }
 
 void TVideoInfoBatchExtractProcess::SetOrder()
@@ -134,6 +173,18 @@ void TVideoInfoBatchExtractProcess::Start()
     FQueued.clear();
     FCursor = 0;
     SetOrder();
+    if (FStride) {
+        FHeld = true;
+        BuildPlaylistArguments(FPlaylistLink, QStringLiteral("%1::%2").arg(FFirst).arg(FStep), FSettings, FArguments,
+                               FCmd);
+        Log(QStringLiteral("TVideoInfoBatchExtractProcess.Start stride:") + MaskPassword(FCmd, FSettings.Password.trimmed()),
+            QStringLiteral("Info"));
+        FProcess->SetProgram(FBackendPath);
+        FProcess->SetArguments(FArguments);
+        FProcess->SetCommandText(FCmd);
+        FProcess->Run();
+        return;
+    }
     if (!FPlaylistLink.isEmpty()) {
         if (FItems.size() != FLinks.size() || FItems.isEmpty()) {
             FinishWithoutEngine(QStringLiteral("No entries of the playlist were asked for."));
@@ -223,10 +274,27 @@ void TVideoInfoBatchExtractProcess::OnProcessRead(const QString &Text, bool Star
 
 void TVideoInfoBatchExtractProcess::QueueLine(QString Line)
 {
+    if (FHeld) {
+        // Lines of a stride run wait for its entries, within bounds.
+        FHeldBytes += Line.size() * qsizetype(sizeof(QChar));
+        if (FHeldBytes > MaxHeldBytes) {
+            Log(QStringLiteral("TVideoInfoBatchExtractProcess: a stride run waited too long for its entries"),
+                QStringLiteral("Warning"));
+            FDropped = true;
+            FQueued.clear();
+            Stop();
+            return;
+        }
+    }
     FQueued.push_back(std::move(Line));
+    ScheduleDelivery();
+}
+
+void TVideoInfoBatchExtractProcess::ScheduleDelivery()
+{
     // Not from inside the runner's read event: a handler that lets the event loop run
     // there would have the runner apply the next piece before the rest of this one.
-    if (FDelivering || FDeliveryScheduled)
+    if (FHeld || FDelivering || FDeliveryScheduled)
         return;
     FDeliveryScheduled = true;
     QMetaObject::invokeMethod(
@@ -242,7 +310,7 @@ void TVideoInfoBatchExtractProcess::DeliverQueued()
 {
     // A handler waiting with the event loop running brings more lines (and maybe the end
     // of the run): they wait here, and this loop takes them in order.
-    if (FDelivering)
+    if (FDelivering || FHeld)
         return;
     FDelivering = true;
     const QPointer<TVideoInfoBatchExtractProcess> alive(this);
@@ -321,7 +389,7 @@ int TVideoInfoBatchExtractProcess::MatchDocument(const QString &Line) const
     // Only top-level members are read here: the streams and captions need no tree.
     const QJsonObject doc = QJsonDocument::fromJson(JsonReduce::ForParsing(Line.toUtf8())).object();
     bool known = false;
-    if (!FItems.isEmpty()) {
+    if (!FItems.isEmpty() || FStride) {
         // Entries of a playlist carry their position in it.
         const int position = doc.value(QLatin1String("playlist_index")).toInt();
         for (int i : FItemIndex.value(position)) {
@@ -329,6 +397,9 @@ int TVideoInfoBatchExtractProcess::MatchDocument(const QString &Line) const
             if (open(i))
                 return i;
         }
+        // A stride run goes through entries the caller did not ask it for.
+        if (FStride && position > 0)
+            return -1;
     }
     for (const char *key : {"original_url", "webpage_url"}) {
         const QString url = doc.value(QLatin1String(key)).toString().trimmed();

@@ -47,6 +47,20 @@ public:
     // merges what the listing says of each entry, as it does for its own downloads, and
     // no entry that is not asked for is touched.
     void SetPlaylist(const QString &PlaylistLink, const QList<int> &Items);
+    // Learns every Step-th entry of a playlist from its First (1-based) instead: "-j
+    // PLAYLIST --playlist-items First::Step", started before the caller knows the entries
+    // (beside their listing). Its lines wait until SetEntries names the entries; a run
+    // whose waiting output grows past MaxHeldBytes is ended and counts as Dropped.
+    void SetPlaylistStride(const QString &PlaylistLink, int First, int Step);
+    // The entries a stride run serves: Links with their places in the listing, every
+    // place of its stride that the listing has. Results are raised from here on.
+    void SetEntries(const QStringList &Links, const QList<int> &Items);
+    // True when a stride run was ended before its entries were named.
+    bool Dropped() const { return FDropped; }
+    static constexpr qsizetype MaxHeldBytes = 64 * 1024 * 1024;
+    // Whether the engine of these settings takes "--playlist-items START::STEP" (yt-dlp
+    // 2022.06.22 and later, or of an unknown version: the program keeps it current).
+    static bool TakesStrides(const TSettings &Settings);
 
     void Start();
 
@@ -100,8 +114,11 @@ private:
     void SetError(int Index, const QString &ErrorMsg);
     // Ends a run that never started an engine: every link without a result fails.
     void FinishWithoutEngine(const QString &ErrorMsg);
-    // The order in which the engine works through the links.
+    // The links' outcomes and lookups, empty, and the order in which the engine works
+    // through them.
+    void ResetLinks();
     void SetOrder();
+    void ScheduleDelivery();
     // Queues a complete console line and makes sure it is handled from the event loop.
     void QueueLine(QString Line);
     // Handles the queued lines in order (never nested), then the end of the run when the
@@ -112,6 +129,13 @@ private:
     QStringList FLinks;
     QString FPlaylistLink;
     QList<int> FItems;
+    // A stride run, its stride, and whether its lines wait for SetEntries.
+    bool FStride = false;
+    int FFirst = 1;
+    int FStep = 1;
+    bool FHeld = false;
+    qsizetype FHeldBytes = 0;
+    bool FDropped = false;
     QString FBackendPath;
     QString FTempDir;
     std::unique_ptr<QTemporaryFile> FBatchFile;
