@@ -58,11 +58,13 @@ int TVideoAdder::AddPlaylistOrUser(const QString &Link)
             },
             VideoAdderShared::PlaylistPollMs, &FCore.AbortCurrentProgress);
         if (done) {
-            failures += AddPlaylistEntries(Link, process->Entries(), &strides);
+            // Read once: a long feed's listing is megabytes of show notes.
+            const TPlaylistEntryList entries = process->Entries();
+            failures += AddPlaylistEntries(Link, entries, &strides);
             // The engine's own errors about the listing (a private playlist, a bad link),
             // with the plain-words reason where the program knows one.
             QStringList problems = process->ErrorLines();
-            if (problems.isEmpty() && process->Ids().isEmpty() && !process->ErrorMsg().isEmpty())
+            if (problems.isEmpty() && entries.isEmpty() && !process->ErrorMsg().isEmpty())
                 problems.append(process->ErrorMsg());
             for (const QString &problem : std::as_const(problems)) {
                 const QString why = ExplainEngineError(problem);

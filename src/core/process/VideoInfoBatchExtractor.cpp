@@ -388,16 +388,15 @@ int TVideoInfoBatchExtractProcess::MatchDocument(const QString &Line) const
     const auto open = [this](int i) { return FOutcomes.at(i) != ocDocument && FOutcomes.at(i) != ocReported; };
     // Only top-level members are read here: the streams and captions need no tree.
     const QJsonObject doc = QJsonDocument::fromJson(JsonReduce::ForParsing(Line.toUtf8())).object();
-    bool known = false;
     if (!FItems.isEmpty() || FStride) {
         // Entries of a playlist carry their position in it.
         const int position = doc.value(QLatin1String("playlist_index")).toInt();
         for (int i : FItemIndex.value(position)) {
-            known = true;
             if (open(i))
                 return i;
         }
-        // A stride run goes through entries the caller did not ask it for.
+        // A stride run goes through entries it was not given, and a place it was given
+        // has one document.
         if (FStride && position > 0)
             return -1;
     }
@@ -407,14 +406,10 @@ int TVideoInfoBatchExtractProcess::MatchDocument(const QString &Line) const
             continue;
         // Looked up, not searched: a chunk may hold tens of thousands of links.
         for (int i : FLinkIndex.value(url)) {
-            known = true;
             if (open(i))
                 return i;
         }
     }
-    // A document of a link that has had its result already belongs to no other link.
-    if (known)
-        return -1;
     // The engine changed the link (a short link, a redirect): the next one in order.
     for (int r = FCursor; r < FOrder.size(); ++r) {
         if (FOutcomes.at(FOrder.at(r)) == ocNone)
