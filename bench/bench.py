@@ -9,8 +9,9 @@ configured with -DMVD_BUILD_BENCH=ON (for bench/mvd_bench), ideally Release.
   python3 bench/bench.py --build build-bench --smoke    # tiny sizes, one run each
   python3 bench/bench.py --build build-bench --only info,start --runs 7
   python3 bench/bench.py ... --results out.md           # also write the table as Markdown
-  python3 bench/bench.py ... --before OLD/app/morvane    # add, add100, bigchunk, full, mp3 also run an older
-                                                         # headless program, alternating with this one
+  python3 bench/bench.py ... --before OLD/app/morvane    # add, add100, bigchunk, full, mp3, podcast also run an
+                                                         # older headless program, alternating with this one
+  python3 bench/bench.py ... --engine ../shared/engines/yt-dlp-2026.08.19   # another engine (default: yt-dlp)
 
 Media is made once per build folder (<build>/bench-media) and reused.
 """
@@ -28,7 +29,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CASES = ["info", "single", "parallel", "project", "window", "start", "parsers", "bigdoc", "bigchunk", "add", "add100",
-         "full", "mp3", "pipeline", "clistart", "projectwrite", "realdoc", "feed", "latency", "collections", "writecpu", "importcpu"]
+         "full", "mp3", "pipeline", "clistart", "projectwrite", "realdoc", "feed", "latency", "collections", "writecpu", "importcpu",
+         "podcast"]
 REAL_DOC = os.path.join(HERE, "..", "..", "shared", "fixtures", "ytdlp-2023-06_tubesync_metadata_2023-06-29.info.json")
 MiB = 1024 * 1024
 
@@ -311,7 +313,7 @@ class Bench:
             self.window = os.path.join(self.build, "app", "MorvaneVideoDownloader")
         self.tool = os.path.join(self.build, "bench", "mvd_bench")
         self.before = os.path.abspath(args.before) if args.before else None
-        self.ytdlp = shutil.which("yt-dlp") or "/usr/bin/yt-dlp"
+        self.ytdlp = os.path.abspath(args.engine) if args.engine else shutil.which("yt-dlp") or "/usr/bin/yt-dlp"
         self.runs = 1 if args.smoke else args.runs
         self.tag = "smoke" if args.smoke else "full"
         self.media = os.path.join(self.build, "bench-media")
@@ -996,6 +998,122 @@ class Bench:
         self.row("collections", "requests for entries not picked; feed fetches; engine starts",
                  "%d; %d; %d" % (len(other), feeds, self.engine_starts()), "0 not picked", not other)
 
+    # -- a podcast's feed, exported
+    def podcast(self, count, covers):
+        """podcast-<count>.xml in the media folder: an RSS feed as a real show writes it, newest
+        episode first, each with a guid, a date, a duration, an episode number, long show notes
+        and the show's cover (3000x3000, as podcast directories want it, on the server
+        `covers`), and an enclosure of its own (podcast/<n>.mp3, one small MP3 behind all of
+        them). Written anew for every server, whose port is in it."""
+        folder = os.path.join(self.media, "podcast")
+        mp3 = os.path.join(self.media, "episode.mp3")
+        cover = os.path.join(self.media, "cover-3000.jpg")
+        if not os.path.exists(mp3):
+            ffmpeg(["-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "libmp3lame", "-b:a", "64k", mp3])
+        if not os.path.exists(cover):
+            ffmpeg(["-f", "lavfi", "-i", "testsrc2=size=3000x3000:rate=1", "-frames:v", "1", "-q:v", "4", cover])
+        os.makedirs(folder, exist_ok=True)
+        notes = ("<p>This week: caf\u00e9s, na\u00efve questions and \u201cquotes\u201d &amp; more.</p>"
+                 + "<p>A long paragraph of the show notes, as shows write them, with links and names.</p>" * 40)
+        items = []
+        for n in range(count, 0, -1):
+            entry = os.path.join(folder, "%d.mp3" % n)
+            if not os.path.lexists(entry):
+                os.symlink("../episode.mp3", entry)
+            date = time.strftime("%a, %d %b %Y %H:%M:%S +0000", time.gmtime(1262588400 + 7 * 86400 * (n - 1)))
+            items.append('<item><title>%d: Episode title \u2013 part %d</title><link>%sepisodes/%d</link>'
+                         '<guid isPermaLink="false">bench-show-%08d</guid><pubDate>%s</pubDate>'
+                         '<description><![CDATA[%s]]></description><itunes:duration>01:%02d:%02d</itunes:duration>'
+                         '<itunes:episode>%d</itunes:episode><itunes:explicit>no</itunes:explicit>'
+                         '<itunes:image href="%s"/><enclosure url="%s" length="%d" type="audio/mpeg"/></item>'
+                         % (n, n, self.server.base, n, n, date, notes, n % 60, n % 60, n,
+                            covers.url("cover-3000.jpg"), self.server.url("podcast/%d.mp3" % n), 30000000 + n))
+        name = "podcast-%d.xml" % count
+        with open(os.path.join(self.media, name), "w", encoding="utf-8") as f:
+            f.write('<?xml version="1.0" encoding="UTF-8"?>\n<rss version="2.0" '
+                    'xmlns:itunes="http://www.itunes.com/dtds/podcast-1.0.dtd"><channel><title>Weekly show</title>'
+                    '<link>%s</link><description>A weekly show</description><itunes:image href="%s"/>\n%s\n'
+                    '</channel></rss>\n' % (self.server.base, covers.url("cover-3000.jpg"), "\n".join(items)))
+        return self.server.url(name)
+
+    def export_feed(self, program, args, out, count, covers):
+        """One export of the feed: wall time, exit status, last line, episodes in the project,
+        engine starts and the requests the servers saw (feed, episodes, cover, all)."""
+        if os.path.exists(out):
+            os.remove(out)
+        self.server.clear()
+        covers.clear()
+        self.engine_starts()
+        r = run([program, "export", out] + args, self.env, check=False)
+        starts = self.engine_starts()
+        requests = self.server.requests() + (covers.requests() if covers is not self.server else [])
+        lines = [l for l in r.err.splitlines() if l.strip()]
+        rows = 0
+        if os.path.exists(out):
+            rows = len([l for l in run([self.morvane, "list", out], self.env).out.splitlines() if l.strip()])
+        return {"wall": r.wall, "status": r.status, "last": lines[-1] if lines else "", "rows": rows, "starts": starts,
+                "feed": len([p for p, _, _ in requests if p.endswith(".xml")]),
+                "episodes": len([p for p, _, _ in requests if p.startswith("/podcast/")]),
+                "cover": len([p for p, _, _ in requests if p == "/cover-3000.jpg"]), "all": len(requests)}
+
+    def case_podcast(self):
+        """A podcast's feed of 730 episodes exported as a project, `morvane export out.mrq FEED`
+        and `--playlist FEED`, with 2 and with 4 engine slots, each run beside one bare
+        `yt-dlp -j FEED` at the same priority (alternately, so both see the same load).
+        Beside the times: engine starts, the servers' requests, the episodes in the project,
+        the exit status and the last line. The show's cover comes from the same server, and
+        once more from one that answers after 150 ms, as a distant picture host does."""
+        count = 30 if self.args.smoke else 730
+        far = MediaServer(self.media, log=os.path.join(self.tmp, "covers.log"), latency_ms=150)
+        try:
+            configs = [(2, False, False), (2, True, False)]
+            if not self.args.smoke:
+                configs += [(4, False, False), (4, True, False), (2, True, True)]
+            for slots, listed, distant in configs:
+                self.podcast_config(count, slots, listed, far if distant else self.server)
+        finally:
+            far.close()
+            self.set_process_count(1)
+
+    def podcast_config(self, count, slots, listed, covers):
+        feed = self.podcast(count, covers)
+        out = os.path.join(self.tmp, "podcast.mrq")
+        args = ["--playlist", feed] if listed else [feed]
+        label = "export %s, %d slots%s" % ("--playlist FEED" if listed else "FEED", slots,
+                                           ", cover 150 ms away" if covers is not self.server else "")
+        self.set_process_count(slots)
+        run([self.ytdlp, "-j", feed], self.env, idle=True)  # warms the page cache of the engine
+        load = os.getloadavg()[0]
+        log("podcast: %s (%s)" % (label, subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip()))
+        bare, got = [], []
+        for _ in range(self.runs):
+            r = run([self.ytdlp, "-j", feed], self.env, idle=True)
+            if len(r.out.splitlines()) != count:
+                raise SystemExit("the bare engine did not give %d documents" % count)
+            bare.append(r.wall)
+            got.append(self.export_feed(self.morvane, args, out, count, covers))
+        m, e = median([g["wall"] for g in got]), median(bare)
+        self.row("podcast", "%s / yt-dlp -j FEED (s) (load %.1f -> %.1f)" % (label, load, os.getloadavg()[0]),
+                 "%.2f / %.2f" % (m, e), "", None)
+        self.row("podcast", "%s: ratio to yt-dlp -j" % label, "%.3f" % (m / e), "<= 1.0 (ideally 0.5)", m / e <= 1.0)
+        g = got[-1]
+        self.row("podcast", "%s: engine starts; requests feed / episodes / cover / all" % label,
+                 "%d; %d / %d / %d / %d" % (g["starts"], g["feed"], g["episodes"], g["cover"], g["all"]), "", None)
+        kept = all(x["rows"] == count and x["status"] == 0 and x["last"].startswith("Success") for x in got)
+        self.row("podcast", "%s: episodes in the project; exit status; last line" % label,
+                 "%s; %s; %s" % ("/".join(str(x["rows"]) for x in got), "/".join(str(x["status"]) for x in got),
+                                 g["last"][:60]), "%d; 0; Success" % count, kept)
+        if self.before:
+            # The older program takes long here: one run, beside one more bare run.
+            e1 = run([self.ytdlp, "-j", feed], self.env, idle=True).wall
+            b = self.export_feed(self.before, args, out, count, covers)
+            self.row("podcast", "before: %s / yt-dlp -j FEED (s); ratio" % label,
+                     "%.2f / %.2f; %.3f" % (b["wall"], e1, b["wall"] / e1), "", None)
+            self.row("podcast", "before: %s: engine starts; requests feed / episodes / cover / all" % label,
+                     "%d; %d / %d / %d / %d" % (b["starts"], b["feed"], b["episodes"], b["cover"], b["all"]), "", None)
+            self.row("podcast", "before: %s: episodes in the project; exit status; last line" % label,
+                     "%d; %d; %s" % (b["rows"], b["status"], b["last"][:60]), "", None)
+
     # -- start
     def case_start(self):
         self.probe({})  # first start makes the data folder and the working catalogue
@@ -1120,7 +1238,7 @@ def big_document(size):
     return json.dumps(doc, separators=(",", ":"))
 
 
-def machine():
+def machine(engine=None):
     cpu = ""
     try:
         with open("/proc/cpuinfo") as f:
@@ -1131,7 +1249,7 @@ def machine():
     except OSError:
         pass
     mem = os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES") / 2 ** 30
-    ytdlp = subprocess.run(["yt-dlp", "--version"], capture_output=True, text=True).stdout.strip()
+    ytdlp = subprocess.run([engine or "yt-dlp", "--version"], capture_output=True, text=True).stdout.strip()
     ff = subprocess.run(["ffmpeg", "-version"], capture_output=True, text=True).stdout.split("\n")[0]
     return ("%s, %d cores, %.0f GiB RAM; %s %s; yt-dlp %s; %s; load average before: %s"
             % (cpu, os.cpu_count(), mem, platform.system(), platform.release(), ytdlp, ff,
@@ -1148,13 +1266,14 @@ def main():
     ap.add_argument("--window-rows", default="1000", help="row counts of the window case, e.g. 1000,10000,100000")
     ap.add_argument("--before-window", help="an older window program to run beside this one (window case)")
     ap.add_argument("--window-timeout", type=int, default=300, help="seconds one window run may take")
-    ap.add_argument("--before", help="an older headless program to run beside this one (add, full, mp3)")
+    ap.add_argument("--before", help="an older headless program to run beside this one (add, full, mp3, podcast)")
+    ap.add_argument("--engine", help="the engine the programs and the bare runs use (default: yt-dlp on the PATH)")
     args = ap.parse_args()
     wanted = [c for c in args.only.split(",") if c]
     unknown = [c for c in wanted if c not in CASES]
     if unknown:
         ap.error("unknown case: " + ", ".join(unknown))
-    about = machine()
+    about = machine(os.path.abspath(args.engine) if args.engine else None)
     log(about)
     bench = Bench(args)
     started = time.monotonic()

@@ -93,6 +93,10 @@ private:
     bool RequireEngine();
     // Adds every link; returns the number that could not be added.
     int AddLinks(const QStringList &links);
+    // Rows from FirstRow on whose link names a list (a feed, a playlist page) rather than
+    // a video: learned as one video, such a link gives only the list's first entry. Their
+    // rows are removed; returns their links.
+    QStringList TakeListLinks(int FirstRow);
     // Adds every link as a row whose download learns the video (one engine run each);
     // returns the number of lines that are no link.
     int AddLinksToLearn(const QStringList &links, const QString &subtitle);
@@ -127,4 +131,9 @@ private:
     // Links passed over before learning them because the history has them.
     int FSkippedBeforeAdd = 0;
     bool FAgain = false;
+    // What could not be added, as the errors named it, for the last line of an export.
+    QStringList FFailedNames;
+    // The export's own last line says whether it holds everything; the project writer's
+    // "Success" is not printed.
+    bool FQuietSuccess = false;
 };

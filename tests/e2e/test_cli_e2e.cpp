@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
@@ -446,6 +447,88 @@ private Q_SLOTS:
         const CliResult bad = RunCli({QStringLiteral("download"), QStringLiteral("--playlist"), feed, QStringLiteral("--items"),
                                       QStringLiteral("3-1")});
         QCOMPARE(bad.exitCode, 2);
+    }
+
+    // A podcast's feed exported whole, given as a plain link or with --playlist: every
+    // episode is in the project, in the feed's order and with its words, each episode's
+    // file was asked for once (nothing learned twice, no second attempt), the show's cover
+    // fetched once per run at most, and the last line says Success with exit status 0.
+    // With an episode gone, the others are kept, the gone one is named in its error and
+    // in the last line, no "Success" is printed and the exit status is 1.
+    void podcastFeedExportKeepsEveryEpisode_data()
+    {
+        QTest::addColumn<bool>("asPlaylist");
+        QTest::addColumn<int>("gone");
+        QTest::newRow("--playlist, every episode answers") << true << 0;
+        QTest::newRow("plain link, every episode answers") << false << 0;
+        QTest::newRow("--playlist, one episode gone") << true << 77;
+    }
+    void podcastFeedExportKeepsEveryEpisode()
+    {
+        QFETCH(bool, asPlaylist);
+        QFETCH(int, gone);
+        SiteFixture site;
+        if (!site.IsReady())
+            QSKIP(qPrintable(site.ErrorMsg()));
+        // 120 episodes keep the case quick; bench.py exports the 730 of a real show.
+        const int count = 120;
+        const QString feed = site.AddPodcastFeed(count, gone ? QList<int>{gone} : QList<int>{});
+        // Two engine slots, as on a two-core machine.
+        WriteSettings(QStringLiteral("[General]\nOverwrite=1\nUseOnlineCache=0\nProcessCount=2\n"));
+        QTemporaryDir work;
+        const QString project = work.path() + QStringLiteral("/show.mrq");
+        site.Server().ClearRequests();
+        QStringList args{QStringLiteral("export"), project};
+        if (asPlaylist)
+            args << QStringLiteral("--playlist");
+        args << feed;
+        const CliResult r = RunCli(args);
+        WriteSettings(QStringLiteral("[General]\nOverwrite=1\nUseOnlineCache=0\n"));
+        const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(!lines.isEmpty(), "no output");
+
+        const CliResult list = RunCli({QStringLiteral("list"), project});
+        QCOMPARE(list.exitCode, 0);
+        QStringList titles;
+        for (const QString &line : list.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            titles << line.section(QLatin1Char('\t'), 0, 0);
+        QStringList expected;
+        for (int n = count; n >= 1; --n)
+            if (n != gone)
+                expected << SiteFixture::PodcastEpisodeTitle(n);
+        QCOMPARE(titles, expected);
+
+        QMap<QString, int> asked;
+        for (const RecordedRequest &request : site.Server().Requests())
+            asked[request.Path()] += 1;
+        // The newest episode, first in the feed, is also what the plain link gave when it
+        // was learned as one video.
+        for (int n = 1; n <= count; ++n)
+            QCOMPARE(asked.value(QStringLiteral("/episodes/%1.mp3").arg(n)), n == count && !asPlaylist ? 2 : 1);
+        QVERIFY2(asked.value(QStringLiteral("/cover.jpg")) >= 1 && asked.value(QStringLiteral("/cover.jpg")) <= 2,
+                 qPrintable(QString::number(asked.value(QStringLiteral("/cover.jpg")))));
+
+        if (!gone) {
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+            QVERIFY2(!r.err.contains(QStringLiteral("error")), qPrintable(r.err));
+            QVERIFY2(lines.last().startsWith(QStringLiteral("Success: ")), qPrintable(lines.last()));
+            return;
+        }
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(!r.err.contains(QStringLiteral("Success")), qPrintable(r.err));
+        const QString name = SiteFixture::PodcastEpisodeTitle(gone);
+        QStringList errors;
+        for (const QString &line : lines)
+            if (line.startsWith(QStringLiteral("error:")))
+                errors << line;
+        // The episode's own error, then the last line that sums up.
+        QCOMPARE(errors.size(), 2);
+        QVERIFY2(errors.first().contains(name + QStringLiteral(" (") + site.Url(QStringLiteral("/episodes/%1.mp3").arg(gone))
+                                         + QLatin1Char(')')),
+                 qPrintable(errors.first()));
+        QCOMPARE(lines.last(), errors.last());
+        QVERIFY2(lines.last().startsWith(QStringLiteral("error: 1 video could not be added: ") + name), qPrintable(lines.last()));
+        QVERIFY2(lines.last().endsWith(project + QStringLiteral(" holds the other %1.").arg(count - 1)), qPrintable(lines.last()));
     }
 
     // Starts a download of the audio stream, which trickles in, and returns once the

@@ -3,11 +3,13 @@
 #include "DashFixture.h"
 #include "LocalMedia.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QStandardPaths>
 
 namespace mvdtest {
@@ -198,6 +200,50 @@ QString SiteFixture::AddBigFeed(int Count)
     feed.Body = Feed(*FServer, enclosures, titles, QStringLiteral("Big feed")).toUtf8();
     FServer->SetRoute(QStringLiteral("/big-feed.xml"), feed);
     return FServer->Url(QStringLiteral("/big-feed.xml"));
+}
+
+QString SiteFixture::PodcastEpisodeTitle(int n)
+{
+    return QStringLiteral("Episode %1 \u2013 caf\u00e9 talk").arg(n);
+}
+
+QString SiteFixture::AddPodcastFeed(int Count, const QList<int> &Missing)
+{
+    // Each episode has an address of its own (the same small MP3 behind all of them), so
+    // every request names its entry.
+    const QString mp3 = FDir->filePath(QStringLiteral("third.mp3"));
+    const QString notes = QStringLiteral("<p>Show notes with links, \u201cquotes\u201d &amp; more.</p>")
+                          + QStringLiteral("<p>A long paragraph of what the episode is about.</p>").repeated(40);
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\" "
+                                 "xmlns:itunes=\"http://www.itunes.com/dtds/podcast-1.0.dtd\"><channel>"
+                                 "<title>Weekly show</title><link>%1/</link><description>A weekly show</description>"
+                                 "<itunes:image href=\"%2\"/>\n")
+                      .arg(FServer->BaseUrl(), FServer->Url(QStringLiteral("/cover.jpg")));
+    const QDateTime first(QDate(2012, 1, 2), QTime(6, 0), Qt::UTC);
+    for (int n = Count; n >= 1; --n) {
+        const QString name = QStringLiteral("/episodes/%1.mp3").arg(n);
+        if (Missing.contains(n))
+            FServer->RemoveRoute(name);
+        else
+            FServer->SetHandler(name, [mp3](const RecordedRequest &r) { return FileResponse(mp3, "audio/mpeg", r); });
+        xml += QStringLiteral("<item><title>%1</title><guid isPermaLink=\"false\">show-%2-episode</guid>"
+                              "<pubDate>%3</pubDate><description><![CDATA[%4]]></description>"
+                              "<itunes:duration>00:%5:12</itunes:duration><itunes:episode>%2</itunes:episode>"
+                              "<itunes:image href=\"%6\"/>"
+                              "<enclosure url=\"%7\" length=\"24000000\" type=\"audio/mpeg\"/></item>\n")
+                   .arg(PodcastEpisodeTitle(n).toHtmlEscaped())
+                   .arg(n)
+                   .arg(QLocale::c().toString(first.addDays(7 * (n - 1)), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss +0000")),
+                        notes)
+                   .arg(n % 60, 2, 10, QLatin1Char('0'))
+                   .arg(FServer->Url(QStringLiteral("/cover.jpg")), FServer->Url(name));
+    }
+    xml += QStringLiteral("</channel></rss>\n");
+    HttpResponse feed;
+    feed.Headers.append(qMakePair(QByteArray("Content-Type"), ContentType(QStringLiteral("feed.xml"))));
+    feed.Body = xml.toUtf8();
+    FServer->SetRoute(QStringLiteral("/podcast-feed.xml"), feed);
+    return FServer->Url(QStringLiteral("/podcast-feed.xml"));
 }
 
 void SiteFixture::ServeFeed(const QString &path, const QStringList &enclosures, const QString &guidPrefix)

@@ -12,6 +12,10 @@
 //   /podcast.xml         "Local podcast": "Episode one", "Episode two", "Episode three" on
 //                        first.mp4, second.mp4, third.m4a (names only the feed knows)
 //   AddBigFeed(n)        /big-feed.xml, "Big feed" of n episodes "Episode k" on /big/k.mp4
+//   AddPodcastFeed(n)    /podcast-feed.xml, "Weekly show": n episodes as a real podcast lists
+//                        them, newest first: "Episode k – …" on /episodes/k.mp3 (the MP3),
+//                        a guid, a date, a duration, long show notes and the show's cover
+//                        (/cover.jpg) each
 //   /media-feed.xml      "Media feed": "Video episode" (first.mp4), "Audio episode" (/fourth.m4a,
 //                        AAC), "Song episode" (third.mp3), each with /cover.jpg as its picture
 //   /six.mp4             a six-second MP4 with a keyframe every second
@@ -48,6 +52,11 @@ public:
     LocalHttpServer &Server() { return *FServer; }
     // Serves /big-feed.xml with Count episodes; returns its address.
     QString AddBigFeed(int Count);
+    // Serves /podcast-feed.xml with Count episodes; the episodes in Missing answer 404.
+    // Returns its address.
+    QString AddPodcastFeed(int Count, const QList<int> &Missing = {});
+    // The title AddPodcastFeed gives episode n.
+    static QString PodcastEpisodeTitle(int n);
     // Serves at path an RSS feed of the named media files (as /feed.xml is made).
     // The entries' ids are guidPrefix and their place ("ep1"); feeds of their own need
     // prefixes of their own, as the engine keys its history by them.

@@ -622,6 +622,10 @@ private Q_SLOTS:
             QCOMPARE(failed, QStringList());
         } else if (kind.startsWith(QLatin1String("playlist"))) {
             adder.ListingFirst = kind == QLatin1String("playlist details");
+            // One slot: the entries come from runs over the listed links, which this fake
+            // engine answers (runs over strides of the feed are the same argument builder).
+            core.SettingsManager->Settings().ProcessCount = 1;
+            core.SettingsManager->Save();
             QCOMPARE(adder.AddPlaylistOrUser(feed), 0);
             QVERIFY(QTest::qWaitFor([&] { return adder.Details().PendingCount() == 0; }, 20000));
         } else if (kind == QLatin1String("one-run download")) {

@@ -10,6 +10,7 @@
 #include "core/adding/PlaylistDetails.h"
 #include "core/adding/VideoAdder.h"
 #include "core/engine/FailureReason.h"
+#include "core/util/ItemRanges.h"
 #include "core/catalogue/FormatDataAccess.h"
 #include "core/project/EximWorker.h"
 #include "core/settings/SettingsManager.h"
@@ -20,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QSet>
 #include <QTimer>
 #include <QUrl>
 
@@ -710,6 +712,215 @@ sys.exit(3)
         QCOMPARE(adder.AddPlaylistOrUser(QStringLiteral("https://cdn.example/feed.xml")), 0);
         QCOMPARE(FCore->Rows.Count(), 2);
         QCOMPARE(FEngine->Calls().size(), calls + 1);
+    }
+
+    // A stand-in engine for a podcast feed of Count episodes that all share one cover: the
+    // flat listing, and the documents of "--playlist-items" (places, ranges, slices), each
+    // with long show notes and written in two pieces, as a real engine's long lines reach
+    // the pipe. Places in Missing are skipped once (the first run that is asked for them),
+    // places in Gone always; the listing takes ListingMs. The calls go to <engine>.calls.
+    QString WriteFeedEngine(int Count, const QList<int> &Missing = {}, const QList<int> &Gone = {}, int ListingMs = 0)
+    {
+        // A name of its own for every engine: it keeps its calls and skips beside itself.
+        static int made = 0;
+        const QString engine = FTemp.filePath(QStringLiteral("feed-engine-%1").arg(++made));
+        QStringList missing;
+        for (int n : Missing)
+            missing << QString::number(n);
+        QStringList gone{QStringLiteral("0")};
+        for (int n : Gone)
+            gone << QString::number(n);
+        const bool written = WriteExecutable(engine, QByteArray(R"PY(#!/usr/bin/env python3
+import json, os, sys, time
+args = sys.argv[1:]
+count = )PY") + QByteArray::number(Count) + R"PY(
+missing = {)PY" + missing.join(QLatin1Char(',')).toUtf8() + R"PY(}
+gone = {)PY" + gone.join(QLatin1Char(',')).toUtf8() + R"PY(}
+with open(sys.argv[0] + '.calls', 'a') as log:
+    log.write(json.dumps(args) + '\n')
+link = lambda n: 'https://cdn.example/ep/%d.mp3' % n
+cover = 'https://cdn.example/cover.jpg'
+if '--flat-playlist' in args:
+    time.sleep()PY" + QByteArray::number(ListingMs / 1000.0) + R"PY()
+    for n in range(1, count + 1):
+        print(json.dumps({'_type': 'url_transparent', 'url': link(n), 'title': 'Episode %d' % n,
+                          'thumbnail': cover, 'playlist_index': n, 'playlist_count': count}))
+    sys.exit(0)
+places = []
+for part in args[args.index('--playlist-items') + 1].split(','):
+    if ':' in part:
+        start, stop, step = (part.split(':') + ['', ''])[:3]
+        places += range(int(start or 1), int(stop or count) + 1, int(step or 1))
+    else:
+        first, _, last = part.partition('-')
+        places += range(int(first), int(last or first) + 1)
+skipped = sys.argv[0] + '.skipped'
+for n in places:
+    if n in gone:
+        continue
+    if n in missing and not os.path.exists(skipped + str(n)):
+        open(skipped + str(n), 'w').close()
+        continue
+    doc = json.dumps({'fulltitle': 'file %d' % n, 'original_url': link(n), 'webpage_url': link(n),
+                      'playlist_index': n, 'thumbnail': cover, 'description': 'Show notes. ' * 500,
+                      'formats': [{'format_id': '140'}]})
+    half = len(doc) // 2
+    sys.stdout.write(doc[:half])
+    sys.stdout.flush()
+    time.sleep(0.001)
+    sys.stdout.write(doc[half:] + '\n')
+    sys.stdout.flush()
+)PY");
+        return written ? engine : QString();
+    }
+
+    QList<QStringList> FeedEngineCalls(const QString &engine)
+    {
+        QList<QStringList> calls;
+        QFile f(engine + QStringLiteral(".calls"));
+        if (!f.open(QIODevice::ReadOnly))
+            return calls;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (!line.trimmed().isEmpty())
+                calls << QJsonDocument::fromJson(line).toVariant().toStringList();
+        return calls;
+    }
+
+    // A feed whose episodes come in while the cover is being fetched (which lets the event
+    // loop run): every document the engine wrote makes its row, in the feed's order, with no
+    // failure and no second run; the one cover is fetched once (at most once per run, when
+    // runs side by side ask for it at the same time).
+    // With more than one slot (and no rows before their details) the runs over the feed
+    // begin beside its listing, each for every other entry; what they write before the
+    // listing has ended waits for it.
+    void feedDocumentsArrivingDuringAFetchAreAllKept_data()
+    {
+        QTest::addColumn<int>("slots");
+        QTest::addColumn<bool>("listingFirst");
+        QTest::addColumn<int>("listingMs");
+        QTest::addColumn<QStringList>("runs");
+        QTest::newRow("one run") << 1 << false << 0 << QStringList{QStringLiteral("1-120")};
+        QTest::newRow("two runs beside the listing") << 2 << false << 0
+                                                     << QStringList{QStringLiteral("1::2"), QStringLiteral("2::2")};
+        QTest::newRow("two runs beside a slow listing") << 2 << false << 1500
+                                                        << QStringList{QStringLiteral("1::2"), QStringLiteral("2::2")};
+        QTest::newRow("rows first, two runs") << 2 << true << 0
+                                              << QStringList{QStringLiteral("1-60"), QStringLiteral("61-120")};
+    }
+    void feedDocumentsArrivingDuringAFetchAreAllKept()
+    {
+        QFETCH(int, slots);
+        QFETCH(bool, listingFirst);
+        QFETCH(int, listingMs);
+        QFETCH(QStringList, runs);
+        NewCore(YoutubeLikeCatalogue());
+        SetProcessCount(slots);
+        const int count = 120;
+        const QString engine = WriteFeedEngine(count, {}, {}, listingMs);
+        QVERIFY(!engine.isEmpty());
+        FCore->YTDlpPath = engine;
+        TVideoAdder adder(*FCore);
+        adder.ListingFirst = listingFirst;
+        QStringList fetched;
+        adder.FileFetcher = [&](const QString &url, const QString &, const QString &path, QString &) {
+            fetched << url;
+            // As the real transfer does: the event loop runs while the picture comes.
+            QTest::qWait(2);
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly))
+                f.write("not a picture");
+        };
+        QCOMPARE(adder.AddPlaylistOrUser(QStringLiteral("https://cdn.example/feed.xml")), 0);
+        if (listingFirst)
+            QVERIFY(QTest::qWaitFor([&] { return adder.Details().PendingCount() == 0; }, 60000));
+        QCOMPARE(FCore->Rows.Count(), count);
+        for (int i = 0; i < count; ++i) {
+            const TVideoInfo &video = *FCore->Rows.At(i)->Video();
+            QCOMPARE(video.Title, QStringLiteral("Episode %1").arg(i + 1));
+            QCOMPARE(video.PlaylistIndex, i + 1);
+            QVERIFY2(!video.DetailsPending && !FCore->Rows.At(i)->InterfaceFormats.isEmpty(), qPrintable(video.Title));
+        }
+        QCOMPARE(ErrorCount(), 0);
+        // The listing and one run per slot, nothing asked twice.
+        QStringList asked;
+        for (const QStringList &call : FeedEngineCalls(engine))
+            if (!call.contains(QStringLiteral("--flat-playlist")))
+                asked << call.value(call.indexOf(QStringLiteral("--playlist-items")) + 1);
+        asked.sort();
+        QCOMPARE(asked, runs);
+        QCOMPARE(FeedEngineCalls(engine).size(), 1 + slots);
+        QVERIFY2(!fetched.isEmpty() && fetched.size() <= slots, qPrintable(QString::number(fetched.size())));
+        QCOMPARE(QSet<QString>(fetched.cbegin(), fetched.cend()), QSet<QString>{QStringLiteral("https://cdn.example/cover.jpg")});
+        // Rows that share the cover share its scaled file.
+        QSet<QString> files;
+        for (const TVideoInfoPtr &video : FCore->Rows.Videos())
+            files.insert(video->ImagePath);
+        QVERIFY(!files.contains(QString()));
+        QVERIFY(files.size() <= slots);
+
+        // The same feed again: its entries are in the list already, so whatever began
+        // beside the listing is ended and nothing is added or failed.
+        if (!listingFirst) {
+            QCOMPARE(adder.AddPlaylistOrUser(QStringLiteral("https://cdn.example/feed.xml")), 0);
+            QCOMPARE(FCore->Rows.Count(), count);
+            QCOMPARE(ErrorCount(), 0);
+        }
+    }
+
+    // Entries the engine went past are tried again at once, each as soon as it is missed
+    // (not in one run after the first has ended); one that the engine never gives fails
+    // alone, named by the listing's title, and the others are all added.
+    void missedEntriesAreTriedAgainAtOnce_data()
+    {
+        QTest::addColumn<bool>("listingFirst");
+        QTest::newRow("learned before the rows") << false;
+        QTest::newRow("rows first") << true;
+    }
+    void missedEntriesAreTriedAgainAtOnce()
+    {
+        QFETCH(bool, listingFirst);
+        NewCore(YoutubeLikeCatalogue());
+        SetProcessCount(1);
+        const int count = 120;
+        const QString engine = WriteFeedEngine(count, {3, 100}, {50});
+        QVERIFY(!engine.isEmpty());
+        FCore->YTDlpPath = engine;
+        TVideoAdder adder(*FCore);
+        adder.ListingFirst = listingFirst;
+        adder.FileFetcher = [](const QString &, const QString &, const QString &, QString &error) {
+            error = QStringLiteral("no picture");
+        };
+        QStringList failed;
+        adder.EntryFailed = [&](const QString &name) { failed << name; };
+        const int problems = adder.AddPlaylistOrUser(QStringLiteral("https://cdn.example/feed.xml"));
+        if (listingFirst)
+            QVERIFY(QTest::qWaitFor([&] { return adder.Details().PendingCount() == 0; }, 60000));
+        else
+            QCOMPARE(problems, 1);
+        QCOMPARE(failed, QStringList{QStringLiteral("Episode 50 (https://cdn.example/ep/50.mp3)")});
+        QCOMPARE(FCore->Rows.Count(), listingFirst ? count : count - 1);
+        int learned = 0;
+        for (const TVideoInfoPtr &video : FCore->Rows.Videos())
+            learned += video->InterfaceFormats.isEmpty() ? 0 : 1;
+        QCOMPARE(learned, count - 1);
+        QCOMPARE(ErrorCount(), 1);
+        bool named = false;
+        for (const TLogItem &item : FCore->Logs())
+            named = named || (item.LogType == ltError && item.Msg.endsWith(QStringLiteral(" Episode 50 (https://cdn.example/ep/50.mp3)")));
+        QVERIFY(named);
+        // The listing, the run over all entries, then the second runs: the third entry's
+        // alone, as soon as it was missed (long before the first run reached the hundredth),
+        // the later misses in the next ones; the one never given is not asked a third time.
+        QStringList asked;
+        for (const QStringList &call : FeedEngineCalls(engine).mid(1))
+            asked << call.value(call.indexOf(QStringLiteral("--playlist-items")) + 1);
+        QVERIFY2(asked.size() >= 3 && asked.at(0) == QLatin1String("1-120") && asked.at(1) == QLatin1String("3"),
+                 qPrintable(asked.join(u' ')));
+        QList<int> again;
+        for (const QString &items : asked.mid(1))
+            for (int place : ItemRanges::Parse(items, count))
+                again << place;
+        QCOMPARE(again, (QList<int>{3, 50, 100}));
     }
 
     // The window's way: rows at once from the listing, their formats learned afterwards;

@@ -26,6 +26,8 @@ struct TPlaylistDetails::TRun
     TSettings Settings;
     std::unique_ptr<TVideoInfoBatchExtractProcess> Process;
     bool Ended = false;
+    // A run of second attempts: it takes no slot of its own.
+    bool Retry = false;
 };
 
 TPlaylistDetails::TPlaylistDetails(TAppCore &Core, TVideoAdder &Adder) : FCore(Core), FAdder(Adder) {}
@@ -38,6 +40,7 @@ TPlaylistDetails::~TPlaylistDetails()
 void TPlaylistDetails::StopAll()
 {
     FQueue.clear();
+    FRetries.clear();
     for (const auto &run : FRuns)
         if (run->Process && !run->Ended)
             run->Process->Stop();
@@ -47,7 +50,7 @@ void TPlaylistDetails::StopAll()
 
 int TPlaylistDetails::PendingCount() const
 {
-    int n = int(FQueue.size());
+    int n = int(FQueue.size() + FRetries.size());
     for (const auto &run : FRuns)
         if (!run->Ended)
             n += int(run->Wanted.size());
@@ -63,12 +66,14 @@ void TPlaylistDetails::Add(const QString &PlaylistLink, const QList<TWanted> &Wa
 
 void TPlaylistDetails::Hurry(const TVideoInfoPtr &Video)
 {
-    for (qsizetype i = 0; i < FQueue.size(); ++i) {
-        if (FQueue.at(i).second.Video == Video) {
-            const auto entry = FQueue.takeAt(i);
-            // A run of its own, beside the others: the user waits for this one.
-            StartRun(entry.first, {entry.second});
-            return;
+    for (QList<QPair<QString, TWanted>> *waiting : {&FQueue, &FRetries}) {
+        for (qsizetype i = 0; i < waiting->size(); ++i) {
+            if (waiting->at(i).second.Video == Video) {
+                const auto entry = waiting->takeAt(i);
+                // A run of its own, beside the others: the user waits for this one.
+                StartRun(entry.first, {entry.second}, entry.second.Second);
+                return;
+            }
         }
     }
     for (const auto &run : FRuns)
@@ -115,9 +120,26 @@ void TPlaylistDetails::SchedulePump()
 void TPlaylistDetails::Pump()
 {
     FRuns.erase(std::remove_if(FRuns.begin(), FRuns.end(), [](const auto &run) { return run->Ended; }), FRuns.end());
+    const bool retrying = std::any_of(FRuns.cbegin(), FRuns.cend(), [](const auto &run) { return run->Retry; });
+    if (!FRetries.isEmpty() && !retrying) {
+        // Second attempts of one playlist in one run, in ascending places; the others (and
+        // those that fail meanwhile) go in the next one.
+        const QString link = FRetries.first().first;
+        QList<TWanted> again;
+        for (qsizetype i = 0; i < FRetries.size();) {
+            if (FRetries.at(i).first == link)
+                again.append(FRetries.takeAt(i).second);
+            else
+                ++i;
+        }
+        if (!link.isEmpty())
+            std::sort(again.begin(), again.end(),
+                      [](const TWanted &a, const TWanted &b) { return a.Entry.Index < b.Entry.Index; });
+        StartRun(link, again, true);
+    }
     const TSettings settings = FCore.SettingsManager ? FCore.SettingsManager->Settings() : TSettings();
     const int slots = std::max(1, settings.ProcessCount);
-    int running = int(FRuns.size());
+    int running = int(std::count_if(FRuns.cbegin(), FRuns.cend(), [](const auto &run) { return !run->Retry; }));
     while (!FQueue.isEmpty() && running < slots) {
         // One range per free slot: the waiting entries shared out evenly, nearest first.
         const int free = slots - running;
@@ -137,13 +159,14 @@ void TPlaylistDetails::Pump()
     }
 }
 
-void TPlaylistDetails::StartRun(const QString &PlaylistLink, const QList<TWanted> &Wanted)
+void TPlaylistDetails::StartRun(const QString &PlaylistLink, const QList<TWanted> &Wanted, bool Retry)
 {
     if (Wanted.isEmpty())
         return;
     auto run = std::make_unique<TRun>();
     run->PlaylistLink = PlaylistLink;
     run->Wanted = Wanted;
+    run->Retry = Retry;
     run->Settings = FCore.SettingsManager ? FCore.SettingsManager->Settings() : TSettings();
     QStringList links;
     QList<int> items;
@@ -188,7 +211,9 @@ void TPlaylistDetails::Settle(TRun &Run, int Index, const QString *Json, const Q
         Log(QStringLiteral("TPlaylistDetails: trying again: ") + error, QStringLiteral("Info"));
         TWanted again = wanted;
         again.Second = true;
-        FQueue.prepend(qMakePair(Run.PlaylistLink, again));
+        FRetries.append(qMakePair(Run.PlaylistLink, again));
+        // From the event loop: this runs inside the run's own event.
+        SchedulePump();
         return;
     }
     FAdder.DetailsFailed(wanted.Video, error);

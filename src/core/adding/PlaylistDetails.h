@@ -18,6 +18,8 @@ class TVideoInfoBatchExtractProcess;
 // straight from a playlist's listing. The engine learns them in its own stride: one
 // "-j PLAYLIST --playlist-items RANGE" run per slot, the nearest rows first. A row that
 // is needed now (about to download, its choices opened) is learned ahead of the others.
+// A row whose run failed in a way another run may mend is tried again at once, in a run
+// beside the others (one such run at a time).
 class TPlaylistDetails : public QObject
 {
     Q_OBJECT
@@ -48,13 +50,15 @@ private:
     struct TRun;
     void Pump();
     void SchedulePump();
-    void StartRun(const QString &PlaylistLink, const QList<TWanted> &Wanted);
+    void StartRun(const QString &PlaylistLink, const QList<TWanted> &Wanted, bool Retry = false);
     void Settle(TRun &Run, int Index, const QString *Json, const QString &ErrorMsg);
 
     TAppCore &FCore;
     TVideoAdder &FAdder;
     // Waiting videos, nearest first, each with its playlist.
     QList<QPair<QString, TWanted>> FQueue;
+    // Videos waiting for their second attempt, each with its playlist.
+    QList<QPair<QString, TWanted>> FRetries;
     std::vector<std::unique_ptr<TRun>> FRuns;
     bool FPumpScheduled = false;
 };

@@ -5,23 +5,32 @@
 #include "core/video/VideoInfo.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TAppCore;
 class TPlaylistDetails;
+class TVideoInfoBatchExtractProcess;
 class TVideoItem;
 
+// Engine runs over a playlist begun beside its listing, the k-th (from 0) for every n-th
+// entry from entry k + 1, n being their number (TVideoInfoBatchExtractProcess strides).
+using TPlaylistStrides = std::vector<std::unique_ptr<TVideoInfoBatchExtractProcess>>;
+
 // The playlist a list of links came from: its address and, parallel to the links, what
-// its listing says of each entry.
+// its listing says of each entry; and the runs over it already going, if any, which the
+// learning of the entries takes over (it leaves Strides empty).
 struct TPlaylistSource
 {
     QString Link;
     TPlaylistEntryList Entries;
+    TPlaylistStrides *Strides = nullptr;
 };
 
 // What a saved list brings back for a row beside its video: the conversion it had
@@ -123,6 +132,9 @@ public:
 
     // "https://<host>/watch?v=<id>", the id percent-encoded as a query value.
     static QString WatchPageLink(const QString &Host, const QString &Id);
+    // How a log line names an entry: "Title (link)", or the link alone, shown without the
+    // data the engine attaches to a feed's entries.
+    static QString EntryName(const QString &Title, const QString &Link);
 
     // Fills the conversion templates of the row at an index. Unset: the catalogue's rule
     // (FillRowEncodingTemplates).
@@ -136,12 +148,19 @@ public:
     std::function<bool(const TPlaylistEntryList &Entries, TPlaylistEntryList &Chosen)> PickEntries;
     // Rows of a playlist straight from its listing, details later (the window).
     bool ListingFirst = false;
+    // An entry of a playlist (or a line of a batch) could not be added; Name as EntryName
+    // gives it. For a summary at the end (the headless program's last line).
+    std::function<void(const QString &Name)> EntryFailed;
     // Replaces the thumbnail download (tests). Unset: the HTTP downloader.
     std::function<void(const QString &url, const QString &userAgent, const QString &filePath, QString &errorMsg)>
         FileFetcher;
 
 private:
     const TSettings &Settings() const;
+    // AddPlaylistEntries with the runs over the playlist begun beside its listing.
+    int AddPlaylistEntries(const QString &PlaylistLink, const TPlaylistEntryList &Entries, TPlaylistStrides *Strides);
+    // Runs over the playlist to begin beside its listing (none where they cannot help).
+    TPlaylistStrides StartStrides(const QString &Link);
     // Text that is no link gets an error box; a link already listed gets a note. True
     // when the text is refused.
     bool RefuseLink(const QString &Text);
@@ -163,4 +182,6 @@ private:
     TAppCore &FCore;
     TSettings FFallbackSettings;
     std::unique_ptr<TPlaylistDetails> FDetails;
+    // Pictures fetched for the documents read so far, by address (see TJsonParser).
+    QHash<QString, QString> FPictures;
 };

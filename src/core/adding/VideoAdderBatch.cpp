@@ -125,14 +125,25 @@ bool TVideoAdder::ExtractVideoInfos(const QStringList &Links,
         QList<int> Indices;
         bool Second = false;
         std::unique_ptr<TVideoInfoBatchExtractProcess> Process;
-        QList<int> Retry;
         bool Ended = false;
     };
     std::vector<std::unique_ptr<TJob>> jobs;
+    // Links whose first run failed in a way another run may mend, waiting for it.
+    QList<int> retry;
     const int parallel = std::max(1, Settings().ProcessCount);
-    const int chunks = std::min(parallel, int(misses.size()));
+    // Runs over the playlist begun beside its listing serve its entries when every entry
+    // is to be learned by the engine; otherwise (entries skipped, or from the cache) they
+    // go, and ranges of the wanted entries are learned instead.
+    TPlaylistStrides strides;
+    if (Source && Source->Strides) {
+        strides = std::move(*Source->Strides);
+        Source->Strides->clear();
+    }
     if (Source && Source->Entries.size() != Links.size())
         Source = nullptr;
+    if (!Source || misses.size() != count)
+        strides.clear();
+    const int chunks = strides.empty() ? std::min(parallel, int(misses.size())) : 0;
     for (int c = 0; c < chunks; ++c) {
         auto job = std::make_unique<TJob>();
         if (Source) {
@@ -150,31 +161,19 @@ bool TVideoAdder::ExtractVideoInfos(const QStringList &Links,
         jobs.push_back(std::move(job));
     }
 
-    const auto startJob = [&](TJob &job) {
-        QStringList links;
-        for (int i : std::as_const(job.Indices))
-            links.append(Links.at(i));
-        job.Process =
-            std::make_unique<TVideoInfoBatchExtractProcess>(links, FCore.GetEnginePath(), FCore.TempFolder, Settings(),
-                                                            FCore.EngineFacts);
-        if (Source) {
-            QList<int> items;
-            for (int i : std::as_const(job.Indices))
-                items.append(Source->Entries.at(i).Index);
-            job.Process->SetPlaylist(Source->Link, items);
-        }
+    const auto bindJob = [&](TJob &job) {
         TJob *j = &job;
         job.Process->OnDocument = [&, j](int k, const QString &json) {
             const int i = j->Indices.at(k);
             QString error;
-            bool retry = false;
-            const TVideoInfoPtr video = ParseDocument(Links.at(i), json, catalogue, error, retry);
+            bool again = false;
+            const TVideoInfoPtr video = ParseDocument(Links.at(i), json, catalogue, error, again);
             if (video && Source)
                 ApplyListing(*video, Source->Entries.at(i));
             if (video) {
                 settle(i, TResult{rsVideo, video, SaveDocument(json), QString()});
-            } else if (retry && !j->Second) {
-                j->Retry.append(i);
+            } else if (again && !j->Second) {
+                retry.append(i);
             } else {
                 settle(i, TResult{rsFailed, nullptr, QString(), error});
             }
@@ -183,30 +182,87 @@ bool TVideoAdder::ExtractVideoInfos(const QStringList &Links,
             const int i = j->Indices.at(k);
             if (!j->Second && TVideoInfoBatchExtractProcess::IsRetryableError(error)) {
                 Log(QStringLiteral("ExtractVideoInfos: trying again: ") + error, QStringLiteral("Info"));
-                j->Retry.append(i);
+                retry.append(i);
                 return;
             }
             settle(i, TResult{rsFailed, nullptr, QString(), error});
         };
         job.Process->OnFinished = [j] { j->Ended = true; };
+    };
+    const auto jobLinks = [&](const TJob &job) {
+        QStringList links;
+        for (int i : std::as_const(job.Indices))
+            links.append(Links.at(i));
+        return links;
+    };
+    const auto jobItems = [&](const TJob &job) {
+        QList<int> items;
+        for (int i : std::as_const(job.Indices))
+            items.append(Source->Entries.at(i).Index);
+        return items;
+    };
+    const auto startJob = [&](TJob &job) {
+        job.Process = std::make_unique<TVideoInfoBatchExtractProcess>(jobLinks(job), FCore.GetEnginePath(),
+                                                                      FCore.TempFolder, Settings(), FCore.EngineFacts);
+        if (Source)
+            job.Process->SetPlaylist(Source->Link, jobItems(job));
+        bindJob(job);
         job.Process->Start();
     };
-    // Starts waiting runs while fewer than the allowed number work; queues the second
-    // attempts of runs that ended. True while any run is left.
-    const auto pump = [&] {
-        for (size_t n = 0; n < jobs.size(); ++n) {
-            TJob &job = *jobs[n];
-            if (job.Ended && !job.Retry.isEmpty()) {
-                auto again = std::make_unique<TJob>();
-                again->Indices = job.Retry;
-                again->Second = true;
-                job.Retry.clear();
-                jobs.push_back(std::move(again));
+    // Each run begun beside the listing serves the entries of its stride; one that was
+    // ended before the listing came is started again for them like any other.
+    std::vector<bool> covered(size_t(std::max(count, 0)), strides.empty());
+    for (size_t k = 0; k < strides.size(); ++k) {
+        const int first = int(k) + 1;
+        const int step = int(strides.size());
+        auto job = std::make_unique<TJob>();
+        for (int i = 0; i < count; ++i) {
+            const int place = Source->Entries.at(i).Index;
+            if (place >= first && (place - first) % step == 0) {
+                job->Indices.append(i);
+                covered[size_t(i)] = true;
             }
+        }
+        std::unique_ptr<TVideoInfoBatchExtractProcess> process = std::move(strides[k]);
+        if (job->Indices.isEmpty())
+            continue; // nothing there: the run goes now
+        if (!process->Dropped()) {
+            job->Process = std::move(process);
+            bindJob(*job);
+            job->Process->SetEntries(jobLinks(*job), jobItems(*job));
+        }
+        jobs.push_back(std::move(job));
+    }
+    if (!strides.empty()) {
+        // Entries numbered outside every stride get a run of their own.
+        auto rest = std::make_unique<TJob>();
+        for (int i = 0; i < count; ++i)
+            if (!covered[size_t(i)])
+                rest->Indices.append(i);
+        if (!rest->Indices.isEmpty())
+            jobs.push_back(std::move(rest));
+    }
+    strides.clear();
+    // Starts waiting runs while fewer than the allowed number work, and a second attempt
+    // as soon as a link needs one. True while any run is left.
+    const auto pump = [&] {
+        bool retrying = false;
+        for (const auto &job : jobs)
+            retrying = retrying || (job->Second && job->Process && !job->Ended);
+        if (!retry.isEmpty() && !retrying) {
+            // At once, beside the runs still going: it is short, and the rows after it wait
+            // for it. One at a time; links that fail meanwhile go in the next one.
+            auto again = std::make_unique<TJob>();
+            again->Indices = retry;
+            std::sort(again->Indices.begin(), again->Indices.end());
+            again->Second = true;
+            retry.clear();
+            jobs.push_back(std::move(again));
+            startJob(*jobs.back());
         }
         int running = 0;
         for (const auto &job : jobs)
-            running += job->Process && !job->Ended ? 1 : 0;
+            running += !job->Second && job->Process && !job->Ended ? 1 : 0;
         for (const auto &job : jobs) {
             if (running >= parallel)
                 break;
@@ -215,6 +271,8 @@ bool TVideoAdder::ExtractVideoInfos(const QStringList &Links,
                 ++running;
             }
         }
+        if (!retry.isEmpty())
+            return true;
         for (const auto &job : jobs)
             if (!job->Ended)
                 return true;

@@ -159,6 +159,8 @@ TVideoInfoPtr TVideoAdder::ParseDocument(const QString &Link, const QString &Jso
         if (FileFetcher)
             parser.SetFileFetcher(FileFetcher);
         parser.SetAbortFlag(&FCore.AbortCurrentProgress);
+        // A feed's episodes mostly show the show's one cover: fetched and shrunk once.
+        parser.SetPictureCache(&FPictures);
         parser.ParseJson(Json, *video, FCore.Webp2JpegPath);
     } catch (const std::exception &e) {
         LogException(QStringLiteral("TVideoAdder.ParseDocument"), e);

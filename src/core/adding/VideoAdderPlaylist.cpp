@@ -11,6 +11,7 @@
 #include "core/settings/SettingsManager.h"
 #include "core/engine/FailureReason.h"
 #include "core/collections/PlaylistExtractProcess.h"
+#include "core/video/VideoInfoBatchExtractProcess.h"
 #include "core/log/FileLogger.h"
 #include "core/util/Methods.h"
 #include "core/util/Wait.h"
@@ -20,6 +21,13 @@
 #include <memory>
 
 // Playlists, channels and feeds: the engine's flat listing, then the entries.
+
+QString TVideoAdder::EntryName(const QString &Title, const QString &Link)
+{
+    const QString link = SameLinkKey(Link);
+    const QString title = Title.trimmed();
+    return title.isEmpty() ? link : title + QStringLiteral(" (") + link + QLatin1Char(')');
+}
 
 int TVideoAdder::AddPlaylistOrUser(const QString &Link)
 {
@@ -38,8 +46,11 @@ int TVideoAdder::AddPlaylistOrUser(const QString &Link)
     FCore.WaitForEngineProbe();
     auto process =
         std::make_unique<TPlaylistExtractProcess>(Link, FCore.GetEnginePath(), Settings(), FCore.EngineFacts);
+    // Declared after the listing, so they go first: releasing a run ends its process tree.
+    TPlaylistStrides strides;
     try {
         process->Start();
+        strides = StartStrides(Link);
         const bool done = WaitWhile(
             [&] {
                 view->SetProgressText(QStringLiteral("Found ") + QString::number(process->IdCount())
@@ -48,21 +59,26 @@ int TVideoAdder::AddPlaylistOrUser(const QString &Link)
             },
             VideoAdderShared::PlaylistPollMs, &FCore.AbortCurrentProgress);
         if (done) {
-            failures += AddPlaylistEntries(Link, process->Entries());
+            // Read once: a long feed's listing is megabytes of show notes.
+            const TPlaylistEntryList entries = process->Entries();
+            failures += AddPlaylistEntries(Link, entries, &strides);
             // The engine's own errors about the listing (a private playlist, a bad link),
             // with the plain-words reason where the program knows one.
             QStringList problems = process->ErrorLines();
-            if (problems.isEmpty() && process->Ids().isEmpty() && !process->ErrorMsg().isEmpty())
+            if (problems.isEmpty() && entries.isEmpty() && !process->ErrorMsg().isEmpty())
                 problems.append(process->ErrorMsg());
             for (const QString &problem : std::as_const(problems)) {
                 const QString why = ExplainEngineError(problem);
                 FCore.AddToLog((why.isEmpty() ? problem : why + QStringLiteral(" (") + problem + QLatin1Char(')'))
                                    + QLatin1Char(' ') + Link,
                                ltError);
+                if (EntryFailed)
+                    EntryFailed(Link);
                 ++failures;
             }
         } else {
             process->Stop();
+            strides.clear();
             const TPlaylistEntryList found = process->Entries();
             if (!found.isEmpty() && view->Confirm(QStringLiteral("Program found some links. Would you like to add them?"), QStringLiteral("Add Links"))) {
                 FCore.AbortCurrentProgress = false;
@@ -74,6 +90,7 @@ int TVideoAdder::AddPlaylistOrUser(const QString &Link)
     } catch (const std::exception &e) {
         LogException(QStringLiteral("TVideoAdder.AddPlaylistOrUser"), e);
     }
+    strides.clear();
     // The engine is released only once its end has been handled.
     WaitWhile([&process] { return process->IsRunning(); }, VideoAdderShared::PlaylistPollMs);
     process.reset();
@@ -97,18 +114,48 @@ void TVideoAdder::AddVideoIds(const QStringList &Ids, int &Failures, const QStri
             if (FCore.AbortCurrentProgress)
                 return;
             ++Failures;
-            const QString link = links.value(Index);
-            const QString title = Index >= 0 && Index < Titles.size() ? Titles.at(Index).trimmed() : QString();
-            FCore.AddToLog(ErrorMsg + QLatin1Char(' ')
-                               + (title.isEmpty() ? link : title + QStringLiteral(" (") + link + QLatin1Char(')')),
-                           ltError);
+            const QString name =
+                EntryName(Index >= 0 && Index < Titles.size() ? Titles.at(Index) : QString(), links.value(Index));
+            FCore.AddToLog(ErrorMsg + QLatin1Char(' ') + name, ltError);
+            if (EntryFailed)
+                EntryFailed(name);
         });
     } catch (const std::exception &e) {
         LogException(QStringLiteral("TVideoAdder.AddVideoIds"), e);
     }
 }
 
+TPlaylistStrides TVideoAdder::StartStrides(const QString &Link)
+{
+    // The entries' documents begin to come while the listing still runs: the runs that
+    // would wait for it (one per slot, each for every n-th entry) start beside it. Only
+    // where every entry is learned before its row and all of them are wanted (no picker),
+    // with more than one slot (the listing takes one for its short time), and not when the
+    // cache service may know the videos.
+    const TSettings &settings = Settings();
+    TPlaylistStrides strides;
+    const bool cache = settings.UseOnlineCache && !settings.Services.VideoInfoCacheUrl.trimmed().isEmpty();
+    if (ListingFirst || PickEntries || settings.ProcessCount < 2 || cache
+        || !TVideoInfoBatchExtractProcess::TakesStrides(settings, FCore.EngineFacts))
+        return strides;
+    const int step = settings.ProcessCount;
+    for (int k = 0; k < step; ++k) {
+        auto run = std::make_unique<TVideoInfoBatchExtractProcess>(QStringList(), FCore.GetEnginePath(),
+                                                                   FCore.TempFolder, settings, FCore.EngineFacts);
+        run->SetPlaylistStride(Link, k + 1, step);
+        run->Start();
+        strides.push_back(std::move(run));
+    }
+    return strides;
+}
+
 int TVideoAdder::AddPlaylistEntries(const QString &PlaylistLink, const TPlaylistEntryList &Entries)
+{
+    return AddPlaylistEntries(PlaylistLink, Entries, nullptr);
+}
+
+int TVideoAdder::AddPlaylistEntries(const QString &PlaylistLink, const TPlaylistEntryList &Entries,
+                                    TPlaylistStrides *Strides)
 {
     TPlaylistEntryList chosen = Entries;
     // Entries that are not picked are never learned or fetched.
@@ -147,7 +194,7 @@ int TVideoAdder::AddPlaylistEntries(const QString &PlaylistLink, const TPlaylist
     ProcessPendingEvents();
     if (FCore.AbortCurrentProgress)
         return 0;
-    const TPlaylistSource source{PlaylistLink, chosen};
+    const TPlaylistSource source{PlaylistLink, chosen, Strides};
     try {
         ExtractVideoInfos(
             links,
@@ -155,11 +202,11 @@ int TVideoAdder::AddPlaylistEntries(const QString &PlaylistLink, const TPlaylist
                 if (FCore.AbortCurrentProgress)
                     return;
                 ++failures;
-                const QString link = links.value(Index);
-                const QString title = chosen.value(Index).Title.trimmed();
-                FCore.AddToLog(ErrorMsg + QLatin1Char(' ')
-                                   + (title.isEmpty() ? link : title + QStringLiteral(" (") + link + QLatin1Char(')')),
-                               ltError);
+                // Named as the listing names it, so one entry that fails among many is found.
+                const QString name = EntryName(chosen.value(Index).Title, links.value(Index));
+                FCore.AddToLog(ErrorMsg + QLatin1Char(' ') + name, ltError);
+                if (EntryFailed)
+                    EntryFailed(name);
             },
             &source);
     } catch (const std::exception &e) {
@@ -265,7 +312,10 @@ bool TVideoAdder::ApplyDetails(const TVideoInfoPtr &Video, const TPlaylistEntry 
 void TVideoAdder::DetailsFailed(const TVideoInfoPtr &Video, const QString &ErrorMsg)
 {
     Video->DetailsPending = false;
-    LogAddFailure(ErrorMsg, Video->Title + QStringLiteral(" (") + Video->Url + QLatin1Char(')'));
+    const QString name = EntryName(Video->Title, Video->Url);
+    LogAddFailure(ErrorMsg, name);
+    if (EntryFailed)
+        EntryFailed(name);
     const qsizetype index = FCore.Rows.IndexOfVideo(Video);
     if (index < 0 || index >= FCore.Rows.Count())
         return;

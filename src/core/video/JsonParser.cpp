@@ -432,6 +432,21 @@ void TJsonParser::DoDownloadThumbnail(const QStringList &candidates, QString &er
 {
     Log(QStringLiteral("DoDownloadThumbnail invoked."), kInfo);
     const QString dir = QDir(FTempDir).absolutePath();
+    if (FPictures && !candidates.isEmpty()) {
+        const auto known = FPictures->constFind(candidates.first());
+        if (known != FPictures->cend() && (known->isEmpty() || QFileInfo::exists(*known))) {
+            videoInfo.ImagePath = *known;
+            return;
+        }
+    }
+    // What the first address gave, for the documents after this one.
+    const auto remember = [&](const QString &path) {
+        if (!FPictures || candidates.isEmpty() || Aborted())
+            return;
+        if (FPictures->size() >= MaxCachedPictures)
+            FPictures->clear();
+        FPictures->insert(candidates.first(), path);
+    };
     for (const QString &candidate : candidates) {
         try {
             const QString url = StripUrlQuery(candidate);
@@ -448,6 +463,7 @@ void TJsonParser::DoDownloadThumbnail(const QStringList &candidates, QString &er
                     const QString jpegPath = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".jpeg");
                     TImageResizer::Resize(jpegPath, 84);
                     videoInfo.ImagePath = jpegPath;
+                    remember(jpegPath);
                     return;
                 }
             } else {
@@ -460,6 +476,7 @@ void TJsonParser::DoDownloadThumbnail(const QStringList &candidates, QString &er
                 if (errorMsg.isEmpty()) {
                     TImageResizer::Resize(jpegPath, 84);
                     videoInfo.ImagePath = jpegPath;
+                    remember(jpegPath);
                     return;
                 }
             }
@@ -468,4 +485,6 @@ void TJsonParser::DoDownloadThumbnail(const QStringList &candidates, QString &er
             Log(QStringLiteral("Cannot download ") + candidate + QLatin1Char(' ') + errorMsg, kError);
         }
     }
+    // An address that gives no picture is not asked again for every video that names it.
+    remember(QString());
 }

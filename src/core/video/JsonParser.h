@@ -54,6 +54,11 @@ public:
     void SetFileFetcher(TFileFetcher fetcher) { FFetcher = std::move(fetcher); }
     // The caller's abort flag (Abort button, signal): it ends a thumbnail download at once.
     void SetAbortFlag(const std::atomic<bool> *Flag) { FAbortFlag = Flag; }
+    // Pictures of earlier documents by address (the shrunk file, or empty for an address
+    // that gave none): videos with the same picture, as a feed's episodes with the show's
+    // cover, share one fetch and one file. The map must outlive the parser.
+    void SetPictureCache(QHash<QString, QString> *Cache) { FPictures = Cache; }
+    static constexpr qsizetype MaxCachedPictures = 4096;
 
     // What a document tells of its video besides its streams: the title a row shows and a
     // file is named by (the uploader in front where the title lacks it), and the fields a
@@ -84,4 +89,5 @@ private:
     TLangCodeList FKnownLangCodes;
     TFileFetcher FFetcher;
     const std::atomic<bool> *FAbortFlag = nullptr;
+    QHash<QString, QString> *FPictures = nullptr;
 };

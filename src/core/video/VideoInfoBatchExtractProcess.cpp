@@ -8,6 +8,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -25,7 +26,14 @@ TVideoInfoBatchExtractProcess::TVideoInfoBatchExtractProcess(const QStringList &
     FProcess->SetProgram(BackendPath);
     FProcess->OnRead = [this](const QString &Text, bool StartsNewLine) { OnProcessRead(Text, StartsNewLine); };
     FProcess->OnTerminate = [this](quint32 ExitCode) { OnProcessTerminate(ExitCode); };
+    ResetLinks();
+}
+
+void TVideoInfoBatchExtractProcess::ResetLinks()
+{
     FOutcomes.fill(ocNone, FLinks.size());
+    FErrors.clear();
+    FLinkIndex.clear();
     for (int i = 0; i < FLinks.size(); ++i) {
         FErrors.append(QString());
         FLinkIndex[FLinks.at(i).trimmed()].append(i);
@@ -69,6 +77,55 @@ void TVideoInfoBatchExtractProcess::SetPlaylist(const QString &PlaylistLink, con
 {
     FPlaylistLink = PlaylistLink;
     FItems = Items;
+    FItemIndex.clear();
+    for (int i = 0; i < FItems.size(); ++i)
+        FItemIndex[FItems.at(i)].append(i);
+}
+
+void TVideoInfoBatchExtractProcess::SetPlaylistStride(const QString &PlaylistLink, int First, int Step)
+{
+    FPlaylistLink = PlaylistLink;
+    FStride = true;
+    FFirst = std::max(1, First);
+    FStep = std::max(1, Step);
+    FItems.clear();
+    FItemIndex.clear();
+}
+
+void TVideoInfoBatchExtractProcess::SetEntries(const QStringList &Links, const QList<int> &Items)
+{
+    if (!FStride || !FHeld || FDropped || Links.size() != Items.size())
+        return;
+    FLinks = Links;
+    ResetLinks();
+    SetPlaylist(FPlaylistLink, Items);
+    SetOrder();
+    FHeld = false;
+    FHeldBytes = 0;
+    // From the event loop, as every result: the caller finishes its own set-up first.
+    if (!FQueued.empty() || FEnded)
+        ScheduleDelivery();
+}
+
+bool TVideoInfoBatchExtractProcess::TakesStrides(const TSettings &Settings, const TEngineFacts &Engine)
+{
+    const QString version = Engine.YtDlpVersion.trimmed();
+    return !Settings.UseYoutubeDl
+        && (VersionParts(version).isEmpty() || CompareVersions(version, QStringLiteral("2022.06.22")) >= 0);
+}
+
+void TVideoInfoBatchExtractProcess::SetOrder()
+{
+    FOrder.clear();
+    for (int i = 0; i < FLinks.size(); ++i)
+        FOrder.append(i);
+    // The engine asks for a playlist's places in ascending order (see Start).
+    if (!FPlaylistLink.isEmpty() && FItems.size() == FLinks.size())
+        std::stable_sort(FOrder.begin(), FOrder.end(), [this](int a, int b) { return FItems.at(a) < FItems.at(b); });
+    FRank.fill(0, FLinks.size());
+    for (int r = 0; r < FOrder.size(); ++r)
+        FRank[FOrder.at(r)] = r;
+    FSettled = 0;
 }
 
 QString TVideoInfoBatchExtractProcess::BatchLinkProblem(const QString &Link)
@@ -101,14 +158,34 @@ bool TVideoInfoBatchExtractProcess::IsRetryableError(const QString &ErrorMsg)
                        "network is unreachable|incompleteread|HTTP Error (?:429|5\\d\\d)|\\[Errno|"
                        "unable to download (?:json metadata|webpage)(?!: HTTP Error 4)|Unable to get video title"),
         QRegularExpression::CaseInsensitiveOption);
-    return transient.match(ErrorMsg).hasMatch();
+    return transient.match(ErrorMsg).hasMatch() || ErrorMsg == NoDocumentMessage();
+}
+
+QString TVideoInfoBatchExtractProcess::NoDocumentMessage()
+{
+    return QStringLiteral("The engine went past this entry without its information.");
 }
 
 void TVideoInfoBatchExtractProcess::Start()
 {
     FStoppedByUser = false;
     FIsRunning = true;
+    FEnded = false;
+    FQueued.clear();
     FCursor = 0;
+    SetOrder();
+    if (FStride) {
+        FHeld = true;
+        BuildPlaylistArguments(FPlaylistLink, QStringLiteral("%1::%2").arg(FFirst).arg(FStep), FSettings, FEngine,
+                               FArguments, FCmd);
+        Log(QStringLiteral("TVideoInfoBatchExtractProcess.Start stride:") + MaskPassword(FCmd, FSettings.Password.trimmed()),
+            QStringLiteral("Info"));
+        FProcess->SetProgram(FBackendPath);
+        FProcess->SetArguments(FArguments);
+        FProcess->SetCommandText(FCmd);
+        FProcess->Run();
+        return;
+    }
     if (!FPlaylistLink.isEmpty()) {
         if (FItems.size() != FLinks.size() || FItems.isEmpty()) {
             FinishWithoutEngine(QStringLiteral("No entries of the playlist were asked for."));
@@ -171,7 +248,7 @@ void TVideoInfoBatchExtractProcess::FinishWithoutEngine(const QString &ErrorMsg)
         if (FOutcomes.at(i) == ocNone)
             SetError(i, ErrorMsg);
     }
-    ReportFailuresBefore(int(FLinks.size()));
+    ReportFailuresBefore(int(FLinks.size()), ErrorMsg);
     FIsRunning = false;
     if (OnFinished) {
         const auto handler = OnFinished;
@@ -182,7 +259,7 @@ void TVideoInfoBatchExtractProcess::FinishWithoutEngine(const QString &ErrorMsg)
 void TVideoInfoBatchExtractProcess::OnProcessRead(const QString &Text, bool StartsNewLine)
 {
     Q_UNUSED(Text);
-    // Lines are handled from the runner's console output as they complete. No copy of
+    // Lines are taken from the runner's console output as they complete. No copy of
     // the line being written is kept here: a second reference to it would make the runner
     // copy the whole line at every piece, and a long document cost the square of its size.
     if (!StartsNewLine)
@@ -190,10 +267,66 @@ void TVideoInfoBatchExtractProcess::OnProcessRead(const QString &Text, bool Star
     QStringList &kept = FProcess->ConsoleOutput();
     if (kept.size() < 2)
         return;
-    const QString line = std::move(kept[kept.size() - 2]);
+    QString line = std::move(kept[kept.size() - 2]);
     // Only the line being written stays; the runner need not keep a long list of documents.
     kept.erase(kept.begin(), kept.end() - 1);
-    HandleLine(line);
+    QueueLine(std::move(line));
+}
+
+void TVideoInfoBatchExtractProcess::QueueLine(QString Line)
+{
+    if (FHeld) {
+        // Lines of a stride run wait for its entries, within bounds.
+        FHeldBytes += Line.size() * qsizetype(sizeof(QChar));
+        if (FHeldBytes > MaxHeldBytes) {
+            Log(QStringLiteral("TVideoInfoBatchExtractProcess: a stride run waited too long for its entries"),
+                QStringLiteral("Warning"));
+            FDropped = true;
+            FQueued.clear();
+            Stop();
+            return;
+        }
+    }
+    FQueued.push_back(std::move(Line));
+    ScheduleDelivery();
+}
+
+void TVideoInfoBatchExtractProcess::ScheduleDelivery()
+{
+    // Not from inside the runner's read event: a handler that lets the event loop run
+    // there would have the runner apply the next piece before the rest of this one.
+    if (FHeld || FDelivering || FDeliveryScheduled)
+        return;
+    FDeliveryScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FDeliveryScheduled = false;
+            DeliverQueued();
+        },
+        Qt::QueuedConnection);
+}
+
+void TVideoInfoBatchExtractProcess::DeliverQueued()
+{
+    // A handler waiting with the event loop running brings more lines (and maybe the end
+    // of the run): they wait here, and this loop takes them in order.
+    if (FDelivering || FHeld)
+        return;
+    FDelivering = true;
+    const QPointer<TVideoInfoBatchExtractProcess> alive(this);
+    while (!FQueued.empty() && !FStoppedByUser) {
+        const QString line = std::move(FQueued.front());
+        FQueued.pop_front();
+        HandleLine(line);
+        if (!alive)
+            return;
+    }
+    FDelivering = false;
+    if (FStoppedByUser)
+        FQueued.clear();
+    else if (FEnded && FIsRunning)
+        Finish();
 }
 
 void TVideoInfoBatchExtractProcess::OnProcessTerminate(quint32 ExitCode)
@@ -201,28 +334,33 @@ void TVideoInfoBatchExtractProcess::OnProcessTerminate(quint32 ExitCode)
     if (FFreed)
         return;
     if (FStoppedByUser) {
+        FQueued.clear();
         FBatchFile.reset();
         FIsRunning = false;
         return;
     }
     {
         QStringList &kept = FProcess->ConsoleOutput();
-        const QStringList rest = std::move(kept);
+        QStringList rest = std::move(kept);
         kept.clear();
-        for (const QString &line : rest)
-            HandleLine(line);
+        for (QString &line : rest)
+            FQueued.push_back(std::move(line));
     }
+    FEnded = true;
+    FExitCode = ExitCode;
+    DeliverQueued();
+}
+
+void TVideoInfoBatchExtractProcess::Finish()
+{
     if (!FProcess->ErrorMsg().isEmpty())
         FLastLine = FProcess->ErrorMsg();
     FBatchFile.reset();
-    Log(QStringLiteral("TVideoInfoBatchExtractProcess exit code: ") + QString::number(ExitCode),
+    Log(QStringLiteral("TVideoInfoBatchExtractProcess exit code: ") + QString::number(FExitCode),
         QStringLiteral("Info"));
-    // Links left without any outcome: the run ended before them.
-    for (int i = 0; i < FLinks.size(); ++i) {
-        if (FOutcomes.at(i) == ocNone)
-            SetError(i, ExitCode != 0 && !FLastLine.isEmpty() ? FLastLine : QStringLiteral("Unable to get video title"));
-    }
-    ReportFailuresBefore(int(FLinks.size()));
+    // Links left without any outcome: the run ended before them, or went past them.
+    ReportFailuresBefore(int(FLinks.size()),
+                         FExitCode != 0 && !FLastLine.isEmpty() ? FLastLine : NoDocumentMessage());
     FProcess->ConsoleOutput().clear();
     FIsRunning = false;
     if (OnFinished) {
@@ -248,14 +386,20 @@ void TVideoInfoBatchExtractProcess::HandleLine(const QString &Line)
 
 int TVideoInfoBatchExtractProcess::MatchDocument(const QString &Line) const
 {
+    const auto open = [this](int i) { return FOutcomes.at(i) != ocDocument && FOutcomes.at(i) != ocReported; };
     // Only top-level members are read here: the streams and captions need no tree.
     const QJsonObject doc = QJsonDocument::fromJson(JsonReduce::ForParsing(Line.toUtf8())).object();
-    if (!FItems.isEmpty()) {
+    if (!FItems.isEmpty() || FStride) {
         // Entries of a playlist carry their position in it.
         const int position = doc.value(QLatin1String("playlist_index")).toInt();
-        for (int i = 0; position > 0 && i < FItems.size(); ++i)
-            if (FItems.at(i) == position && FOutcomes.at(i) != ocDocument && FOutcomes.at(i) != ocReported)
+        for (int i : FItemIndex.value(position)) {
+            if (open(i))
                 return i;
+        }
+        // A stride run goes through entries it was not given, and a place it was given
+        // has one document.
+        if (FStride && position > 0)
+            return -1;
     }
     for (const char *key : {"original_url", "webpage_url"}) {
         const QString url = doc.value(QLatin1String(key)).toString().trimmed();
@@ -263,14 +407,14 @@ int TVideoInfoBatchExtractProcess::MatchDocument(const QString &Line) const
             continue;
         // Looked up, not searched: a chunk may hold tens of thousands of links.
         for (int i : FLinkIndex.value(url)) {
-            if (FOutcomes.at(i) != ocDocument && FOutcomes.at(i) != ocReported)
+            if (open(i))
                 return i;
         }
     }
     // The engine changed the link (a short link, a redirect): the next one in order.
-    for (int i = FCursor; i < FLinks.size(); ++i) {
-        if (FOutcomes.at(i) == ocNone)
-            return i;
+    for (int r = FCursor; r < FOrder.size(); ++r) {
+        if (FOutcomes.at(FOrder.at(r)) == ocNone)
+            return FOrder.at(r);
     }
     return -1;
 }
@@ -278,10 +422,15 @@ int TVideoInfoBatchExtractProcess::MatchDocument(const QString &Line) const
 void TVideoInfoBatchExtractProcess::HandleDocument(const QString &Line)
 {
     const int index = MatchDocument(Line);
-    if (index < 0)
+    if (index < 0) {
+        Log(QStringLiteral("TVideoInfoBatchExtractProcess: a document for no open link was left out"),
+            QStringLiteral("Warning"));
         return;
-    ReportFailuresBefore(index);
-    FCursor = std::max(FCursor, index + 1);
+    }
+    const int rank = FRank.at(index);
+    // The engine works through its links in order: those before this one are done.
+    ReportFailuresBefore(rank, NoDocumentMessage());
+    FCursor = std::max(FCursor, rank + 1);
     if (Line.size() > MaxDocumentSize) {
         FOutcomes[index] = ocReported;
         if (OnFailure)
@@ -295,11 +444,12 @@ void TVideoInfoBatchExtractProcess::HandleDocument(const QString &Line)
 
 void TVideoInfoBatchExtractProcess::HandleError(const QString &Line)
 {
-    for (int i = FCursor; i < FLinks.size(); ++i) {
+    for (int r = FCursor; r < FOrder.size(); ++r) {
+        const int i = FOrder.at(r);
         if (FOutcomes.at(i) == ocNone) {
-            ReportFailuresBefore(i);
+            ReportFailuresBefore(r, NoDocumentMessage());
             SetError(i, Line);
-            FCursor = i + 1;
+            FCursor = r + 1;
             return;
         }
     }
@@ -309,14 +459,16 @@ void TVideoInfoBatchExtractProcess::SetError(int Index, const QString &ErrorMsg)
 {
     FOutcomes[Index] = ocError;
     FErrors[Index] = ErrorMsg;
-    FPendingErrors.insert(Index);
 }
 
-void TVideoInfoBatchExtractProcess::ReportFailuresBefore(int Index)
+void TVideoInfoBatchExtractProcess::ReportFailuresBefore(int Rank, const QString &Missing)
 {
-    while (!FPendingErrors.empty() && *FPendingErrors.begin() < Index) {
-        const int i = *FPendingErrors.begin();
-        FPendingErrors.erase(FPendingErrors.begin());
+    const int end = std::min(Rank, int(FOrder.size()));
+    const QPointer<TVideoInfoBatchExtractProcess> alive(this);
+    while (alive && FSettled < end) {
+        const int i = FOrder.at(FSettled++);
+        if (FOutcomes.at(i) == ocNone)
+            SetError(i, Missing);
         if (FOutcomes.at(i) != ocError)
             continue;
         FOutcomes[i] = ocReported;

@@ -10,8 +10,8 @@
 
 #include <QHash>
 
+#include <deque>
 #include <functional>
-#include <set>
 #include <memory>
 
 // Asks the engine for the information documents of several links in one run: "-j" with
@@ -25,7 +25,13 @@
 // else by order (the engine works through its links one after the other); an "ERROR:"
 // line goes to the next link that has no outcome yet. Results are raised as they become
 // final: a document at once, a failure once a later link has an outcome or the run has
-// ended (an engine may print an error for a link and still deliver its document).
+// ended (an engine may print an error for a link and still deliver its document). A link
+// the engine passed over without a document or an error (a later one has its outcome)
+// fails at once with NoDocumentMessage().
+//
+// Results are raised from the event loop, never from inside the runner's read event, and
+// one after the other: a handler may wait with the event loop running (a picture being
+// fetched) while the engine writes on; its lines wait in order and no line is lost.
 //
 // Use: create, bind the events, Start; the run ends with OnFinished (not after Stop).
 class TVideoInfoBatchExtractProcess : public TBaseProcess
@@ -43,6 +49,20 @@ public:
     // merges what the listing says of each entry, as it does for its own downloads, and
     // no entry that is not asked for is touched.
     void SetPlaylist(const QString &PlaylistLink, const QList<int> &Items);
+    // Learns every Step-th entry of a playlist from its First (1-based) instead: "-j
+    // PLAYLIST --playlist-items First::Step", started before the caller knows the entries
+    // (beside their listing). Its lines wait until SetEntries names the entries; a run
+    // whose waiting output grows past MaxHeldBytes is ended and counts as Dropped.
+    void SetPlaylistStride(const QString &PlaylistLink, int First, int Step);
+    // The entries a stride run serves: Links with their places in the listing, every
+    // place of its stride that the listing has. Results are raised from here on.
+    void SetEntries(const QStringList &Links, const QList<int> &Items);
+    // True when a stride run was ended before its entries were named.
+    bool Dropped() const { return FDropped; }
+    static constexpr qsizetype MaxHeldBytes = 64 * 1024 * 1024;
+    // Whether the engine of these settings takes "--playlist-items START::STEP" (yt-dlp
+    // 2022.06.22 and later, or of an unknown version: the program keeps it current).
+    static bool TakesStrides(const TSettings &Settings, const TEngineFacts &Engine);
 
     void Start();
 
@@ -73,9 +93,11 @@ public:
     // The batch file of the running engine (empty when there is none).
     QString BatchFilePath() const;
     // Whether running the engine once more for the link may help: a lost connection,
-    // a time-out, a server error, or no reason at all. An unknown site, a missing video
-    // or a refused login fail the same way again.
+    // a time-out, a server error, a link the engine passed over, or no reason at all. An
+    // unknown site, a missing video or a refused login fail the same way again.
     static bool IsRetryableError(const QString &ErrorMsg);
+    // The failure of a link the engine went past without a word about it.
+    static QString NoDocumentMessage();
 
 private:
     enum TOutcome { ocNone, ocDocument, ocError, ocReported };
@@ -86,16 +108,36 @@ private:
     void HandleDocument(const QString &Line);
     void HandleError(const QString &Line);
     int MatchDocument(const QString &Line) const;
-    // Reports the failures of links before Index, which can no longer get a document.
-    void ReportFailuresBefore(int Index);
+    // Reports the failures of links the engine has gone past (those before Rank in its
+    // order), which can no longer get a document; a link among them without any outcome
+    // fails with Missing.
+    void ReportFailuresBefore(int Rank, const QString &Missing);
     // Marks the link as failed; the failure is reported once no document can follow it.
     void SetError(int Index, const QString &ErrorMsg);
     // Ends a run that never started an engine: every link without a result fails.
     void FinishWithoutEngine(const QString &ErrorMsg);
+    // The links' outcomes and lookups, empty, and the order in which the engine works
+    // through them.
+    void ResetLinks();
+    void SetOrder();
+    void ScheduleDelivery();
+    // Queues a complete console line and makes sure it is handled from the event loop.
+    void QueueLine(QString Line);
+    // Handles the queued lines in order (never nested), then the end of the run when the
+    // engine has ended.
+    void DeliverQueued();
+    void Finish();
 
     QStringList FLinks;
     QString FPlaylistLink;
     QList<int> FItems;
+    // A stride run, its stride, and whether its lines wait for SetEntries.
+    bool FStride = false;
+    int FFirst = 1;
+    int FStep = 1;
+    bool FHeld = false;
+    qsizetype FHeldBytes = 0;
+    bool FDropped = false;
     QString FBackendPath;
     QString FTempDir;
     std::unique_ptr<QTemporaryFile> FBatchFile;
@@ -106,11 +148,24 @@ private:
     bool FIsRunning = false;
     QList<TOutcome> FOutcomes;
     QStringList FErrors;
-    // Failed links not reported yet, in order.
-    std::set<int> FPendingErrors;
+    // Link indices in the engine's order (ascending places for a playlist), and the rank
+    // of each link in it.
+    QList<int> FOrder;
+    QList<int> FRank;
+    // Links of a lower rank have all been reported (a document or a failure).
+    int FSettled = 0;
     // Positions of each link (trimmed), for matching documents by their address.
     QHash<QString, QList<int>> FLinkIndex;
-    // The engine works on this link or a later one.
+    // Places of a playlist's entries, for matching documents by their "playlist_index".
+    QHash<int, QList<int>> FItemIndex;
+    // The engine works on the link of this rank or a later one.
     int FCursor = 0;
     QString FLastLine;
+    // Complete lines not handled yet, and the state of their delivery.
+    std::deque<QString> FQueued;
+    bool FDelivering = false;
+    bool FDeliveryScheduled = false;
+    // The engine has ended; the end is handled once every queued line has been.
+    bool FEnded = false;
+    quint32 FExitCode = 0;
 };
