@@ -91,6 +91,7 @@ struct LocalHttpServer::Impl
     void SendChunks(QPointer<QTcpSocket> socket, QByteArray rest, int chunkSize, int delayMs);
     void SendEndless(QPointer<QTcpSocket> socket, QByteArray piece);
     std::atomic<qint64> EndlessBytes{0};
+    std::atomic<int> Abandoned{0};
 };
 
 void LocalHttpServer::Impl::OnNewConnection()
@@ -176,8 +177,10 @@ HttpResponse LocalHttpServer::Impl::Choose(const RecordedRequest &request)
 
 void LocalHttpServer::Impl::Answer(QPointer<QTcpSocket> socket, const HttpResponse &response, bool headOnly)
 {
-    if (!socket)
+    if (!socket) {
+        ++Abandoned;
         return;
+    }
     QByteArray body = response.Body;
     if (!response.FilePath.isEmpty()) {
         QFile file(response.FilePath);
@@ -205,9 +208,12 @@ void LocalHttpServer::Impl::Answer(QPointer<QTcpSocket> socket, const HttpRespon
 
 void LocalHttpServer::Impl::SendChunks(QPointer<QTcpSocket> socket, QByteArray rest, int chunkSize, int delayMs)
 {
-    if (!socket)
+    if (!socket) {
+        ++Abandoned;
         return;
+    }
     if (socket->state() != QAbstractSocket::ConnectedState) {
+        ++Abandoned;
         socket->deleteLater();
         return;
     }
@@ -223,9 +229,12 @@ void LocalHttpServer::Impl::SendChunks(QPointer<QTcpSocket> socket, QByteArray r
 
 void LocalHttpServer::Impl::SendEndless(QPointer<QTcpSocket> socket, QByteArray piece)
 {
-    if (!socket)
+    if (!socket) {
+        ++Abandoned;
         return;
+    }
     if (socket->state() != QAbstractSocket::ConnectedState) {
+        ++Abandoned;
         socket->deleteLater();
         return;
     }
@@ -335,6 +344,11 @@ int LocalHttpServer::RequestCount() const
 {
     std::lock_guard guard(d->Lock);
     return static_cast<int>(d->Received.size());
+}
+
+int LocalHttpServer::AbandonedAnswers() const
+{
+    return d->Abandoned.load();
 }
 
 qint64 LocalHttpServer::BodyBytesSent() const
