@@ -1,3 +1,4 @@
+#include "TaskWait.h"
 #include "HistoryReset.h"
 #include "FakeEngines.h"
 #include "TestEnv.h"
@@ -391,7 +392,7 @@ private Q_SLOTS:
         QVERIFY(existing.open(QIODevice::WriteOnly));
         existing.close();
 
-        FDownloads->DownloadAll();
+        AwaitTask(FDownloads->DownloadAll());
         QVERIFY(FCore->IsBatchDownloadMode);
         QCOMPARE(FView.Locks, 1);
         // Row 0 was skipped inside the launch and handed its place to row 2.
@@ -422,7 +423,7 @@ private Q_SLOTS:
         AddRow(QStringLiteral("A"), QStringLiteral("137")); // three steps, the first fails
         AddRow(QStringLiteral("B"), QStringLiteral("18"));
         AddRow(QStringLiteral("C"), QStringLiteral("18"));
-        FDownloads->DownloadAll();
+        AwaitTask(FDownloads->DownloadAll());
         QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 20000));
         const QStringList log = LogTexts();
         QCOMPARE(log.mid(log.size() - 5), Summary(2, 1, 0));
@@ -443,7 +444,7 @@ private Q_SLOTS:
         SaveSettings(0, 0);
         AddRow(QStringLiteral("A"), QStringLiteral("nope"));
         AddRow(QStringLiteral("B"), QStringLiteral("nope"));
-        FDownloads->DownloadAll();
+        AwaitTask(FDownloads->DownloadAll());
         QVERIFY(!FCore->IsBatchDownloadMode);
         QCOMPARE(FView.Locks, 1);
         QCOMPARE(FView.Unlocks, 1);
@@ -470,7 +471,7 @@ private Q_SLOTS:
 
     void downloadAllRefusals()
     {
-        FDownloads->DownloadAll();
+        AwaitTask(FDownloads->DownloadAll());
         QCOMPARE(FView.Errors, QStringList{QStringLiteral("Please add some links first.")});
 
         qputenv("MVD_FAKE_HANG_FORMAT", "18");
@@ -479,7 +480,7 @@ private Q_SLOTS:
         FDownloads->DownloadItem(0);
         QVERIFY(QTest::qWaitFor([&] { return FFake.Calls().size() == 1; }, 20000));
         QCOMPARE(FCore->Items.at(0)->State(), tdsDownloading);
-        FDownloads->DownloadAll();
+        AwaitTask(FDownloads->DownloadAll());
         QCOMPARE(FView.Errors.last(),
                  QStringLiteral("Unable to start batch download. Perhaps all items are already active."));
         QVERIFY(!FCore->IsBatchDownloadMode);
@@ -495,7 +496,7 @@ private Q_SLOTS:
         SaveSettings(1, 0);
         AddRow(QStringLiteral("A"), QStringLiteral("18"));
         AddRow(QStringLiteral("B"), QStringLiteral("18"));
-        FDownloads->DownloadAll();
+        AwaitTask(FDownloads->DownloadAll());
         QVERIFY(QTest::qWaitFor([&] { return FFake.Calls().size() == 1; }, 20000));
         const qint64 pid = FFake.LastPid();
         FDownloads->StopAllBtnClick(); // the null view answers Yes
@@ -519,13 +520,13 @@ private Q_SLOTS:
         SaveSettings(2, 1);
         AddRow(QStringLiteral("A"), QStringLiteral("18"));
         AddRow(QStringLiteral("B"), QStringLiteral("18"));
-        FDownloads->DownloadAll();
+        AwaitTask(FDownloads->DownloadAll());
         QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 20000));
         QVERIFY(FCore->Items.at(0)->IsDone() && FCore->Items.at(1)->IsDone());
         QCOMPARE(FFake.Calls().size(), 2);
 
         // Nothing left to do: no batch, no numbered copies.
-        FDownloads->DownloadAll();
+        AwaitTask(FDownloads->DownloadAll());
         QVERIFY(!FCore->IsBatchDownloadMode);
         QVERIFY2(FView.Errors.last().startsWith(QStringLiteral("Nothing to download")), qPrintable(FView.Errors.last()));
         QCOMPARE(FFake.Calls().size(), 2);
@@ -536,7 +537,7 @@ private Q_SLOTS:
         QCOMPARE(FRowViews.at(1)->States.last(), QStringLiteral("Idle"));
         QCOMPARE(FRowViews.at(1)->Images.last(), siIdle);
         QVERIFY(FCore->Items.at(0)->IsDone());
-        FDownloads->DownloadAll();
+        AwaitTask(FDownloads->DownloadAll());
         QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 20000));
         QCOMPARE(FFake.Calls().size(), 3);
         const QStringList log = LogTexts();
@@ -555,7 +556,7 @@ private Q_SLOTS:
         AddRow(QStringLiteral("A"), QStringLiteral("18"));  // hangs until stopped
         AddRow(QStringLiteral("B"), QStringLiteral("140"));
         AddRow(QStringLiteral("C"), QStringLiteral("140"));
-        FDownloads->DownloadAll();
+        AwaitTask(FDownloads->DownloadAll());
         QVERIFY(QTest::qWaitFor([&] { return FFake.Calls().size() == 1; }, 20000));
         TBatchModeLaunchManager &launcher = FDownloads->BatchModeLaunchManager();
         QCOMPARE(launcher.WaitingCount(), 2);
@@ -604,7 +605,7 @@ private Q_SLOTS:
         SaveSettings(1, 0);
         for (const char *title : {"A", "B", "C", "D"})
             AddRow(QString::fromLatin1(title), QStringLiteral("18")); // each hangs until stopped
-        FDownloads->DownloadAll();
+        AwaitTask(FDownloads->DownloadAll());
         QVERIFY(QTest::qWaitFor([&] { return FFake.Calls().size() == 1; }, 20000));
         TBatchModeLaunchManager &launcher = FDownloads->BatchModeLaunchManager();
         QCOMPARE(launcher.ActiveCount(), 1);

@@ -1,6 +1,7 @@
 // What every engine run gets besides its task: cookies, the JavaScript runtime (only for an
 // engine that knows the option) and the user's extra arguments, on the information, the
 // playlist and the download runs; and the plain words for a site that wants a sign-in.
+#include "TaskWait.h"
 #include "FakeEngine.h"
 #include "TestCatalogue.h"
 #include "TestEnv.h"
@@ -507,7 +508,7 @@ private Q_SLOTS:
         QFile::remove(core.SettingsManager->SettingsFilePath());
         core.SettingsManager->Save();
 
-        core.LearnEngineFacts();
+        AwaitTask(core.LearnEngineFacts());
         QCOMPARE(s.Engine.YtDlpVersion, QString::fromLatin1(version));
         QCOMPARE(s.Engine.JsRuntimePath, deno);
 
@@ -555,21 +556,21 @@ private Q_SLOTS:
         s.Engine.JsRuntimePath.clear();
         s.Engine.YtDlpVersion.clear();
         core.StartEngineProbe();
-        core.WaitForEngineProbe();
+        AwaitTask(core.EngineProbeDone());
         QCOMPARE(s.Engine.YtDlpVersion, QString());
 
         const QString deno = FTemp.filePath(QStringLiteral("deno"));
         QVERIFY(WriteExecutable(deno, "#!/bin/sh\necho 'deno 2.5.6'\n"));
         s.Engine.JsRuntimePath = deno;
         core.StartEngineProbe();
-        core.WaitForEngineProbe();
+        AwaitTask(core.EngineProbeDone());
         QCOMPARE(s.Engine.YtDlpVersion, QStringLiteral("2025.11.12"));
 
         // The same file again: its kept answer stands (the engine would now say otherwise).
         engine.SetVersion("2026.01.01");
         s.Engine.YtDlpVersion.clear();
         core.StartEngineProbe();
-        core.WaitForEngineProbe();
+        AwaitTask(core.EngineProbeDone());
         QCOMPARE(s.Engine.YtDlpVersion, QStringLiteral("2025.11.12"));
 
         // An updated engine file is asked anew.
@@ -578,7 +579,7 @@ private Q_SLOTS:
         QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
         file.close();
         core.StartEngineProbe();
-        core.WaitForEngineProbe();
+        AwaitTask(core.EngineProbeDone());
         QCOMPARE(s.Engine.YtDlpVersion, QStringLiteral("2026.01.01"));
     }
 

@@ -14,11 +14,16 @@
 #include "core/download/DownloadProcess.h"
 #include "core/download/CommandLine.h"
 #include "core/log/FileLogger.h"
-#include "core/util/Wait.h"
+#include "core/util/EventTurns.h"
 
 #include <QRegularExpression>
 
 #include <exception>
+
+namespace {
+// How long "Download All" prepares rows before the window handles its events.
+constexpr int PrepareEventsIntervalMs = 40;
+} // namespace
 
 TDownloadsController::TDownloadsController(TAppCore &Core)
     : FCore(Core)
@@ -210,12 +215,13 @@ void TDownloadsController::StopItem(int ItemIndex)
         FCore.Items.at(ItemIndex)->Stop();
 }
 
-void TDownloadsController::DownloadAll()
+TTask<void> TDownloadsController::DownloadAll()
 {
     if (FCore.VideoInfos.isEmpty()) {
         FCore.View()->ShowError(QStringLiteral("Please add some links first."));
-        return;
+        co_return;
     }
+    const TAppCore::TBusy busy(FCore);
     FCore.IsBatchDownloadMode = true;
     FLauncher->ItemsToLaunch().clear();
     FDownloadThreadCount = FCore.SettingsManager ? FCore.SettingsManager->Settings().ProcessCount : 1;
@@ -225,8 +231,11 @@ void TDownloadsController::DownloadAll()
     int done = 0;
     int failed = 0;
     int before = 0;
+    // Other events of the window are handled between preparations.
+    TEventTurns turns(PrepareEventsIntervalMs);
     for (int i = 0; i < FCore.Items.size(); ++i) {
-        ProcessPendingEvents();
+        if (turns.Due())
+            co_await turns.Next();
         if (i >= FCore.Items.size())
             break;
         const TVideoItemPtr item = FCore.Items.at(i);
@@ -273,14 +282,14 @@ void TDownloadsController::DownloadAll()
     if (counted == 0 && before > 0) {
         FCore.View()->LockUIForBatch();
         FLauncher->Launch();
-        return;
+        co_return;
     }
     if (counted == 0) {
         FCore.View()->ShowError(done > 0 ? QStringLiteral("Nothing to download: every video is already downloaded or "
                                                           "downloading. Change a video's choices to download it again.")
                                          : QStringLiteral("Unable to start batch download. Perhaps all items are already active."));
         FCore.IsBatchDownloadMode = false;
-        return;
+        co_return;
     }
     FCore.AddToLog(QStringLiteral("Launching batch mode with ") + QString::number(FDownloadThreadCount) +
                        QStringLiteral(" download threads."),
