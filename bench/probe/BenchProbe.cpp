@@ -3,6 +3,7 @@
 #include "gui/window/MainForm.h"
 #include "core/app/AppCore.h"
 #include "core/project/ProjectController.h"
+#include "core/util/Task.h"
 #include "gui/rows/VideoListModel.h"
 #include "gui/rows/VideoListView.h"
 
@@ -117,8 +118,12 @@ void TBenchProbe::Import()
     ResetStall();
     FImportCpuMs = ProcessCpuMs();
     FImportTimer.start();
-    FMain.Project().ImportProject(qEnvironmentVariable("MVD_BENCH_IMPORT"));
-    QTimer::singleShot(0, this, &TBenchProbe::WaitForRows);
+    // The import runs as the window's commands run it: a job the window owns (it is ended
+    // with the window), whose end is followed by the rows' last blocks.
+    auto *job = new TResultJob<QString>(&FMain);
+    connect(job, &TJob::Finished, job, &QObject::deleteLater);
+    connect(job, &TJob::Finished, this, [this] { QTimer::singleShot(0, this, &TBenchProbe::WaitForRows); });
+    job->Start(FMain.Project().ImportProject(qEnvironmentVariable("MVD_BENCH_IMPORT")));
 }
 
 void TBenchProbe::WaitForRows()

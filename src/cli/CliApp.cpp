@@ -606,7 +606,7 @@ void TCliApp::DownloadRows(int &success, int &failed, int &skipped)
     // The machine stays awake until the last download has ended.
     TKeepAwake awake;
     awake.SetActiveCount(1);
-    FOps->Downloads->DownloadAll();
+    AwaitTask(FOps->Downloads->DownloadAll());
     // The batch ends by itself (or through Ctrl+C); children report through the event loop.
     WaitWhile([this] { return FCore->IsBatchDownloadMode; }, 20);
     // A stop leaves children that end a moment later; wait for them so nothing is left.
@@ -629,7 +629,7 @@ int TCliApp::DownloadAllRows(int addFailures)
 {
     if (FInterrupted)
         return InterruptedExit();
-    FCore->WaitForEngineProbe();
+    AwaitTask(FCore->EngineProbeDone());
     int success = 0;
     int failed = addFailures;
     int skipped = FSkippedBeforeAdd;
@@ -673,7 +673,7 @@ int TCliApp::RunBatch(const TCliOptions &options)
     }
     int failures = 0;
     if (file.endsWith(QLatin1String(".mrq"), Qt::CaseInsensitive)) {
-        const QString error = FOps->Project->ImportProject(file);
+        const QString error = AwaitTask(FOps->Project->ImportProject(file));
         if (!error.isEmpty())
             ++failures;
     } else {
@@ -720,7 +720,7 @@ int TCliApp::RunExport(const TCliOptions &options)
     // "Success" only for a project that holds everything asked for; otherwise the last
     // line says what it lacks.
     FQuietSuccess = failures > 0;
-    const QString error = FOps->Project->ExportProject(file);
+    const QString error = AwaitTask(FOps->Project->ExportProject(file));
     FQuietSuccess = false;
     if (!error.isEmpty())
         return ExitFailed;
@@ -801,7 +801,7 @@ int TCliApp::RunUpdateEngines()
     // The engines, then the JavaScript runtime, from the sources and channel of the settings.
     TEngineUpdate update(*FCore);
     FCore->ParamProjectFilePath.clear();
-    update.CheckYoutubeDlUpdate(true);
+    AwaitTask(update.CheckYoutubeDlUpdate(true));
     bool anyError = false;
     for (const TLogItem &item : FCore->Logs())
         anyError = anyError || item.LogType == ltError;
@@ -970,7 +970,7 @@ int TCliApp::RunSync(const TCliOptions &options)
     }
     TKeepAwake awake;
     awake.SetActiveCount(1);
-    FCore->WaitForEngineProbe();
+    AwaitTask(FCore->EngineProbeDone());
     const QString defaultOutput = FCore->SettingsManager->Settings().OutputFolderPath;
     const int parallel = options.parallel;
     int success = 0;

@@ -1,6 +1,7 @@
 // Downloads with the real engine and FFmpeg: yt-dlp reads a DASH manifest served from
 // 127.0.0.1, the chain built from the shipped catalogue downloads the streams and the
 // subtitle, FFmpeg joins them, and the result lands in the output folder.
+#include "TaskWait.h"
 #include "HistoryReset.h"
 #include "DashFixture.h"
 #include "LocalMedia.h"
@@ -436,7 +437,7 @@ private Q_SLOTS:
             FCore->Rows.Append(item);
         }
         FDash->Server().ClearRequests();
-        FDownloads->DownloadAll();
+        AwaitTask(FDownloads->DownloadAll());
         QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 180000));
 
         QDir out(FOut->path());
@@ -468,7 +469,7 @@ private Q_SLOTS:
         const QString project = projectDir.filePath(QStringLiteral("saved.mrq"));
         {
             TProjectController projects(*FCore);
-            QCOMPARE(projects.ExportProject(project), QString());
+            QCOMPARE(AwaitTask(projects.ExportProject(project)), QString());
         }
         // A new start: the saved documents went with the old rows.
         const QString oldDocument = FCore->Rows.At(0)->InfoJsonPath();
@@ -480,7 +481,7 @@ private Q_SLOTS:
         TProjectController projects(*FCore);
         TVideoAdder adder(*FCore);
         projects.AddImportedVideo = [&adder](const TEximData &record) { adder.AddImportedVideo(record); };
-        QCOMPARE(projects.ImportProject(project), QString());
+        QCOMPARE(AwaitTask(projects.ImportProject(project)), QString());
         QCOMPARE(FCore->Rows.Count(), 1);
         TVideoItem *item = FCore->Rows.At(0).get();
         QVERIFY(item->InfoJsonPath().isEmpty());

@@ -2,6 +2,7 @@
 // current release when MVD_TEST_ENGINE names it): three links added as a list, a feed, a
 // download and the version question, with a cookies file and extra engine arguments set.
 // Each call carries the same shared options, and no cookie's value is on any command line.
+#include "TaskWait.h"
 #include "HistoryReset.h"
 #include "SiteFixture.h"
 #include "TestEnv.h"
@@ -114,7 +115,7 @@ private Q_SLOTS:
         s.CookiesFile = cookies;
         s.ExtraEngineArgs = QStringLiteral("--socket-timeout 30 --retries \"2\"");
         core.SettingsManager->Save();
-        core.LearnEngineFacts();
+        AwaitTask(core.LearnEngineFacts());
         const QString version = core.EngineFacts.YtDlpVersion;
         const bool runtime = !deno.isEmpty() && EngineKnowsJsRuntimes(version);
         if (!deno.isEmpty())

@@ -3,6 +3,7 @@
 // joins the subtitle, converts and names the file as for any download, and a batch lets
 // the joining of one row run beside the transfer of the next and starts the next row's
 // engine ahead of its turn, held before its transfer.
+#include "TaskWait.h"
 #include "HistoryReset.h"
 #include "DashFixture.h"
 #include "LocalMedia.h"
@@ -449,7 +450,7 @@ private Q_SLOTS:
         WrapPrograms(2);
         AddRow(FDash->ManifestUrl(), QStringLiteral("1080p MP4"), QStringLiteral("en"));
         AddRow(FDash->ManifestUrl() + QStringLiteral("?copy=2"), QStringLiteral("1080p MP4"), QStringLiteral("en"));
-        FDownloads->DownloadAll();
+        AwaitTask(FDownloads->DownloadAll());
         QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 240000));
 
         const QStringList events = Lines(FEvents);
@@ -481,7 +482,7 @@ private Q_SLOTS:
         AddRow(FDash->ManifestUrl(), QStringLiteral("1080p MP4"), QStringLiteral("en"));
         AddRow(FDash->ManifestUrl() + QStringLiteral("?copy=2"), QStringLiteral("1080p MP4"), QStringLiteral("en"));
         FDash->Server().ClearRequests();
-        FDownloads->DownloadAll();
+        AwaitTask(FDownloads->DownloadAll());
         QVERIFY(QTest::qWaitFor([&] { return FDownloads->RowPrestarted(*FCore->Rows.At(1)) && LearnedFiles() == 2; }, 120000));
         QTest::qWait(1000);
         QCOMPARE(FCore->Rows.At(0)->State(), tdsDownloading);
@@ -546,7 +547,7 @@ private Q_SLOTS:
         const QString second = what == QLatin1String("fails") ? FDash->Server().Url(QStringLiteral("/gone.mpd"))
                                                               : FDash->ManifestUrl() + QStringLiteral("?copy=2");
         TVideoItem *row2 = AddRow(second, QStringLiteral("1080p MP4"), QStringLiteral("en"));
-        FDownloads->DownloadAll();
+        AwaitTask(FDownloads->DownloadAll());
         if (what == QLatin1String("fails")) {
             QVERIFY(QTest::qWaitFor([&] { return FDash->Server().RequestCount(QStringLiteral("/gone.mpd")) > 0; },
                                     120000));
@@ -597,7 +598,7 @@ private Q_SLOTS:
         for (int i = 0; i < rows; ++i)
             AddRow(FDash->ManifestUrl() + QStringLiteral("?copy=%1").arg(i), QStringLiteral("1080p MP4"),
                    QStringLiteral("en"));
-        FDownloads->DownloadAll();
+        AwaitTask(FDownloads->DownloadAll());
         // Every join is held: the one beyond the cores waits for a place.
         const QString waiting = QStringLiteral("Waiting for a free processor core");
         QVERIFY(QTest::qWaitFor(

@@ -1,5 +1,6 @@
 // The "New Version" and "Feedback" dialogs over a real core, with a loopback HTTP server
 // standing in for the feedback service and for remote pictures in a change log.
+#include "TaskWait.h"
 #include "gui/log/FeedbackForm.h"
 #include "LocalHttpServer.h"
 #include "gui/dialogs/ProgressForm.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
@@ -218,7 +220,10 @@ private Q_SLOTS:
             progressShown = progress.isVisible();
             progressText = progress.Text();
         });
+        // The dialog stays live while the request is under way; the answer is shown when it comes.
+        QSignalSpy sent(&form, &TFeedbackForm::Sent);
         QTest::mouseClick(form.SendBtn, Qt::LeftButton);
+        QVERIFY(sent.wait(20000));
         QVERIFY(dialogDisabled);
         QVERIFY(progressShown);
         QCOMPARE(progressText, QStringLiteral("Sending..."));
@@ -268,7 +273,7 @@ private Q_SLOTS:
         log.write("a log line\r\n");
         log.close();
         TFeedbackController controller(*FCore);
-        const QString zip = controller.PackLogFiles();
+        const QString zip = AwaitTask(controller.PackLogFiles());
         QVERIFY(!zip.isEmpty());
         QFile archive(zip);
         QVERIFY(archive.open(QIODevice::ReadOnly));

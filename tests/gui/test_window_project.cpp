@@ -1,6 +1,7 @@
 // Project files reaching the window by every road: the "Import" menu command (its file
 // dialog answered by the test), a second start of the real program handing its command
 // line over, and the end of the start-up chain of update checks (against a local server).
+#include "TaskWait.h"
 #include "HistoryReset.h"
 #include "gui/window/AppWindows.h"
 #include "GuiTestUtil.h"
@@ -8,6 +9,7 @@
 #include "gui/window/MainForm.h"
 #include "gui/window/SingleInstance.h"
 #include "TestEnv.h"
+#include "gui/dialogs/ProgressForm.h"
 #include "gui/dialogs/UpdateForm.h"
 #include "RowProbe.h"
 #include "core/app/AppCore.h"
@@ -160,8 +162,10 @@ private Q_SLOTS:
         pick = FDir.filePath(QStringLiteral("three.mrq"));
         import->trigger();
         QCOMPARE(asked, 2);
-        QCOMPARE(Titles(), (QStringList{QStringLiteral("[00:01:05] Clip A"), QStringLiteral("[00:01:05] Clip B"),
-                                        QStringLiteral("[00:01:05] Clip C")}));
+        // The command returns with the import under way; its rows come as it goes on.
+        QTRY_COMPARE(Titles(), (QStringList{QStringLiteral("[00:01:05] Clip A"), QStringLiteral("[00:01:05] Clip B"),
+                                            QStringLiteral("[00:01:05] Clip C")}));
+        QTRY_COMPARE(Core().BusyCount(), 0);
         QCOMPARE(Core().Rows.Count(), 3);
         for (const TRowPtr &row : Rows()) {
             QCOMPARE(row->FormatBtn->text(), QStringLiteral("720p MP4"));
@@ -196,7 +200,7 @@ private Q_SLOTS:
         NewWindow();
         Show();
         TVideoListModel &model = Main().RowModel();
-        QCOMPARE(Main().Project().ImportProject(path), QString());
+        QCOMPARE(AwaitTask(Main().Project().ImportProject(path)), QString());
         QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), count, 120000);
         QCOMPARE(model.PendingInserts(), 0);
         QCOMPARE(Core().Rows.Count(), count);
@@ -402,6 +406,75 @@ private Q_SLOTS:
             QTest::qWait(300);
             QCOMPARE(Rows().size(), 3);
         }
+        QVERIFY2(boxes.Seen.isEmpty(), qPrintable(boxes.Seen.join(QLatin1Char('\n'))));
+    }
+
+    // The start-up checks run on the window's own event loop: while one waits for an
+    // answer that does not come, the window is back with the user, and the progress
+    // window's Abort ends the program check, then the engine check it hands over to; the
+    // chain still ends with the project of the command line.
+    void abortEndsEachCheckOfTheStartUpChain()
+    {
+        LocalHttpServer server;
+        QVERIFY(server.IsListening());
+        server.SetRoute(QStringLiteral("/version/latest/1"), {.Status = 200, .Body = "{}", .DelayMs = 60000});
+        server.SetRoute(QStringLiteral("/update/LATEST_VERSION"), {200, {}, "2021.12.17"});
+        server.SetRoute(QStringLiteral("/repos/yt-dlp/yt-dlp/releases/latest"), {.Status = 200, .Body = "{}", .DelayMs = 60000});
+        // youtube-dl is up to date at once; yt-dlp's release never comes.
+        QTemporaryDir engines;
+        const QString youtubeDl = engines.filePath(QStringLiteral("youtube-dl"));
+        const QString ytDlp = engines.filePath(QStringLiteral("yt-dlp"));
+        WriteText(youtubeDl, Script("echo 2021.12.17"));
+        WriteText(ytDlp, Script("echo 2021.12.17"));
+        for (const QString &e : {youtubeDl, ytDlp})
+            QFile::setPermissions(e, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+        NewWindow(true);
+        TServiceSettings &services = Core().SettingsManager->Settings().Services;
+        services.MakerSiteUrl = server.BaseUrl();
+        services.YoutubeDlLatestUrl = server.Url(QStringLiteral("/update/LATEST_VERSION"));
+        services.YoutubeDlDownloadUrl = server.Url(QStringLiteral("/downloads/%VERSION_STR%/youtube-dl"));
+        services.YtDlpLatestUrl = server.Url(QStringLiteral("/repos/yt-dlp/yt-dlp/releases/latest"));
+        services.YtDlpDownloadUrl = server.Url(QStringLiteral("/yt-dlp/yt-dlp/releases/download/%VERSION_STR%/yt-dlp"));
+        Core().SettingsManager->Save();
+        {
+            QFile ini(Core().SettingsManager->SettingsFilePath());
+            QVERIFY(ini.open(QIODevice::Append));
+            QByteArray section("[Services]\n");
+            section += "MakerSiteUrl=" + services.MakerSiteUrl.toUtf8() + "\n";
+            section += "YoutubeDlLatestUrl=" + services.YoutubeDlLatestUrl.toUtf8() + "\n";
+            section += "YoutubeDlDownloadUrl=" + services.YoutubeDlDownloadUrl.toUtf8() + "\n";
+            section += "YtDlpLatestUrl=" + services.YtDlpLatestUrl.toUtf8() + "\n";
+            section += "YtDlpDownloadUrl=" + services.YtDlpDownloadUrl.toUtf8() + "\n";
+            section += "JsRuntimeLatestUrl=\n";
+            ini.write(section);
+        }
+        Core().YTDlpPath = ytDlp;
+        Core().YoutubeDlPath = youtubeDl;
+        const QString project = FDir.filePath(QStringLiteral("three.mrq"));
+        QVERIFY(!Core().ProcessCommandLine({project}));
+        TBoxAnswerer boxes(QMessageBox::Ok);
+        Show();
+
+        QTRY_COMPARE_WITH_TIMEOUT(server.RequestCount(QStringLiteral("/version/latest/1")), 1, 10000);
+        QVERIFY(W->Progress->isVisible());
+        QCOMPARE(W->Progress->Text(), QStringLiteral("Checking program update..."));
+        QVERIFY(!Main().isEnabled());
+        QVERIFY(Core().BusyCount() > 0);
+        QVERIFY(W->Progress->AbortBtn->isEnabled());
+        QTest::mouseClick(W->Progress->AbortBtn, Qt::LeftButton);
+
+        QTRY_COMPARE_WITH_TIMEOUT(server.RequestCount(QStringLiteral("/repos/yt-dlp/yt-dlp/releases/latest")), 1, 10000);
+        QVERIFY(W->Progress->isVisible());
+        QCOMPARE(W->Progress->Text(), QStringLiteral("Checking yt-dlp update"));
+        QVERIFY(W->Progress->AbortBtn->isEnabled());
+        QTest::mouseClick(W->Progress->AbortBtn, Qt::LeftButton);
+
+        QTRY_COMPARE_WITH_TIMEOUT(Rows().size(), 3, 15000);
+        QTRY_VERIFY(!W->Progress->isVisible());
+        QTRY_VERIFY(Main().isEnabled());
+        QTRY_COMPARE(Core().BusyCount(), 0);
+        QVERIFY(!W->Update->isVisible());
         QVERIFY2(boxes.Seen.isEmpty(), qPrintable(boxes.Seen.join(QLatin1Char('\n'))));
     }
 };

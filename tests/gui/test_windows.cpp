@@ -32,6 +32,7 @@
 #include <cmath>
 
 #include <memory>
+#include <optional>
 
 using namespace guitest;
 
@@ -263,23 +264,39 @@ private Q_SLOTS:
 
     }
 
+    void handOverWaitsForTheRunningOperation_data()
+    {
+        QTest::addColumn<bool>("asTask");
+        QTest::newRow("an operation waiting in a loop of its own") << false;
+        QTest::newRow("an operation running as a task") << true;
+    }
     void handOverWaitsForTheRunningOperation()
     {
+        QFETCH(bool, asTask);
         QTemporaryDir dir;
         const QString project = dir.filePath(QStringLiteral("broken.mrq"));
         WriteText(project, "not an archive");
         TBoxAnswerer ok(QMessageBox::Ok);
-        int polls = 0;
         QStringList seenWhileWaiting;
         // A project handed over while another operation waits must not start inside it.
-        WaitWhile(
-            [&] {
-                if (polls == 0)
-                    Main().SecondStartParams({project});
-                seenWhileWaiting = ok.Seen;
-                return ++polls < 30;
-            },
-            10);
+        if (asTask) {
+            // What every task of the core holds while it runs; the window's loop goes on.
+            std::optional<TAppCore::TBusy> operation(std::in_place, Core());
+            Main().SecondStartParams({project});
+            QTest::qWait(300);
+            seenWhileWaiting = ok.Seen;
+            operation.reset();
+        } else {
+            int polls = 0;
+            WaitWhile(
+                [&] {
+                    if (polls == 0)
+                        Main().SecondStartParams({project});
+                    seenWhileWaiting = ok.Seen;
+                    return ++polls < 30;
+                },
+                10);
+        }
         QVERIFY(seenWhileWaiting.isEmpty());
         QTRY_COMPARE(ok.Seen.size(), 1);
         QVERIFY2(ok.Seen.first().startsWith(QStringLiteral("Error|")), qPrintable(ok.Seen.first()));

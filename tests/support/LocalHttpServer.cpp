@@ -93,6 +93,7 @@ struct LocalHttpServer::Impl
     void SendChunks(QPointer<QTcpSocket> socket, QByteArray rest, int chunkSize, int delayMs);
     void SendEndless(QPointer<QTcpSocket> socket, QByteArray piece);
     std::atomic<qint64> EndlessBytes{0};
+    std::atomic<int> Abandoned{0};
 };
 
 void LocalHttpServer::Impl::OnNewConnection()
@@ -178,8 +179,10 @@ HttpResponse LocalHttpServer::Impl::Choose(const RecordedRequest &request)
 
 void LocalHttpServer::Impl::Answer(QPointer<QTcpSocket> socket, const HttpResponse &response, bool headOnly)
 {
-    if (!socket)
+    if (!socket) {
+        ++Abandoned;
         return;
+    }
     if (response.Reset) {
         // Closing with a zero linger time sends a reset instead of the orderly end.
         const linger reset{1, 0};
@@ -214,9 +217,12 @@ void LocalHttpServer::Impl::Answer(QPointer<QTcpSocket> socket, const HttpRespon
 
 void LocalHttpServer::Impl::SendChunks(QPointer<QTcpSocket> socket, QByteArray rest, int chunkSize, int delayMs)
 {
-    if (!socket)
+    if (!socket) {
+        ++Abandoned;
         return;
+    }
     if (socket->state() != QAbstractSocket::ConnectedState) {
+        ++Abandoned;
         socket->deleteLater();
         return;
     }
@@ -232,9 +238,12 @@ void LocalHttpServer::Impl::SendChunks(QPointer<QTcpSocket> socket, QByteArray r
 
 void LocalHttpServer::Impl::SendEndless(QPointer<QTcpSocket> socket, QByteArray piece)
 {
-    if (!socket)
+    if (!socket) {
+        ++Abandoned;
         return;
+    }
     if (socket->state() != QAbstractSocket::ConnectedState) {
+        ++Abandoned;
         socket->deleteLater();
         return;
     }
@@ -357,6 +366,11 @@ int LocalHttpServer::RequestCount() const
 {
     std::lock_guard guard(d->Lock);
     return static_cast<int>(d->Received.size());
+}
+
+int LocalHttpServer::AbandonedAnswers() const
+{
+    return d->Abandoned.load();
 }
 
 qint64 LocalHttpServer::BodyBytesSent() const

@@ -15,6 +15,7 @@
 //   ... run the code under test ...
 //   server.Requests();                        // every request received, in order
 //   server.RequestCount("/a");                // requests whose path (without query) is "/a"
+//   server.AbandonedAnswers();                // answers the client left before their end
 //
 // Routes match the path without the query. A path with no route answers 404 "Not Found".
 // Responses may wait before the headers (DelayMs) and may trickle the body in chunks
@@ -93,6 +94,8 @@ public:
     int RequestCount() const;
     // Body bytes handed to the system for every endless answer so far.
     qint64 BodyBytesSent() const;
+    // Answers whose client went away before they were complete (a transfer it ended).
+    int AbandonedAnswers() const;
     int RequestCount(const QString &path) const;
     void ClearRequests();
 

@@ -1,3 +1,4 @@
+#include "TaskWait.h"
 #include "TestEnv.h"
 #include "core/app/AppCore.h"
 #include "core/batch/DownloadsController.h"
@@ -559,8 +560,8 @@ private Q_SLOTS:
             if (c.ageHours > 0)
                 QVERIFY(SetModified(c.path, now.addSecs(-3600 * c.ageHours)));
         }
-        core.ClearOldLogs();
-        core.ClearOldBackendOutputs();
+        AwaitTask(core.ClearOldLogs());
+        AwaitTask(core.ClearOldBackendOutputs());
         for (const Case &c : cases)
             QVERIFY2(QFile::exists(c.path) == c.survives, qPrintable(c.path));
         QVERIFY(QFile::exists(LogFile())); // today's log stays

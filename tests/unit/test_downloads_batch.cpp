@@ -1,4 +1,5 @@
 #include "BatchQueue.h"
+#include "TaskWait.h"
 #include "HistoryReset.h"
 #include "FakeEngines.h"
 #include "TestEnv.h"
@@ -491,7 +492,7 @@ private Q_SLOTS:
         QVERIFY(existing.open(QIODevice::WriteOnly));
         existing.close();
 
-        FDownloads->DownloadAll();
+        AwaitTask(FDownloads->DownloadAll());
         QVERIFY(FCore->IsBatchDownloadMode);
         QCOMPARE(FView.Locks, 1);
         // Row 0 was skipped inside the launch and handed its place to row 2.
@@ -522,7 +523,7 @@ private Q_SLOTS:
         AddRow(QStringLiteral("A"), QStringLiteral("137")); // three steps, the first fails
         AddRow(QStringLiteral("B"), QStringLiteral("18"));
         AddRow(QStringLiteral("C"), QStringLiteral("18"));
-        FDownloads->DownloadAll();
+        AwaitTask(FDownloads->DownloadAll());
         QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 20000));
         const QStringList log = LogTexts();
         QCOMPARE(log.mid(log.size() - 5), Summary(2, 1, 0));
@@ -543,7 +544,7 @@ private Q_SLOTS:
         SaveSettings(0, 0);
         AddRow(QStringLiteral("A"), QStringLiteral("nope"));
         AddRow(QStringLiteral("B"), QStringLiteral("nope"));
-        FDownloads->DownloadAll();
+        AwaitTask(FDownloads->DownloadAll());
         QVERIFY(!FCore->IsBatchDownloadMode);
         QCOMPARE(FView.Locks, 1);
         QCOMPARE(FView.Unlocks, 1);
@@ -570,7 +571,7 @@ private Q_SLOTS:
 
     void downloadAllRefusals()
     {
-        FDownloads->DownloadAll();
+        AwaitTask(FDownloads->DownloadAll());
         QCOMPARE(FView.Errors, QStringList{QStringLiteral("Please add some links first.")});
 
         qputenv("MVD_FAKE_HANG_FORMAT", "18");
@@ -579,7 +580,7 @@ private Q_SLOTS:
         FDownloads->DownloadItem(0);
         QVERIFY(QTest::qWaitFor([&] { return FFake.Calls().size() == 1; }, 20000));
         QCOMPARE(FCore->Rows.At(0)->State(), tdsDownloading);
-        FDownloads->DownloadAll();
+        AwaitTask(FDownloads->DownloadAll());
         QCOMPARE(FView.Errors.last(),
                  QStringLiteral("Unable to start batch download. Perhaps all items are already active."));
         QVERIFY(!FCore->IsBatchDownloadMode);
@@ -595,7 +596,7 @@ private Q_SLOTS:
         SaveSettings(1, 0);
         AddRow(QStringLiteral("A"), QStringLiteral("18"));
         AddRow(QStringLiteral("B"), QStringLiteral("18"));
-        FDownloads->DownloadAll();
+        AwaitTask(FDownloads->DownloadAll());
         QVERIFY(QTest::qWaitFor([&] { return FFake.Calls().size() == 1; }, 20000));
         const qint64 pid = FFake.LastPid();
         FDownloads->StopAllBtnClick(); // the null view answers Yes
@@ -619,13 +620,13 @@ private Q_SLOTS:
         SaveSettings(2, 1);
         AddRow(QStringLiteral("A"), QStringLiteral("18"));
         AddRow(QStringLiteral("B"), QStringLiteral("18"));
-        FDownloads->DownloadAll();
+        AwaitTask(FDownloads->DownloadAll());
         QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 20000));
         QVERIFY(FCore->Rows.At(0)->IsDone() && FCore->Rows.At(1)->IsDone());
         QCOMPARE(FFake.Calls().size(), 2);
 
         // Nothing left to do: no batch, no numbered copies.
-        FDownloads->DownloadAll();
+        AwaitTask(FDownloads->DownloadAll());
         QVERIFY(!FCore->IsBatchDownloadMode);
         QVERIFY2(FView.Errors.last().startsWith(QStringLiteral("Nothing to download")), qPrintable(FView.Errors.last()));
         QCOMPARE(FFake.Calls().size(), 2);
@@ -636,7 +637,7 @@ private Q_SLOTS:
         QCOMPARE(FRowViews.at(1)->States.last(), QStringLiteral("Idle"));
         QCOMPARE(FRowViews.at(1)->Images.last(), siIdle);
         QVERIFY(FCore->Rows.At(0)->IsDone());
-        FDownloads->DownloadAll();
+        AwaitTask(FDownloads->DownloadAll());
         QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 20000));
         QCOMPARE(FFake.Calls().size(), 3);
         const QStringList log = LogTexts();
@@ -655,7 +656,7 @@ private Q_SLOTS:
         AddRow(QStringLiteral("A"), QStringLiteral("18"));  // hangs until stopped
         AddRow(QStringLiteral("B"), QStringLiteral("140"));
         AddRow(QStringLiteral("C"), QStringLiteral("140"));
-        FDownloads->DownloadAll();
+        AwaitTask(FDownloads->DownloadAll());
         QVERIFY(QTest::qWaitFor([&] { return FFake.Calls().size() == 1; }, 20000));
         TBatchModeLaunchManager &launcher = FDownloads->BatchModeLaunchManager();
         QCOMPARE(launcher.WaitingCount(), 2);
@@ -709,7 +710,8 @@ private Q_SLOTS:
         for (const char *title : {"C", "D", "E", "F"})
             AddRow(QString::fromLatin1(title), QStringLiteral("140"));
         FCore->Rows.At(5)->MarkDone();
-        FDownloads->DownloadAll();
+        TVoidJob all;
+        all.Start(FDownloads->DownloadAll());
         QVERIFY(QTest::qWaitFor([&] { return FFake.Calls().size() == 2; }, 20000));
         TBatchModeLaunchManager &launcher = FDownloads->BatchModeLaunchManager();
         QCOMPARE(launcher.WaitingCount(), 3);
@@ -741,13 +743,14 @@ private Q_SLOTS:
         SaveSettings(1, 0);
         for (const char *title : {"A", "B", "C", "D"})
             AddRow(QString::fromLatin1(title), QStringLiteral("140"));
-        // As B is queued, A is removed by an event the loop handles before the next row.
+        // As B is queued, A is removed (as a click handled between two rows would).
         bool removed = false;
         FRowViews.at(1)->Queued = [this, &removed] {
             if (!std::exchange(removed, true))
-                QMetaObject::invokeMethod(FCore.get(), [this] { FCore->Rows.Remove(0); }, Qt::QueuedConnection);
+                FCore->Rows.Remove(0);
         };
-        FDownloads->DownloadAll();
+        TVoidJob all;
+        all.Start(FDownloads->DownloadAll());
         QVERIFY(QTest::qWaitFor([&] { return !FCore->IsBatchDownloadMode; }, 20000));
         QCOMPARE(FCore->Rows.Count(), 3);
         QCOMPARE(FRowViews.at(2)->Looks.first(), QStringLiteral("queued"));
@@ -764,7 +767,7 @@ private Q_SLOTS:
         SaveSettings(1, 0);
         for (const char *title : {"A", "B", "C", "D"})
             AddRow(QString::fromLatin1(title), QStringLiteral("18")); // each hangs until stopped
-        FDownloads->DownloadAll();
+        AwaitTask(FDownloads->DownloadAll());
         QVERIFY(QTest::qWaitFor([&] { return FFake.Calls().size() == 1; }, 20000));
         TBatchModeLaunchManager &launcher = FDownloads->BatchModeLaunchManager();
         QCOMPARE(launcher.ActiveCount(), 1);

@@ -1,6 +1,7 @@
 // What every engine run gets besides its task: cookies, the JavaScript runtime (only for an
 // engine that knows the option) and the user's extra arguments, on the information, the
 // playlist and the download runs; and the plain words for a site that wants a sign-in.
+#include "TaskWait.h"
 #include "FakeEngine.h"
 #include "TestCatalogue.h"
 #include "TestEnv.h"
@@ -508,7 +509,7 @@ private Q_SLOTS:
         QFile::remove(core.SettingsManager->SettingsFilePath());
         core.SettingsManager->Save();
 
-        core.LearnEngineFacts();
+        AwaitTask(core.LearnEngineFacts());
         QCOMPARE(core.EngineFacts.YtDlpVersion, QString::fromLatin1(version));
         QCOMPARE(core.EngineFacts.JsRuntimePath, deno);
 
@@ -588,7 +589,7 @@ private Q_SLOTS:
         core.SettingsManager->Save();
         // The settings window opened before the engine answered keeps this copy.
         TSettings shown = s;
-        core.LearnEngineFacts();
+        AwaitTask(core.LearnEngineFacts());
         QCOMPARE(core.EngineFacts.JsRuntimePath, deno);
 
         shown.ExtraEngineArgs = QStringLiteral("--retries 7");
@@ -674,21 +675,21 @@ private Q_SLOTS:
         core.EngineFacts.JsRuntimePath.clear();
         core.EngineFacts.YtDlpVersion.clear();
         core.StartEngineProbe();
-        core.WaitForEngineProbe();
+        AwaitTask(core.EngineProbeDone());
         QCOMPARE(core.EngineFacts.YtDlpVersion, QString());
 
         const QString deno = FTemp.filePath(QStringLiteral("deno"));
         QVERIFY(WriteExecutable(deno, "#!/bin/sh\necho 'deno 2.5.6'\n"));
         core.EngineFacts.JsRuntimePath = deno;
         core.StartEngineProbe();
-        core.WaitForEngineProbe();
+        AwaitTask(core.EngineProbeDone());
         QCOMPARE(core.EngineFacts.YtDlpVersion, QStringLiteral("2025.11.12"));
 
         // The same file again: its kept answer stands (the engine would now say otherwise).
         engine.SetVersion("2026.01.01");
         core.EngineFacts.YtDlpVersion.clear();
         core.StartEngineProbe();
-        core.WaitForEngineProbe();
+        AwaitTask(core.EngineProbeDone());
         QCOMPARE(core.EngineFacts.YtDlpVersion, QStringLiteral("2025.11.12"));
 
         // An updated engine file is asked anew.
@@ -697,7 +698,7 @@ private Q_SLOTS:
         QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
         file.close();
         core.StartEngineProbe();
-        core.WaitForEngineProbe();
+        AwaitTask(core.EngineProbeDone());
         QCOMPARE(core.EngineFacts.YtDlpVersion, QStringLiteral("2026.01.01"));
     }
 

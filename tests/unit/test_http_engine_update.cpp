@@ -1,4 +1,5 @@
 #include "LocalHttpServer.h"
+#include "TaskWait.h"
 #include "TestEnv.h"
 
 #include "core/app/AppCore.h"
@@ -10,7 +11,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <zip.h>
@@ -69,10 +72,44 @@ QByteArray MakeZip(const QList<QPair<QByteArray, QByteArray>> &entries)
     return ReadAll(path);
 }
 
+// Processes whose command line names this folder (an engine of the fixture that runs).
+int ProcessesUsing(const QString &folder)
+{
+    QProcess p;
+    p.start(QStringLiteral("pgrep"), {QStringLiteral("-f"), folder});
+    p.waitForFinished(5000);
+    return int(p.readAllStandardOutput().split('\n').count() - 1);
+}
+
 QStringList FilesIn(const QString &dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
+
+// The project the chain opens at its end, noted instead of imported.
+TTask<void> NoteOpened(QStringList *opened, QString path)
+{
+    opened->append(path);
+    co_return;
+}
+
+// What the core shows in the progress window, in order.
+class TProgressLog : public TNullAppView
+{
+public:
+    void ShowProgressWindow(bool show, const QString &text, bool abortEnabled, bool marquee) override
+    {
+        TNullAppView::ShowProgressWindow(show, text, abortEnabled, marquee);
+        Calls << (show ? QStringLiteral("show:") + text : QStringLiteral("hide"));
+    }
+    void SetProgressText(const QString &text) override { Calls << QStringLiteral("text:") + text; }
+    void SetProgressBar(int position, int max) override
+    {
+        if (max > 0 && position > 0)
+            Calls << QStringLiteral("bar");
+    }
+    QStringList Calls;
+};
 
 } // namespace
 
@@ -249,7 +286,7 @@ private Q_SLOTS:
         update.PauseMs = 0;
         int fronts = 0;
         update.OnBringToFront = [&] { ++fronts; };
-        update.CheckYTDlpUpdate(false);
+        AwaitTask(update.CheckYTDlpUpdate(false));
         const QString log = LogText(f->Core);
         QVERIFY2(log.contains(QStringLiteral("I Local yt-dlp version: 2021.12.17")), qPrintable(log));
         QVERIFY2(log.contains(QStringLiteral("I Remote yt-dlp version: 2023.03.04")), qPrintable(log));
@@ -278,7 +315,7 @@ private Q_SLOTS:
         ServeRelease(NewEngine, Sha256Hex(NewEngine) + "  yt-dlp\n");
         TEngineUpdate update(f->Core, {}, YtDlpSource());
         update.PauseMs = 0;
-        update.CheckYTDlpUpdate(true);
+        AwaitTask(update.CheckYTDlpUpdate(true));
         QVERIFY(LogText(f->Core).contains(QStringLiteral("I yt-dlp is up to date")));
         QCOMPARE(FServer.RequestCount(), 1);
     }
@@ -298,8 +335,8 @@ private Q_SLOTS:
                              YtDlpSource());
         update.PauseMs = 0;
         QStringList opened;
-        update.OnOpenProjectFile = [&](const QString &p) { opened << p; };
-        update.CheckYoutubeDlUpdate(false);
+        update.OnOpenProjectFile = [&](QString p) { return NoteOpened(&opened, p); };
+        AwaitTask(update.CheckYoutubeDlUpdate(false));
         const QString log = LogText(f->Core);
         QVERIFY2(log.contains(QStringLiteral("I youtube-dl is up to date")), qPrintable(log));
         QVERIFY2(log.contains(QStringLiteral("I yt-dlp is up to date")), qPrintable(log));
@@ -315,7 +352,7 @@ private Q_SLOTS:
         ServeRelease(NewEngine, QByteArray());
         TEngineUpdate update(f->Core, {}, {});
         update.PauseMs = 0;
-        update.CheckYoutubeDlUpdate(true); // both sources switched off
+        AwaitTask(update.CheckYoutubeDlUpdate(true)); // both sources switched off
         QString log = LogText(f->Core);
         QVERIFY2(!log.contains(QStringLiteral("\nE ")) && !log.startsWith(QStringLiteral("E ")), qPrintable(log));
         QVERIFY2(log.contains(QStringLiteral("I youtube-dl has no update address in the settings; it is not checked.")),
@@ -332,7 +369,7 @@ private Q_SLOTS:
                                  {});
         withSource.PauseMs = 0;
         f->Core.YoutubeDlPath = f->Core.AppDataFolder + QStringLiteral("/no-such-youtube-dl");
-        withSource.CheckYoutubeDlUpdate(true);
+        AwaitTask(withSource.CheckYoutubeDlUpdate(true));
         log = LogText(f->Core);
         QVERIFY2(log.contains(QStringLiteral("I youtube-dl is not installed and not the engine in use; it is not updated.")),
                  qPrintable(log));
@@ -410,7 +447,7 @@ private Q_SLOTS:
         TEngineUpdate update(f->Core, {}, {});
         update.SetJsRuntimeSource(RuntimeSource());
         update.PauseMs = 0;
-        QCOMPARE(update.UpdateOne(TManagedEngine::JsRuntime), installed);
+        QCOMPARE(AwaitTask(update.UpdateOne(TManagedEngine::JsRuntime)), installed);
         const QString log = LogText(f->Core);
         QVERIFY2(log.contains(QStringLiteral("I Remote deno version: 2.5.6")), qPrintable(log));
         QVERIFY2(log.contains(logNeedle), qPrintable(log));
@@ -455,7 +492,7 @@ private Q_SLOTS:
         TEngineUpdate update(f->Core, {}, YtDlpSource());
         update.SetJsRuntimeSource(RuntimeSource());
         update.PauseMs = 0;
-        update.CheckYTDlpUpdate(false);
+        AwaitTask(update.CheckYTDlpUpdate(false));
         const QString log = LogText(f->Core);
         const QString own = f->Dir.filePath(QStringLiteral("deno"));
         QCOMPARE(FServer.RequestCount(QStringLiteral("/repos/denoland/deno/releases/latest")), used ? 0 : 1);
@@ -494,7 +531,7 @@ private Q_SLOTS:
 
         TEngineUpdate update(f->Core);
         update.PauseMs = 0;
-        update.CheckYoutubeDlUpdate(false);
+        AwaitTask(update.CheckYoutubeDlUpdate(false));
         QCOMPARE(FServer.RequestCount(QStringLiteral("/repos/yt-dlp/yt-dlp-nightly-builds/releases/latest")), 1);
         QCOMPARE(FServer.RequestCount(QStringLiteral("/repos/yt-dlp/yt-dlp/releases/latest")), 0);
         QCOMPARE(ReadAll(f->Target), nightly);
@@ -510,15 +547,15 @@ private Q_SLOTS:
         ServeRelease(NewEngine, Sha256Hex(NewEngine) + "  yt-dlp\n");
         TEngineUpdate update(f->Core, {}, YtDlpSource());
         update.PauseMs = 0;
-        update.RollBack(TManagedEngine::YTDlp);
+        AwaitTask(update.RollBack(TManagedEngine::YTDlp));
         QVERIFY(LogText(f->Core).contains(QStringLiteral("E No previous version of yt-dlp is kept")));
 
-        update.CheckYTDlpUpdate(false);
+        AwaitTask(update.CheckYTDlpUpdate(false));
         QCOMPARE(ReadAll(f->Target), NewEngine);
         QVERIFY(TEngineUpdate::HasBackup(f->Target));
 
         f->Core.ClearLogs();
-        QVERIFY(update.RollBack(TManagedEngine::YTDlp));
+        QVERIFY(AwaitTask(update.RollBack(TManagedEngine::YTDlp)));
         QCOMPARE(ReadAll(f->Target), OldEngine);
         QVERIFY(QFileInfo(f->Target).isExecutable());
         QVERIFY(!TEngineUpdate::HasBackup(f->Target));
@@ -529,28 +566,108 @@ private Q_SLOTS:
         // The check at start-up leaves it alone: not even the release document is asked for.
         FServer.ClearRequests();
         update.Automatic = true;
-        update.CheckYTDlpUpdate(false);
+        AwaitTask(update.CheckYTDlpUpdate(false));
         QCOMPARE(FServer.RequestCount(), 0);
         QCOMPARE(ReadAll(f->Target), OldEngine);
         QVERIFY(LogText(f->Core).contains(QStringLiteral("yt-dlp was rolled back to version 2021.12.17; it stays until you start an update.")));
 
         // An update the user starts brings the new one back and ends the roll back.
         update.Automatic = false;
-        update.CheckYTDlpUpdate(false);
+        AwaitTask(update.CheckYTDlpUpdate(false));
         QCOMPARE(ReadAll(f->Target), NewEngine);
         QCOMPARE(ReadAll(f->Target + QStringLiteral(".bak")), OldEngine);
         QVERIFY(!QFileInfo::exists(f->Target + QStringLiteral(".rolledback")));
 
         // "Keep this version": the automatic check only asks the engine itself.
-        QVERIFY(update.RollBack(TManagedEngine::YTDlp));
+        QVERIFY(AwaitTask(update.RollBack(TManagedEngine::YTDlp)));
         QFile::remove(f->Target + QStringLiteral(".rolledback"));
         f->Core.SettingsManager->Settings().KeepEngineVersion = true;
         FServer.ClearRequests();
         update.Automatic = true;
-        update.CheckYTDlpUpdate(false);
+        AwaitTask(update.CheckYTDlpUpdate(false));
         QCOMPARE(FServer.RequestCount(), 0);
         QCOMPARE(ReadAll(f->Target), OldEngine);
         QVERIFY(LogText(f->Core).contains(QStringLiteral("yt-dlp is kept at version 2021.12.17")));
+    }
+
+    // The update is a task: whoever starts it gets the thread back while it waits, and the
+    // progress window's Abort ends it there, with the engine untouched and no piece left.
+    void abortEndsAnUpdateThatWaits()
+    {
+        auto f = MakeFixture();
+        TProgressLog view;
+        f->Core.SetView(&view);
+        ServeRelease(NewEngine, Sha256Hex(NewEngine) + "  yt-dlp\n");
+        // The release trickles in for far longer than the test waits.
+        FServer.SetRoute(QStringLiteral("/yt-dlp/yt-dlp/releases/download/2023.03.04/yt-dlp"),
+                         {.Body = QByteArray(8 * 1024 * 1024, 'x'), .ChunkSize = 16 * 1024, .ChunkDelayMs = 20});
+        const int abandoned = FServer.AbandonedAnswers();
+        TEngineUpdate update(f->Core, {}, YtDlpSource());
+        update.PauseMs = 0;
+        TVoidJob job;
+        QSignalSpy finished(&job, &TJob::Finished);
+        job.Start(update.CheckYTDlpUpdate(true));
+        QVERIFY(job.IsRunning());
+        QVERIFY(f->Core.BusyCount() > 0);
+        QTRY_VERIFY(view.Calls.contains(QStringLiteral("bar")));
+        QVERIFY(view.Calls.contains(QStringLiteral("text:Downloading the update...")));
+        QCOMPARE(finished.count(), 0);
+
+        f->Core.AbortCurrentProgress = true;
+        QVERIFY(finished.wait(10000));
+        // The transfer was ended, not waited out.
+        QTRY_COMPARE(FServer.AbandonedAnswers(), abandoned + 1);
+        QCOMPARE(ReadAll(f->Target), OldEngine);
+        QCOMPARE(FilesIn(f->Dir.path()), QStringList{QStringLiteral("yt-dlp")});
+        QCOMPARE(f->Core.BusyCount(), 0);
+        QCOMPARE(view.Calls.last(), QStringLiteral("hide"));
+        QVERIFY(!LogText(f->Core).contains(QStringLiteral("updated to latest version")));
+    }
+
+    // An update whose job is dropped half-way (its window went) stops what it started at
+    // once and leaves the engine as it was, whether it was downloading or the new engine
+    // was still proving itself in place.
+    void droppedUpdateLeavesTheEngineAsItWas_data()
+    {
+        QTest::addColumn<bool>("whileVerifying");
+        QTest::newRow("during the download") << false;
+        QTest::newRow("while the new engine answers") << true;
+    }
+    void droppedUpdateLeavesTheEngineAsItWas()
+    {
+        QFETCH(bool, whileVerifying);
+        auto f = MakeFixture();
+        TProgressLog view;
+        f->Core.SetView(&view);
+        // A new engine that takes its time over "--version".
+        const QByteArray slowEngine = Script("sleep 30; echo 2023.03.04");
+        ServeRelease(slowEngine, Sha256Hex(slowEngine) + "  yt-dlp\n");
+        if (!whileVerifying)
+            FServer.SetRoute(QStringLiteral("/yt-dlp/yt-dlp/releases/download/2023.03.04/yt-dlp"),
+                             {.Body = QByteArray(8 * 1024 * 1024, 'x'), .ChunkSize = 16 * 1024, .ChunkDelayMs = 20});
+        const int abandoned = FServer.AbandonedAnswers();
+        TEngineUpdate update(f->Core, {}, YtDlpSource());
+        update.PauseMs = 0;
+        auto job = std::make_unique<TVoidJob>();
+        job->Start(update.CheckYTDlpUpdate(true));
+        if (whileVerifying)
+            QTRY_VERIFY(QFileInfo::exists(f->Target + QStringLiteral(".old")) && ReadAll(f->Target) == slowEngine);
+        else
+            QTRY_VERIFY(view.Calls.contains(QStringLiteral("bar")));
+        const qsizetype logged = f->Core.Logs().size();
+
+        job.reset();
+        QCOMPARE(f->Core.BusyCount(), 0);
+        QCOMPARE(ReadAll(f->Target), OldEngine);
+        QVERIFY(QFileInfo(f->Target).isExecutable());
+        QCOMPARE(FilesIn(f->Dir.path()), QStringList{QStringLiteral("yt-dlp")});
+        QCOMPARE(ProcessesUsing(f->Dir.path()), 0);
+        if (!whileVerifying)
+            QTRY_COMPARE(FServer.AbandonedAnswers(), abandoned + 1);
+        // Nothing of it resumes later.
+        QTest::qWait(100);
+        QCOMPARE(f->Core.Logs().size(), logged);
+        QVERIFY(!view.Calls.contains(QStringLiteral("hide")));
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "LocalHttpServer.h"
+#include "TaskWait.h"
 #include "TestEnv.h"
 
 #include "core/app/AppCore.h"
@@ -27,6 +28,13 @@ public:
     }
     QStringList Calls;
 };
+
+// The engine update the check hands over to: notes how it was asked.
+TTask<void> NoteContinue(QList<bool> *continued, bool abortEnabled)
+{
+    continued->append(abortEnabled);
+    co_return;
+}
 
 QByteArray UpdateDoc(const QString &version)
 {
@@ -137,14 +145,14 @@ private Q_SLOTS:
         core.SetView(&view);
         TProgramUpdate update(core, FServer.BaseUrl());
         QList<TUpdateData> shown;
-        int continued = 0;
+        QList<bool> continued;
         update.OnNewVersion = [&](const TUpdateData &d) { shown << d; };
-        update.OnContinue = [&](bool) { ++continued; };
-        QVERIFY(update.CheckProgramUpdate(true));
+        update.OnContinue = [&](bool a) { return NoteContinue(&continued, a); };
+        QVERIFY(AwaitTask(update.CheckProgramUpdate(true)));
         QCOMPARE(shown.size(), 1);
         QCOMPARE(TProgramUpdate::VersionLabelText(shown.first()), QStringLiteral("There is a new version: 1.2.0"));
         QCOMPARE(update.ResolveDownloadLink(shown.first().DownloadLink), FServer.BaseUrl() + QStringLiteral("/download"));
-        QCOMPARE(continued, 0);
+        QVERIFY(continued.isEmpty());
         QCOMPARE(view.Calls.first(), QStringLiteral("1|Checking program update...|1|1"));
         QVERIFY(!view.IsProgressWindowVisible());
         QCOMPARE(core.Logs().first().Msg, QStringLiteral("Checking for a new version of the program."));
@@ -169,8 +177,8 @@ private Q_SLOTS:
         TProgramUpdate update(core, siteOff ? QString() : FServer.BaseUrl());
         QList<bool> continued;
         update.OnNewVersion = [&](const TUpdateData &) { QFAIL("no new version expected"); };
-        update.OnContinue = [&](bool a) { continued << a; };
-        QVERIFY(!update.CheckProgramUpdate(abortEnabled));
+        update.OnContinue = [&](bool a) { return NoteContinue(&continued, a); };
+        QVERIFY(!AwaitTask(update.CheckProgramUpdate(abortEnabled)));
         QCOMPARE(continued, QList<bool>{abortEnabled});
         if (siteOff)
             QCOMPARE(FServer.RequestCount(), 0);
@@ -186,9 +194,9 @@ private Q_SLOTS:
         int shown = 0;
         QList<bool> continued;
         update.OnNewVersion = [&](const TUpdateData &) { ++shown; };
-        update.OnContinue = [&](bool a) { continued << a; };
+        update.OnContinue = [&](bool a) { return NoteContinue(&continued, a); };
         QTimer::singleShot(50, [&] { core.AbortCurrentProgress = true; });
-        QVERIFY(!update.CheckProgramUpdate(true));
+        QVERIFY(!AwaitTask(update.CheckProgramUpdate(true)));
         QCOMPARE(shown, 0);
         QCOMPARE(continued, QList<bool>{true});
     }

@@ -1,3 +1,4 @@
+#include "TaskWait.h"
 #include "HistoryReset.h"
 #include "TestEnv.h"
 #include "core/app/AppCore.h"
@@ -285,7 +286,7 @@ private Q_SLOTS:
         TProjectController &project = *ops.Project;
 
         // Empty list: nothing at all.
-        QCOMPARE(project.ExportProject(Path(QStringLiteral("empty.mrq"))), QString());
+        QCOMPARE(AwaitTask(project.ExportProject(Path(QStringLiteral("empty.mrq")))), QString());
         QVERIFY(view.Calls.isEmpty());
         QVERIFY(!QFile::exists(Path(QStringLiteral("empty.mrq"))));
 
@@ -300,7 +301,7 @@ private Q_SLOTS:
         const TVideoInfoPtr first = core->Rows.At(0)->Video();
 
         const QString file = Path(QStringLiteral("three.mrq"));
-        QCOMPARE(project.ExportProject(file), QString());
+        QCOMPARE(AwaitTask(project.ExportProject(file)), QString());
         QCOMPARE(view.Calls,
                  (QStringList{QStringLiteral("show:Exporting:0:0"), QStringLiteral("hide"),
                               QStringLiteral("info:Success:Exported your video info to file. You can import it later.")}));
@@ -322,7 +323,7 @@ private Q_SLOTS:
 
         // A failure is shown as an error.
         view.Calls.clear();
-        const QString message = project.ExportProject(Path(QStringLiteral("no/such/folder/x.mrq")));
+        const QString message = AwaitTask(project.ExportProject(Path(QStringLiteral("no/such/folder/x.mrq"))));
         QVERIFY(!message.isEmpty());
         QCOMPARE(view.Calls.last(), QStringLiteral("error:") + message);
         QVERIFY(QDir(core->TempFolder).isEmpty());
@@ -347,12 +348,12 @@ private Q_SLOTS:
         // A row's own choice of template is not what comes back: rows get the catalogue's anew.
         core->Rows.At(2)->EncodingTemplates = {TEncodingTemplate{500, 1, QStringLiteral("gone"), QString(), QString()}};
         const QString file = Path(QStringLiteral("import.mrq"));
-        QCOMPARE(project.ExportProject(file), QString());
+        QCOMPARE(AwaitTask(project.ExportProject(file)), QString());
         QVERIFY(project.ClearList());
         QVERIFY(core->Rows.IsEmpty());
 
         view.Calls.clear();
-        QCOMPARE(project.ImportProject(file), QString());
+        QCOMPARE(AwaitTask(project.ImportProject(file)), QString());
         // The progress window hears of the first and the last row, and of rows between
         // only as often as the window handles its events.
         const QStringList head{QStringLiteral("show:Importing:0:0"), QStringLiteral("bar:0/3"),
@@ -399,11 +400,11 @@ private Q_SLOTS:
         for (int i = 0; i < count; ++i)
             core->Rows.At(i)->Video()->SelectedFormatIndex = i % 2;
         const QString file = Path(QStringLiteral("long.mrq"));
-        QCOMPARE(project.ExportProject(file), QString());
+        QCOMPARE(AwaitTask(project.ExportProject(file)), QString());
         QVERIFY(project.ClearList());
 
         view.Calls.clear();
-        QCOMPARE(project.ImportProject(file), QString());
+        QCOMPARE(AwaitTask(project.ImportProject(file)), QString());
         QCOMPARE(core->Rows.Count(), count);
         QCOMPARE(core->Rows.Count(), count);
         for (int i = 0; i < count; ++i) {
@@ -423,11 +424,43 @@ private Q_SLOTS:
         TEximWorker::TReadLimits small = saved;
         small.Total = 100 * 1024;
         TEximWorker::SetReadLimits(small);
-        const QString error = project.ImportProject(file);
+        const QString error = AwaitTask(project.ImportProject(file));
         TEximWorker::SetReadLimits(saved);
         QVERIFY2(error.startsWith(QStringLiteral("Corrupted file. Its contents are larger than")), qPrintable(error));
         QVERIFY(core->Rows.IsEmpty());
         QVERIFY(core->Rows.IsEmpty());
+    }
+
+    // An import whose job is dropped (its window went) ends its reader and adds nothing
+    // more; the file is free for the next import, which brings every row.
+    void droppedImportStopsItsReader()
+    {
+        TRecordingView view;
+        auto core = MakeCore(view);
+        TAppOperations ops(*core);
+        TProjectController &project = *ops.Project;
+        constexpr int count = 1500;
+        for (int i = 0; i < count; ++i)
+            AddRow(*core, MakeVideo(QStringLiteral("https://x.example/%1").arg(i), {0, 1}));
+        const QString file = Path(QStringLiteral("dropped.mrq"));
+        QCOMPARE(AwaitTask(project.ExportProject(file)), QString());
+        QVERIFY(project.ClearList());
+
+        auto job = std::make_unique<TResultJob<QString>>();
+        job->Start(project.ImportProject(file));
+        // The window has its turn before the first row: the import waits there.
+        QVERIFY(job->IsRunning());
+        QCOMPARE(core->BusyCount(), 1);
+        job.reset();
+        QCOMPARE(core->BusyCount(), 0);
+        const qsizetype rows = core->Rows.Count();
+        QTest::qWait(100);
+        QCOMPARE(core->Rows.Count(), rows);
+        QCOMPARE(core->Rows.Count(), rows);
+
+        QVERIFY(project.ClearList() || rows == 0);
+        QCOMPARE(AwaitTask(project.ImportProject(file)), QString());
+        QCOMPARE(core->Rows.Count(), count);
     }
 
     void rowsKeepTheirConversionAndStateAcrossFiles()
@@ -450,7 +483,7 @@ private Q_SLOTS:
 
         // A project keeps each row's conversion, but not whether it was downloaded.
         const QString file = Path(QStringLiteral("conversions.mrq"));
-        QCOMPARE(project.ExportProject(file), QString());
+        QCOMPARE(AwaitTask(project.ExportProject(file)), QString());
         TEximDataList read;
         QString error;
         TEximWorker::ReadFromFile(core->TempFolder, 2, file, read, error);
@@ -462,7 +495,7 @@ private Q_SLOTS:
         auto other = MakeCore(view);
         TAppOperations otherOps(*other);
         TProjectController &otherProject = *otherOps.Project;
-        QCOMPARE(otherProject.ImportProject(file), QString());
+        QCOMPARE(AwaitTask(otherProject.ImportProject(file)), QString());
         QCOMPARE(other->Rows.At(0)->SelectedEncodingTemplate().Id, chosen0);
         QCOMPARE(other->Rows.At(1)->SelectedEncodingTemplate().Id, chosen1);
         QCOMPARE(other->Rows.At(2)->SelectedEncodingTemplate(), DoNotConvertTemplate());
@@ -476,14 +509,14 @@ private Q_SLOTS:
         TEximWorker::WriteToDisk(2, {old}, oldFile, core->TempFolder + QStringLiteral("/w"), error);
         QCOMPARE(error, QString());
         QVERIFY(!ReadAll(oldFile).isEmpty());
-        QCOMPARE(otherProject.ImportProject(oldFile), QString());
+        QCOMPARE(AwaitTask(otherProject.ImportProject(oldFile)), QString());
         QCOMPARE(other->Rows.Last()->SelectedEncodingIndex, 0);
 
         // The list between runs: every choice and the downloaded state come back.
         const QString session = Path(QStringLiteral("session.mrq"));
         QCOMPARE(project.SaveSession(session), QString());
         QVERIFY(project.ClearList());
-        QCOMPARE(project.RestoreSession(session), 3);
+        QCOMPARE(AwaitTask(project.RestoreSession(session)), 3);
         QCOMPARE(core->Rows.Count(), 3);
         QVERIFY(core->Rows.At(0)->IsDone());
         QVERIFY(!core->Rows.At(1)->IsDone());
@@ -494,7 +527,7 @@ private Q_SLOTS:
         QVERIFY(project.ClearList());
         QCOMPARE(project.SaveSession(session), QString());
         QVERIFY(!QFile::exists(session));
-        QCOMPARE(project.RestoreSession(session), 0);
+        QCOMPARE(AwaitTask(project.RestoreSession(session)), 0);
         QVERIFY(core->Rows.IsEmpty());
     }
 
@@ -525,14 +558,14 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
         p.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, v2, QStringLiteral("2")});
         QVERIFY(p.waitForFinished(30000) && p.exitCode() == 0);
 
-        QCOMPARE(project.ImportProject(v3), QStringLiteral("Unsupported file version."));
+        QCOMPARE(AwaitTask(project.ImportProject(v3)), QStringLiteral("Unsupported file version."));
         QVERIFY(core->Rows.IsEmpty());
         QCOMPARE(view.Calls, (QStringList{QStringLiteral("show:Importing:0:0"), QStringLiteral("bar:0/0"), QStringLiteral("hide"),
                                           QStringLiteral("error:Unsupported file version.")}));
 
         // The good videos come in, then the problem is shown.
         view.Calls.clear();
-        QCOMPARE(project.ImportProject(v2), QStringLiteral("Corrupted file. No encoding params."));
+        QCOMPARE(AwaitTask(project.ImportProject(v2)), QStringLiteral("Corrupted file. No encoding params."));
         QCOMPARE(core->Rows.Count(), 2);
         QCOMPARE(core->Rows.At(0)->Video()->Url, QStringLiteral("u0"));
         QCOMPARE(core->Rows.At(1)->Video()->Url, QStringLiteral("u2"));
@@ -540,7 +573,7 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
         QCOMPARE(view.Calls.at(view.Calls.size() - 2), QStringLiteral("hide"));
 
         view.Calls.clear();
-        const QString message = project.ImportProject(Path(QStringLiteral("missing.mrq")));
+        const QString message = AwaitTask(project.ImportProject(Path(QStringLiteral("missing.mrq"))));
         QVERIFY(!message.isEmpty());
         QCOMPARE(view.Calls.last(), QStringLiteral("error:") + message);
         QCOMPARE(core->Rows.Count(), 2);

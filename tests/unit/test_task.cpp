@@ -22,7 +22,8 @@ struct TAlive
 
 TTask<int> Double(int value, std::shared_ptr<bool> release)
 {
-    co_await TWaitWhile([release] { return !*release; });
+    const bool *released = release.get();
+    co_await TWaitWhile([released] { return !*released; });
     co_return value * 2;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/FileOps.h"
 #include "core/util/Methods.h"
 #include "core/util/OutputFile.h"
+#include "core/util/EventTurns.h"
 #include "core/util/Wait.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,8 @@
 namespace {
 
 const QString FolderName = QStringLiteral("MorvaneVideoDownloader");
+// How long a clean-up of old files works before the window gets a turn.
+constexpr int EventTurnMs = 40;
 
 // Copies the file's contents (following a link such as Tools/yt-dlp -> /usr/bin/yt-dlp)
 // into a regular file at target, replaced atomically, with the source's permission bits
@@ -432,14 +435,17 @@ void TAppCore::ClearTempFolder()
              ltInfo);
 }
 
-void TAppCore::DeleteOldFiles(const QString &folder, const QString &nameFilter, const QString &context)
+TTask<void> TAppCore::DeleteOldFiles(QString folder, QString nameFilter, QString context)
 {
+    const TBusy busy(*this);
     const QFileInfo dir(folder);
     if (!dir.isDir())
-        return;
+        co_return;
     const QFileInfoList files = QDir(folder).entryInfoList({nameFilter}, QDir::Files | QDir::Hidden | QDir::System);
+    TEventTurns turns(EventTurnMs);
     for (const QFileInfo &entry : files) {
-        ProcessPendingEvents();
+        if (turns.Due())
+            co_await turns.Next();
         QFileInfo fi(entry.absoluteFilePath());
         if (!fi.exists() && !fi.isSymLink())
             continue;
@@ -453,17 +459,17 @@ void TAppCore::DeleteOldFiles(const QString &folder, const QString &nameFilter, 
     }
 }
 
-void TAppCore::ClearOldLogs()
+TTask<void> TAppCore::ClearOldLogs()
 {
     // The user's log says what happens; the routine's name is for the file log only.
     Log(QStringLiteral("TMainForm.ClearOldLogs invoked."), QStringLiteral("Info"));
     AddToLog(QStringLiteral("Removing log files older than a day."), ltInfo);
-    DeleteOldFiles(AppDataFolder, QStringLiteral("*.nxlog"), QStringLiteral("TMainForm.ClearOldLogs"));
+    co_await DeleteOldFiles(AppDataFolder, QStringLiteral("*.nxlog"), QStringLiteral("TMainForm.ClearOldLogs"));
 }
 
-void TAppCore::ClearOldBackendOutputs()
+TTask<void> TAppCore::ClearOldBackendOutputs()
 {
-    DeleteOldFiles(BackendOutputFolder, QStringLiteral("*.txt"), QStringLiteral("TMainForm.ClearOldBackendOutputs"));
+    co_await DeleteOldFiles(BackendOutputFolder, QStringLiteral("*.txt"), QStringLiteral("TMainForm.ClearOldBackendOutputs"));
 }
 
 void TAppCore::AcceptProjectFileParam(const QString &path)
@@ -677,10 +683,24 @@ void TAppCore::StartEngineProbe()
     probe->Start();
 }
 
+TTask<void> TAppCore::EngineProbeDone()
+{
+    // A front end that did not start the probe early still gets the runtime on its runs.
+    if (!FEngineProbe && EngineFacts.YtDlpVersion.isEmpty())
+        StartEngineProbe();
+    if (!FEngineProbe || !FEngineProbe->IsRunning())
+        co_return;
+    QElapsedTimer timer;
+    timer.start();
+    co_await TWaitWhile([this, &timer] { return FEngineProbe && FEngineProbe->IsRunning() && timer.elapsed() < 20000; },
+                        nullptr, 20);
+}
+
 void TAppCore::WaitForEngineProbe()
 {
     // A front end that did not start the probe early still gets the runtime on its runs;
-    // an engine that gave no answer is not asked again before every run.
+    // an engine that gave no answer is not asked again before every run. Kept for the
+    // operations that do not run as tasks yet; they move to EngineProbeDone.
     if (!FEngineProbe && EngineFacts.YtDlpVersion.isEmpty())
         StartEngineProbe();
     if (!FEngineProbe || !FEngineProbe->IsRunning())
@@ -690,11 +710,12 @@ void TAppCore::WaitForEngineProbe()
     WaitWhile([&] { return FEngineProbe->IsRunning() && timer.elapsed() < 20000; }, 20);
 }
 
-void TAppCore::LearnEngineFacts()
+TTask<void> TAppCore::LearnEngineFacts()
 {
+    const TBusy busy(*this);
     ResolveJsRuntime();
     StartEngineProbe();
-    WaitForEngineProbe();
+    co_await EngineProbeDone();
 }
 
 QString TAppCore::VersionText() const

@@ -7,6 +7,7 @@
 #include "core/engine/EngineFacts.h"
 #include "core/log/LogItem.h"
 #include "core/video/VideoInfo.h"
+#include "core/util/Task.h"
 
 #include <QObject>
 #include <QStringList>
@@ -71,10 +72,11 @@ public:
     // data folder); the message names both. Empty when it can.
     QString OutputFolderProblem(const QString &Folder) const;
 
-    // The show-time clean-ups of the window program.
+    // The show-time clean-ups of the window program. The old files go as tasks that let
+    // the window handle its events between files.
     void ClearTempFolder();
-    void ClearOldLogs();
-    void ClearOldBackendOutputs();
+    TTask<void> ClearOldLogs();
+    TTask<void> ClearOldBackendOutputs();
 
     bool InitAppFolders(QString &errorMsg);
     void InitToolPaths();
@@ -114,15 +116,17 @@ public:
     void ResolveJsRuntime();
     // Where the program keeps its own copy of the runtime.
     QString OwnJsRuntimePath() const;
-    // Asks yt-dlp for its version now (waiting with the window live) and finds the runtime.
-    void LearnEngineFacts();
+    // Asks yt-dlp for its version now and finds the runtime; the task ends with the answer.
+    TTask<void> LearnEngineFacts();
     // The same without waiting: the answer is noted when it comes. Nothing is asked while
     // no runtime is found (the version matters only for it), nor when the same engine
     // file answered before (kept in EngineVersionCachePath()).
     void StartEngineProbe();
     QString EngineVersionCachePath() const;
-    // Waits for a probe started by StartEngineProbe (at most a few seconds). Called before
-    // engine runs: when nobody asked yet and a runtime waits on the answer, it asks first.
+    // Ends when a probe started by StartEngineProbe has answered (at most 20 seconds).
+    // When nobody asked yet and a runtime waits on the answer, it asks first.
+    TTask<void> EngineProbeDone();
+    // The same as a wait of its own, for callers that are not tasks yet.
     void WaitForEngineProbe();
     // "Morvane Video Downloader 1.1.3." + build number
     QString VersionText() const;
@@ -194,7 +198,7 @@ private:
     // write in; the reason in plain words when not.
     QString MakeOwnFolder(const QString &path, bool privateFolder, bool allowLink = false);
     void OpenHistory();
-    void DeleteOldFiles(const QString &folder, const QString &nameFilter, const QString &context);
+    TTask<void> DeleteOldFiles(QString folder, QString nameFilter, QString context);
 
     QString FExeFolder;
     IAppView *FView = nullptr;

@@ -15,11 +15,16 @@
 #include "core/download/DownloadProcess.h"
 #include "core/download/CommandLine.h"
 #include "core/log/FileLogger.h"
-#include "core/util/Wait.h"
+#include "core/util/EventTurns.h"
 
 #include <QRegularExpression>
 
 #include <exception>
+
+namespace {
+// How long "Download All" prepares rows before the window handles its events.
+constexpr int PrepareEventsIntervalMs = 40;
+} // namespace
 
 TDownloadsController::TDownloadsController(TAppCore &Core)
     : FCore(Core)
@@ -162,12 +167,13 @@ void TDownloadsController::StopItem(int ItemIndex)
         FCore.Rows.At(ItemIndex)->Stop();
 }
 
-void TDownloadsController::DownloadAll()
+TTask<void> TDownloadsController::DownloadAll()
 {
     if (FCore.Rows.IsEmpty()) {
         FCore.View()->ShowError(QStringLiteral("Please add some links first."));
-        return;
+        co_return;
     }
+    const TAppCore::TBusy busy(FCore);
     FCore.IsBatchDownloadMode = true;
     FLauncher->ItemsToLaunch().clear();
     FDownloadThreadCount = FCore.SettingsManager ? FCore.SettingsManager->Settings().ProcessCount : 1;
@@ -180,12 +186,13 @@ void TDownloadsController::DownloadAll()
     // The window stays live between rows: a row removed meanwhile is passed over, one
     // added meanwhile is taken too.
     TRowList::TWalk walk(FCore.Rows);
+    TEventTurns turns(PrepareEventsIntervalMs);
     for (;;) {
-        ProcessPendingEvents();
+        if (turns.Due())
+            co_await turns.Next();
         const TVideoItemPtr item = walk.Next();
         if (!item)
             break;
-        const int i = FCore.Rows.IndexOf(item);
         if (item->State() == tdsDownloading)
             continue;
         // A downloaded row is taken again only after one of its choices changed.
@@ -207,6 +214,10 @@ void TDownloadsController::DownloadAll()
             item->View()->QueuedState();
             item->View()->UpdateState(QStringLiteral("Waiting"));
         }
+        // Asked now: the row's own look above may have let the list change.
+        const int i = FCore.Rows.IndexOf(item);
+        if (i < 0)
+            continue;
         QString error;
         ++counted;
         if (!PrepareCommandline(i, error, true)) {
@@ -229,14 +240,14 @@ void TDownloadsController::DownloadAll()
     if (counted == 0 && before > 0) {
         FCore.View()->LockUIForBatch();
         FLauncher->Launch();
-        return;
+        co_return;
     }
     if (counted == 0) {
         FCore.View()->ShowError(done > 0 ? QStringLiteral("Nothing to download: every video is already downloaded or "
                                                           "downloading. Change a video's choices to download it again.")
                                          : QStringLiteral("Unable to start batch download. Perhaps all items are already active."));
         FCore.IsBatchDownloadMode = false;
-        return;
+        co_return;
     }
     FCore.AddToLog(QStringLiteral("Launching batch mode with ") + QString::number(FDownloadThreadCount) +
                        QStringLiteral(" download threads."),

@@ -2,6 +2,7 @@
 #include "core/batch/BatchRows.h"
 #include "core/rows/VideoItem.h"
 #include "core/video/VideoInfo.h"
+#include "core/util/Task.h"
 
 #include <QString>
 
@@ -51,8 +52,9 @@ public:
     void StopItem(int ItemIndex);
 
     // "Download All". Rows downloaded before are passed over (and counted as skipped)
-    // unless the row or DownloadAgain says to take them again.
-    void DownloadAll();
+    // unless the row or DownloadAgain says to take them again. A task: the window handles
+    // its events while a long list is prepared; it ends when the batch is launched.
+    TTask<void> DownloadAll();
     bool DownloadAgain = false;
     // "Stop All" after asking the user; StopAll stops without asking.
     void StopAllBtnClick();

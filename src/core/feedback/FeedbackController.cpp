@@ -6,27 +6,26 @@
 #include "core/feedback/LogPackageThread.h"
 #include "core/util/EmailValidator.h"
 #include "core/log/FileLogger.h"
-#include "core/util/Wait.h"
+#include "core/util/Task.h"
 
-#include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <memory>
 
 TFeedbackController::TFeedbackController(TAppCore &Core) : FCore(Core) {}
 
-QString TFeedbackController::PackLogFiles()
+TTask<QString> TFeedbackController::PackLogFiles()
 {
+    const TAppCore::TBusy busy(FCore);
     IAppView *view = FCore.View();
     QString zipPath;
     try {
         view->ShowProgressWindow(true, QStringLiteral("Please wait..."), false, true);
         auto thread = std::make_unique<TLogPackageThread>(FCore.AppDataFolder, FCore.BackendOutputFolder);
         thread->Start();
-        WaitWhile([&] { return thread->IsRunning(); }, PackPollIntervalMs);
+        co_await TWaitWhile([&] { return thread->IsRunning(); }, nullptr, PackPollIntervalMs);
         // A short pause so the progress window does not merely flash.
-        QElapsedTimer settle;
-        settle.start();
-        WaitWhile([&] { return settle.elapsed() < PackSettleMs; }, PackPollIntervalMs);
+        co_await TPause(PackSettleMs);
         zipPath = thread->TempZipFilePath();
         if (!thread->ErrorMsg().isEmpty())
             Log(QStringLiteral("TMainForm.SendFeedback1Click ") + thread->ErrorMsg(), QStringLiteral("Warning"));
@@ -34,7 +33,7 @@ QString TFeedbackController::PackLogFiles()
         LogException(QStringLiteral("TMainForm.SendFeedback1Click"), e);
     }
     view->ShowProgressWindow(false);
-    return zipPath;
+    co_return zipPath;
 }
 
 bool TFeedbackController::IsConfigured() const
@@ -58,16 +57,19 @@ QString TFeedbackController::CheckInputs(const QString &Email, const QString &Me
     return QString();
 }
 
-bool TFeedbackController::Send(const QString &TempZipFilePath, const QString &Email, const QString &Message)
+TTask<bool> TFeedbackController::Send(QString TempZipFilePath, QString Email, QString Message)
 {
     if (!IsConfigured())
-        return false;
+        co_return false;
+    const TAppCore::TBusy busy(FCore);
     const TServiceSettings &services = FCore.SettingsManager->Settings().Services;
     TFeedbackThread thread(TempZipFilePath, services.FeedbackUrl, services.FeedbackClientId, services.FeedbackClientSecret);
     thread.SetProgramInfo(FCore.VersionText());
     thread.SetEmail(Email);
     thread.SetMessage(Message);
+    // Also when the task is dropped: the post ends at once instead of being waited for.
+    const auto stop = qScopeGuard([&thread] { thread.Stop(); });
     thread.Start();
-    WaitWhile([&] { return thread.IsRunning(); }, SendPollIntervalMs);
-    return thread.IsSuccessful();
+    co_await TWaitWhile([&] { return thread.IsRunning(); }, nullptr, SendPollIntervalMs);
+    co_return thread.IsSuccessful();
 }

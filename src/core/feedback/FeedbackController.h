@@ -1,10 +1,13 @@
 #pragma once
+#include "core/util/Task.h"
+
 #include <QString>
 
 class TAppCore;
 
 // The "Send feedback" command without widgets: packing the log files into an archive and
-// posting it with the user's address and message to the feedback service.
+// posting it with the user's address and message to the feedback service. Both are tasks
+// (the controller must outlive them) that wait with the event loop free.
 class TFeedbackController
 {
 public:
@@ -12,8 +15,8 @@ public:
 
     // Packs the daily logs and the saved engine outputs into a new archive in the system's
     // temporary folder while the progress window shows "Please wait..." (no Abort).
-    // Returns the archive's path; empty when none could be created.
-    QString PackLogFiles();
+    // Gives the archive's path; empty when none could be created.
+    TTask<QString> PackLogFiles();
 
     // An empty service address switches feedback off; nothing is sent then.
     bool IsConfigured() const;
@@ -22,9 +25,9 @@ public:
     // The message the dialog shows for these inputs, or empty when they may be sent.
     static QString CheckInputs(const QString &Email, const QString &Message);
 
-    // Posts the archive with the address and the message as typed; waits with the event
-    // loop running. True only when the service accepted it (a 2xx answer).
-    bool Send(const QString &TempZipFilePath, const QString &Email, const QString &Message);
+    // Posts the archive with the address and the message as typed. True only when the
+    // service accepted it (a 2xx answer).
+    TTask<bool> Send(QString TempZipFilePath, QString Email, QString Message);
 
     static constexpr int PackPollIntervalMs = 10;
     static constexpr int PackSettleMs = 500;

@@ -68,6 +68,7 @@ void TFeedbackThread::Execute()
             // The log archive may take a while on a slow line; the answer is a few words.
             transfer.SetTimeLimitMs(10 * 60 * 1000);
             transfer.SetMaxBodyBytes(1024 * 1024);
+            transfer.SetStopCheck([this] { return FStop.load(); });
             // The program sends no user agent of its own here.
             const TCurlTransfer::TResult r = transfer.Perform("POST", endpoint, QString(), Headers(FClientId, FClientSecret),
                                                               document, TCurlTransfer::TBodySink(),

@@ -20,6 +20,8 @@ public:
 
     void Start() { start(); }
     void Execute();
+    // Ends the post within a few tens of milliseconds (also before it began); nothing counts as sent.
+    void Stop() { FStop = true; }
 
     QString ProgramInfo() const { return FProgramInfo; }
     void SetProgramInfo(const QString &value) { FProgramInfo = value; }
@@ -51,4 +53,5 @@ private:
     QString FMessage;
     std::atomic<bool> FIsSuccessful{false};
     std::atomic<bool> FIsRunning{true};
+    std::atomic<bool> FStop{false};
 };

@@ -9,10 +9,9 @@
 #include "core/settings/SettingsManager.h"
 #include "core/log/FileLogger.h"
 #include "core/util/Methods.h"
-#include "core/util/Wait.h"
+#include "core/util/EventTurns.h"
 
-#include <QElapsedTimer>
-
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -23,7 +22,7 @@
 
 namespace {
 // How often a long import lets the window handle its events.
-constexpr qint64 ImportEventsIntervalMs = 40;
+constexpr int ImportEventsIntervalMs = 40;
 } // namespace
 
 TProjectController::TProjectController(TAppCore &core) : FCore(core)
@@ -158,25 +157,27 @@ QString TProjectController::SaveSession(const QString &filePath)
     return errorMsg;
 }
 
-int TProjectController::RestoreSession(const QString &filePath)
+TTask<int> TProjectController::RestoreSession(QString filePath)
 {
     if (!QFileInfo(filePath).isFile())
-        return 0;
-    QString errorMsg;
+        co_return 0;
+    const TAppCore::TBusy busy(FCore);
     IAppView *view = FCore.View();
     view->ShowProgressWindow(true, QStringLiteral("Restoring the list"), false, false);
-    const int n = AddRowsFromFile(filePath, false, errorMsg);
+    const TAddedRows rows = co_await AddRowsFromFile(filePath, false);
     view->ShowProgressWindow(false);
     // A damaged session is no reason to stop the start; the log says what was lost.
-    if (!errorMsg.isEmpty())
-        FCore.AddToLog(QStringLiteral("The list of the last run could not be restored completely: ") + errorMsg, ltWarning);
-    return n;
+    if (!rows.ErrorMsg.isEmpty())
+        FCore.AddToLog(QStringLiteral("The list of the last run could not be restored completely: ") + rows.ErrorMsg,
+                       ltWarning);
+    co_return rows.Added;
 }
 
-QString TProjectController::ExportProject(const QString &filePath)
+TTask<QString> TProjectController::ExportProject(QString filePath)
 {
     if (FCore.Rows.IsEmpty())
-        return QString();
+        co_return QString();
+    const TAppCore::TBusy busy(FCore);
     IAppView *view = FCore.View();
     view->ShowProgressWindow(true, QStringLiteral("Exporting"), false, false);
 
@@ -184,76 +185,115 @@ QString TProjectController::ExportProject(const QString &filePath)
 
     // Leaves the progress window up for a moment so a quick export is still seen; nothing
     // waits where no window shows.
-    if (view->ShowsProgressOnScreen()) {
-        QElapsedTimer shown;
-        shown.start();
-        WaitWhile([&shown] { return shown.elapsed() < 250; }, 10);
-    }
+    if (view->ShowsProgressOnScreen())
+        co_await TPause(250);
     view->ShowProgressWindow(false);
 
     if (errorMsg.isEmpty())
         view->ShowInfo(QStringLiteral("Success"), QStringLiteral("Exported your video info to file. You can import it later."));
     else
         view->ShowError(errorMsg);
-    return errorMsg;
+    co_return errorMsg;
 }
 
-QString TProjectController::ImportProject(const QString &filePath)
+TTask<QString> TProjectController::ImportProject(QString filePath)
 {
+    const TAppCore::TBusy busy(FCore);
     IAppView *view = FCore.View();
     view->ShowProgressWindow(true, QStringLiteral("Importing"), false, false);
-    QString errorMsg;
-    const int n = AddRowsFromFile(filePath, true, errorMsg);
-    Log(QStringLiteral("ImportProject: %1 video(s) from %2").arg(n).arg(filePath), QStringLiteral("Info"));
+    const TAddedRows rows = co_await AddRowsFromFile(filePath, true);
+    Log(QStringLiteral("ImportProject: %1 video(s) from %2").arg(rows.Added).arg(filePath), QStringLiteral("Info"));
     view->ShowProgressWindow(false);
-    if (!errorMsg.isEmpty())
-        view->ShowError(errorMsg);
-    return errorMsg;
+    if (!rows.ErrorMsg.isEmpty())
+        view->ShowError(rows.ErrorMsg);
+    co_return rows.ErrorMsg;
 }
 
-int TProjectController::AddRowsFromFile(const QString &filePath, bool showCount, QString &errorMsg)
+namespace {
+
+// What the reader of a project file and the rows' side share.
+struct TImportShared
+{
+    std::mutex Lock;
+    TEximDataList Ready;
+    qsizetype Total = 0;
+    bool Done = false;
+    bool Fits = true;
+    QString ReadError;
+    // Set when the import is dropped: the reader stops at its next video.
+    std::atomic<bool> Dropped{false};
+};
+
+// Thrown through the reader (no std::exception, so nothing on the way logs it) to end it early.
+struct TImportDropped
+{
+};
+
+// The reader's thread, joined however the import ends; a dropped import stops it first.
+class TImportReader
+{
+public:
+    TImportReader(std::shared_ptr<TImportShared> shared, const QString &filePath)
+        : FShared(shared), FThread([shared, filePath] {
+              bool fits = true;
+              QString error;
+              try {
+                  fits = TEximWorker::ReadRecords(
+                      filePath,
+                      [&shared](TEximData &record, qsizetype folders) {
+                          if (shared->Dropped)
+                              throw TImportDropped();
+                          const std::lock_guard<std::mutex> lock(shared->Lock);
+                          shared->Total = folders;
+                          shared->Ready.append(std::move(record));
+                      },
+                      error);
+              } catch (const TImportDropped &) {
+              }
+              const std::lock_guard<std::mutex> lock(shared->Lock);
+              shared->ReadError = error;
+              shared->Fits = fits;
+              shared->Done = true;
+          })
+    {
+    }
+    ~TImportReader()
+    {
+        FShared->Dropped = true;
+        Join();
+    }
+    TImportReader(const TImportReader &) = delete;
+    TImportReader &operator=(const TImportReader &) = delete;
+
+    void Join()
+    {
+        if (FThread.joinable())
+            FThread.join();
+    }
+
+private:
+    std::shared_ptr<TImportShared> FShared;
+    std::thread FThread;
+};
+
+} // namespace
+
+TTask<TProjectController::TAddedRows> TProjectController::AddRowsFromFile(QString filePath, bool showCount)
 {
     // A worker thread reads the file and hands over every video as soon as it is read;
     // this thread turns them into rows meanwhile, so a long list shows while it is read
     // and neither side waits for the other to finish.
-    struct TShared
-    {
-        std::mutex Lock;
-        TEximDataList Ready;
-        qsizetype Total = 0;
-        bool Done = false;
-        bool Fits = true;
-    } shared;
-    QString readError;
-    std::thread reader([&shared, &readError, filePath] {
-        const bool fits = TEximWorker::ReadRecords(
-            filePath,
-            [&shared](TEximData &record, qsizetype folders) {
-                const std::lock_guard<std::mutex> lock(shared.Lock);
-                shared.Total = folders;
-                shared.Ready.append(std::move(record));
-            },
-            readError);
-        const std::lock_guard<std::mutex> lock(shared.Lock);
-        shared.Fits = fits;
-        shared.Done = true;
-    });
+    const auto sharedPtr = std::make_shared<TImportShared>();
+    TImportShared &shared = *sharedPtr;
+    TImportReader reader(sharedPtr, filePath);
 
     IAppView *view = FCore.View();
     const qsizetype first = FCore.Rows.Count();
     int added = 0;
     bool barShown = false;
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
+    TEventTurns turns(ImportEventsIntervalMs);
     std::optional<TSettingsManager::TLoadOnce> settingsOnce;
     settingsOnce.emplace(FCore.SettingsManager.get());
-    // Runs the event loop with the settings free to change meanwhile.
-    const auto letEventsRun = [&] {
-        settingsOnce.reset();
-        ProcessPendingEvents();
-        settingsOnce.emplace(FCore.SettingsManager.get());
-        sinceEvents.start();
-    };
     for (;;) {
         TEximDataList batch;
         qsizetype folders = 0;
@@ -275,11 +315,14 @@ int TProjectController::AddRowsFromFile(const QString &filePath, bool showCount,
             // The progress window hears of the first and the last row, and of rows between
             // only as often as the window handles its events: telling it every row cost
             // more than the rows themselves.
-            if (added == 0 || added + 1 == total || sinceEvents.elapsed() >= ImportEventsIntervalMs) {
+            if (added == 0 || added + 1 == total || turns.Due()) {
                 if (showCount)
                     view->SetProgressText(QStringLiteral("Importing %1 of %2").arg(added + 1).arg(total));
                 view->SetProgressBar(added + 1, total);
-                letEventsRun();
+                // The event loop runs with the settings free to change meanwhile.
+                settingsOnce.reset();
+                co_await turns.Next();
+                settingsOnce.emplace(FCore.SettingsManager.get());
             }
             // The templates read from the file are not used: the row gets the catalogue's
             // templates anew.
@@ -292,25 +335,31 @@ int TProjectController::AddRowsFromFile(const QString &filePath, bool showCount,
         if (batch.isEmpty()) {
             // Nothing read yet: wait for the reader with the window alive.
             settingsOnce.reset();
-            WaitWhile([&shared] {
-                const std::lock_guard<std::mutex> lock(shared.Lock);
-                return shared.Ready.isEmpty() && !shared.Done;
-            }, 10);
+            co_await TWaitWhile(
+                [&shared] {
+                    const std::lock_guard<std::mutex> lock(shared.Lock);
+                    return shared.Ready.isEmpty() && !shared.Done;
+                },
+                nullptr, 10);
             settingsOnce.emplace(FCore.SettingsManager.get());
-        } else if (sinceEvents.elapsed() >= ImportEventsIntervalMs) {
-            letEventsRun();
+        } else if (turns.Due()) {
+            settingsOnce.reset();
+            co_await turns.Next();
+            settingsOnce.emplace(FCore.SettingsManager.get());
         }
     }
-    reader.join();
+    reader.Join();
     settingsOnce.reset();
-    errorMsg = readError;
+    TAddedRows result;
+    result.ErrorMsg = shared.ReadError;
     if (!shared.Fits) {
         // The file turned out to be over the read limits after some of its videos were
         // shown: none of them stays.
         RemoveRowsFrom(first);
-        return 0;
+        co_return result;
     }
-    return added;
+    result.Added = added;
+    co_return result;
 }
 
 void TProjectController::RemoveRowsFrom(qsizetype first)

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/project/EximData.h"
+#include "core/util/Task.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,7 +14,8 @@ class TVideoItem;
 // The commands that save and restore the video list as a whole: link lists, project
 // files, "Clear List", and the refill of a row's conversion templates. The window's
 // menu handlers show the file dialogs and forward the chosen path here; the headless
-// program calls the same methods.
+// program calls the same methods. Imports and exports are tasks (the controller must
+// outlive them): the window stays live while they run.
 class TProjectController
 {
 public:
@@ -35,19 +37,19 @@ public:
 
     // ---- project files
     // "Export": writes every row into a project file and reports the result in a box.
-    // Does nothing without videos. Returns the error message (empty on success).
-    QString ExportProject(const QString &filePath);
+    // Does nothing without videos. Gives the error message (empty on success).
+    TTask<QString> ExportProject(QString filePath);
     // Imports a project file: the good videos become rows, then the last problem met
-    // (if any) is shown in an "Error" box. Returns that message.
-    QString ImportProject(const QString &filePath);
+    // (if any) is shown in an "Error" box. Gives that message.
+    TTask<QString> ImportProject(QString filePath);
 
     // ---- the list between runs
     // Writes the rows with every choice and their downloaded state to filePath (a project
     // file); an empty list removes the file instead. Returns the error (also logged).
     QString SaveSession(const QString &filePath);
-    // Brings back the rows of a saved list; returns how many. A missing file restores
+    // Brings back the rows of a saved list; gives how many. A missing file restores
     // nothing; a damaged one restores what it can and logs a warning.
-    int RestoreSession(const QString &filePath);
+    TTask<int> RestoreSession(QString filePath);
 
     // ---- list
     // "Clear List": after a confirmation, stops running downloads and removes every row.
@@ -72,9 +74,14 @@ public:
 private:
     QByteArray DefaultRowPicture(int index) const;
     // Reads the project file on a worker thread and adds its videos as rows while it is
-    // read; returns how many were added. showCount puts "Importing n of m" on the
-    // progress window.
-    int AddRowsFromFile(const QString &filePath, bool showCount, QString &errorMsg);
+    // read; gives how many were added and the read error. showCount puts "Importing n of m"
+    // on the progress window.
+    struct TAddedRows
+    {
+        int Added = 0;
+        QString ErrorMsg;
+    };
+    TTask<TAddedRows> AddRowsFromFile(QString filePath, bool showCount);
     // Removes the rows from position first on.
     void RemoveRowsFrom(qsizetype first);
     // Writes every row into a project file; withState adds whether each was downloaded.

@@ -11,7 +11,7 @@
 #include "core/update/UpdateJsonDownloadThread.h"
 #include "core/settings/Settings.h"
 #include "core/log/FileLogger.h"
-#include "core/util/Wait.h"
+#include "core/util/Task.h"
 #include "core/util/ZipLibrary.h"
 
 #include <QCryptographicHash>
@@ -270,52 +270,55 @@ QString TEngineUpdate::FileSha256Hex(const QString &Path)
     return QString::fromLatin1(hash.result().toHex());
 }
 
-void TEngineUpdate::Pause()
+TTask<void> TEngineUpdate::Pause()
 {
     // After an abort nobody reads the progress window any more.
     if (PauseMs <= 0 || FCore.AbortCurrentProgress)
-        return;
-    QElapsedTimer timer;
-    timer.start();
-    WaitWhile([&] { return timer.elapsed() < PauseMs; }, PollIntervalMs, &FCore.AbortCurrentProgress);
+        co_return;
+    co_await TPause(PauseMs, &FCore.AbortCurrentProgress);
 }
 
-QString TEngineUpdate::RunVersion(const QString &EnginePath, bool Abortable, bool &Aborted)
+TTask<TEngineUpdate::TVersionAnswer> TEngineUpdate::RunVersion(QString EnginePath, bool Abortable)
 {
-    Aborted = false;
+    TVersionAnswer answer;
     TYoutubedlVersionExtractProcess process(EnginePath);
     process.Start();
     QElapsedTimer timer;
     timer.start();
     if (Abortable) {
-        if (!WaitWhile([&] { return process.IsRunning(); }, PollIntervalMs, &FCore.AbortCurrentProgress)) {
+        if (!co_await TWaitWhile([&] { return process.IsRunning(); }, &FCore.AbortCurrentProgress, PollIntervalMs)) {
             process.Stop();
-            Aborted = true;
-            return QString();
+            answer.Aborted = true;
+            co_return answer;
         }
     } else {
-        WaitWhile([&] { return process.IsRunning() && timer.elapsed() < VerifyTimeoutMs; }, PollIntervalMs);
+        const int timeoutMs = VerifyTimeoutMs;
+        co_await TWaitWhile([&] { return process.IsRunning() && timer.elapsed() < timeoutMs; }, nullptr, PollIntervalMs);
         if (process.IsRunning()) {
             process.Stop();
-            return QString();
+            co_return answer;
         }
     }
     if (process.VersionStr().isEmpty() && !process.ErrorMsg().isEmpty())
         Log(QStringLiteral("TYoutubedlVersionExtractProcess: ") + EnginePath + QStringLiteral(": ") + process.ErrorMsg(),
             QStringLiteral("Error"));
-    return process.VersionStr();
+    answer.Version = process.VersionStr();
+    co_return answer;
 }
 
-QString TEngineUpdate::LocalVersion(const TEngine &Engine, const QString &Path, bool Abortable, bool &Aborted)
+TTask<TEngineUpdate::TVersionAnswer> TEngineUpdate::LocalVersion(TEngine Engine, QString Path, bool Abortable)
 {
-    Aborted = false;
     if (Engine.Kind == TManagedEngine::JsRuntime) {
         // No runtime of our own yet is not an error: it is what gets installed.
         if (!QFileInfo::exists(Path))
-            return QString();
-        return JsRuntimeVersion(RunVersion(Path, Abortable, Aborted));
+            co_return TVersionAnswer();
+        TVersionAnswer answer = co_await RunVersion(Path, Abortable);
+        answer.Version = JsRuntimeVersion(answer.Version);
+        co_return answer;
     }
-    return RunVersion(Path, Abortable, Aborted).trimmed().toLower();
+    TVersionAnswer answer = co_await RunVersion(Path, Abortable);
+    answer.Version = answer.Version.trimmed().toLower();
+    co_return answer;
 }
 
 void TEngineUpdate::NoteInstalled(const TEngine &Engine, const QString &Version)
@@ -326,7 +329,7 @@ void TEngineUpdate::NoteInstalled(const TEngine &Engine, const QString &Version)
         FCore.ResolveJsRuntime();
 }
 
-bool TEngineUpdate::VerifyAndInstall(const TEngine &Engine, const QString &RemoteTag, const QString &Downloaded)
+TTask<bool> TEngineUpdate::VerifyAndInstall(TEngine Engine, QString RemoteTag, QString Downloaded)
 {
     const QString target = FCore.AppDataFolder + QLatin1Char('/') + Engine.FileName;
     const QString unpacked = target + QStringLiteral(".tmp");
@@ -341,35 +344,37 @@ bool TEngineUpdate::VerifyAndInstall(const TEngine &Engine, const QString &Remot
     // Only a file that matches the publisher's checksum list of the same release goes in.
     const QString sumsUrl = ExpandTemplate(Engine.Source.ChecksumUrl, RemoteTag);
     if (sumsUrl.isEmpty())
-        return refuse(QStringLiteral("No checksum list is set for %1; the update is not installed.").arg(Engine.Name));
+        co_return refuse(QStringLiteral("No checksum list is set for %1; the update is not installed.").arg(Engine.Name));
+    // A task dropped half-way leaves no download behind.
+    auto removeDownloaded = qScopeGuard([&Downloaded] { QFile::remove(Downloaded); });
     QString sums;
     {
         TUpdateJsonDownloadThread thread(sumsUrl);
+        // Also when the task is dropped: the transfer ends at once instead of being waited for.
+        const auto stop = qScopeGuard([&thread] { thread.Stop(); });
         thread.Start();
-        if (!WaitWhile([&] { return thread.IsRunning(); }, PollIntervalMs, &FCore.AbortCurrentProgress)) {
-            thread.Stop();
-            QFile::remove(Downloaded);
-            return false;
-        }
+        if (!co_await TWaitWhile([&] { return thread.IsRunning(); }, &FCore.AbortCurrentProgress, PollIntervalMs))
+            co_return false; // the download goes with removeDownloaded
         sums = thread.JsonStr();
     }
+    removeDownloaded.dismiss();
     if (sums.isEmpty())
-        return refuse(QStringLiteral("The checksum list of %1 %2 could not be downloaded; the update is not installed.")
+        co_return refuse(QStringLiteral("The checksum list of %1 %2 could not be downloaded; the update is not installed.")
                           .arg(Engine.Name, RemoteTag));
     const QString expected = ChecksumFor(sums, Engine.AssetName);
     if (expected.isEmpty())
-        return refuse(QStringLiteral("The checksum list of %1 %2 has no entry for \"%3\"; the update is not installed.")
+        co_return refuse(QStringLiteral("The checksum list of %1 %2 has no entry for \"%3\"; the update is not installed.")
                           .arg(Engine.Name, RemoteTag, Engine.AssetName));
     const QString actual = FileSha256Hex(Downloaded);
     if (actual != expected)
-        return refuse(QStringLiteral("The downloaded %1 does not match its published SHA-256 checksum; the update is not installed.")
+        co_return refuse(QStringLiteral("The downloaded %1 does not match its published SHA-256 checksum; the update is not installed.")
                           .arg(Engine.Name));
 
     QString candidate = Downloaded;
     if (Engine.Zipped) {
         QString why;
         if (!UnpackEntry(Downloaded, Engine.FileName, unpacked, why))
-            return refuse(QStringLiteral("The downloaded %1 could not be unpacked: %2; the update is not installed.")
+            co_return refuse(QStringLiteral("The downloaded %1 could not be unpacked: %2; the update is not installed.")
                               .arg(Engine.Name, why));
         QFile::remove(Downloaded);
         candidate = unpacked;
@@ -380,22 +385,31 @@ bool TEngineUpdate::VerifyAndInstall(const TEngine &Engine, const QString &Remot
     const QString previous = target + QStringLiteral(".old");
     const bool hadOld = QFileInfo::exists(target);
     if (!QFile::setPermissions(candidate, ExecutablePermissions(target)))
-        return refuse(QStringLiteral("The downloaded %1 could not be made executable; the update is not installed.").arg(Engine.Name));
+        co_return refuse(QStringLiteral("The downloaded %1 could not be made executable; the update is not installed.").arg(Engine.Name));
 
     QFile::remove(previous);
     if (hadOld && !QFile::copy(target, previous)) {
         QFile::remove(candidate);
-        return refuse(QStringLiteral("The current %1 could not be backed up; the update is not installed.").arg(Engine.Name));
+        co_return refuse(QStringLiteral("The current %1 could not be backed up; the update is not installed.").arg(Engine.Name));
     }
     QString error;
     if (!ReplaceFile(candidate, target, error)) {
         QFile::remove(previous);
         QFile::remove(candidate);
-        return refuse(QStringLiteral("%1 could not be replaced (%2); the previous version stays.").arg(Engine.Name, error));
+        co_return refuse(QStringLiteral("%1 could not be replaced (%2); the previous version stays.").arg(Engine.Name, error));
     }
 
-    bool aborted = false;
-    const QString newVersion = RunVersion(target, false, aborted);
+    // The new engine is in place but not yet proven: a task dropped while it answers puts
+    // the previous one back, as a failed answer does.
+    auto putBack = qScopeGuard([&] {
+        QString ignored;
+        if (hadOld)
+            ReplaceFile(previous, target, ignored);
+        else
+            QFile::remove(target);
+    });
+    const QString newVersion = (co_await RunVersion(target, false)).Version;
+    putBack.dismiss();
     if (newVersion.isEmpty()) {
         if (hadOld && ReplaceFile(previous, target, error)) {
             FCore.AddToLog(QStringLiteral("The new %1 does not answer \"--version\"; the previous version was put back.")
@@ -410,7 +424,7 @@ bool TEngineUpdate::VerifyAndInstall(const TEngine &Engine, const QString &Remot
             QFile::remove(target);
             FCore.AddToLog(QStringLiteral("The new %1 does not answer \"--version\"; it was removed.").arg(Engine.Name), ltError);
         }
-        return false;
+        co_return false;
     }
     // The engine that was replaced is the one backup now; a roll back is over.
     if (hadOld && !ReplaceFile(previous, backup, error))
@@ -420,32 +434,33 @@ bool TEngineUpdate::VerifyAndInstall(const TEngine &Engine, const QString &Remot
         *Engine.CorePath = target;
     NoteInstalled(Engine, Engine.Kind == TManagedEngine::JsRuntime ? JsRuntimeVersion(newVersion)
                                                                    : newVersion.trimmed().toLower());
-    return true;
+    co_return true;
 }
 
-TEngineUpdate::TOutcome TEngineUpdate::CheckEngine(const TEngine &Engine, bool AbortEnabled, bool &Installed)
+TTask<TEngineUpdate::TOutcome> TEngineUpdate::CheckEngine(TEngine Engine, bool AbortEnabled)
 {
-    Installed = false;
-    const QString &name = Engine.Name;
+    const QString name = Engine.Name;
     // Nothing to ask and nothing to fix: said plainly, not as a failure.
     if (Engine.Source.LatestUrl.trimmed().isEmpty() || Engine.Source.DownloadUrl.trimmed().isEmpty()) {
         FCore.AddToLog(QStringLiteral("%1 has no update address in the settings; it is not checked.").arg(name), ltInfo);
-        return TOutcome::Finished;
+        co_return TOutcome::Finished;
     }
     const bool installed = Engine.Kind == TManagedEngine::JsRuntime || QFileInfo(Engine.LocalPath).isFile();
     if (!installed && !IsEngineInUse(Engine.Kind)) {
         FCore.AddToLog(QStringLiteral("%1 is not installed and not the engine in use; it is not updated.").arg(name), ltInfo);
-        return TOutcome::Finished;
+        co_return TOutcome::Finished;
     }
     FCore.AbortCurrentProgress = false;
     IAppView *view = FCore.View();
     view->ShowProgressWindow(true, QStringLiteral("Checking %1 update").arg(name), AbortEnabled, true);
 
     // Local version; the engine in use that is missing is installed.
-    bool aborted = false;
-    const QString localVersion = installed ? LocalVersion(Engine, Engine.LocalPath, true, aborted) : QString();
-    if (aborted)
-        return TOutcome::Aborted;
+    TVersionAnswer local;
+    if (installed)
+        local = co_await LocalVersion(Engine, Engine.LocalPath, true);
+    if (local.Aborted)
+        co_return TOutcome::Aborted;
+    const QString localVersion = local.Version;
     FCore.AddToLog(QStringLiteral("Local %1 version: ").arg(name) + localVersion, ltInfo);
     if (Engine.Kind == TManagedEngine::YTDlp)
         FCore.NoteYtDlpVersion(localVersion);
@@ -458,13 +473,13 @@ TEngineUpdate::TOutcome TEngineUpdate::CheckEngine(const TEngine &Engine, bool A
             FCore.AddToLog(QStringLiteral("%1 is kept at version %2 (\"Keep this version\" is on in the settings).")
                                .arg(name, localVersion),
                            ltInfo);
-            return TOutcome::Finished;
+            co_return TOutcome::Finished;
         }
         if (!FCore.AppDataFolder.isEmpty() && QFileInfo::exists(target + QStringLiteral(".rolledback"))) {
             FCore.AddToLog(QStringLiteral("%1 was rolled back to version %2; it stays until you start an update.")
                                .arg(name, localVersion),
                            ltInfo);
-            return TOutcome::Finished;
+            co_return TOutcome::Finished;
         }
     }
 
@@ -472,11 +487,11 @@ TEngineUpdate::TOutcome TEngineUpdate::CheckEngine(const TEngine &Engine, bool A
     QString remoteTag;
     {
         TUpdateJsonDownloadThread thread(Engine.Source.LatestUrl);
+        // Also when the task is dropped: the transfer ends at once instead of being waited for.
+        const auto stop = qScopeGuard([&thread] { thread.Stop(); });
         thread.Start();
-        if (!WaitWhile([&] { return thread.IsRunning(); }, PollIntervalMs, &FCore.AbortCurrentProgress)) {
-            thread.Stop();
-            return TOutcome::Aborted;
-        }
+        if (!co_await TWaitWhile([&] { return thread.IsRunning(); }, &FCore.AbortCurrentProgress, PollIntervalMs))
+            co_return TOutcome::Aborted;
         // A trailing line break of a plain version text is not part of the version.
         remoteTag = Engine.JsonSource ? thread.YTDlpVersion() : TUpdateJsonParser::TrimBlanks(thread.JsonStr());
     }
@@ -489,27 +504,26 @@ TEngineUpdate::TOutcome TEngineUpdate::CheckEngine(const TEngine &Engine, bool A
     const bool missingIsFine = Engine.Kind == TManagedEngine::JsRuntime || !installed;
     if (remoteVersion.isEmpty() || (localVersion.isEmpty() && !missingIsFine)) {
         FCore.AddToLog(QStringLiteral("Version info extracted is invalid."), ltError);
-        return TOutcome::Failed;
+        co_return TOutcome::Failed;
     }
     if (remoteVersion == localVersion) {
         FCore.AddToLog(QStringLiteral("%1 is up to date").arg(name), ltInfo);
         view->SetProgressText(QStringLiteral("%1 is up to date.").arg(name));
-        ProcessPendingEvents();
-        Pause();
-        return TOutcome::Finished;
+        co_await Pause();
+        co_return TOutcome::Finished;
     }
 
     FCore.AddToLog(QStringLiteral("Downloading latest %1 version").arg(name), ltInfo);
     const QString downloadUrl = ExpandTemplate(Engine.Source.DownloadUrl, remoteTag);
     if (downloadUrl.isEmpty()) {
         FCore.AddToLog(QStringLiteral("Download link extracted is invalid."), ltError);
-        return TOutcome::Failed;
+        co_return TOutcome::Failed;
     }
     if (Engine.JsonSource)
         FCore.AddToLog(QStringLiteral("Downloading link is ") + downloadUrl, ltInfo);
     if (FCore.AppDataFolder.isEmpty()) {
         FCore.AddToLog(QStringLiteral("The application data folder is not known; %1 is not updated.").arg(name), ltError);
-        return TOutcome::Failed;
+        co_return TOutcome::Failed;
     }
 
     view->SetProgressText(QStringLiteral("Downloading the update..."));
@@ -521,34 +535,32 @@ TEngineUpdate::TOutcome TEngineUpdate::CheckEngine(const TEngine &Engine, bool A
     QString downloadError;
     {
         TFileDownloadThread thread(downloadUrl, tempFile);
+        // Also when the task is dropped: the transfer ends at once instead of being waited for.
+        const auto stop = qScopeGuard([&thread] { thread.Stop(); });
         thread.Start();
-        const bool finished = WaitWhile(
+        const bool finished = co_await TWaitWhile(
             [&] {
                 view->SetProgressBar(thread.Percentage(), 100);
                 return thread.IsRunning();
             },
-            PollIntervalMs, &FCore.AbortCurrentProgress);
-        if (!finished) {
-            thread.Stop();
-            return TOutcome::Aborted; // the thread ends before it is freed; a partial file is never kept
-        }
+            &FCore.AbortCurrentProgress, PollIntervalMs);
+        if (!finished)
+            co_return TOutcome::Aborted; // the thread ends before it is freed; a partial file is never kept
         downloadError = thread.ErrorMsg();
     }
     if (!downloadError.isEmpty()) {
         QFile::remove(tempFile);
         FCore.AddToLog(downloadError, ltError);
-        return TOutcome::Failed;
+        co_return TOutcome::Failed;
     }
-    if (!VerifyAndInstall(Engine, remoteTag, tempFile))
-        return FCore.AbortCurrentProgress ? TOutcome::Aborted : TOutcome::Failed;
+    if (!co_await VerifyAndInstall(Engine, remoteTag, tempFile))
+        co_return FCore.AbortCurrentProgress ? TOutcome::Aborted : TOutcome::Failed;
 
-    Installed = true;
     const QString done = QStringLiteral("%1 is updated to latest version.").arg(name);
     view->SetProgressText(done);
     FCore.AddToLog(done, ltInfo);
-    ProcessPendingEvents();
-    Pause();
-    return TOutcome::Finished;
+    co_await Pause();
+    co_return TOutcome::Finished;
 }
 
 bool TEngineUpdate::IsEngineInUse(TManagedEngine Kind) const
@@ -587,11 +599,11 @@ QString TEngineUpdate::NoSourceText(TManagedEngine Kind)
     return QStringLiteral("No update address is configured for deno (JsRuntimeLatestUrl in settings.ini)");
 }
 
-TEngineUpdate::TOutcome TEngineUpdate::CheckJsRuntime(bool AbortEnabled)
+TTask<TEngineUpdate::TOutcome> TEngineUpdate::CheckJsRuntime(bool AbortEnabled)
 {
     if (FJsRuntime.LatestUrl.isEmpty()) {
         FCore.ResolveJsRuntime();
-        return TOutcome::Finished; // the runtime's source is switched off
+        co_return TOutcome::Finished; // the runtime's source is switched off
     }
     const TEngine engine = Engine(TManagedEngine::JsRuntime);
     if (!QFileInfo::exists(engine.LocalPath)) {
@@ -600,15 +612,15 @@ TEngineUpdate::TOutcome TEngineUpdate::CheckJsRuntime(bool AbortEnabled)
         if (!system.isEmpty()) {
             FCore.AbortCurrentProgress = false;
             FCore.View()->ShowProgressWindow(true, QStringLiteral("Checking deno update"), AbortEnabled, true);
-            bool aborted = false;
-            const QString version = JsRuntimeVersion(RunVersion(system, true, aborted));
-            if (aborted)
-                return TOutcome::Aborted;
+            const TVersionAnswer answer = co_await RunVersion(system, true);
+            if (answer.Aborted)
+                co_return TOutcome::Aborted;
+            const QString version = JsRuntimeVersion(answer.Version);
             if (!version.isEmpty() && CompareVersions(version, MinimumJsRuntimeVersion()) >= 0) {
                 FCore.AddToLog(QStringLiteral("The JavaScript runtime of the system is used: deno %1 (%2)").arg(version, system),
                                ltInfo);
                 FCore.ResolveJsRuntime();
-                return TOutcome::Finished;
+                co_return TOutcome::Finished;
             }
             FCore.AddToLog(version.isEmpty()
                                ? QStringLiteral("The system's deno (%1) does not answer \"--version\"; the program "
@@ -619,54 +631,52 @@ TEngineUpdate::TOutcome TEngineUpdate::CheckJsRuntime(bool AbortEnabled)
                            ltWarning);
         }
     }
-    bool installed = false;
-    const TOutcome outcome = CheckEngine(engine, AbortEnabled, installed);
+    const TOutcome outcome = co_await CheckEngine(engine, AbortEnabled);
     FCore.ResolveJsRuntime();
-    return outcome;
+    co_return outcome;
 }
 
-bool TEngineUpdate::UpdateOne(TManagedEngine Kind)
+TTask<bool> TEngineUpdate::UpdateOne(TManagedEngine Kind)
 {
+    const TAppCore::TBusy busy(FCore);
     TOutcome outcome = TOutcome::Failed;
     try {
-        if (Kind == TManagedEngine::JsRuntime) {
-            outcome = CheckJsRuntime(false);
-        } else {
-            bool installed = false;
-            outcome = CheckEngine(Engine(Kind), false, installed);
-        }
+        if (Kind == TManagedEngine::JsRuntime)
+            outcome = co_await CheckJsRuntime(false);
+        else
+            outcome = co_await CheckEngine(Engine(Kind), false);
     } catch (const std::exception &e) {
         LogException(QStringLiteral("TEngineUpdate.UpdateOne"), e);
     }
     FCore.View()->ShowProgressWindow(false);
-    return outcome == TOutcome::Finished;
+    co_return outcome == TOutcome::Finished;
 }
 
-bool TEngineUpdate::RollBack(TManagedEngine Kind)
+TTask<bool> TEngineUpdate::RollBack(TManagedEngine Kind)
 {
+    const TAppCore::TBusy busy(FCore);
     const TEngine engine = Engine(Kind);
     if (FCore.AppDataFolder.isEmpty())
-        return false;
+        co_return false;
     const QString target = FCore.AppDataFolder + QLatin1Char('/') + engine.FileName;
     const QString backup = BackupOf(target);
     if (!QFileInfo(backup).isFile()) {
         FCore.AddToLog(QStringLiteral("No previous version of %1 is kept; there is nothing to roll back.").arg(engine.Name),
                        ltError);
-        return false;
+        co_return false;
     }
-    bool aborted = false;
-    const QString current = LocalVersion(engine, target, false, aborted);
-    const QString previous = LocalVersion(engine, backup, false, aborted);
+    const QString current = (co_await LocalVersion(engine, target, false)).Version;
+    const QString previous = (co_await LocalVersion(engine, backup, false)).Version;
     if (previous.isEmpty()) {
         FCore.AddToLog(QStringLiteral("The kept previous version of %1 does not answer \"--version\"; nothing was changed.")
                            .arg(engine.Name),
                        ltError);
-        return false;
+        co_return false;
     }
     QString error;
     if (!ReplaceFile(backup, target, error)) {
         FCore.AddToLog(QStringLiteral("%1 could not be rolled back (%2); nothing was changed.").arg(engine.Name, error), ltError);
-        return false;
+        co_return false;
     }
     // Automatic updates leave the restored engine alone until the user starts one.
     if (Kind != TManagedEngine::JsRuntime) {
@@ -680,44 +690,44 @@ bool TEngineUpdate::RollBack(TManagedEngine Kind)
     FCore.AddToLog(QStringLiteral("%1 was rolled back from version %2 to version %3.")
                        .arg(engine.Name, current.isEmpty() ? QStringLiteral("(unknown)") : current, previous),
                    ltInfo);
-    return true;
+    co_return true;
 }
 
-void TEngineUpdate::EndChain(bool OpenProject)
+TTask<void> TEngineUpdate::EndChain(bool OpenProject)
 {
     FCore.View()->ShowProgressWindow(false);
     if (OnBringToFront)
         OnBringToFront();
     if (OpenProject && !FCore.ParamProjectFilePath.isEmpty() && OnOpenProjectFile)
-        OnOpenProjectFile(FCore.ParamProjectFilePath);
+        co_await OnOpenProjectFile(FCore.ParamProjectFilePath);
 }
 
-void TEngineUpdate::CheckYoutubeDlUpdate(bool AbortEnabled)
+TTask<void> TEngineUpdate::CheckYoutubeDlUpdate(bool AbortEnabled)
 {
+    const TAppCore::TBusy busy(FCore);
     try {
-        bool installed = false;
-        CheckEngine(Engine(TManagedEngine::YoutubeDl), AbortEnabled, installed);
+        co_await CheckEngine(Engine(TManagedEngine::YoutubeDl), AbortEnabled);
     } catch (const std::exception &e) {
         LogException(QStringLiteral("TMainForm.CheckYoutubeDlUpdate"), e);
     }
     if (FCore.AbortCurrentProgress) {
-        EndChain(true);
-        return;
+        co_await EndChain(true);
+        co_return;
     }
-    CheckYTDlpUpdate(AbortEnabled);
+    co_await CheckYTDlpUpdate(AbortEnabled);
 }
 
-void TEngineUpdate::CheckYTDlpUpdate(bool AbortEnabled)
+TTask<void> TEngineUpdate::CheckYTDlpUpdate(bool AbortEnabled)
 {
+    const TAppCore::TBusy busy(FCore);
     bool failed = false;
     try {
-        bool installed = false;
-        if (CheckEngine(Engine(TManagedEngine::YTDlp), AbortEnabled, installed) != TOutcome::Aborted)
-            CheckJsRuntime(AbortEnabled);
+        if (co_await CheckEngine(Engine(TManagedEngine::YTDlp), AbortEnabled) != TOutcome::Aborted)
+            co_await CheckJsRuntime(AbortEnabled);
     } catch (const std::exception &e) {
         failed = true;
         LogException(QStringLiteral("TMainForm.CheckYTDlpUpdate"), e);
     }
-    Pause();
-    EndChain(!failed);
+    co_await Pause();
+    co_await EndChain(!failed);
 }

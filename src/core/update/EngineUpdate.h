@@ -1,5 +1,7 @@
 #pragma once
 #include "core/engine/EngineOptions.h"
+#include "core/util/Task.h"
+
 #include <QString>
 
 #include <functional>
@@ -32,7 +34,9 @@ enum class TManagedEngine { YoutubeDl, YTDlp, JsRuntime };
 // the release, checks it against the publisher's SHA-256 list, swaps it in atomically and
 // makes sure the new engine answers "--version" (otherwise the previous one is put back).
 // The engine that was replaced stays beside the new one as the one backup, for a roll
-// back. Runs on the user-interface thread and shows its progress through the core's view.
+// back. Runs on the user-interface thread as tasks (the object must outlive them) and shows
+// its progress through the core's view; every wait gives the event loop back, and the
+// progress window's Abort (AbortCurrentProgress) ends the waits that may be aborted.
 class TEngineUpdate
 {
 public:
@@ -46,17 +50,17 @@ public:
 
     // youtube-dl, then (unless aborted) yt-dlp and the runtime; the chain ends by opening
     // the project file given on the command line.
-    void CheckYoutubeDlUpdate(bool AbortEnabled);
-    void CheckYTDlpUpdate(bool AbortEnabled);
+    TTask<void> CheckYoutubeDlUpdate(bool AbortEnabled);
+    TTask<void> CheckYTDlpUpdate(bool AbortEnabled);
 
     // One engine alone, for the engine check window; no project is opened. False when the
     // engine is not up to date afterwards (the reason is in the log).
-    bool UpdateOne(TManagedEngine Engine);
+    TTask<bool> UpdateOne(TManagedEngine Engine);
 
     // Puts the kept previous version of an engine back in place. It stays there until
     // the next update that the user starts (automatic updates leave it alone). False, with
     // the reason in the log, when there is nothing to roll back or it does not work.
-    bool RollBack(TManagedEngine Engine);
+    TTask<bool> RollBack(TManagedEngine Engine);
     // The kept previous version of an engine file ("" when no backup exists).
     static QString BackupOf(const QString &EnginePath);
     static bool HasBackup(const QString &EnginePath);
@@ -73,8 +77,9 @@ public:
 
     // Brings the main window to the front at the end of the chain.
     std::function<void()> OnBringToFront;
-    // Opens the project file given on the command line (called with a non-empty path).
-    std::function<void(const QString &)> OnOpenProjectFile;
+    // Opens the project file given on the command line (called with a non-empty path); the
+    // chain ends when the task it gives has ended.
+    std::function<TTask<void>(QString Path)> OnOpenProjectFile;
 
     // The short pause that leaves a result readable in the progress window.
     int PauseMs = 500;
@@ -99,20 +104,26 @@ public:
 private:
     struct TEngine;
     enum class TOutcome { Finished, Aborted, Failed };
+    // What an engine answered to "--version" (empty when it did not), or that the user aborted.
+    struct TVersionAnswer
+    {
+        QString Version;
+        bool Aborted = false;
+    };
 
     TEngine Engine(TManagedEngine Kind) const;
-    TOutcome CheckEngine(const TEngine &Engine, bool AbortEnabled, bool &Installed);
-    TOutcome CheckJsRuntime(bool AbortEnabled);
+    TTask<TOutcome> CheckEngine(TEngine Engine, bool AbortEnabled);
+    TTask<TOutcome> CheckJsRuntime(bool AbortEnabled);
     // The engine of the settings (youtube-dl or yt-dlp); the runtime always counts.
     bool IsEngineInUse(TManagedEngine Kind) const;
     // Checks and installs a downloaded file; false (with the reason logged) when the old
     // engine stays.
-    bool VerifyAndInstall(const TEngine &Engine, const QString &RemoteTag, const QString &Downloaded);
-    QString RunVersion(const QString &EnginePath, bool Abortable, bool &Aborted);
-    QString LocalVersion(const TEngine &Engine, const QString &Path, bool Abortable, bool &Aborted);
+    TTask<bool> VerifyAndInstall(TEngine Engine, QString RemoteTag, QString Downloaded);
+    TTask<TVersionAnswer> RunVersion(QString EnginePath, bool Abortable);
+    TTask<TVersionAnswer> LocalVersion(TEngine Engine, QString Path, bool Abortable);
     void NoteInstalled(const TEngine &Engine, const QString &Version);
-    void Pause();
-    void EndChain(bool OpenProject);
+    TTask<void> Pause();
+    TTask<void> EndChain(bool OpenProject);
 
     TAppCore &FCore;
     TEngineUpdateSource FYoutubeDl;

@@ -4,7 +4,9 @@
 #include "core/update/UpdateConstants.h"
 #include "core/update/UpdateCheckThread.h"
 #include "core/log/FileLogger.h"
-#include "core/util/Wait.h"
+#include "core/util/Task.h"
+
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -27,8 +29,9 @@ QString TProgramUpdate::ResolveDownloadLink(const QString &DownloadLink, const Q
     return DownloadLink;
 }
 
-bool TProgramUpdate::CheckProgramUpdate(bool AbortEnabled)
+TTask<bool> TProgramUpdate::CheckProgramUpdate(bool AbortEnabled)
 {
+    const TAppCore::TBusy busy(FCore);
     Log(QStringLiteral("TMainForm.CheckProgramUpdate invoked."), QStringLiteral("Info"));
     FCore.AddToLog(QStringLiteral("Checking for a new version of the program."), ltInfo);
     FCore.AbortCurrentProgress = false;
@@ -37,12 +40,18 @@ bool TProgramUpdate::CheckProgramUpdate(bool AbortEnabled)
     try {
         view->ShowProgressWindow(true, QStringLiteral("Checking program update..."), AbortEnabled, true);
         auto thread = std::make_unique<TUpdateCheckThread>(FMakerSiteUrl, OwnVersion);
+        // A check dropped half-way ends its request at once instead of waiting for it.
+        const auto abortOnDrop = qScopeGuard([&thread] {
+            if (thread)
+                thread->SetAborted(true);
+        });
         thread->Start();
-        const bool finished = WaitWhile([&] { return thread->IsRunning(); }, PollIntervalMs, &FCore.AbortCurrentProgress);
+        const bool finished =
+            co_await TWaitWhile([&] { return thread->IsRunning(); }, &FCore.AbortCurrentProgress, PollIntervalMs);
         if (!finished) {
             thread->SetAborted(true);
             if (OnContinue)
-                OnContinue(AbortEnabled);
+                co_await OnContinue(AbortEnabled);
         } else if (thread->NewVersion()) {
             announced = true;
             const TUpdateData data = thread->UpdateInfo();
@@ -51,12 +60,12 @@ bool TProgramUpdate::CheckProgramUpdate(bool AbortEnabled)
             else
                 FCore.AddToLog(VersionLabelText(data), ltInfo);
         } else if (OnContinue) {
-            OnContinue(AbortEnabled);
+            co_await OnContinue(AbortEnabled);
         }
         thread.reset(); // waits for a request that is still under way
     } catch (const std::exception &e) {
         LogException(QStringLiteral("TMainForm.CheckProgramUpdate"), e);
     }
     view->ShowProgressWindow(false);
-    return announced;
+    co_return announced;
 }

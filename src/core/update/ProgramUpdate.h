@@ -1,5 +1,6 @@
 #pragma once
 #include "core/update/UpdateData.h"
+#include "core/util/Task.h"
 
 #include <QString>
 
@@ -8,8 +9,8 @@
 class TAppCore;
 
 // The start-up check for a newer release of the program. Runs on the user-interface
-// thread, shows its progress through the core's view and talks to the "New Version"
-// dialog through OnNewVersion; the window forwards to it.
+// thread as a task (the object must outlive it), shows its progress through the core's
+// view and talks to the "New Version" dialog through OnNewVersion; the window forwards to it.
 class TProgramUpdate
 {
 public:
@@ -18,13 +19,14 @@ public:
 
     // The whole check. A new version goes to OnNewVersion and ends the start-up chain;
     // otherwise (also after an abort or a failure) OnContinue runs the engine update
-    // with the same AbortEnabled. Returns true when a new version was announced.
-    bool CheckProgramUpdate(bool AbortEnabled);
+    // with the same AbortEnabled. Gives true when a new version was announced.
+    TTask<bool> CheckProgramUpdate(bool AbortEnabled);
 
     // Shows the announcement (the window's dialog). Unset: the announcement goes to the log.
     std::function<void(const TUpdateData &)> OnNewVersion;
-    // The next link of the start-up chain (the engine update).
-    std::function<void(bool AbortEnabled)> OnContinue;
+    // The next link of the start-up chain (the engine update); the check ends when the
+    // task it gives has ended.
+    std::function<TTask<void>(bool AbortEnabled)> OnContinue;
 
     // Texts and the address for the dialog.
     static QString VersionLabelText(const TUpdateData &Data);

@@ -24,7 +24,11 @@
 //     }
 //
 // Coroutines take their parameters by value: a reference parameter may be gone by the
-// time the coroutine resumes.
+// time the coroutine resumes. A predicate written inside a co_await captures only by
+// reference, `this` or plain values (pointers, numbers): GCC 12 destroys a capture that
+// has a destructor of its own (a shared_ptr, a QString) twice when the lambda is made
+// inside the co_await expression. Make such a predicate a named local before the co_await.
+// A co_await inside ?: is not used either (GCC 12 miscompiles it).
 
 template <typename T>
 class TTask;

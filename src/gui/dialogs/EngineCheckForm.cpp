@@ -236,16 +236,20 @@ void TEngineCheckForm::RunFix(TManagedEngine Engine, TEngineStatus::TFix Fix)
         return;
     FBusy = true;
     setEnabled(false);
-    TEngineUpdate update(FCore);
-    bool ok = false;
-    if (Fix == TEngineStatus::fxRollBack) {
-        if (!Prompts.Confirm || Prompts.Confirm(this, QStringLiteral("Put the previous version back in place?")))
-            ok = update.RollBack(Engine);
-        else
-            ok = true;
-    } else {
-        ok = update.UpdateOne(Engine);
+    if (Fix == TEngineStatus::fxRollBack && Prompts.Confirm
+        && !Prompts.Confirm(this, QStringLiteral("Put the previous version back in place?"))) {
+        FixDone(true);
+        return;
     }
+    // The window stays live while the fix runs; its end is shown when it comes.
+    FFix = std::make_unique<TEngineUpdate>(FCore);
+    FFixJob = std::make_unique<TResultJob<bool>>();
+    connect(FFixJob.get(), &TJob::Finished, this, [this] { FixDone(FFixJob->HasResult() && FFixJob->Result()); });
+    FFixJob->Start(Fix == TEngineStatus::fxRollBack ? FFix->RollBack(Engine) : FFix->UpdateOne(Engine));
+}
+
+void TEngineCheckForm::FixDone(bool ok)
+{
     setEnabled(true);
     FBusy = false;
     if (!ok && Prompts.Error) {

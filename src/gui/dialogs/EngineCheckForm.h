@@ -30,7 +30,7 @@ public:
     void ShowStatuses(const QList<TEngineStatus> &Statuses);
     const QList<TEngineStatus> &Statuses() const { return FStatuses; }
 
-    // Runs one fix, then looks again.
+    // Runs one fix, then looks again (Checked tells when the new result shows).
     void RunFix(TManagedEngine Engine, TEngineStatus::TFix Fix);
 
     QPushButton *RefreshBtn = nullptr;
@@ -45,6 +45,7 @@ protected:
 
 private:
     void Clear();
+    void FixDone(bool ok);
 
     TAppCore &FCore;
     QWidget *FRows = nullptr;
@@ -55,4 +56,6 @@ private:
     bool FBusy = false;
     std::unique_ptr<TEngineCheck> FCheck;
     std::unique_ptr<TResultJob<QList<TEngineStatus>>> FCheckJob;
+    std::unique_ptr<TEngineUpdate> FFix;
+    std::unique_ptr<TResultJob<bool>> FFixJob;
 };

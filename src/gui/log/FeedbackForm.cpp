@@ -2,7 +2,6 @@
 
 #include "gui/dialogs/ProgressForm.h"
 #include "core/feedback/FeedbackController.h"
-#include "core/log/FileLogger.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -125,13 +124,17 @@ void TFeedbackForm::SendFeedback()
         Prompts.Error(this, QStringLiteral("Error"), problem);
         return;
     }
-    bool sent = false;
-    try {
-        ShowFeedbackProgressWindow(true, QStringLiteral("Sending..."), false, true);
-        sent = FController->Send(TempZipFilePath, email, message);
-    } catch (const std::exception &e) {
-        LogException(QStringLiteral("TFeedbackForm.SendFeedback"), e);
-    }
+    if (FSendJob && FSendJob->IsRunning())
+        return;
+    ShowFeedbackProgressWindow(true, QStringLiteral("Sending..."), false, true);
+    // The dialog stays painted while the archive goes out; the answer is shown when it comes.
+    FSendJob = std::make_unique<TResultJob<bool>>();
+    connect(FSendJob.get(), &TJob::Finished, this, [this] { SendDone(FSendJob->HasResult() && FSendJob->Result()); });
+    FSendJob->Start(FController->Send(TempZipFilePath, email, message));
+}
+
+void TFeedbackForm::SendDone(bool sent)
+{
     ShowFeedbackProgressWindow(false);
     if (sent) {
         Prompts.Info(this, QStringLiteral("Success"), QStringLiteral("Thank you for your feedback!"));
@@ -140,4 +143,5 @@ void TFeedbackForm::SendFeedback()
         Prompts.Error(this, QStringLiteral("Error"),
                       QStringLiteral("There was a problem while sending your feedback. Please try again later."));
     }
+    Q_EMIT Sent();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "gui/window/DialogPrompts.h"
 #include "gui/widgets/SubWindow.h"
+#include "core/util/Task.h"
 
 #include <QPointer>
 
@@ -36,6 +37,7 @@ public:
     void ShowFeedbackProgressWindow(bool show, const QString &text = QString(), bool abortEnabled = true,
                                     bool marquee = false);
 
+    // Sends in the background; Sent tells when the answer has been shown.
     void SendBtnClick();
     void CancelBtnClick();
 
@@ -47,13 +49,19 @@ public:
     QPushButton *CancelBtn = nullptr;
     QPushButton *SendBtn = nullptr;
 
+Q_SIGNALS:
+    // A send that SendBtnClick started has ended and its answer was shown.
+    void Sent();
+
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void SendFeedback();
+    void SendDone(bool sent);
 
     TAppCore &FCore;
     std::unique_ptr<TFeedbackController> FController;
     QPointer<TProgressForm> FProgress;
+    std::unique_ptr<TResultJob<bool>> FSendJob;
 };

@@ -64,6 +64,16 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+namespace {
+
+// The end of the start-up chain opens a project; its message is shown by the import itself.
+TTask<void> Awaited(TTask<QString> task)
+{
+    co_await task;
+}
+
+} // namespace
+
 TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore>(exeFolder))
 {
     setObjectName(QStringLiteral("MainForm"));
@@ -163,6 +173,9 @@ TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore
 
 TMainForm::~TMainForm()
 {
+    // Operations still under way end first, while the core and its operations are there.
+    const QList<TJob *> jobs = findChildren<TJob *>(QString(), Qt::FindDirectChildrenOnly);
+    qDeleteAll(jobs);
     ActiveDownloadsUITimer->stop();
     FKeepAwake.reset();
     // The list goes first; its rows are the items' views.
@@ -174,6 +187,14 @@ TMainForm::~TMainForm()
     // Running children end with their rows.
     for (const TVideoItemPtr &item : FCore->Rows)
         item->Stop();
+}
+
+TVoidJob *TMainForm::StartJob(TTask<void> task)
+{
+    auto *job = new TVoidJob(this);
+    connect(job, &TJob::Finished, job, &QObject::deleteLater);
+    job->Start(std::move(task));
+    return job;
 }
 
 void TMainForm::SetWindows(const TMainFormWindows &windows)
@@ -254,8 +275,8 @@ void TMainForm::showEvent(QShowEvent *event)
         return;
     FShownOnce = true;
     FCore->ClearTempFolder();
-    FCore->ClearOldLogs();
-    FCore->ClearOldBackendOutputs();
+    StartJob(FCore->ClearOldLogs());
+    StartJob(FCore->ClearOldBackendOutputs());
     FStatusPanel0->setText(FCore->VersionText());
     // Engine runs need yt-dlp's version (which options it takes); ask it in the background.
     FCore->StartEngineProbe();
@@ -487,40 +508,47 @@ void TMainForm::UpdateProgramCheckTick()
 void TMainForm::StartProgramUpdateCheck()
 {
     const QString site = FCore->SettingsManager ? FCore->SettingsManager->Settings().Services.MakerSiteUrl : QString();
-    TProgramUpdate update(*FCore, site);
-    update.OnContinue = [this](bool abortEnabled) { StartEngineUpdate(abortEnabled); };
+    FProgramUpdate = std::make_unique<TProgramUpdate>(*FCore, site);
+    // The engine update runs inside the program update's check, which ends after it.
+    FProgramUpdate->OnContinue = [this](bool abortEnabled) { return EngineUpdateChain(abortEnabled, false); };
     if (FWindows.Update)
-        update.OnNewVersion = [this](const TUpdateData &data) { FWindows.Update->ShowNewVersion(data); };
-    update.CheckProgramUpdate(true);
+        FProgramUpdate->OnNewVersion = [this](const TUpdateData &data) { FWindows.Update->ShowNewVersion(data); };
+    StartJob(FProgramUpdate->CheckProgramUpdate(true));
+}
+
+TTask<void> TMainForm::EngineUpdateChain(bool abortEnabled, bool userAsked)
+{
+    FEngineUpdate = std::make_unique<TEngineUpdate>(*FCore);
+    // Only the check at start-up respects "keep this version" and a roll back.
+    FEngineUpdate->Automatic = !userAsked;
+    FEngineUpdate->OnBringToFront = [this] {
+        raise();
+        activateWindow();
+    };
+    FEngineUpdate->OnOpenProjectFile = [this](QString path) {
+        // The project of the command line is opened once, not at every later update.
+        FCore->ParamProjectFilePath.clear();
+        return Awaited(FOps->Project->ImportProject(path));
+    };
+    return FEngineUpdate->CheckYoutubeDlUpdate(abortEnabled);
 }
 
 void TMainForm::StartEngineUpdate(bool abortEnabled, bool userAsked)
 {
     const qsizetype logBefore = FCore->Logs().size();
-    TEngineUpdate update(*FCore);
-    // Only the check at start-up respects "keep this version" and a roll back.
-    update.Automatic = !userAsked;
-    update.OnBringToFront = [this] {
-        raise();
-        activateWindow();
-    };
-    update.OnOpenProjectFile = [this](const QString &path) {
-        // The project of the command line is opened once, not at every later update.
-        const QString project = path;
-        FCore->ParamProjectFilePath.clear();
-        FOps->Project->ImportProject(project);
-    };
-    update.CheckYoutubeDlUpdate(abortEnabled);
+    TVoidJob *job = StartJob(EngineUpdateChain(abortEnabled, userAsked));
     if (!userAsked)
         return;
-    // Asked for from the menu: a failure is said in a message, not only in the log.
-    QString lastError;
-    for (qsizetype i = logBefore; i < FCore->Logs().size(); ++i)
-        if (FCore->Logs().at(i).LogType == ltError)
-            lastError = FCore->Logs().at(i).Msg;
-    if (!lastError.isEmpty())
-        TMessageBoxes::Error(this, QStringLiteral("The download engine could not be updated: ")
-                                       + FailureReason::PlainWords(lastError));
+    connect(job, &TJob::Finished, this, [this, logBefore] {
+        // Asked for from the menu: a failure is said in a message, not only in the log.
+        QString lastError;
+        for (qsizetype i = logBefore; i < FCore->Logs().size(); ++i)
+            if (FCore->Logs().at(i).LogType == ltError)
+                lastError = FCore->Logs().at(i).Msg;
+        if (!lastError.isEmpty())
+            TMessageBoxes::Error(this, QStringLiteral("The download engine could not be updated: ")
+                                           + FailureReason::PlainWords(lastError));
+    });
 }
 
 void TMainForm::UpdateBackendCheckTick()
@@ -558,7 +586,7 @@ void TMainForm::RestoreLastSession()
         QTimer::singleShot(200, this, &TMainForm::RestoreLastSession);
         return;
     }
-    FOps->Project->RestoreSession(SessionFile());
+    StartJob(FOps->Project->RestoreSession(SessionFile()));
 }
 
 void TMainForm::ShutDown()
@@ -594,5 +622,5 @@ void TMainForm::SecondStartParams(const QStringList &args)
         return;
     }
     if (FCore->AcceptSecondStartParams(args))
-        FOps->Project->ImportProject(FCore->ParamProjectFilePath);
+        StartJob(FOps->Project->ImportProject(FCore->ParamProjectFilePath));
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/operations/AppOperations.h"
 #include "core/app/AppView.h"
+#include "core/util/Task.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -34,6 +35,8 @@ class TVideoListView;
 class TVideoRowController;
 class TVideoRowDelegate;
 class TProgramUpdate;
+class TEngineUpdate;
+class TFeedbackController;
 
 // The windows the main window works with; created once at start, never recreated.
 struct TMainFormWindows
@@ -213,6 +216,22 @@ private:
     void StartProgramUpdateCheck();
     // userAsked: the menu command, whose failure is shown in a message.
     void StartEngineUpdate(bool abortEnabled, bool userAsked = false);
+    // The engine update of the window (youtube-dl, yt-dlp, the runtime, then the project of
+    // the command line), ready to run.
+    TTask<void> EngineUpdateChain(bool abortEnabled, bool userAsked);
+
+    // Runs a long operation of the core as a job of the window; the job goes by itself once
+    // it has told its end (connect to its Finished for the result). The window's end cancels
+    // the jobs still running before anything they use goes.
+    template <typename T>
+    TResultJob<T> *StartJob(TTask<T> task)
+    {
+        auto *job = new TResultJob<T>(this);
+        connect(job, &TJob::Finished, job, &QObject::deleteLater);
+        job->Start(std::move(task));
+        return job;
+    }
+    TVoidJob *StartJob(TTask<void> task);
 
     std::unique_ptr<TAppCore> FCore;
     std::unique_ptr<TAppOperations> FOps;
@@ -236,6 +255,11 @@ private:
     bool FEndingSession = false;
     QString FLastNotice;
     QString FTrayText;
+    // The objects whose tasks the window's jobs run.
+    std::unique_ptr<TProgramUpdate> FProgramUpdate;
+    std::unique_ptr<TEngineUpdate> FEngineUpdate;
+    std::unique_ptr<TEngineUpdate> FRollBack;
+    std::unique_ptr<TFeedbackController> FFeedback;
     // Last, so they go before everything they read.
     std::unique_ptr<THistoryForm> FHistoryForm;
     std::unique_ptr<TSubscriptionsForm> FSubscriptionsForm;

@@ -90,7 +90,7 @@ void TMainForm::Notify(const QString &title, const QString &text)
 
 void TMainForm::DownloadAllBtnClick()
 {
-    FOps->Downloads->DownloadAll();
+    StartJob(FOps->Downloads->DownloadAll());
 }
 
 void TMainForm::StopAllBtnClick()

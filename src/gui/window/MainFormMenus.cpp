@@ -265,7 +265,7 @@ void TMainForm::ImportProjectClick()
 {
     const QString path = AskProjectFileToImport ? AskProjectFileToImport() : QString();
     if (!path.isEmpty())
-        FOps->Project->ImportProject(path);
+        StartJob(FOps->Project->ImportProject(path));
 }
 
 void TMainForm::ExportProjectClick()
@@ -276,7 +276,7 @@ void TMainForm::ExportProjectClick()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("mrq"));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        FOps->Project->ExportProject(dialog.selectedFiles().first());
+        StartJob(FOps->Project->ExportProject(dialog.selectedFiles().first()));
 }
 
 void TMainForm::ClearListClick()
@@ -363,11 +363,17 @@ void TMainForm::RollBackEngineClick()
     const QString name = youtubeDl ? QStringLiteral("youtube-dl") : QStringLiteral("yt-dlp");
     if (!Confirm(QStringLiteral("Put the previous version of %1 back in place?").arg(name)))
         return;
-    TEngineUpdate update(*FCore);
-    if (!update.RollBack(youtubeDl ? TManagedEngine::YoutubeDl : TManagedEngine::YTDlp))
-        ShowLogWindow();
-    else
-        ShowInfo(QStringLiteral("Roll back download engine"), FCore->Logs().constLast().Msg);
+    // An update that began while the question was open keeps the engine's files to itself.
+    if (ProgressOrWaitBusy())
+        return;
+    FRollBack = std::make_unique<TEngineUpdate>(*FCore);
+    TResultJob<bool> *job = StartJob(FRollBack->RollBack(youtubeDl ? TManagedEngine::YoutubeDl : TManagedEngine::YTDlp));
+    connect(job, &TJob::Finished, this, [this, job] {
+        if (!job->HasResult() || !job->Result())
+            ShowLogWindow();
+        else
+            ShowInfo(QStringLiteral("Roll back download engine"), FCore->Logs().constLast().Msg);
+    });
 }
 
 void TMainForm::CheckEnginesClick()
@@ -383,9 +389,12 @@ void TMainForm::SendFeedbackClick()
 {
     if (!FWindows.Feedback || ProgressOrWaitBusy())
         return;
-    TFeedbackController feedback(*FCore);
-    const QString zipPath = feedback.PackLogFiles();
-    FWindows.Feedback->ShowFor(zipPath);
+    FFeedback = std::make_unique<TFeedbackController>(*FCore);
+    TResultJob<QString> *job = StartJob(FFeedback->PackLogFiles());
+    connect(job, &TJob::Finished, this, [this, job] {
+        if (FWindows.Feedback)
+            FWindows.Feedback->ShowFor(job->HasResult() ? job->Result() : QString());
+    });
 }
 
 void TMainForm::ChangeLogClick()
