@@ -115,6 +115,8 @@ public:
     static bool IsStaleAddressError(const QStringList &Lines, QString *Reason = nullptr);
 
 private:
+    // Removes every file of the temporary folder that belongs to a chain's name base.
+    static void RemoveByNameBase(const QString &Base);
     void RunNextCommandLineItem();
     // Start of a chain whose first run was started ahead: lets it go on (or reports the
     // end it already reached).
