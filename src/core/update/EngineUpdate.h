@@ -102,7 +102,18 @@ public:
     static constexpr int PollIntervalMs = 20;
 
 private:
-    struct TEngine;
+    struct TEngine
+    {
+        TManagedEngine Kind;
+        QString Name;           // as the log texts name it
+        QString FileName;       // engine file in the app-data folder
+        QString AssetName;      // the release's file: what is downloaded and named in the checksum list
+        QString LocalPath;      // the engine asked for its version
+        QString *CorePath;      // the core's path of this engine, set to the new file (may be null)
+        TEngineUpdateSource Source;
+        bool JsonSource;        // release document (tag from "html_url") instead of a plain version text
+        bool Zipped;            // the asset is a zip archive holding FileName
+    };
     enum class TOutcome { Finished, Aborted, Failed };
     // What an engine answered to "--version" (empty when it did not), or that the user aborted.
     struct TVersionAnswer
