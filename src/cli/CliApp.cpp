@@ -1,5 +1,6 @@
 #include "cli/CliApp.h"
 #include "cli/TaskWait.h"
+#include "core/operations/RowChoices.h"
 
 #include "core/video/AudioLanguages.h"
 #include "core/video/TimeRange.h"
@@ -498,75 +499,16 @@ int TCliApp::RunFormats()
 
 int TCliApp::ApplyChoices(const TCliOptions &options)
 {
+    TRowChoices choices;
+    choices.Format = options.format;
+    choices.Subtitle = options.subtitle;
+    choices.Convert = options.convert;
+    choices.Range = options.range;
+    choices.AudioLanguage = options.audioLanguage;
     int removed = 0;
     for (int i = FCore->Rows.Count() - 1; i >= 0; --i) {
-        TVideoItem &item = *FCore->Rows.At(i);
-        const TVideoInfoPtr video = item.Video();
-        QString problem;
-        if (!options.format.isEmpty()) {
-            int found = -1;
-            for (int k = 0; k < item.InterfaceFormats.size() && found < 0; ++k) {
-                const TInterfaceFormatPtr &f = item.InterfaceFormats.at(k);
-                if (QString::number(f->Index()) == options.format
-                    || f->Text().compare(options.format, Qt::CaseInsensitive) == 0)
-                    found = k;
-            }
-            if (found < 0) {
-                problem = QStringLiteral("format \"%1\" is not available").arg(options.format);
-            } else {
-                item.SelectedFormatIndex = found;
-                FOps->Downloads->UpdateSelectedFormat(i, found);
-                FOps->Project->UpdateUIItemEncodingTemplates(i);
-            }
-        }
-        if (problem.isEmpty() && !options.subtitle.isEmpty()) {
-            // "en,de": the first is the row's subtitle, the others are embedded beside it.
-            QStringList codes;
-            for (const QString &part : options.subtitle.split(QLatin1Char(','), Qt::SkipEmptyParts))
-                if (!part.trimmed().isEmpty())
-                    codes << part.trimmed();
-            QList<int> found;
-            for (const QString &code : std::as_const(codes)) {
-                int at = -1;
-                for (int k = 0; k < item.Subtitles.size() && at < 0; ++k)
-                    if (!item.Subtitles.at(k).Code.isEmpty()
-                        && item.Subtitles.at(k).Code.compare(code, Qt::CaseInsensitive) == 0)
-                        at = k;
-                if (at < 0) {
-                    problem = QStringLiteral("no subtitles in \"%1\"").arg(code);
-                    break;
-                }
-                if (!found.contains(at))
-                    found << at;
-            }
-            if (problem.isEmpty() && found.isEmpty())
-                problem = QStringLiteral("no subtitles in \"%1\"").arg(options.subtitle);
-            if (!problem.isEmpty())
-                ;
-            else if (!FOps->Downloads->EnableSubtitleList(i))
-                problem = QStringLiteral("the chosen format is audio only and cannot carry subtitles");
-            else {
-                item.SelectedSubtitleIndex = found.first();
-                FOps->Downloads->UpdateSelectedSubtitle(i, found.first());
-                if (video) {
-                    video->Media.MoreSubtitles.clear();
-                    for (int k = 1; k < found.size(); ++k)
-                        video->Media.MoreSubtitles << item.Subtitles.at(found.at(k)).Code;
-                }
-            }
-        }
-        if (problem.isEmpty() && !options.convert.isEmpty()) {
-            int found = -1;
-            for (int k = 0; k < item.EncodingTemplates.size() && found < 0; ++k)
-                if (item.EncodingTemplates.at(k).Title.compare(options.convert, Qt::CaseInsensitive) == 0)
-                    found = k;
-            if (found < 0)
-                problem = QStringLiteral("conversion \"%1\" does not fit the chosen format").arg(options.convert);
-            else
-                FOps->Downloads->UpdateSelectedEncoding(i, found);
-        }
-        if (problem.isEmpty() && video)
-            problem = ApplyMediaChoices(options, *video);
+        const TVideoInfoPtr video = FCore->Rows.At(i)->Video();
+        const QString problem = ApplyRowChoices(*FCore, *FOps, i, choices);
         if (!problem.isEmpty()) {
             PrintErr(QStringLiteral("error: %1: %2").arg(video ? video->Title : QString(), problem));
             FFailedNames.append(video ? video->Title : QString());
@@ -575,30 +517,6 @@ int TCliApp::ApplyChoices(const TCliOptions &options)
         }
     }
     return removed;
-}
-
-QString TCliApp::ApplyMediaChoices(const TCliOptions &options, TVideoInfo &video)
-{
-    if (!options.range.isEmpty()) {
-        TTimeRange range;
-        QString problem;
-        if (!TimeRange::Parse(options.range, range, problem))
-            return problem;
-        problem = TimeRange::Problem(range, video.Duration);
-        if (!problem.isEmpty())
-            return problem;
-        video.Media.Range = range;
-    }
-    if (!options.audioLanguage.isEmpty()) {
-        const QStringList languages = AudioLanguages::LanguagesOf(video.AudioTracks);
-        const QString wanted = AudioLanguages::Primary(options.audioLanguage);
-        // A video whose audio says no language has nothing to choose from.
-        if (!languages.isEmpty() && !languages.contains(wanted))
-            return QStringLiteral("no audio in \"%1\" (the video has %2)").arg(options.audioLanguage, languages.join(QStringLiteral(", ")));
-        if (languages.size() > 1)
-            video.Media.AudioLanguage = wanted;
-    }
-    return QString();
 }
 
 void TCliApp::DownloadRows(int &success, int &failed, int &skipped)

@@ -105,8 +105,6 @@ private:
     // Applies --format/--subtitle/--convert to every row; rows that lack a choice are
     // reported and removed. Returns the number removed.
     int ApplyChoices(const TCliOptions &options);
-    // Range and audio language of one video; the reason when they do not fit it.
-    QString ApplyMediaChoices(const TCliOptions &options, TVideoInfo &video);
     // Downloads every row through the batch launcher and waits; returns the exit status.
     int DownloadAllRows(int addFailures);
 
