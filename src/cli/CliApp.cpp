@@ -26,7 +26,6 @@
 #include "platform/FileLock.h"
 #include "core/video/VideoInfoBatchExtractProcess.h"
 #include "core/util/Methods.h"
-#include "core/util/Wait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -608,16 +607,16 @@ void TCliApp::DownloadRows(int &success, int &failed, int &skipped)
     awake.SetActiveCount(1);
     AwaitTask(FOps->Downloads->DownloadAll());
     // The batch ends by itself (or through Ctrl+C); children report through the event loop.
-    WaitWhile([this] { return FCore->IsBatchDownloadMode; }, 20);
+    AwaitTask(WhileRunning([this] { return FCore->IsBatchDownloadMode; }, 20));
     // A stop leaves children that end a moment later; wait for them so nothing is left.
-    WaitWhile(
+    AwaitTask(WhileRunning(
         [this] {
             for (const TVideoItemPtr &item : FCore->Rows)
                 if (item->State() == tdsDownloading)
                     return true;
             return false;
         },
-        20);
+        20));
     FProgress->Flush();
     const TBatchModeLaunchManager &launcher = FOps->Downloads->BatchModeLaunchManager();
     success += launcher.SuccessCount();
@@ -896,9 +895,10 @@ int TCliApp::RunSubscribe(const TCliOptions &options)
     s.Subtitle = options.subtitle;
     s.Convert = options.convert;
     s.Output = options.output.isEmpty() ? QString() : QDir(options.output).absolutePath();
-    QString error;
-    if (!TSubscriptionCheck(*FCore).Subscribe(s, options.fromNow, error)) {
-        PrintAddFailure(error, link);
+    TSubscriptionCheck check(*FCore);
+    const TSubscriptionCheck::TOutcome outcome = AwaitTask(check.Subscribe(s, options.fromNow));
+    if (!outcome.Ok) {
+        PrintAddFailure(outcome.ErrorMsg, link);
         return FInterrupted ? InterruptedExit() : ExitFailed;
     }
     PrintErr(QStringLiteral("Subscribed to ") + link
@@ -964,7 +964,7 @@ int TCliApp::RunSync(const TCliOptions &options)
         }
         PrintErr(QStringLiteral("Another check of the subscriptions is running; waiting for it to end."));
         FCore->AbortCurrentProgress = false;
-        WaitWhile([&] { return !lock.TryLock(lockPath); }, 200, &FCore->AbortCurrentProgress);
+        AwaitTask(WhileRunning([&] { return !lock.TryLock(lockPath); }, 200, &FCore->AbortCurrentProgress));
         if (!lock.IsHeld())
             return FInterrupted ? InterruptedExit() : ExitFailed;
     }
@@ -981,14 +981,15 @@ int TCliApp::RunSync(const TCliOptions &options)
             break;
         PrintErr(QStringLiteral("Checking ") + s.Link);
         TSubscriptionCheck check(*FCore);
-        TSubscriptionCheck::TListing listing;
-        QString error;
         FCore->AbortCurrentProgress = false;
-        if (!check.List(s.Link, listing, error)) {
+        TSubscriptionCheck::TOutcome listed = AwaitTask(check.List(s.Link));
+        QString error = listed.ErrorMsg;
+        if (!listed.Ok) {
             PrintAddFailure(error, s.Link);
             ++failed;
             continue;
         }
+        const TSubscriptionCheck::TListing listing = std::move(listed.Listing);
         const TSubscriptionCheck::TListing fresh = check.NewEntries(s, listing);
         if (fresh.Links.isEmpty()) {
             PrintErr(QStringLiteral("No new entries in ") + s.Link);

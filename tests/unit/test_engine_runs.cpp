@@ -20,7 +20,6 @@
 #include "core/video/VideoInfoBatchExtractProcess.h"
 #include "core/video/VideoInfoExtractProcess.h"
 #include "core/engine/YoutubedlVersionExtractProcess.h"
-#include "core/util/Wait.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -324,7 +323,7 @@ private Q_SLOTS:
             fake.SetVersion("2026.08.19");
             TYoutubedlVersionExtractProcess version(fake.Path());
             version.Start();
-            QVERIFY(WaitWhile([&] { return version.IsRunning(); }, 10));
+            QVERIFY(PollWhile([&] { return version.IsRunning(); }, 10));
             QCOMPARE(version.VersionStr(), QStringLiteral("2026.08.19"));
             QCOMPARE(version.Process().Arguments(), QStringList{QStringLiteral("--version")});
             return;
@@ -634,9 +633,10 @@ private Q_SLOTS:
             adder.CreateVideoRow(TDownloadsController::VideoToLearnOnDownload(links.at(0), catalogue, {}));
             core.Rows.Last()->SetLearnsOnDownload(true, true);
         } else {
-            TSubscriptionCheck::TListing listing;
-            QVERIFY2(TSubscriptionCheck(core).List(feed, listing, err), qPrintable(err));
-            QCOMPARE(listing.Links, links);
+            TSubscriptionCheck check(core);
+            const TSubscriptionCheck::TOutcome listed = AwaitTask(check.List(feed));
+            QVERIFY2(listed.Ok, qPrintable(listed.ErrorMsg));
+            QCOMPARE(listed.Listing.Links, links);
         }
         if (kind.endsWith(QLatin1String("download"))) {
             QCOMPARE(core.Rows.Count(), 1);

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/operations/AppOperations.h"
 #include "core/app/AppView.h"
+#include "core/collections/SubscriptionStore.h"
 #include "core/util/Task.h"
 
 #include <QMainWindow>
@@ -130,6 +131,7 @@ public:
     void RefreshDownloadedBefore();
     // Follows a playlist link: asks whether today's entries come at the next check.
     void SubscribeLink(const QString &link);
+    TTask<void> Subscribe(TSubscription subscription, bool fromNow);
     // A second start handed over its parameters.
     void SecondStartParams(const QStringList &args);
     // The open dialog of "Import": the chosen project file, empty when cancelled.

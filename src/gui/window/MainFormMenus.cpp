@@ -492,19 +492,25 @@ void TMainForm::SubscribeLink(const QString &link)
                                QStringLiteral("Subscribe"));
     TSubscription subscription;
     subscription.Link = trimmed;
-    QString error;
-    if (!everything)
+    StartJob(Subscribe(subscription, !everything));
+}
+
+TTask<void> TMainForm::Subscribe(TSubscription subscription, bool fromNow)
+{
+    if (fromNow)
         ShowProgressWindow(true, QStringLiteral("Extracting playlist info"), true, true);
     FCore->AbortCurrentProgress = false;
-    const bool ok = TSubscriptionCheck(*FCore).Subscribe(subscription, !everything, error);
-    if (!everything)
+    TSubscriptionCheck check(*FCore);
+    const TSubscriptionCheck::TOutcome outcome = co_await check.Subscribe(subscription, fromNow);
+    if (fromNow)
         ShowProgressWindow(false, QString(), false, false);
-    if (!ok) {
-        ShowError(QStringLiteral("Unable to subscribe: ") + error);
-        return;
+    if (!outcome.Ok) {
+        ShowError(QStringLiteral("Unable to subscribe: ") + outcome.ErrorMsg);
+        co_return;
     }
     if (FSubscriptionsForm)
         FSubscriptionsForm->Reload();
+    const QString trimmed = subscription.Link;
     TMessageBoxes::Info(this, QStringLiteral("Subscribe"),
                         QStringLiteral("Subscribed to %1.\n\"Check subscriptions\" downloads its new entries.")
                             .arg(DisplayText(trimmed)));
