@@ -355,8 +355,7 @@ int TCliApp::AddLinks(const QStringList &links)
     FCore->AbortCurrentProgress = false;
     if (valid.size() == 1) {
         // A single add keeps its second attempt.
-        QString errorMsg;
-        FOps->Adder->ExtractVideoInfo(valid.first(), errorMsg);
+        const QString errorMsg = AwaitTask(FOps->Adder->ExtractVideoInfo(valid.first()));
         if (!errorMsg.isEmpty()) {
             PrintAddFailure(errorMsg, valid.first());
             ++failures;
@@ -364,10 +363,10 @@ int TCliApp::AddLinks(const QStringList &links)
         return failures;
     }
     // Many links: few engine runs, side by side.
-    FOps->Adder->ExtractVideoInfos(valid, [&](int index, const QString &errorMsg) {
+    AwaitTask(FOps->Adder->ExtractVideoInfos(valid, [&](int index, const QString &errorMsg) {
         PrintAddFailure(errorMsg, valid.at(index));
         ++failures;
-    });
+    }));
     return failures;
 }
 
@@ -458,7 +457,7 @@ int TCliApp::AddPlaylists(const QStringList &links)
         }
         // The same expansion as the window's "Paste Playlist"; each problem is logged
         // (and so printed) by the adder.
-        failures += FOps->Adder->AddPlaylistOrUser(trimmed);
+        failures += AwaitTask(FOps->Adder->AddPlaylistOrUser(trimmed));
     }
     return failures;
 }
@@ -1025,9 +1024,9 @@ int TCliApp::RunSync(const TCliOptions &options)
                 if (entry.PlaylistTitle.trimmed().isEmpty())
                     entry.PlaylistTitle = s.Title;
             FOps->Adder->PickEntries = nullptr;
-            addFailures = FOps->Adder->AddPlaylistEntries(s.Link, entries);
+            addFailures = AwaitTask(FOps->Adder->AddPlaylistEntries(s.Link, entries));
         } else {
-            FOps->Adder->AddVideoIds(fresh.Links, addFailures, fresh.Titles);
+            addFailures = AwaitTask(FOps->Adder->AddVideoIds(fresh.Links, fresh.Titles));
         }
         failed += addFailures;
         TCliOptions choices;

@@ -201,14 +201,14 @@ void TMainForm::PasteLinkClick()
 {
     if (ProgressOrWaitBusy())
         return;
-    FOps->Adder->PasteLink(QGuiApplication::clipboard()->text());
+    StartJob(FOps->Adder->PasteLink(QGuiApplication::clipboard()->text()));
 }
 
 void TMainForm::PastePlaylistClick()
 {
     if (ProgressOrWaitBusy())
         return;
-    FOps->Adder->PastePlaylist(QGuiApplication::clipboard()->text());
+    StartJob(FOps->Adder->PastePlaylist(QGuiApplication::clipboard()->text()));
 }
 
 void TMainForm::AddSingleLinkClick()
@@ -217,7 +217,7 @@ void TMainForm::AddSingleLinkClick()
         return;
     const QString answer = AskLink(this, QStringLiteral("Enter video link"));
     if (!answer.isEmpty())
-        FOps->Adder->AddSingleLink(answer);
+        StartJob(FOps->Adder->AddSingleLink(answer));
 }
 
 void TMainForm::AddPlaylistClick()
@@ -229,7 +229,7 @@ void TMainForm::AddPlaylistClick()
     if (subscribe)
         SubscribeLink(answer);
     else if (!answer.isEmpty())
-        FOps->Adder->AddPlaylistLink(answer);
+        StartJob(FOps->Adder->AddPlaylistLink(answer));
 }
 
 void TMainForm::AddBatchClick()
@@ -240,14 +240,14 @@ void TMainForm::AddBatchClick()
 
 void TMainForm::AddLinksInBatch(const QStringList &lines)
 {
-    FOps->Adder->AddVideosInBatch(lines);
+    StartJob(FOps->Adder->AddVideosInBatch(lines));
 }
 
 void TMainForm::ImportFromTextClick()
 {
     const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Text files (*.txt)"));
     if (!path.isEmpty())
-        FOps->Project->ImportFromText(path);
+        StartJob(FOps->Project->ImportFromText(path));
 }
 
 void TMainForm::ExportToTextClick()
@@ -418,7 +418,7 @@ THistoryForm *TMainForm::HistoryForm()
     if (!FHistoryForm) {
         FHistoryForm = std::make_unique<THistoryForm>(*FCore);
         FHistoryForm->SetMainWindow(this);
-        FHistoryForm->AddLinks = [this](const QStringList &links) { FOps->Adder->AddVideosInBatch(links); };
+        FHistoryForm->AddLinks = [this](const QStringList &links) { StartJob(FOps->Adder->AddVideosInBatch(links)); };
         FHistoryForm->HistoryChanged = [this] { RefreshDownloadedBefore(); };
     }
     return FHistoryForm.get();

@@ -76,7 +76,7 @@ void TMainForm::DragAndDropTick()
     FDropDelayCounter = 0;
     if (FDroppedUrl.isEmpty() || IsProgressWindowVisible() || !IsValidLink(FDroppedUrl.trimmed()))
         return;
-    FOps->Adder->AddDroppedLink(FDroppedUrl, FDropAsSingleVideo);
+    StartJob(FOps->Adder->AddDroppedLink(FDroppedUrl, FDropAsSingleVideo));
 }
 
 void TMainForm::LinkDropped(const QString &text, const QPoint &globalPos)
