@@ -954,7 +954,7 @@ for n in places:
         QVERIFY(!FView.IsProgressWindowVisible());
         // A row about to download waits for its own details only.
         QVERIFY(FCore->EnsureDetails);
-        QVERIFY(FCore->EnsureDetails(FCore->Rows.At(3)->Video()));
+        QVERIFY(AwaitTask(FCore->EnsureDetails(FCore->Rows.At(3)->Video())));
         QVERIFY(!FCore->Rows.At(3)->InterfaceFormats.isEmpty());
         QVERIFY(!FCore->Rows.At(3)->InfoJsonPath().isEmpty());
         QCOMPARE(FCore->Rows.At(3)->Video()->Title, QStringLiteral("Episode 4"));
@@ -962,7 +962,7 @@ for n in places:
         QVERIFY(!FCore->Rows.At(0)->InterfaceFormats.isEmpty());
         QVERIFY(FCore->Rows.At(2)->InterfaceFormats.isEmpty());
         QVERIFY(!FCore->Rows.At(2)->Video()->DetailsPending);
-        QVERIFY(!FCore->EnsureDetails(FCore->Rows.At(2)->Video()));
+        QVERIFY(!AwaitTask(FCore->EnsureDetails(FCore->Rows.At(2)->Video())));
         bool logged = false;
         for (const TLogItem &item : FCore->Logs())
             logged = logged || (item.LogType == ltError && item.Msg.contains(QStringLiteral("Episode 3")));
@@ -1000,7 +1000,7 @@ for n in places:
             adder.ListingFirst = true;
             QCOMPARE(AwaitTask(adder.AddPlaylistOrUser(feed)), 0);
             QCOMPARE(FCore->Rows.Count(), 3);
-            QVERIFY(FCore->EnsureDetails(FCore->Rows.At(0)->Video()));
+            QVERIFY(AwaitTask(FCore->EnsureDetails(FCore->Rows.At(0)->Video())));
             adder.Details().StopAll();
             QVERIFY(FCore->Rows.At(1)->Video()->DetailsPending);
             TEximDataList records;

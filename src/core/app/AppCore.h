@@ -152,8 +152,8 @@ public:
 
     // Learns a video's details now when they are still pending (a row listed from its
     // playlist that is about to download or show its choices); false when they could not
-    // be had. Unset: nothing is pending.
-    std::function<bool(const TVideoInfoPtr &Video)> EnsureDetails;
+    // be had. Unset: nothing is pending. The task ends before its learner goes.
+    std::function<TTask<bool>(const TVideoInfoPtr &Video)> EnsureDetails;
 
     // The rows of the list, each with its video.
     TRowList Rows;
