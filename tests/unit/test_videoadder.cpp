@@ -433,6 +433,40 @@ private Q_SLOTS:
         QCOMPARE(ErrorCount(), 0);
     }
 
+    void droppedAddLeavesNoRowAndNoEngine_data()
+    {
+        QTest::addColumn<bool>("batch");
+        QTest::newRow("one link") << false;
+        QTest::newRow("links in a batch") << true;
+    }
+    void droppedAddLeavesNoRowAndNoEngine()
+    {
+        // An add whose job goes (the window closed under it) takes its engines with it.
+        QFETCH(bool, batch);
+        NewCore(YoutubeLikeCatalogue());
+        SetProcessCount(2);
+        const QStringList links{QStringLiteral("https://v.example/1"), QStringLiteral("https://v.example/2")};
+        for (const QString &link : links)
+            FEngine->SetRuns(link, {{{}, {}, 0, 600000}});
+        TVideoAdder adder(*FCore);
+        auto job = std::make_unique<TVoidJob>();
+        if (batch)
+            job->Start(adder.AddVideosInBatch(links));
+        else
+            job->Start([](TVideoAdder *a, QString link) -> TTask<void> { co_await a->ExtractVideoInfo(link); }(&adder, links.at(0)));
+        const int engines = batch ? 2 : 1;
+        QVERIFY(QTest::qWaitFor([&] { return FEngine->Pids().size() == engines; }, 20000));
+        QVERIFY(FCore->BusyCount() > 0);
+        QVERIFY(!job->IsFinished());
+        job.reset();
+        QCOMPARE(FCore->BusyCount(), 0);
+        for (qint64 pid : FEngine->Pids())
+            QVERIFY2(QTest::qWaitFor([pid] { return !ProcessGroupAlive(pid); }, 5000),
+                     "an engine (or a child of it) outlived its dropped add");
+        QTest::qWait(100);
+        QCOMPARE(FCore->Rows.Count(), 0);
+    }
+
     void abortEndsTheWaitForTheCache()
     {
         // The lookup cannot be cut short, so Abort stops waiting for it; nothing is added.

@@ -126,8 +126,6 @@ public:
     // Ends when a probe started by StartEngineProbe has answered (at most 20 seconds).
     // When nobody asked yet and a runtime waits on the answer, it asks first.
     TTask<void> EngineProbeDone();
-    // The same as a wait of its own, for callers that are not tasks yet.
-    void WaitForEngineProbe();
     // "Morvane Video Downloader 1.1.3." + build number
     QString VersionText() const;
 
