@@ -1,3 +1,6 @@
+// Long file: every way a row comes to download (its own button, a batch, its turn in the
+// queue) goes through the one chain builder here, with the batch counters beside it.
+
 #include "core/batch/DownloadsController.h"
 #include "core/batch/DownloadHistory.h"
 #include "core/rows/DownloadPlanner.h"
