@@ -27,7 +27,6 @@
 #include "platform/FileLock.h"
 #include "core/video/VideoInfoBatchExtractProcess.h"
 #include "core/util/Methods.h"
-#include "core/util/Wait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -357,8 +356,7 @@ int TCliApp::AddLinks(const QStringList &links)
     FCore->AbortCurrentProgress = false;
     if (valid.size() == 1) {
         // A single add keeps its second attempt.
-        QString errorMsg;
-        FOps->Adder->ExtractVideoInfo(valid.first(), errorMsg);
+        const QString errorMsg = AwaitTask(FOps->Adder->ExtractVideoInfo(valid.first()));
         if (!errorMsg.isEmpty()) {
             PrintAddFailure(errorMsg, valid.first());
             ++failures;
@@ -366,10 +364,10 @@ int TCliApp::AddLinks(const QStringList &links)
         return failures;
     }
     // Many links: few engine runs, side by side.
-    FOps->Adder->ExtractVideoInfos(valid, [&](int index, const QString &errorMsg) {
+    AwaitTask(FOps->Adder->ExtractVideoInfos(valid, [&](int index, const QString &errorMsg) {
         PrintAddFailure(errorMsg, valid.at(index));
         ++failures;
-    });
+    }));
     return failures;
 }
 
@@ -460,7 +458,7 @@ int TCliApp::AddPlaylists(const QStringList &links)
         }
         // The same expansion as the window's "Paste Playlist"; each problem is logged
         // (and so printed) by the adder.
-        failures += FOps->Adder->AddPlaylistOrUser(trimmed);
+        failures += AwaitTask(FOps->Adder->AddPlaylistOrUser(trimmed));
     }
     return failures;
 }
@@ -526,16 +524,16 @@ void TCliApp::DownloadRows(int &success, int &failed, int &skipped)
     awake.SetActiveCount(1);
     AwaitTask(FOps->Downloads->DownloadAll());
     // The batch ends by itself (or through Ctrl+C); children report through the event loop.
-    WaitWhile([this] { return FCore->IsBatchDownloadMode; }, 20);
+    AwaitTask(WhileRunning([this] { return FCore->IsBatchDownloadMode; }, 20));
     // A stop leaves children that end a moment later; wait for them so nothing is left.
-    WaitWhile(
+    AwaitTask(WhileRunning(
         [this] {
             for (const TVideoItemPtr &item : FCore->Rows)
                 if (item->State() == tdsDownloading)
                     return true;
             return false;
         },
-        20);
+        20));
     FProgress->Flush();
     const TBatchModeLaunchManager &launcher = FOps->Downloads->BatchModeLaunchManager();
     success += launcher.SuccessCount();
@@ -814,9 +812,10 @@ int TCliApp::RunSubscribe(const TCliOptions &options)
     s.Subtitle = options.subtitle;
     s.Convert = options.convert;
     s.Output = options.output.isEmpty() ? QString() : QDir(options.output).absolutePath();
-    QString error;
-    if (!TSubscriptionCheck(*FCore).Subscribe(s, options.fromNow, error)) {
-        PrintAddFailure(error, link);
+    TSubscriptionCheck check(*FCore);
+    const TSubscriptionCheck::TOutcome outcome = AwaitTask(check.Subscribe(s, options.fromNow));
+    if (!outcome.Ok) {
+        PrintAddFailure(outcome.ErrorMsg, link);
         return FInterrupted ? InterruptedExit() : ExitFailed;
     }
     PrintErr(QStringLiteral("Subscribed to ") + link
@@ -882,7 +881,7 @@ int TCliApp::RunSync(const TCliOptions &options)
         }
         PrintErr(QStringLiteral("Another check of the subscriptions is running; waiting for it to end."));
         FCore->AbortCurrentProgress = false;
-        WaitWhile([&] { return !lock.TryLock(lockPath); }, 200, &FCore->AbortCurrentProgress);
+        AwaitTask(WhileRunning([&] { return !lock.TryLock(lockPath); }, 200, &FCore->AbortCurrentProgress));
         if (!lock.IsHeld())
             return FInterrupted ? InterruptedExit() : ExitFailed;
     }
@@ -899,14 +898,15 @@ int TCliApp::RunSync(const TCliOptions &options)
             break;
         PrintErr(QStringLiteral("Checking ") + s.Link);
         TSubscriptionCheck check(*FCore);
-        TSubscriptionCheck::TListing listing;
-        QString error;
         FCore->AbortCurrentProgress = false;
-        if (!check.List(s.Link, listing, error)) {
+        TSubscriptionCheck::TOutcome listed = AwaitTask(check.List(s.Link));
+        QString error = listed.ErrorMsg;
+        if (!listed.Ok) {
             PrintAddFailure(error, s.Link);
             ++failed;
             continue;
         }
+        const TSubscriptionCheck::TListing listing = std::move(listed.Listing);
         const TSubscriptionCheck::TListing fresh = check.NewEntries(s, listing);
         if (fresh.Links.isEmpty()) {
             PrintErr(QStringLiteral("No new entries in ") + s.Link);
@@ -942,9 +942,9 @@ int TCliApp::RunSync(const TCliOptions &options)
                 if (entry.PlaylistTitle.trimmed().isEmpty())
                     entry.PlaylistTitle = s.Title;
             FOps->Adder->PickEntries = nullptr;
-            addFailures = FOps->Adder->AddPlaylistEntries(s.Link, entries);
+            addFailures = AwaitTask(FOps->Adder->AddPlaylistEntries(s.Link, entries));
         } else {
-            FOps->Adder->AddVideoIds(fresh.Links, addFailures, fresh.Titles);
+            addFailures = AwaitTask(FOps->Adder->AddVideoIds(fresh.Links, fresh.Titles));
         }
         failed += addFailures;
         TCliOptions choices;

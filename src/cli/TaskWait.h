@@ -3,6 +3,10 @@
 
 #include <QEventLoop>
 
+#include <atomic>
+#include <functional>
+#include <utility>
+
 // The headless program waits for a task of the core with an event loop of its own: the
 // core's tasks never wait themselves.
 template <typename T>
@@ -25,4 +29,12 @@ inline void AwaitTask(TTask<void> task)
     job.Start(std::move(task));
     if (!job.IsFinished())
         loop.exec();
+}
+
+// A task that ends once Running answers false (true) or the abort flag is set (false);
+// Running is asked at least every PollMs.
+inline TTask<bool> WhileRunning(std::function<bool()> Running, int PollMs, const std::atomic<bool> *AbortFlag = nullptr)
+{
+    TWaitWhile wait(std::move(Running), AbortFlag, PollMs);
+    co_return co_await wait;
 }

@@ -186,7 +186,7 @@ private Q_SLOTS:
     {
         TVideoAdder adder(*FCore);
         QString err;
-        adder.ExtractVideoInfo(link, err);
+        err = AwaitTask(adder.ExtractVideoInfo(link));
         if (!err.isEmpty() || FCore->Rows.IsEmpty())
             return nullptr;
         TVideoItem *item = FCore->Rows.Last().get();
@@ -342,7 +342,7 @@ private Q_SLOTS:
 
         TVideoAdder adder(*FCore);
         QString err;
-        adder.ExtractVideoInfo(site.ManifestUrl(), err);
+        err = AwaitTask(adder.ExtractVideoInfo(site.ManifestUrl()));
         QVERIFY2(err.isEmpty(), qPrintable(err));
         QCOMPARE(FCore->Rows.Count(), 1);
         TVideoItem *item = FCore->Rows.At(0).get();

@@ -125,10 +125,10 @@ private Q_SLOTS:
         // Three links as a list; the first episode of the feed is among them.
         const QStringList links{FSite->Url(QStringLiteral("/clip.mp4")), FSite->Url(QStringLiteral("/hls/index.m3u8")),
                                 FSite->Url(QStringLiteral("/first.mp4"))};
-        adder.AddVideosInBatch(links);
+        AwaitTask(adder.AddVideosInBatch(links));
         QCOMPARE(core.Rows.Count(), 3);
         // The feed's three episodes: the one already in the list is not learned again.
-        QCOMPARE(adder.AddPlaylistOrUser(FSite->Url(QStringLiteral("/feed.xml"))), 0);
+        QCOMPARE(AwaitTask(adder.AddPlaylistOrUser(FSite->Url(QStringLiteral("/feed.xml")))), 0);
         QStringList urls;
         for (const TVideoInfoPtr &v : core.Rows.Videos())
             urls << TVideoAdder::SameLinkKey(v->Url);

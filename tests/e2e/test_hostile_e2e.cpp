@@ -2,6 +2,7 @@
 // another file, titles too long for the file system, an output folder setting that is no
 // folder, and an output disk that fills up. Nothing outside the output folder is touched,
 // nothing there is lost, and every failure says why.
+#include "TaskWait.h"
 #include "HistoryReset.h"
 #include "DashFixture.h"
 #include "TestEnv.h"
@@ -98,7 +99,7 @@ class TestHostileE2E : public QObject
     {
         TVideoAdder adder(core);
         QString err;
-        adder.ExtractVideoInfo(link, err);
+        err = AwaitTask(adder.ExtractVideoInfo(link));
         if (!err.isEmpty() || core.Rows.IsEmpty())
             return QStringLiteral("<not added: ") + err + QLatin1Char('>');
         TVideoItemPtr item = core.Rows.Last();

@@ -293,7 +293,7 @@ private Q_SLOTS:
         FCore->SettingsManager->Save();
         TVideoAdder adder(*FCore);
         QString err;
-        adder.ExtractVideoInfo(FDash->ManifestUrl(), err);
+        err = AwaitTask(adder.ExtractVideoInfo(FDash->ManifestUrl()));
         QVERIFY2(err.isEmpty() && FCore->Rows.Count() == 2, qPrintable(err));
         const TVideoInfoPtr video = FCore->Rows.At(1)->Video();
         TVideoItem &item = *FCore->Rows.At(1);

@@ -2,6 +2,7 @@
 // 127.0.0.1: a DASH manifest whose streams are named as most sites name them, a plain MP4
 // file and an HLS playlist each become a row with formats built from the streams' own
 // properties, and each format downloads into the file it promises.
+#include "TaskWait.h"
 #include "HistoryReset.h"
 #include "DashFixture.h"
 #include "LocalMedia.h"
@@ -82,7 +83,7 @@ class TestSitesE2E : public QObject
     {
         TVideoAdder adder(*FCore);
         QString err;
-        adder.ExtractVideoInfo(link, err);
+        err = AwaitTask(adder.ExtractVideoInfo(link));
         if (!err.isEmpty()) {
             qWarning("adding %s: %s", qPrintable(link), qPrintable(err));
             return {};
@@ -245,7 +246,7 @@ private Q_SLOTS:
     void feedAsPlaylist()
     {
         TVideoAdder adder(*FCore);
-        QCOMPARE(adder.AddPlaylistOrUser(FSite->Url(QStringLiteral("/feed.xml"))), 0);
+        QCOMPARE(AwaitTask(adder.AddPlaylistOrUser(FSite->Url(QStringLiteral("/feed.xml")))), 0);
         QStringList titles;
         for (const TVideoInfoPtr &v : FCore->Rows.Videos())
             titles << v->Title;
@@ -256,7 +257,7 @@ private Q_SLOTS:
             QVERIFY2(item.LogType != ltError, qPrintable(item.Msg));
 
         FCore->ClearLogs();
-        QCOMPARE(adder.AddPlaylistOrUser(FSite->Url(QStringLiteral("/broken-feed.xml"))), 1);
+        QCOMPARE(AwaitTask(adder.AddPlaylistOrUser(FSite->Url(QStringLiteral("/broken-feed.xml")))), 1);
         // The episodes it shares with the first feed are in the list already: not added twice.
         QCOMPARE(FCore->Rows.Count(), 3);
         QStringList errors;

@@ -1,6 +1,7 @@
 // From a link to a described video with the real engine: yt-dlp reads a DASH manifest
 // served from 127.0.0.1, the program maps its format codes through the shipped catalogue
 // and adds one row with the default choices.
+#include "TaskWait.h"
 #include "DashFixture.h"
 #include "TestEnv.h"
 #include "core/app/AppCore.h"
@@ -49,7 +50,7 @@ private Q_SLOTS:
 
         TVideoAdder adder(*core);
         QString err;
-        adder.ExtractVideoInfo(FDash->ManifestUrl(), err);
+        err = AwaitTask(adder.ExtractVideoInfo(FDash->ManifestUrl()));
         QVERIFY2(err.isEmpty(), qPrintable(err));
 
         QCOMPARE(core->Rows.Count(), 1);
@@ -112,7 +113,7 @@ private Q_SLOTS:
                                 QStringLiteral("http://127.0.0.1:1/v\" --exec \"touch ") + marker};
         QDir::setCurrent(SandboxHome());
         TVideoAdder adder(*core);
-        adder.AddVideosInBatch(lines);
+        AwaitTask(adder.AddVideosInBatch(lines));
         QVERIFY(core->Rows.IsEmpty());
         QVERIFY(!QFile::exists(marker));
         QVERIFY(!QFile::exists(QDir(SandboxHome()).filePath(QStringLiteral("PWNED"))));

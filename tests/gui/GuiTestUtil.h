@@ -10,9 +10,18 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "core/app/AppCore.h"
 #include "core/settings/Settings.h"
 
+#include <QtTest>
+
 namespace guitest {
+
+// The window's operations run as jobs: waits until every one of them has ended.
+inline bool WaitIdle(const TAppCore &core, int timeoutMs = 120000)
+{
+    return QTest::qWaitFor([&core] { return core.BusyCount() == 0; }, timeoutMs);
+}
 
 // Answers every message box that comes up with the given button and remembers what
 // each box said ("<title>|<text>").

@@ -58,6 +58,7 @@ class TestHistoryWindow : public QObject
         const int before = Rows().size();
         QGuiApplication::clipboard()->setText(QStringLiteral("https://video.example/watch/") + id);
         Action("PasteLinkAction")->trigger();
+        guitest::WaitIdle(Core());
         return Rows().size() == before + 1 ? Rows().last() : nullptr;
     }
 

@@ -65,6 +65,7 @@ class TestMainWindow : public QObject
                                  : kLink + QStringLiteral("&t=") + QString::fromLatin1(QUrl::toPercentEncoding(title));
         QGuiApplication::clipboard()->setText(QStringLiteral("  ") + link + QStringLiteral("  "));
         Action("PasteLinkAction")->trigger();
+        guitest::WaitIdle(Core());
         return Rows().size() == before + 1 ? Rows().last() : nullptr;
     }
     bool RowLooksNormal(TRowPtr row)

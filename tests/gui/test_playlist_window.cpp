@@ -175,6 +175,7 @@ private Q_SLOTS:
         });
         QGuiApplication::clipboard()->setText(QStringLiteral("https://cdn.example/feed.xml"));
         main.findChild<QAction *>(QStringLiteral("PastePlaylistAction"))->trigger();
+        QVERIFY(guitest::WaitIdle(core));
         poll.stop();
         QVERIFY(pickerSeen);
 

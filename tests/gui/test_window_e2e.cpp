@@ -142,6 +142,7 @@ private Q_SLOTS:
         probe.start(20);
         QGuiApplication::clipboard()->setText(FDash->ManifestUrl());
         Main().PasteBtn->click();
+        QVERIFY(guitest::WaitIdle(Core()));
         probe.stop();
         QVERIFY(progressSeen);
         QVERIFY(!W->Progress->isVisible());
@@ -292,6 +293,7 @@ private Q_SLOTS:
         auto paste = [&](int n) {
             QGuiApplication::clipboard()->setText(link(n));
             Main().PasteBtn->click();
+            QVERIFY(guitest::WaitIdle(Core()));
         };
         for (int n = 1; n <= 3; ++n)
             paste(n);

@@ -103,6 +103,7 @@ class TestWindowQuitSession : public QObject
         const int before = Rows().size();
         QGuiApplication::clipboard()->setText(Link(n));
         Main().PasteLinkClick();
+        guitest::WaitIdle(Core());
         return Rows().size() == before + 1 ? Rows().last() : nullptr;
     }
     bool LogHas(const QString &text)
@@ -282,6 +283,7 @@ private Q_SLOTS:
 
         // The batch box names the failing line plainly, without the engine's hints.
         Main().AddLinksInBatch({QStringLiteral("just words"), Link(1), QString()});
+        QVERIFY(guitest::WaitIdle(Core()));
         QVERIFY(LogHas(QStringLiteral("Line 1: Not a link: just words")));
         QCOMPARE(Main().statusBar()->currentMessage(), QStringLiteral("1 link was already in the list and was skipped."));
         for (const TLogItem &item : Core().Logs())

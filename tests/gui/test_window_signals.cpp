@@ -86,6 +86,7 @@ private Q_SLOTS:
             WriteText(FDir.filePath(QStringLiteral("info.json")), InfoJson(QStringLiteral("Clip %1").arg(n)));
             QGuiApplication::clipboard()->setText(QStringLiteral("https://www.youtube.com/watch?v=clip%1").arg(n));
             Main().PasteLinkClick();
+            QVERIFY(guitest::WaitIdle(Main().Core()));
         }
         QCOMPARE(guitest::RowsOf(Main()).size(), 2);
         const QString session = Main().SessionFile();

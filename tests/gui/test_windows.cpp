@@ -13,7 +13,7 @@
 #include "gui/widgets/Skin.h"
 #include "TestEnv.h"
 #include "core/app/AppCore.h"
-#include "core/util/Wait.h"
+#include "TaskWait.h"
 #include "core/settings/SettingsManager.h"
 
 #include <QComboBox>
@@ -267,7 +267,7 @@ private Q_SLOTS:
     void handOverWaitsForTheRunningOperation_data()
     {
         QTest::addColumn<bool>("asTask");
-        QTest::newRow("an operation waiting in a loop of its own") << false;
+        QTest::newRow("an operation showing the progress window") << false;
         QTest::newRow("an operation running as a task") << true;
     }
     void handOverWaitsForTheRunningOperation()
@@ -287,15 +287,12 @@ private Q_SLOTS:
             seenWhileWaiting = ok.Seen;
             operation.reset();
         } else {
-            int polls = 0;
-            WaitWhile(
-                [&] {
-                    if (polls == 0)
-                        Main().SecondStartParams({project});
-                    seenWhileWaiting = ok.Seen;
-                    return ++polls < 30;
-                },
-                10);
+            // An operation that shows the progress window while the window's loop goes on.
+            Main().ShowProgressWindow(true, QStringLiteral("Adding video..."), true, true);
+            Main().SecondStartParams({project});
+            QTest::qWait(300);
+            seenWhileWaiting = ok.Seen;
+            Main().ShowProgressWindow(false, QString(), false, false);
         }
         QVERIFY(seenWhileWaiting.isEmpty());
         QTRY_COMPARE(ok.Seen.size(), 1);

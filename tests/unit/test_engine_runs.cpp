@@ -20,7 +20,6 @@
 #include "core/video/VideoInfoBatchExtractProcess.h"
 #include "core/video/VideoInfoExtractProcess.h"
 #include "core/engine/YoutubedlVersionExtractProcess.h"
-#include "core/util/Wait.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -324,7 +323,7 @@ private Q_SLOTS:
             fake.SetVersion("2026.08.19");
             TYoutubedlVersionExtractProcess version(fake.Path());
             version.Start();
-            QVERIFY(WaitWhile([&] { return version.IsRunning(); }, 10));
+            QVERIFY(PollWhile([&] { return version.IsRunning(); }, 10));
             QCOMPARE(version.VersionStr(), QStringLiteral("2026.08.19"));
             QCOMPARE(version.Process().Arguments(), QStringList{QStringLiteral("--version")});
             return;
@@ -383,7 +382,7 @@ private Q_SLOTS:
         const QString link = QStringLiteral("https://v.example/watch?v=9");
         engine.SetRuns(link, {{Doc(QStringLiteral("Nine")) + "\n"}});
         TVideoAdder adder(core);
-        adder.ExtractVideoInfo(link, err);
+        err = AwaitTask(adder.ExtractVideoInfo(link));
         QCOMPARE(err, QString());
         QCOMPARE(core.Rows.Count(), 1);
         engine.Reset();
@@ -391,13 +390,13 @@ private Q_SLOTS:
 
         // Several links at once (a list, a playlist's entries, the headless program).
         QStringList failed;
-        adder.ExtractVideoInfos({QStringLiteral("https://v.example/a"), QStringLiteral("https://v.example/b")},
-                                [&](int, const QString &e) { failed << e; });
+        AwaitTask(adder.ExtractVideoInfos({QStringLiteral("https://v.example/a"), QStringLiteral("https://v.example/b")},
+                                [&](int, const QString &e) { failed << e; }));
         QCOMPARE(failed.size(), 2);
         for (const QString &e : std::as_const(failed))
             QVERIFY2(e.contains(QStringLiteral("cookies-gone.txt")), qPrintable(e));
         // A playlist.
-        QCOMPARE(adder.AddPlaylistOrUser(QStringLiteral("https://v.example/list")), 1);
+        QCOMPARE(AwaitTask(adder.AddPlaylistOrUser(QStringLiteral("https://v.example/list"))), 1);
         QVERIFY(core.Logs().last().Msg.contains(QStringLiteral("cookies-gone.txt")));
         // The row's own Download button: the row says why.
         TRowRecord row;
@@ -516,7 +515,7 @@ private Q_SLOTS:
         const QString link = QStringLiteral("https://v.example/watch?v=1");
         engine.SetRuns(link, {{Doc(QStringLiteral("One")) + "\n"}, {.Err = "ERROR: stopped by the test\n", .Exit = 1}});
         TVideoAdder adder(core);
-        adder.ExtractVideoInfo(link, err);
+        err = AwaitTask(adder.ExtractVideoInfo(link));
         QCOMPARE(err, QString());
         QCOMPARE(core.Rows.Count(), 1);
         TDownloadsController downloads(core);
@@ -615,11 +614,11 @@ private Q_SLOTS:
         TVideoAdder adder(core);
         TDownloadsController downloads(core);
         if (kind == QLatin1String("information") || kind == QLatin1String("download")) {
-            adder.ExtractVideoInfo(links.at(0), err);
+            err = AwaitTask(adder.ExtractVideoInfo(links.at(0)));
             QCOMPARE(err, QString());
         } else if (kind == QLatin1String("links in one run")) {
             QStringList failed;
-            adder.ExtractVideoInfos(links, [&](int, const QString &e) { failed << e; });
+            AwaitTask(adder.ExtractVideoInfos(links, [&](int, const QString &e) { failed << e; }));
             QCOMPARE(failed, QStringList());
         } else if (kind.startsWith(QLatin1String("playlist"))) {
             adder.ListingFirst = kind == QLatin1String("playlist details");
@@ -627,16 +626,17 @@ private Q_SLOTS:
             // engine answers (runs over strides of the feed are the same argument builder).
             core.SettingsManager->Settings().ProcessCount = 1;
             core.SettingsManager->Save();
-            QCOMPARE(adder.AddPlaylistOrUser(feed), 0);
+            QCOMPARE(AwaitTask(adder.AddPlaylistOrUser(feed)), 0);
             QVERIFY(QTest::qWaitFor([&] { return adder.Details().PendingCount() == 0; }, 20000));
         } else if (kind == QLatin1String("one-run download")) {
             const TInterfaceFormatList catalogue = core.FormatDataAccess->InterfaceFormats();
             adder.CreateVideoRow(TDownloadsController::VideoToLearnOnDownload(links.at(0), catalogue, {}));
             core.Rows.Last()->SetLearnsOnDownload(true, true);
         } else {
-            TSubscriptionCheck::TListing listing;
-            QVERIFY2(TSubscriptionCheck(core).List(feed, listing, err), qPrintable(err));
-            QCOMPARE(listing.Links, links);
+            TSubscriptionCheck check(core);
+            const TSubscriptionCheck::TOutcome listed = AwaitTask(check.List(feed));
+            QVERIFY2(listed.Ok, qPrintable(listed.ErrorMsg));
+            QCOMPARE(listed.Listing.Links, links);
         }
         if (kind.endsWith(QLatin1String("download"))) {
             QCOMPARE(core.Rows.Count(), 1);
@@ -715,7 +715,7 @@ private Q_SLOTS:
         s.CookiesSource = csFile;
         s.CookiesFile = FTemp.filePath(QStringLiteral("gone.txt"));
         TVideoAdder adder(core);
-        adder.ExtractVideoInfo(QStringLiteral("https://v.example/watch?v=2"), err);
+        err = AwaitTask(adder.ExtractVideoInfo(QStringLiteral("https://v.example/watch?v=2")));
         QVERIFY2(err.contains(QStringLiteral("gone.txt")) && err.contains(QStringLiteral("Account")), qPrintable(err));
         QVERIFY(engine.Calls().isEmpty());
     }
@@ -734,7 +734,7 @@ private Q_SLOTS:
                                       "or --cookies for the authentication.\n",
                                .Exit = 1}});
         TVideoAdder adder(core);
-        adder.ExtractVideoInfo(link, err);
+        err = AwaitTask(adder.ExtractVideoInfo(link));
         QVERIFY2(err.startsWith(QStringLiteral("The site wants a sign-in")), qPrintable(err));
         QVERIFY(err.contains(QStringLiteral("Sign in to confirm"))); // the engine's own words stay
     }

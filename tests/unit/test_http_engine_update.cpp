@@ -6,7 +6,6 @@
 #include "core/update/EngineUpdate.h"
 #include "core/settings/SettingsManager.h"
 #include "core/engine/YoutubedlVersionExtractProcess.h"
-#include "core/util/Wait.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -207,12 +206,12 @@ private Q_SLOTS:
         QVERIFY(WriteExecutable(path, NewEngine));
         TYoutubedlVersionExtractProcess ok(path);
         ok.Start();
-        WaitWhile([&] { return ok.IsRunning(); }, 5);
+        PollWhile([&] { return ok.IsRunning(); }, 5);
         QCOMPARE(ok.VersionStr(), QStringLiteral("2023.03.04"));
 
         TYoutubedlVersionExtractProcess missing(dir.filePath(QStringLiteral("absent")));
         missing.Start();
-        WaitWhile([&] { return missing.IsRunning(); }, 5);
+        PollWhile([&] { return missing.IsRunning(); }, 5);
         QCOMPARE(missing.VersionStr(), QString());
         QVERIFY(!missing.ErrorMsg().isEmpty());
     }
@@ -304,7 +303,7 @@ private Q_SLOTS:
         // the engine still answers
         TYoutubedlVersionExtractProcess p(f->Core.YTDlpPath);
         p.Start();
-        WaitWhile([&] { return p.IsRunning(); }, 5);
+        PollWhile([&] { return p.IsRunning(); }, 5);
         QCOMPARE(p.VersionStr(), installed ? QStringLiteral("2023.03.04") : QStringLiteral("2021.12.17"));
     }
 

@@ -6,7 +6,7 @@
 #include "core/feedback/FeedbackThread.h"
 #include "core/feedback/LogPackageThread.h"
 #include "core/util/EmailValidator.h"
-#include "core/util/Wait.h"
+#include "TaskWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,7 +54,7 @@ QString PackLogs(const QString &appData, const QString &outputs, const QString &
 {
     TLogPackageThread thread(appData, outputs, temp);
     thread.Start();
-    WaitWhile([&] { return thread.IsRunning(); }, 5);
+    PollWhile([&] { return thread.IsRunning(); }, 5);
     return thread.TempZipFilePath();
 }
 
@@ -165,7 +165,7 @@ private Q_SLOTS:
         thread.SetEmail(QStringLiteral("\"Joe \\\"Q\\\"\" <joe@example.com>"));
         thread.SetMessage(QStringLiteral(u"Hello é € 😀\nbye"));
         thread.Start();
-        WaitWhile([&] { return thread.IsRunning(); }, 5);
+        PollWhile([&] { return thread.IsRunning(); }, 5);
         QCOMPARE(thread.IsSuccessful(), successful);
 
         const auto requests = FServer.Requests();
@@ -214,7 +214,7 @@ private Q_SLOTS:
         thread.SetEmail(QStringLiteral("a@b.cd"));
         thread.SetMessage(QStringLiteral("m"));
         thread.Start();
-        WaitWhile([&] { return thread.IsRunning(); }, 5);
+        PollWhile([&] { return thread.IsRunning(); }, 5);
         QVERIFY(!thread.IsSuccessful());
         QCOMPARE(FServer.RequestCount(), 0);
     }
@@ -230,7 +230,7 @@ private Q_SLOTS:
         TFeedbackThread thread(dir.filePath(QStringLiteral("z.tmp")), QStringLiteral("http://127.0.0.1:%1").arg(port),
                                FeedbackId, FeedbackSecret);
         thread.Start();
-        WaitWhile([&] { return thread.IsRunning(); }, 5);
+        PollWhile([&] { return thread.IsRunning(); }, 5);
         QVERIFY(!thread.IsSuccessful());
     }
 

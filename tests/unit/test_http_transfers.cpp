@@ -6,7 +6,7 @@
 #include "core/update/UpdateJsonDownloadThread.h"
 #include "core/util/Downloader.h"
 #include "core/util/Uploader.h"
-#include "core/util/Wait.h"
+#include "TaskWait.h"
 
 #include <QFile>
 #include <QTcpServer>
@@ -137,7 +137,7 @@ private Q_SLOTS:
                     result = d.DownloadString(url, QStringLiteral("UA"));
                 done = true;
             });
-            WaitWhile([&] { return !done; }, 5);
+            PollWhile([&] { return !done; }, 5);
             worker.join();
             QCOMPARE(connections, 3);
             if (toFile) {
@@ -296,7 +296,7 @@ private Q_SLOTS:
         QVERIFY(thread.IsRunning());
         thread.Start();
         int maxSeen = 0;
-        WaitWhile([&] { maxSeen = qMax(maxSeen, thread.Percentage()); return thread.IsRunning(); }, 5);
+        PollWhile([&] { maxSeen = qMax(maxSeen, thread.Percentage()); return thread.IsRunning(); }, 5);
         QCOMPARE(thread.ErrorMsg(), QString());
         QCOMPARE(qMax(maxSeen, thread.Percentage()), finalPercentage);
         QCOMPARE(QFileInfo(target).size(), qint64(256 * 1024));
@@ -308,7 +308,7 @@ private Q_SLOTS:
         const QString target = dir.filePath(QStringLiteral("x"));
         TFileDownloadThread thread(QStringLiteral("http://127.0.0.1:%1/x").arg(ClosedPort()), target);
         thread.Start();
-        WaitWhile([&] { return thread.IsRunning(); }, 5);
+        PollWhile([&] { return thread.IsRunning(); }, 5);
         QVERIFY(!thread.ErrorMsg().isEmpty());
         QVERIFY(!QFile::exists(target));
     }
@@ -320,9 +320,9 @@ private Q_SLOTS:
         const QString target = dir.filePath(QStringLiteral("big"));
         TFileDownloadThread thread(FServer.Url(QStringLiteral("/big")), target);
         thread.Start();
-        WaitWhile([&] { return thread.IsRunning() && thread.Percentage() == 0; }, 5);
+        PollWhile([&] { return thread.IsRunning() && thread.Percentage() == 0; }, 5);
         thread.Stop();
-        WaitWhile([&] { return thread.IsRunning(); }, 5);
+        PollWhile([&] { return thread.IsRunning(); }, 5);
         QVERIFY(!thread.ErrorMsg().isEmpty());
         QVERIFY(!QFile::exists(target));
         QCOMPARE(FServer.RequestCount(QStringLiteral("/big")), 1);
@@ -354,13 +354,13 @@ private Q_SLOTS:
                           "{\"html_url\":\"https://h/yt-dlp/yt-dlp/releases/tag/2023.03.04\"}"});
         TUpdateJsonDownloadThread thread(FServer.Url(QStringLiteral("/repos/yt-dlp/yt-dlp/releases/latest")));
         thread.Start();
-        WaitWhile([&] { return thread.IsRunning(); }, 5);
+        PollWhile([&] { return thread.IsRunning(); }, 5);
         QCOMPARE(thread.YTDlpVersion(), QStringLiteral("2023.03.04"));
         QCOMPARE(QString::fromUtf8(FServer.Requests().value(0).Header("User-Agent")), Constants::Update::BrowserUserAgent());
 
         TUpdateJsonDownloadThread off{QString()};
         off.Start();
-        WaitWhile([&] { return off.IsRunning(); }, 5);
+        PollWhile([&] { return off.IsRunning(); }, 5);
         QCOMPARE(off.JsonStr(), QString());
         QCOMPARE(FServer.RequestCount(), 1);
     }

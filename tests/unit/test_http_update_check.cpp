@@ -7,7 +7,6 @@
 #include "core/update/UpdateConstants.h"
 #include "core/update/UpdateJsonParser.h"
 #include "core/update/UpdateCheckThread.h"
-#include "core/util/Wait.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -129,7 +128,7 @@ private Q_SLOTS:
         TUpdateCheckThread thread(FServer.BaseUrl());
         QVERIFY(thread.IsRunning());
         thread.Start();
-        WaitWhile([&] { return thread.IsRunning(); }, 5);
+        PollWhile([&] { return thread.IsRunning(); }, 5);
         QCOMPARE(thread.NewVersion(), isNew);
         if (isNew)
             QCOMPARE(thread.UpdateInfo().VersionStr, version);

@@ -4,7 +4,7 @@
 #include "core/video/VideoInfoResponseParser.h"
 #include "core/video/VideoInfoGetThread.h"
 #include "core/video/VideoInfoUpload.h"
-#include "core/util/Wait.h"
+#include "TaskWait.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,7 +22,7 @@ std::shared_ptr<TVideoInfoServiceResponse> Lookup(const QString &serviceUrl, con
 {
     TVideoInfoGetThread thread(link, serviceUrl, ClientId, ClientSecret);
     thread.Start();
-    WaitWhile([&] { return thread.IsRunning(); }, 5);
+    PollWhile([&] { return thread.IsRunning(); }, 5);
     return thread.VideoInfo();
 }
 

@@ -193,8 +193,11 @@ private Q_SLOTS:
         QVERIFY(view.Calls.isEmpty());
 
         QStringList batch;
-        project.AddVideosInBatch = [&batch](const QStringList &lines) { batch += lines; };
-        project.ImportFromText(Path(QStringLiteral("missing.txt")));
+        project.AddVideosInBatch = [&batch](const QStringList &lines) -> TTask<void> {
+            batch += lines;
+            co_return;
+        };
+        AwaitTask(project.ImportFromText(Path(QStringLiteral("missing.txt"))));
         QVERIFY(batch.isEmpty());
         QCOMPARE(view.Calls.size(), 1);
         QVERIFY(view.Calls.first().startsWith(QStringLiteral("error:")));

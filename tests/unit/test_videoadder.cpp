@@ -1,5 +1,6 @@
 // Adding videos without a window: defaults, batches, hostile lines, abort, the cache path,
 // playlists and imported videos, with a scripted stand-in engine and a recording view.
+#include "TaskWait.h"
 #include "HistoryReset.h"
 #include "FakeEngine.h"
 #include "FakeEngines.h"
@@ -187,7 +188,7 @@ private Q_SLOTS:
 
         TVideoAdder adder(*FCore);
         QString err;
-        adder.ExtractVideoInfo(link, err);
+        err = AwaitTask(adder.ExtractVideoInfo(link));
         QCOMPARE(err, QString());
         QCOMPARE(FCore->Rows.Count(), 1);
         const TVideoInfoPtr v = FCore->Rows.At(0)->Video();
@@ -221,7 +222,7 @@ private Q_SLOTS:
         FEngine->SetRuns(link, {{out + "\n"}});
         TVideoAdder adder(*FCore);
         QString err;
-        adder.ExtractVideoInfo(link, err);
+        err = AwaitTask(adder.ExtractVideoInfo(link));
         QCOMPARE(err, error);
         QVERIFY(FCore->Rows.IsEmpty());
         QVERIFY(FCore->Rows.IsEmpty());
@@ -237,7 +238,7 @@ private Q_SLOTS:
         TVideoAdder adder(*FCore);
         // An empty line is passed over; a line that is no link is named in plain words and
         // never reaches the engine; a link already in the list is skipped with a note.
-        adder.AddVideosInBatch({one, QString(), QStringLiteral("cats playing piano"), three, one});
+        AwaitTask(adder.AddVideosInBatch({one, QString(), QStringLiteral("cats playing piano"), three, one}));
 
         QCOMPARE(FCore->Rows.Count(), 2);
         QCOMPARE(FCore->Rows.At(0)->Video()->Title, QStringLiteral("One"));
@@ -269,7 +270,7 @@ private Q_SLOTS:
         const QStringList lines{QStringLiteral("--exec=touch PWNED"),
                                 QStringLiteral("https://v.example/x\" --exec \"touch ") + pwned};
         TVideoAdder adder(*FCore);
-        adder.AddVideosInBatch(lines);
+        AwaitTask(adder.AddVideosInBatch(lines));
         QVERIFY(!QFile::exists(pwned));
         QVERIFY(FCore->Rows.IsEmpty());
         QCOMPARE(ErrorCount(), 2);
@@ -280,7 +281,7 @@ private Q_SLOTS:
         QCOMPARE(FEngine->Links().first(), QStringList{lines.at(1)});
         // Pasted and typed links pass through the same path.
         FEngine->Reset();
-        adder.PasteLink(QStringLiteral("  https://v.example/y\" --exec \"touch PWNED  "));
+        AwaitTask(adder.PasteLink(QStringLiteral("  https://v.example/y\" --exec \"touch PWNED  ")));
         QCOMPARE(FEngine->Calls().first().last(), QStringLiteral("https://v.example/y\" --exec \"touch PWNED"));
         QVERIFY(!QFile::exists(pwned));
     }
@@ -289,11 +290,11 @@ private Q_SLOTS:
     {
         NewCore(YoutubeLikeCatalogue());
         TVideoAdder adder(*FCore);
-        adder.PasteLink(QStringLiteral("--exec=x"));
-        adder.AddSingleLink(QStringLiteral("ftp://v.example/1"));
-        adder.AddSingleLink(QStringLiteral(" HTTPS://v.example/1"));
-        adder.PastePlaylist(QStringLiteral("list"));
-        adder.AddDroppedLink(QStringLiteral("file:///etc/passwd"), true);
+        AwaitTask(adder.PasteLink(QStringLiteral("--exec=x")));
+        AwaitTask(adder.AddSingleLink(QStringLiteral("ftp://v.example/1")));
+        AwaitTask(adder.AddSingleLink(QStringLiteral(" HTTPS://v.example/1")));
+        AwaitTask(adder.PastePlaylist(QStringLiteral("list")));
+        AwaitTask(adder.AddDroppedLink(QStringLiteral("file:///etc/passwd"), true));
         QVERIFY(FEngine->Calls().isEmpty());
         QCOMPARE(ErrorCount(), 0);
         // Typed or pasted text that is no link is told, not ignored.
@@ -303,7 +304,7 @@ private Q_SLOTS:
 
         // A typed link keeps its blanks; only the test trims. The failure is logged in
         // plain words, the engine's line below it.
-        adder.AddSingleLink(QStringLiteral(" https://v.example/typed "));
+        AwaitTask(adder.AddSingleLink(QStringLiteral(" https://v.example/typed ")));
         QCOMPARE(FEngine->Calls().first().last(), QStringLiteral(" https://v.example/typed "));
         QCOMPARE(FCore->Logs().at(FCore->Logs().size() - 2).Msg,
                  QStringLiteral("This site is not supported.  https://v.example/typed "));
@@ -342,7 +343,7 @@ private Q_SLOTS:
                 FEngine->SetRuns(l, {{Doc(l.right(1), {QStringLiteral("140")}, {}, withUrls ? l : QString()) + "\n"}});
         }
         TVideoAdder adder(*FCore);
-        adder.AddVideosInBatch(links);
+        AwaitTask(adder.AddVideosInBatch(links));
 
         QCOMPARE(FEngine->Calls().size(), engineRuns);
         QStringList titles;
@@ -387,8 +388,8 @@ private Q_SLOTS:
         FEngine->SetRuns(fine, {{Doc(QStringLiteral("Fine"), {QStringLiteral("140")}) + "\n"}});
         TVideoAdder adder(*FCore);
         QStringList failed;
-        QVERIFY(adder.ExtractVideoInfos({flaky, gone, fine},
-                                        [&](int i, const QString &e) { failed << QString::number(i) + QLatin1Char(' ') + e; }));
+        QVERIFY(AwaitTask(adder.ExtractVideoInfos({flaky, gone, fine},
+                                        [&](int i, const QString &e) { failed << QString::number(i) + QLatin1Char(' ') + e; })));
         QCOMPARE(failed, QStringList{QStringLiteral("1 ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found")});
         QCOMPARE(FCore->Rows.Count(), 2);
         QCOMPARE(FCore->Rows.At(0)->Video()->Title, QStringLiteral("Flaky"));
@@ -416,7 +417,7 @@ private Q_SLOTS:
         QElapsedTimer t;
         t.start();
         TVideoAdder adder(*FCore);
-        adder.AddVideosInBatch(links);
+        AwaitTask(adder.AddVideosInBatch(links));
         QVERIFY2(t.elapsed() < 20000, "Abort must not wait for the engines");
 
         const QList<qint64> pids = FEngine->Pids();
@@ -430,6 +431,40 @@ private Q_SLOTS:
         QCOMPARE(FCore->Rows.At(1)->Video()->Url, links.at(1));
         QVERIFY(!FView.IsProgressWindowVisible());
         QCOMPARE(ErrorCount(), 0);
+    }
+
+    void droppedAddLeavesNoRowAndNoEngine_data()
+    {
+        QTest::addColumn<bool>("batch");
+        QTest::newRow("one link") << false;
+        QTest::newRow("links in a batch") << true;
+    }
+    void droppedAddLeavesNoRowAndNoEngine()
+    {
+        // An add whose job goes (the window closed under it) takes its engines with it.
+        QFETCH(bool, batch);
+        NewCore(YoutubeLikeCatalogue());
+        SetProcessCount(2);
+        const QStringList links{QStringLiteral("https://v.example/1"), QStringLiteral("https://v.example/2")};
+        for (const QString &link : links)
+            FEngine->SetRuns(link, {{{}, {}, 0, 600000}});
+        TVideoAdder adder(*FCore);
+        auto job = std::make_unique<TVoidJob>();
+        if (batch)
+            job->Start(adder.AddVideosInBatch(links));
+        else
+            job->Start([](TVideoAdder *a, QString link) -> TTask<void> { co_await a->ExtractVideoInfo(link); }(&adder, links.at(0)));
+        const int engines = batch ? 2 : 1;
+        QVERIFY(QTest::qWaitFor([&] { return FEngine->Pids().size() == engines; }, 20000));
+        QVERIFY(FCore->BusyCount() > 0);
+        QVERIFY(!job->IsFinished());
+        job.reset();
+        QCOMPARE(FCore->BusyCount(), 0);
+        for (qint64 pid : FEngine->Pids())
+            QVERIFY2(QTest::qWaitFor([pid] { return !ProcessGroupAlive(pid); }, 5000),
+                     "an engine (or a child of it) outlived its dropped add");
+        QTest::qWait(100);
+        QCOMPARE(FCore->Rows.Count(), 0);
     }
 
     void abortEndsTheWaitForTheCache()
@@ -446,7 +481,7 @@ private Q_SLOTS:
         TVideoAdder adder(*FCore);
         QTimer::singleShot(100, [this] { FCore->AbortCurrentProgress = true; });
         QString err;
-        adder.ExtractVideoInfo(QStringLiteral("https://v.example/1"), err);
+        err = AwaitTask(adder.ExtractVideoInfo(QStringLiteral("https://v.example/1")));
         QCOMPARE(err, QStringLiteral("Unable to extract formats."));
         QVERIFY(FCore->Rows.IsEmpty());
     }
@@ -469,7 +504,7 @@ private Q_SLOTS:
         });
         poll.start(20);
         QString err;
-        adder.ExtractVideoInfo(link, err);
+        err = AwaitTask(adder.ExtractVideoInfo(link));
         QVERIFY(secondStarted);
         QCOMPARE(err, QStringLiteral("Unable to extract formats."));
         QVERIFY(FCore->Rows.IsEmpty());
@@ -487,7 +522,7 @@ private Q_SLOTS:
         const QString link = QStringLiteral("https://v.example/watch?v=1&t=2");
         TVideoAdder adder(*FCore);
         QString err;
-        adder.ExtractVideoInfo(link, err);
+        err = AwaitTask(adder.ExtractVideoInfo(link));
         QCOMPARE(err, QString());
         QVERIFY(FEngine->Calls().isEmpty());
         const TVideoInfoPtr v = FCore->Rows.At(0)->Video();
@@ -502,7 +537,7 @@ private Q_SLOTS:
         server.SetRoute(QStringLiteral("/svc/SingleVideo"), HttpResponse{200, {}, "{\"url\": \"x\", \"payload\": \"\"}"});
         FEngine->SetRuns(link, {{Doc(QStringLiteral("Fresh"), {QStringLiteral("137")}, {QStringLiteral("en")}) + "\n"}});
         err.clear();
-        adder.ExtractVideoInfo(link, err);
+        err = AwaitTask(adder.ExtractVideoInfo(link));
         QCOMPARE(err, QString());
         QCOMPARE(FEngine->Calls().size(), 1);
         QCOMPARE(FCore->Rows.At(1)->Video()->Title, QStringLiteral("Fresh"));
@@ -526,7 +561,7 @@ private Q_SLOTS:
                          {{Doc(QStringLiteral("A"), {QStringLiteral("140")}) + "\n"}});
         FEngine->SetWatchHost(QStringLiteral("video.example"));
         TVideoAdder adder(*FCore);
-        QCOMPARE(adder.AddPlaylistOrUser(QStringLiteral("https://video.example/playlist?list=L")), 1);
+        QCOMPARE(AwaitTask(adder.AddPlaylistOrUser(QStringLiteral("https://video.example/playlist?list=L"))), 1);
         // The same video twice in the playlist is learned once and gives one row.
         QCOMPARE(FCore->Rows.Count(), 2);
         QCOMPARE(FCore->Rows.At(0)->Video()->Url, QStringLiteral("https://cdn.example/one.mp4"));
@@ -554,11 +589,11 @@ private Q_SLOTS:
             FEngine->SetRuns(l, {{Doc(l.right(1), {QStringLiteral("140")}) + "\n"}});
         TVideoAdder adder(*FCore);
         QString err;
-        adder.ExtractVideoInfo(c, err);
+        err = AwaitTask(adder.ExtractVideoInfo(c));
         QCOMPARE(err, QString());
         QStringList failed;
-        QVERIFY(adder.ExtractVideoInfos({a, b, a, QStringLiteral(" ") + b + QStringLiteral(" "), c},
-                                        [&](int i, const QString &e) { failed << QString::number(i) + e; }));
+        QVERIFY(AwaitTask(adder.ExtractVideoInfos({a, b, a, QStringLiteral(" ") + b + QStringLiteral(" "), c},
+                                        [&](int i, const QString &e) { failed << QString::number(i) + e; })));
         QCOMPARE(failed, QStringList());
         QStringList urls;
         for (const TVideoInfoPtr &v : FCore->Rows.Videos())
@@ -602,7 +637,7 @@ sys.exit(3)
 )PY"));
         FCore->YTDlpPath = engine;
         TVideoAdder adder(*FCore);
-        QCOMPARE(adder.AddPlaylistOrUser(QStringLiteral("https://v.example/playlist?list=big")), 0);
+        QCOMPARE(AwaitTask(adder.AddPlaylistOrUser(QStringLiteral("https://v.example/playlist?list=big"))), 0);
         QCOMPARE(FCore->Rows.Count(), entries);
         QCOMPARE(FCore->Rows.At(0)->Video()->Title, QStringLiteral("1"));
         QCOMPARE(FCore->Rows.Last()->Video()->Url, QStringLiteral("https://v.example/e/%1").arg(entries));
@@ -627,7 +662,7 @@ sys.exit(3)
         FEngine->SetRuns(two, {{Doc(QStringLiteral("Two"), {QStringLiteral("140")}, {}, two) + "\n"}});
         TVideoAdder adder(*FCore);
         QStringList failed;
-        QVERIFY(adder.ExtractVideoInfos({one, huge, two}, [&](int i, const QString &) { failed << QString::number(i); }));
+        QVERIFY(AwaitTask(adder.ExtractVideoInfos({one, huge, two}, [&](int i, const QString &) { failed << QString::number(i); })));
         QCOMPARE(failed, QStringList{QStringLiteral("1")});
         QCOMPARE(FCore->Rows.Count(), 2);
         QCOMPARE(FCore->Rows.At(1)->Video()->Title, QStringLiteral("Two"));
@@ -635,7 +670,7 @@ sys.exit(3)
 
         // Alone, it fails with a reason and leaves the list as it was.
         QString err;
-        adder.ExtractVideoInfo(huge, err);
+        err = AwaitTask(adder.ExtractVideoInfo(huge));
         QVERIFY(!err.isEmpty());
         QCOMPARE(FCore->Rows.Count(), 2);
     }
@@ -648,9 +683,9 @@ sys.exit(3)
         FEngine->SetRuns(one, {{Doc(QStringLiteral("One"), {QStringLiteral("140")}) + "\n"}});
         TVideoAdder adder(*FCore);
         QStringList failed;
-        QVERIFY(adder.ExtractVideoInfos({QStringLiteral("https://v.example/2\n--exec=x"), one,
+        QVERIFY(AwaitTask(adder.ExtractVideoInfos({QStringLiteral("https://v.example/2\n--exec=x"), one,
                                          QStringLiteral("https://v.example/3 #x")},
-                                        [&](int i, const QString &e) { failed << QString::number(i) + QLatin1Char(' ') + e; }));
+                                        [&](int i, const QString &e) { failed << QString::number(i) + QLatin1Char(' ') + e; })));
         QCOMPARE(failed.size(), 2);
         QVERIFY(failed.at(0).startsWith(QStringLiteral("0 The link holds a line break")));
         QVERIFY(failed.at(1).startsWith(QStringLiteral("2 The link holds a blank before")));
@@ -685,7 +720,7 @@ sys.exit(3)
             chosen = {entries.at(1), entries.at(4)};
             return true;
         };
-        QCOMPARE(adder.AddPlaylistOrUser(QStringLiteral("https://cdn.example/feed.xml")), 0);
+        QCOMPARE(AwaitTask(adder.AddPlaylistOrUser(QStringLiteral("https://cdn.example/feed.xml"))), 0);
         QCOMPARE(offered, (QList<int>{1, 2, 3, 4, 5}));
         QCOMPARE(FCore->Rows.Count(), 2);
         QCOMPARE(FCore->Rows.At(0)->Video()->Title, QStringLiteral("Episode 2"));
@@ -709,7 +744,7 @@ sys.exit(3)
         // Cancelling the picker adds nothing and learns nothing.
         const int calls = int(FEngine->Calls().size());
         adder.PickEntries = [](const TPlaylistEntryList &, TPlaylistEntryList &) { return false; };
-        QCOMPARE(adder.AddPlaylistOrUser(QStringLiteral("https://cdn.example/feed.xml")), 0);
+        QCOMPARE(AwaitTask(adder.AddPlaylistOrUser(QStringLiteral("https://cdn.example/feed.xml"))), 0);
         QCOMPARE(FCore->Rows.Count(), 2);
         QCOMPARE(FEngine->Calls().size(), calls + 1);
     }
@@ -830,7 +865,7 @@ for n in places:
             if (f.open(QIODevice::WriteOnly))
                 f.write("not a picture");
         };
-        QCOMPARE(adder.AddPlaylistOrUser(QStringLiteral("https://cdn.example/feed.xml")), 0);
+        QCOMPARE(AwaitTask(adder.AddPlaylistOrUser(QStringLiteral("https://cdn.example/feed.xml"))), 0);
         if (listingFirst)
             QVERIFY(QTest::qWaitFor([&] { return adder.Details().PendingCount() == 0; }, 60000));
         QCOMPARE(FCore->Rows.Count(), count);
@@ -861,7 +896,7 @@ for n in places:
         // The same feed again: its entries are in the list already, so whatever began
         // beside the listing is ended and nothing is added or failed.
         if (!listingFirst) {
-            QCOMPARE(adder.AddPlaylistOrUser(QStringLiteral("https://cdn.example/feed.xml")), 0);
+            QCOMPARE(AwaitTask(adder.AddPlaylistOrUser(QStringLiteral("https://cdn.example/feed.xml"))), 0);
             QCOMPARE(FCore->Rows.Count(), count);
             QCOMPARE(ErrorCount(), 0);
         }
@@ -892,7 +927,7 @@ for n in places:
         };
         QStringList failed;
         adder.EntryFailed = [&](const QString &name) { failed << name; };
-        const int problems = adder.AddPlaylistOrUser(QStringLiteral("https://cdn.example/feed.xml"));
+        const int problems = AwaitTask(adder.AddPlaylistOrUser(QStringLiteral("https://cdn.example/feed.xml")));
         if (listingFirst)
             QVERIFY(QTest::qWaitFor([&] { return adder.Details().PendingCount() == 0; }, 60000));
         else
@@ -943,7 +978,7 @@ for n in places:
         FEngine->SetIds(listing);
         TVideoAdder adder(*FCore);
         adder.ListingFirst = true;
-        QCOMPARE(adder.AddPlaylistOrUser(QStringLiteral("https://cdn.example/feed.xml")), 0);
+        QCOMPARE(AwaitTask(adder.AddPlaylistOrUser(QStringLiteral("https://cdn.example/feed.xml"))), 0);
         QCOMPARE(FCore->Rows.Count(), 4);
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(FCore->Rows.At(i)->Video()->Title, QStringLiteral("Episode %1").arg(i + 1));
@@ -953,7 +988,7 @@ for n in places:
         QVERIFY(!FView.IsProgressWindowVisible());
         // A row about to download waits for its own details only.
         QVERIFY(FCore->EnsureDetails);
-        QVERIFY(FCore->EnsureDetails(FCore->Rows.At(3)->Video()));
+        QVERIFY(AwaitTask(FCore->EnsureDetails(FCore->Rows.At(3)->Video())));
         QVERIFY(!FCore->Rows.At(3)->InterfaceFormats.isEmpty());
         QVERIFY(!FCore->Rows.At(3)->InfoJsonPath().isEmpty());
         QCOMPARE(FCore->Rows.At(3)->Video()->Title, QStringLiteral("Episode 4"));
@@ -961,7 +996,7 @@ for n in places:
         QVERIFY(!FCore->Rows.At(0)->InterfaceFormats.isEmpty());
         QVERIFY(FCore->Rows.At(2)->InterfaceFormats.isEmpty());
         QVERIFY(!FCore->Rows.At(2)->Video()->DetailsPending);
-        QVERIFY(!FCore->EnsureDetails(FCore->Rows.At(2)->Video()));
+        QVERIFY(!AwaitTask(FCore->EnsureDetails(FCore->Rows.At(2)->Video())));
         bool logged = false;
         for (const TLogItem &item : FCore->Logs())
             logged = logged || (item.LogType == ltError && item.Msg.contains(QStringLiteral("Episode 3")));
@@ -997,9 +1032,9 @@ for n in places:
         {
             TVideoAdder adder(*FCore);
             adder.ListingFirst = true;
-            QCOMPARE(adder.AddPlaylistOrUser(feed), 0);
+            QCOMPARE(AwaitTask(adder.AddPlaylistOrUser(feed)), 0);
             QCOMPARE(FCore->Rows.Count(), 3);
-            QVERIFY(FCore->EnsureDetails(FCore->Rows.At(0)->Video()));
+            QVERIFY(AwaitTask(FCore->EnsureDetails(FCore->Rows.At(0)->Video())));
             adder.Details().StopAll();
             QVERIFY(FCore->Rows.At(1)->Video()->DetailsPending);
             TEximDataList records;
@@ -1064,7 +1099,7 @@ for n in places:
         FEngine->SetIds(QByteArray(), 0, 1, "ERROR: [generic] list: HTTP Error 404\n");
         TVideoAdder adder(*FCore);
         const QString link = QStringLiteral("https://video.example/private");
-        QCOMPARE(adder.AddPlaylistOrUser(link), 1);
+        QCOMPARE(AwaitTask(adder.AddPlaylistOrUser(link)), 1);
         QCOMPARE(FCore->Rows.Count(), 0);
         QCOMPARE(FCore->Logs().last().Msg, QStringLiteral("ERROR: [generic] list: HTTP Error 404 ") + link);
         QCOMPARE(FView.LogWindowShown, 1);
@@ -1095,7 +1130,7 @@ for n in places:
                 FCore->AbortCurrentProgress = true;
         };
         TVideoAdder adder(*FCore);
-        adder.AddPlaylistOrUser(QStringLiteral("https://www.youtube.com/playlist?list=L"));
+        AwaitTask(adder.AddPlaylistOrUser(QStringLiteral("https://www.youtube.com/playlist?list=L")));
         QCOMPARE(FView.Questions, QStringList{QStringLiteral("Add Links: Program found some links. Would you like to add them?")});
         QCOMPARE(FCore->Rows.Count(), rows);
         QVERIFY(!FView.IsProgressWindowVisible());

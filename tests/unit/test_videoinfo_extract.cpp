@@ -6,7 +6,7 @@
 #include "TestEnv.h"
 #include "core/collections/PlaylistExtractProcess.h"
 #include "core/video/VideoInfoExtractProcess.h"
-#include "core/util/Wait.h"
+#include "TaskWait.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -50,7 +50,7 @@ class TestVideoInfoExtract : public QObject
                                                              YoutubeLikeCatalogue(), TestLangCodes());
         p->SetFileFetcher([](const QString &, const QString &, const QString &, QString &err) { err = QStringLiteral("offline"); });
         p->Start();
-        WaitWhile([&p] { return p->IsRunning(); }, 10);
+        PollWhile([&p] { return p->IsRunning(); }, 10);
         return p;
     }
 
@@ -270,7 +270,7 @@ private Q_SLOTS:
         TSettings s;
         TPlaylistExtractProcess p(QStringLiteral("https://v.example/list"), FEngine.Path(), s, FEngineFacts);
         p.Start();
-        WaitWhile([&p] { return p.IsRunning(); }, 10);
+        PollWhile([&p] { return p.IsRunning(); }, 10);
         QCOMPARE(p.Ids(), (QStringList{QStringLiteral("https://site.example/a.mp4#frag"),
                                        QStringLiteral("https://site.example/b"), QStringLiteral("xyz")}));
         QCOMPARE(p.Titles(), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QString()}));

@@ -6,7 +6,6 @@
 #include "core/settings/SettingsManager.h"
 #include "core/video/VideoInfoBatchExtractProcess.h"
 #include "core/log/FileLogger.h"
-#include "core/util/Wait.h"
 
 #include <QTimer>
 
@@ -88,10 +87,11 @@ void TPlaylistDetails::Hurry(const TVideoInfoPtr &Video)
     StartRun(QString(), {{Video, entry}});
 }
 
-bool TPlaylistDetails::WaitFor(const TVideoInfoPtr &Video)
+TTask<bool> TPlaylistDetails::WaitFor(TVideoInfoPtr Video)
 {
     if (!Video || !Video->DetailsPending)
-        return Video && !Video->InterfaceFormats.isEmpty();
+        co_return Video && !Video->InterfaceFormats.isEmpty();
+    const TAppCore::TBusy busy(FCore);
     Hurry(Video);
     IAppView *view = FCore.View();
     const bool shown = view && !view->IsProgressWindowVisible();
@@ -99,10 +99,12 @@ bool TPlaylistDetails::WaitFor(const TVideoInfoPtr &Video)
         FCore.AbortCurrentProgress = false;
         view->ShowProgressWindow(true, QStringLiteral("Learning the video's formats..."), true, true);
     }
-    const bool done = WaitWhile([&Video] { return Video->DetailsPending; }, WaitPollMs, &FCore.AbortCurrentProgress);
+    const TVideoInfo *video = Video.get();
+    TWaitWhile learning([video] { return video->DetailsPending; }, &FCore.AbortCurrentProgress, WaitPollMs);
+    const bool done = co_await learning;
     if (shown)
         view->ShowProgressWindow(false);
-    return done && !Video->DetailsPending && !Video->InterfaceFormats.isEmpty();
+    co_return done && !Video->DetailsPending && !Video->InterfaceFormats.isEmpty();
 }
 
 void TPlaylistDetails::SchedulePump()

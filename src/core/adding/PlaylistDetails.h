@@ -2,6 +2,7 @@
 #include "core/video/PlaylistEntry.h"
 #include "core/settings/Settings.h"
 #include "core/video/VideoInfo.h"
+#include "core/util/Task.h"
 
 #include <QList>
 #include <QObject>
@@ -38,9 +39,9 @@ public:
     void Add(const QString &PlaylistLink, const QList<TWanted> &Wanted);
     // Learns this video before the others.
     void Hurry(const TVideoInfoPtr &Video);
-    // Waits, with the progress window, until the video's details are known; false when
-    // they could not be had or the user stopped waiting.
-    bool WaitFor(const TVideoInfoPtr &Video);
+    // Ends, the progress window shown meanwhile, once the video's details are known; false
+    // when they could not be had or the user stopped waiting.
+    TTask<bool> WaitFor(TVideoInfoPtr Video);
     // Videos queued or being learned.
     int PendingCount() const;
     // Ends every run; the videos not learned stay without details.

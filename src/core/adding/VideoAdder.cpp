@@ -83,11 +83,11 @@ void TVideoAdder::LogAddFailure(const QString &ErrorMsg, const QString &Link)
         FCore.AddToLog(QStringLiteral("  ") + ErrorMsg.trimmed(), ltInfo);
 }
 
-void TVideoAdder::ExtractAndReport(const QString &Link, const QString &ShownLink)
+TTask<void> TVideoAdder::ExtractAndReport(QString Link, QString ShownLink)
 {
     QString errorMsg;
     try {
-        ExtractVideoInfo(Link, errorMsg);
+        errorMsg = co_await ExtractVideoInfo(Link);
     } catch (const std::exception &e) {
         LogException(QStringLiteral("TVideoAdder.ExtractVideoInfo"), e);
         if (errorMsg.isEmpty())
@@ -100,69 +100,69 @@ void TVideoAdder::ExtractAndReport(const QString &Link, const QString &ShownLink
     FCore.View()->ShowProgressWindow(false);
 }
 
-void TVideoAdder::AddSingleLink(const QString &Answer)
+TTask<void> TVideoAdder::AddSingleLink(QString Answer)
 {
     if (Answer.trimmed().isEmpty() || RefuseLink(Answer))
-        return;
+        co_return;
     FCore.AbortCurrentProgress = false;
     FCore.View()->ShowProgressWindow(true, QStringLiteral("Adding video..."), true, true);
-    ExtractAndReport(Answer, Answer);
+    co_await ExtractAndReport(Answer, Answer);
 }
 
-void TVideoAdder::PasteLink(const QString &ClipboardText)
+TTask<void> TVideoAdder::PasteLink(QString ClipboardText)
 {
     if (FCore.View()->IsProgressWindowVisible())
-        return;
+        co_return;
     const QString link = ClipboardText.trimmed();
     if (link.isEmpty() || RefuseLink(link))
-        return;
+        co_return;
     FCore.AbortCurrentProgress = false;
     FCore.View()->ShowProgressWindow(true, QStringLiteral("Adding video from clipboard..."), true, true);
-    ExtractAndReport(link, link);
+    co_await ExtractAndReport(link, link);
 }
 
-void TVideoAdder::PastePlaylist(const QString &ClipboardText)
+TTask<void> TVideoAdder::PastePlaylist(QString ClipboardText)
 {
     if (FCore.View()->IsProgressWindowVisible())
-        return;
+        co_return;
     const QString link = ClipboardText.trimmed();
     if (link.isEmpty())
-        return;
+        co_return;
     if (!IsValidLink(link)) {
         FCore.View()->ShowError(NotALinkMessage(link));
-        return;
+        co_return;
     }
     FCore.View()->ShowProgressWindow(true, QStringLiteral("Adding playlist / user..."), true, false);
-    AddPlaylistOrUser(link);
+    co_await AddPlaylistOrUser(link);
     FCore.View()->ShowProgressWindow(false);
 }
 
-void TVideoAdder::AddPlaylistLink(const QString &Answer)
+TTask<void> TVideoAdder::AddPlaylistLink(QString Answer)
 {
     if (Answer.trimmed().isEmpty())
-        return;
+        co_return;
     if (!IsValidLink(Answer.trimmed())) {
         FCore.View()->ShowError(NotALinkMessage(Answer));
-        return;
+        co_return;
     }
-    AddPlaylistOrUser(Answer);
+    co_await AddPlaylistOrUser(Answer);
 }
 
-void TVideoAdder::AddDroppedLink(const QString &DroppedUrl, bool AsSingleVideo)
+TTask<void> TVideoAdder::AddDroppedLink(QString DroppedUrl, bool AsSingleVideo)
 {
     if (DroppedUrl.isEmpty() || FCore.View()->IsProgressWindowVisible() || !IsValidLink(DroppedUrl.trimmed()))
-        return;
+        co_return;
     if (AsSingleVideo && IsInList(DroppedUrl)) {
         FCore.View()->ShowNote(QStringLiteral("Already in the list: ") + DroppedUrl.trimmed());
-        return;
+        co_return;
     }
     FCore.AbortCurrentProgress = false;
     if (AsSingleVideo) {
         FCore.View()->ShowProgressWindow(true, QStringLiteral("Adding video..."), true, true);
-        ExtractAndReport(DroppedUrl, DroppedUrl);
+        co_await ExtractAndReport(DroppedUrl, DroppedUrl);
     } else {
         FCore.View()->ShowProgressWindow(true, QStringLiteral("Adding playlist / user..."), true, false);
-        AddPlaylistOrUser(DroppedUrl);
+        co_await AddPlaylistOrUser(DroppedUrl);
         FCore.View()->ShowProgressWindow(false);
     }
 }

@@ -3,6 +3,7 @@
 #include "core/video/PlaylistEntry.h"
 #include "core/settings/Settings.h"
 #include "core/video/VideoInfo.h"
+#include "core/util/Task.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -56,21 +57,21 @@ public:
     // ---- entry points (the window shows its input boxes and forwards the answer)
 
     // "Add Single Link": the typed answer, used as entered once its trimmed text is a link.
-    void AddSingleLink(const QString &Answer);
+    TTask<void> AddSingleLink(QString Answer);
     // "Paste Link": the clipboard text, trimmed. Ignored while the progress window is up.
-    void PasteLink(const QString &ClipboardText);
+    TTask<void> PasteLink(QString ClipboardText);
     // "Paste Playlist": the clipboard text, trimmed. Ignored while the progress window is up.
-    void PastePlaylist(const QString &ClipboardText);
+    TTask<void> PastePlaylist(QString ClipboardText);
     // "Add Playlist / User": the typed answer.
-    void AddPlaylistLink(const QString &Answer);
+    TTask<void> AddPlaylistLink(QString Answer);
     // A link dropped on the list, once the drop menu's choice has settled.
-    void AddDroppedLink(const QString &DroppedUrl, bool AsSingleVideo);
+    TTask<void> AddDroppedLink(QString DroppedUrl, bool AsSingleVideo);
 
-    // ---- operations
+    // ---- operations (tasks: the adder outlives them; each holds the core busy while it runs)
 
-    // Adds one video for Link, or sets ErrorMsg (which must be empty on entry). ErrorMsg is
-    // empty on return exactly when a row was added.
-    void ExtractVideoInfo(const QString &Link, QString &ErrorMsg);
+    // Adds one video for Link; gives the reason when it could not, empty exactly when a row
+    // was added.
+    TTask<QString> ExtractVideoInfo(QString Link);
     // Adds the videos of many links with few engine starts: the links are dealt out to
     // at most ProcessCount engine runs working side by side, each learning its share in
     // one run, and each video becomes a row as soon as it and the links before it are
@@ -81,23 +82,23 @@ public:
     // With Source the links are entries of that playlist: each run learns a range of it
     // ("-j PLAYLIST --playlist-items"), and what the listing says of an entry stands over
     // what its own address gives.
-    bool ExtractVideoInfos(const QStringList &Links, const std::function<void(int Index, const QString &ErrorMsg)> &Failed,
-                           const TPlaylistSource *Source = nullptr);
+    TTask<bool> ExtractVideoInfos(QStringList Links, std::function<void(int Index, const QString &ErrorMsg)> Failed,
+                                  const TPlaylistSource *Source = nullptr);
     // Adds every line as it is (not trimmed, not tested); failures go to the log.
-    void AddVideosInBatch(const QStringList &Lines);
+    TTask<void> AddVideosInBatch(QStringList Lines);
     // Adds a video that arrives complete from a project file; its choices stay as they are.
     void AddImportedVideo(const TEximData &Record);
     // Lists the entries behind a playlist, channel or feed link and adds each of them.
-    // Returns the number of problems logged.
-    int AddPlaylistOrUser(const QString &Link);
+    // Gives the number of problems logged.
+    TTask<int> AddPlaylistOrUser(QString Link);
     // Adds each entry of a listing: an address as it is, a bare id as its watch page.
-    // Failures counts the entries that could not be added; each is reported with its
+    // Gives the number of entries that could not be added; each is reported with its
     // title (Titles, parallel to Ids, may be shorter) or its address.
-    void AddVideoIds(const QStringList &Ids, int &Failures, const QStringList &Titles = QStringList());
+    TTask<int> AddVideoIds(QStringList Ids, QStringList Titles = QStringList());
     // Adds the entries of a listing that PickEntries lets through. With ListingFirst each
     // becomes a row at once from what the listing says, its details learned in the
-    // background; else each is learned before its row. Returns the number of failures.
-    int AddPlaylistEntries(const QString &PlaylistLink, const TPlaylistEntryList &Entries);
+    // background; else each is learned before its row. Gives the number of failures.
+    TTask<int> AddPlaylistEntries(QString PlaylistLink, TPlaylistEntryList Entries);
     // What the listing says of an entry stands over what its own address gave.
     static void ApplyListing(TVideoInfo &Video, const TPlaylistEntry &Entry);
     // A video made from its listing entry alone, its details still to be learned.
@@ -158,7 +159,7 @@ public:
 private:
     const TSettings &Settings() const;
     // AddPlaylistEntries with the runs over the playlist begun beside its listing.
-    int AddPlaylistEntries(const QString &PlaylistLink, const TPlaylistEntryList &Entries, TPlaylistStrides *Strides);
+    TTask<int> AddPlaylistEntries(QString PlaylistLink, TPlaylistEntryList Entries, TPlaylistStrides *Strides);
     // Runs over the playlist to begin beside its listing (none where they cannot help).
     TPlaylistStrides StartStrides(const QString &Link);
     // Text that is no link gets an error box; a link already listed gets a note. True
@@ -166,10 +167,10 @@ private:
     bool RefuseLink(const QString &Text);
     // A link that could not be added: plain words in the log, the engine's line below.
     void LogAddFailure(const QString &ErrorMsg, const QString &Link);
-    void ExtractAndReport(const QString &Link, const QString &ShownLink);
+    TTask<void> ExtractAndReport(QString Link, QString ShownLink);
     // Asks the cache service for the video; false when Abort ended the wait. Video has a
     // title on a hit.
-    bool LookUpCache(const QString &Link, const TInterfaceFormatList &Catalogue, TVideoInfoPtr &Video);
+    TTask<bool> LookUpCache(QString Link, TInterfaceFormatList Catalogue, TVideoInfoPtr Video);
     // Reads one engine document into a new video; null with ErrorMsg when it is of no
     // use. Retry tells whether the document looked cut short.
     TVideoInfoPtr ParseDocument(const QString &Link, const QString &Json, const TInterfaceFormatList &Catalogue,

@@ -8,7 +8,6 @@
 #include "core/video/VideoInfoBatchExtractProcess.h"
 #include "core/log/FileLogger.h"
 #include "core/util/Methods.h"
-#include "core/util/Wait.h"
 
 #include <QFile>
 #include <QSet>
@@ -19,10 +18,11 @@
 
 // Many links at once: dealt out to a few engine runs side by side, rows in the links' order.
 
-bool TVideoAdder::ExtractVideoInfos(const QStringList &Links,
-                                    const std::function<void(int Index, const QString &ErrorMsg)> &Failed,
-                                    const TPlaylistSource *Source)
+TTask<bool> TVideoAdder::ExtractVideoInfos(QStringList Links,
+                                           std::function<void(int Index, const QString &ErrorMsg)> Failed,
+                                           const TPlaylistSource *Source)
 {
+    const TAppCore::TBusy busy(FCore);
     Log(QStringLiteral("ExtractVideoInfos invoked."), QStringLiteral("Info"));
     IAppView *view = FCore.View();
     const TInterfaceFormatList catalogue =
@@ -95,8 +95,8 @@ bool TVideoAdder::ExtractVideoInfos(const QStringList &Links,
             continue;
         }
         auto video = std::make_shared<TVideoInfo>();
-        if (!LookUpCache(Links.at(i), catalogue, video))
-            return false;
+        if (!co_await LookUpCache(Links.at(i), catalogue, video))
+            co_return false;
         if (video->Title.isEmpty()) {
             misses.append(i);
             continue;
@@ -115,10 +115,10 @@ bool TVideoAdder::ExtractVideoInfos(const QStringList &Links,
         for (int i : std::as_const(misses))
             settle(i, TResult{rsFailed, nullptr, QString(), problem});
         commit();
-        return true;
+        co_return true;
     }
     if (!misses.isEmpty())
-        FCore.WaitForEngineProbe();
+        co_await FCore.EngineProbeDone();
 
     struct TJob
     {
@@ -281,7 +281,8 @@ bool TVideoAdder::ExtractVideoInfos(const QStringList &Links,
 
     bool finished = true;
     try {
-        finished = WaitWhile(pump, VideoAdderShared::EnginePollMs, &FCore.AbortCurrentProgress);
+        TWaitWhile wait(pump, &FCore.AbortCurrentProgress, VideoAdderShared::EnginePollMs);
+        finished = co_await wait;
     } catch (const std::exception &e) {
         LogException(QStringLiteral("TVideoAdder.ExtractVideoInfos"), e);
         finished = false;
@@ -295,15 +296,16 @@ bool TVideoAdder::ExtractVideoInfos(const QStringList &Links,
         for (TResult &r : results)
             if (!r.InfoJsonPath.isEmpty())
                 QFile::remove(r.InfoJsonPath);
-        return false;
+        co_return false;
     }
     jobs.clear();
     commit();
-    return true;
+    co_return true;
 }
 
-void TVideoAdder::AddVideosInBatch(const QStringList &Lines)
+TTask<void> TVideoAdder::AddVideosInBatch(QStringList Lines)
 {
+    const TAppCore::TBusy busy(FCore);
     IAppView *view = FCore.View();
     FCore.AbortCurrentProgress = false;
     int failures = 0;
@@ -337,7 +339,7 @@ void TVideoAdder::AddVideosInBatch(const QStringList &Lines)
         links.append(Lines.at(i));
     }
     try {
-        ExtractVideoInfos(links, [&](int Index, const QString &ErrorMsg) {
+        co_await ExtractVideoInfos(links, [&](int Index, const QString &ErrorMsg) {
             LogAddFailure(ErrorMsg, links.at(Index));
             ++failures;
         });

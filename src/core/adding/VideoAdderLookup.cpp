@@ -11,7 +11,6 @@
 #include "core/video/VideoInfoUpload.h"
 #include "core/log/FileLogger.h"
 #include "core/util/Methods.h"
-#include "core/util/Wait.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -61,27 +60,29 @@ void Abandon(std::unique_ptr<TVideoInfoGetThread> lookup)
 
 } // namespace
 
-void TVideoAdder::ExtractVideoInfo(const QString &Link, QString &ErrorMsg)
+TTask<QString> TVideoAdder::ExtractVideoInfo(QString Link)
 {
+    const TAppCore::TBusy busy(FCore);
     Log(QStringLiteral("ExtractVideoInfo invoked."), QStringLiteral("Info"));
     const TSettings &settings = Settings();
     const TInterfaceFormatList catalogue =
         FCore.FormatDataAccess ? FCore.FormatDataAccess->InterfaceFormats() : TInterfaceFormatList();
     auto video = std::make_shared<TVideoInfo>();
     QByteArray document;
+    QString errorMsg;
 
     // The cache first, when the user allows it and a service is configured.
-    LookUpCache(Link, catalogue, video);
+    co_await LookUpCache(Link, catalogue, video);
 
     if (!video->Title.isEmpty()) {
         // A video from the cache offers no subtitles.
         video->Subtitles = TSubtitleList{NoSubtitlesItem()};
         video->Url = Link;
     } else {
-        ErrorMsg = EngineOptionsProblem(settings);
-        if (!ErrorMsg.isEmpty())
-            return;
-        FCore.WaitForEngineProbe();
+        errorMsg = EngineOptionsProblem(settings);
+        if (!errorMsg.isEmpty())
+            co_return errorMsg;
+        co_await FCore.EngineProbeDone();
         auto process = std::make_unique<TVideoInfoExtractProcess>(Link, FCore.GetEnginePath(), FCore.TempFolder, settings,
                                                                   FCore.EngineFacts, FCore.Webp2JpegPath, catalogue,
                                                                   FCore.KnownLangCodes);
@@ -89,49 +90,61 @@ void TVideoAdder::ExtractVideoInfo(const QString &Link, QString &ErrorMsg)
         if (FileFetcher)
             process->SetFileFetcher(FileFetcher);
         process->Start();
-        const bool done =
-            WaitWhile([&process] { return process->IsRunning(); }, VideoAdderShared::EnginePollMs, &FCore.AbortCurrentProgress);
+        TVideoInfoExtractProcess *running = process.get();
+        TWaitWhile wait([running] { return running->IsRunning(); }, &FCore.AbortCurrentProgress,
+                        VideoAdderShared::EnginePollMs);
+        const bool done = co_await wait;
         if (!done || FCore.AbortCurrentProgress) {
             process->Stop();
         } else if (process->ErrorMsg().isEmpty()) {
             video = process->VideoInfo();
             document = process->JsonBytes();
         } else {
-            ErrorMsg = process->ErrorMsg();
-            const QString why = ExplainEngineError(ErrorMsg);
+            errorMsg = process->ErrorMsg();
+            const QString why = ExplainEngineError(errorMsg);
             if (!why.isEmpty())
-                ErrorMsg = why + QStringLiteral(" (") + ErrorMsg + QLatin1Char(')');
+                errorMsg = why + QStringLiteral(" (") + errorMsg + QLatin1Char(')');
         }
     }
 
-    if (ErrorMsg.isEmpty() && (!video || video->Title.isEmpty() || video->InterfaceFormats.isEmpty()))
-        ErrorMsg = VideoAdderShared::UnableToExtract();
-    if (!ErrorMsg.isEmpty())
-        return;
+    if (errorMsg.isEmpty() && (!video || video->Title.isEmpty() || video->InterfaceFormats.isEmpty()))
+        errorMsg = VideoAdderShared::UnableToExtract();
+    if (!errorMsg.isEmpty())
+        co_return errorMsg;
 
     ChooseDefaults(*video);
     CreateVideoRow(video, QByteArray(), document.isEmpty() ? QString() : SaveDocument(document));
+    co_return QString();
 }
 
-bool TVideoAdder::LookUpCache(const QString &Link, const TInterfaceFormatList &Catalogue, TVideoInfoPtr &Video)
+TTask<bool> TVideoAdder::LookUpCache(QString Link, TInterfaceFormatList Catalogue, TVideoInfoPtr Video)
 {
     const TSettings &settings = Settings();
     QString cacheBase = settings.Services.VideoInfoCacheUrl.trimmed();
     while (cacheBase.endsWith(QLatin1Char('/')))
         cacheBase.chop(1);
     if (!settings.UseOnlineCache || cacheBase.isEmpty())
-        return true;
+        co_return true;
     PruneAbandonedLookups();
     auto lookup = std::make_unique<TVideoInfoGetThread>(Link, cacheBase + QStringLiteral("/SingleVideo"),
                                                         settings.Services.VideoInfoCacheClientId,
                                                         settings.Services.VideoInfoCacheClientSecret);
+    // A lookup nobody waits for any more (Abort, or the add dropped) never holds anyone up.
+    struct TAbandonOnExit
+    {
+        std::unique_ptr<TVideoInfoGetThread> &Lookup;
+        ~TAbandonOnExit()
+        {
+            if (Lookup && Lookup->IsRunning())
+                Abandon(std::move(Lookup));
+        }
+    } abandonOnExit{lookup};
     lookup->Start();
     TVideoInfoGetThread *running = lookup.get();
-    if (!WaitWhile([running] { return running->IsRunning(); }, VideoAdderShared::CachePollMs, &FCore.AbortCurrentProgress)) {
-        // Abort never waits for the network.
-        Abandon(std::move(lookup));
-        return false;
-    }
+    TWaitWhile wait([running] { return running->IsRunning(); }, &FCore.AbortCurrentProgress,
+                    VideoAdderShared::CachePollMs);
+    if (!co_await wait)
+        co_return false; // Abort never waits for the network.
     const auto response = lookup->VideoInfo();
     if (response) {
         TJsonParser parser(FCore.TempFolder, Catalogue, FCore.KnownLangCodes);
@@ -144,7 +157,7 @@ bool TVideoAdder::LookUpCache(const QString &Link, const TInterfaceFormatList &C
             LogException(QStringLiteral("TVideoAdder.ExtractVideoInfo"), e);
         }
     }
-    return true;
+    co_return true;
 }
 
 TVideoInfoPtr TVideoAdder::ParseDocument(const QString &Link, const QString &Json,

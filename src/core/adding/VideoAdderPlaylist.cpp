@@ -14,7 +14,7 @@
 #include "core/video/VideoInfoBatchExtractProcess.h"
 #include "core/log/FileLogger.h"
 #include "core/util/Methods.h"
-#include "core/util/Wait.h"
+#include "core/util/EventTurns.h"
 
 #include <QSet>
 
@@ -29,8 +29,9 @@ QString TVideoAdder::EntryName(const QString &Title, const QString &Link)
     return title.isEmpty() ? link : title + QStringLiteral(" (") + link + QLatin1Char(')');
 }
 
-int TVideoAdder::AddPlaylistOrUser(const QString &Link)
+TTask<int> TVideoAdder::AddPlaylistOrUser(QString Link)
 {
+    const TAppCore::TBusy busy(FCore);
     IAppView *view = FCore.View();
     FCore.AbortCurrentProgress = false;
     int failures = 0;
@@ -41,9 +42,9 @@ int TVideoAdder::AddPlaylistOrUser(const QString &Link)
         FCore.AddToLog(problem, ltError);
         view->ShowLogWindow();
         view->ShowProgressWindow(false);
-        return 1;
+        co_return 1;
     }
-    FCore.WaitForEngineProbe();
+    co_await FCore.EngineProbeDone();
     auto process =
         std::make_unique<TPlaylistExtractProcess>(Link, FCore.GetEnginePath(), Settings(), FCore.EngineFacts);
     // Declared after the listing, so they go first: releasing a run ends its process tree.
@@ -51,17 +52,19 @@ int TVideoAdder::AddPlaylistOrUser(const QString &Link)
     try {
         process->Start();
         strides = StartStrides(Link);
-        const bool done = WaitWhile(
-            [&] {
-                view->SetProgressText(QStringLiteral("Found ") + QString::number(process->IdCount())
+        TPlaylistExtractProcess *running = process.get();
+        TWaitWhile listing(
+            [view, running] {
+                view->SetProgressText(QStringLiteral("Found ") + QString::number(running->IdCount())
                                       + QStringLiteral(" videos"));
-                return process->IsRunning();
+                return running->IsRunning();
             },
-            VideoAdderShared::PlaylistPollMs, &FCore.AbortCurrentProgress);
+            &FCore.AbortCurrentProgress, VideoAdderShared::PlaylistPollMs);
+        const bool done = co_await listing;
         if (done) {
             // Read once: a long feed's listing is megabytes of show notes.
             const TPlaylistEntryList entries = process->Entries();
-            failures += AddPlaylistEntries(Link, entries, &strides);
+            failures += co_await AddPlaylistEntries(Link, entries, &strides);
             // The engine's own errors about the listing (a private playlist, a bad link),
             // with the plain-words reason where the program knows one.
             QStringList problems = process->ErrorLines();
@@ -82,7 +85,7 @@ int TVideoAdder::AddPlaylistOrUser(const QString &Link)
             const TPlaylistEntryList found = process->Entries();
             if (!found.isEmpty() && view->Confirm(QStringLiteral("Program found some links. Would you like to add them?"), QStringLiteral("Add Links"))) {
                 FCore.AbortCurrentProgress = false;
-                failures += AddPlaylistEntries(Link, found);
+                failures += co_await AddPlaylistEntries(Link, found);
             }
         }
         if (failures > 0)
@@ -92,28 +95,33 @@ int TVideoAdder::AddPlaylistOrUser(const QString &Link)
     }
     strides.clear();
     // The engine is released only once its end has been handled.
-    WaitWhile([&process] { return process->IsRunning(); }, VideoAdderShared::PlaylistPollMs);
+    TPlaylistExtractProcess *ending = process.get();
+    TWaitWhile end([ending] { return ending->IsRunning(); }, nullptr, VideoAdderShared::PlaylistPollMs);
+    co_await end;
     process.reset();
     view->ShowProgressWindow(false);
-    return failures;
+    co_return failures;
 }
 
-void TVideoAdder::AddVideoIds(const QStringList &Ids, int &Failures, const QStringList &Titles)
+TTask<int> TVideoAdder::AddVideoIds(QStringList Ids, QStringList Titles)
 {
-    Failures = 0;
+    const TAppCore::TBusy busy(FCore);
+    int failures = 0;
     const QString host = Settings().Services.WatchHost;
     QStringList links;
     for (const QString &id : Ids)
         // An entry's own address is added as given; a bare id becomes a watch page.
         links.append(IsValidLink(id) ? id : WatchPageLink(host, id));
-    ProcessPendingEvents();
+    // One turn of the event loop first: an Abort clicked meanwhile is seen.
+    TEventTurns turns(0);
+    co_await turns.Next();
     if (FCore.AbortCurrentProgress)
-        return;
+        co_return failures;
     try {
-        ExtractVideoInfos(links, [&](int Index, const QString &ErrorMsg) {
+        co_await ExtractVideoInfos(links, [&](int Index, const QString &ErrorMsg) {
             if (FCore.AbortCurrentProgress)
                 return;
-            ++Failures;
+            ++failures;
             const QString name =
                 EntryName(Index >= 0 && Index < Titles.size() ? Titles.at(Index) : QString(), links.value(Index));
             FCore.AddToLog(ErrorMsg + QLatin1Char(' ') + name, ltError);
@@ -123,6 +131,7 @@ void TVideoAdder::AddVideoIds(const QStringList &Ids, int &Failures, const QStri
     } catch (const std::exception &e) {
         LogException(QStringLiteral("TVideoAdder.AddVideoIds"), e);
     }
+    co_return failures;
 }
 
 TPlaylistStrides TVideoAdder::StartStrides(const QString &Link)
@@ -149,20 +158,20 @@ TPlaylistStrides TVideoAdder::StartStrides(const QString &Link)
     return strides;
 }
 
-int TVideoAdder::AddPlaylistEntries(const QString &PlaylistLink, const TPlaylistEntryList &Entries)
+TTask<int> TVideoAdder::AddPlaylistEntries(QString PlaylistLink, TPlaylistEntryList Entries)
 {
-    return AddPlaylistEntries(PlaylistLink, Entries, nullptr);
+    co_return co_await AddPlaylistEntries(PlaylistLink, Entries, nullptr);
 }
 
-int TVideoAdder::AddPlaylistEntries(const QString &PlaylistLink, const TPlaylistEntryList &Entries,
-                                    TPlaylistStrides *Strides)
+TTask<int> TVideoAdder::AddPlaylistEntries(QString PlaylistLink, TPlaylistEntryList Entries, TPlaylistStrides *Strides)
 {
+    const TAppCore::TBusy busy(FCore);
     TPlaylistEntryList chosen = Entries;
     // Entries that are not picked are never learned or fetched.
     if (PickEntries && !Entries.isEmpty() && !PickEntries(Entries, chosen))
-        return 0;
+        co_return 0;
     if (chosen.isEmpty())
-        return 0;
+        co_return 0;
     const QString host = Settings().Services.WatchHost;
     QStringList links;
     for (const TPlaylistEntry &entry : std::as_const(chosen))
@@ -187,16 +196,18 @@ int TVideoAdder::AddPlaylistEntries(const QString &PlaylistLink, const TPlaylist
             wanted.append({video, chosen.at(i)});
         }
         Details().Add(PlaylistLink, wanted);
-        return 0;
+        co_return 0;
     }
 
     int failures = 0;
-    ProcessPendingEvents();
+    // One turn of the event loop first: an Abort clicked meanwhile is seen.
+    TEventTurns turns(0);
+    co_await turns.Next();
     if (FCore.AbortCurrentProgress)
-        return 0;
+        co_return 0;
     const TPlaylistSource source{PlaylistLink, chosen, Strides};
     try {
-        ExtractVideoInfos(
+        co_await ExtractVideoInfos(
             links,
             [&](int Index, const QString &ErrorMsg) {
                 if (FCore.AbortCurrentProgress)
@@ -212,7 +223,7 @@ int TVideoAdder::AddPlaylistEntries(const QString &PlaylistLink, const TPlaylist
     } catch (const std::exception &e) {
         LogException(QStringLiteral("TVideoAdder.AddPlaylistEntries"), e);
     }
-    return failures;
+    co_return failures;
 }
 
 void TVideoAdder::ApplyListing(TVideoInfo &Video, const TPlaylistEntry &Entry)

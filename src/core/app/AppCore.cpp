@@ -15,7 +15,6 @@
 #include "core/util/Methods.h"
 #include "core/util/OutputFile.h"
 #include "core/util/EventTurns.h"
-#include "core/util/Wait.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -474,20 +473,6 @@ TTask<void> TAppCore::EngineProbeDone()
     timer.start();
     co_await TWaitWhile([this, &timer] { return FEngineProbe && FEngineProbe->IsRunning() && timer.elapsed() < 20000; },
                         nullptr, 20);
-}
-
-void TAppCore::WaitForEngineProbe()
-{
-    // A front end that did not start the probe early still gets the runtime on its runs;
-    // an engine that gave no answer is not asked again before every run. Kept for the
-    // operations that do not run as tasks yet; they move to EngineProbeDone.
-    if (!FEngineProbe && EngineFacts.YtDlpVersion.isEmpty())
-        StartEngineProbe();
-    if (!FEngineProbe || !FEngineProbe->IsRunning())
-        return;
-    QElapsedTimer timer;
-    timer.start();
-    WaitWhile([&] { return FEngineProbe->IsRunning() && timer.elapsed() < 20000; }, 20);
 }
 
 TTask<void> TAppCore::LearnEngineFacts()

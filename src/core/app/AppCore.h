@@ -126,8 +126,6 @@ public:
     // Ends when a probe started by StartEngineProbe has answered (at most 20 seconds).
     // When nobody asked yet and a runtime waits on the answer, it asks first.
     TTask<void> EngineProbeDone();
-    // The same as a wait of its own, for callers that are not tasks yet.
-    void WaitForEngineProbe();
     // "Morvane Video Downloader 1.1.3." + build number
     QString VersionText() const;
 
@@ -152,8 +150,8 @@ public:
 
     // Learns a video's details now when they are still pending (a row listed from its
     // playlist that is about to download or show its choices); false when they could not
-    // be had. Unset: nothing is pending.
-    std::function<bool(const TVideoInfoPtr &Video)> EnsureDetails;
+    // be had. Unset: nothing is pending. The task ends before its learner goes.
+    std::function<TTask<bool>(const TVideoInfoPtr &Video)> EnsureDetails;
 
     // The rows of the list, each with its video.
     TRowList Rows;

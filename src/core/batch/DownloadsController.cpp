@@ -1,3 +1,6 @@
+// Long file: every way a row comes to download (its own button, a batch, its turn in the
+// queue) goes through the one chain builder here, with the batch counters beside it.
+
 #include "core/batch/DownloadsController.h"
 #include "core/batch/DownloadHistory.h"
 #include "core/rows/DownloadPlanner.h"
@@ -19,6 +22,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -35,8 +39,49 @@ TDownloadsController::TDownloadsController(TAppCore &Core)
 
 TDownloadsController::~TDownloadsController()
 {
+    for (const QPointer<TVoidJob> &job : FJobs)
+        delete job.data();
     if (FCore.BatchModeLaunchManager == FLauncher)
         FCore.BatchModeLaunchManager.reset();
+}
+
+bool TDownloadsController::DetailsPending(const TVideoItem &Row)
+{
+    return Row.Video() && Row.Video()->DetailsPending;
+}
+
+TTask<bool> TDownloadsController::LearnDetails(TVideoItemPtr Item)
+{
+    const TVideoInfoPtr video = Item ? Item->Video() : TVideoInfoPtr();
+    // A row listed from its playlist downloads with its defaults once its formats are known.
+    if (!video || !video->DetailsPending || !FCore.EnsureDetails)
+        co_return true;
+    co_return co_await FCore.EnsureDetails(video);
+}
+
+void TDownloadsController::Run(TTask<void> Task)
+{
+    FJobs.erase(std::remove_if(FJobs.begin(), FJobs.end(), [](const QPointer<TVoidJob> &job) { return job.isNull(); }),
+                FJobs.end());
+    auto *job = new TVoidJob();
+    QObject::connect(job, &TJob::Finished, job, &QObject::deleteLater);
+    FJobs.emplace_back(job);
+    job->Start(std::move(Task));
+}
+
+TTask<void> TDownloadsController::AfterDetails(TVideoItemPtr Item, int Step)
+{
+    co_await LearnDetails(Item);
+    // The list may have changed meanwhile: the row is found again, or it went.
+    const int index = FCore.Rows.IndexOf(Item.get());
+    if (index < 0)
+        co_return;
+    if (Step == 0)
+        DownloadNow(index);
+    else if (Step == 1)
+        JoinNow(index);
+    else
+        StartNow(*Item);
 }
 
 bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, bool IsBatchMode)
@@ -48,9 +93,6 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
     }
     const TVideoItemPtr item = FCore.Rows.At(ItemIndex);
     const TVideoInfoPtr video = FCore.Rows.At(ItemIndex)->Video();
-    // A row listed from its playlist downloads with its defaults once its formats are known.
-    if (video && video->DetailsPending && FCore.EnsureDetails)
-        FCore.EnsureDetails(video);
     bool ok = false;
     try {
         // The plan holds the settings of this moment: a change counts from the next
@@ -108,6 +150,21 @@ void TDownloadsController::DownloadItem(int ItemIndex)
     // A stopped child may not have ended yet; its chain must not be replaced under it.
     if (FCore.Rows.At(ItemIndex)->State() == tdsDownloading)
         return;
+    if (DetailsPending(*FCore.Rows.At(ItemIndex))) {
+        Run(AfterDetails(FCore.Rows.At(ItemIndex), 0));
+        return;
+    }
+    DownloadNow(ItemIndex);
+}
+
+void TDownloadsController::DownloadNow(int ItemIndex)
+{
+    if (FCore.IsBatchDownloadMode) {
+        JoinBatch(ItemIndex);
+        return;
+    }
+    if (FCore.Rows.At(ItemIndex)->State() == tdsDownloading)
+        return;
     QString error;
     // A chain that could not be built is never started, even when the generator gave
     // no reason: the old chain would otherwise report a success it never had.
@@ -135,6 +192,20 @@ void TDownloadsController::ShowPrepareFailure(int ItemIndex, QString Error)
 void TDownloadsController::JoinBatch(int ItemIndex)
 {
     if (!FCore.IsBatchDownloadMode || FLauncher->IsFinished() || ItemIndex < 0 || ItemIndex >= FCore.Rows.Count())
+        return;
+    const TVideoItemPtr item = FCore.Rows.At(ItemIndex);
+    if (item->State() == tdsDownloading || item->IsDone() || FLauncher->IsWaiting(item.get()))
+        return;
+    if (DetailsPending(*item)) {
+        Run(AfterDetails(item, 1));
+        return;
+    }
+    JoinNow(ItemIndex);
+}
+
+void TDownloadsController::JoinNow(int ItemIndex)
+{
+    if (!FCore.IsBatchDownloadMode || FLauncher->IsFinished())
         return;
     const TVideoItemPtr item = FCore.Rows.At(ItemIndex);
     if (item->State() == tdsDownloading || item->IsDone() || FLauncher->IsWaiting(item.get()))
@@ -214,7 +285,9 @@ TTask<void> TDownloadsController::DownloadAll()
             item->View()->QueuedState();
             item->View()->UpdateState(QStringLiteral("Waiting"));
         }
-        // Asked now: the row's own look above may have let the list change.
+        co_await LearnDetails(item);
+        // Asked now: the row's own look above, or the learning of its details, may have
+        // let the list change.
         const int i = FCore.Rows.IndexOf(item);
         if (i < 0)
             continue;
@@ -472,6 +545,19 @@ TVideoInfoPtr TDownloadsController::VideoToLearnOnDownload(const QString &Link, 
 }
 
 void TDownloadsController::StartRow(TVideoItem &Row)
+{
+    const int row = FCore.Rows.IndexOf(&Row);
+    if (row < 0)
+        return;
+    const TVideoItemPtr item = FCore.Rows.At(row);
+    if (DetailsPending(*item)) {
+        Run(AfterDetails(item, 2));
+        return;
+    }
+    StartNow(*item);
+}
+
+void TDownloadsController::StartNow(TVideoItem &Row)
 {
     const int row = FCore.Rows.IndexOf(&Row);
     if (row < 0)

@@ -4,9 +4,11 @@
 #include "core/video/VideoInfo.h"
 #include "core/util/Task.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class TAppCore;
 class TBatchModeLaunchManager;
@@ -32,8 +34,12 @@ public:
 
     // Builds row ItemIndex's chain and hands it to the row's download process; in batch
     // mode the row is also queued. Returns true on success. On failure ErrorMsg holds
-    // the reason, which can be empty when the chosen format has no recipe.
+    // the reason, which can be empty when the chosen format has no recipe. A row listed from
+    // its playlist learns its details first (LearnDetails); this does not wait for them.
     bool PrepareCommandline(int ItemIndex, QString &ErrorMsg, bool IsBatchMode);
+    // Ends once the row's details are known when they are still being learned (the
+    // progress window shows meanwhile); false when they could not be had.
+    TTask<bool> LearnDetails(TVideoItemPtr Item);
     // The video's media choices as the generator takes them: range, audio language
     // (the row's, else the default), subtitle kind, fields and the file's name.
     static void AddMediaParams(const TVideoInfo &Video, const TSettings &Settings, TCommandLineParameters &Params);
@@ -109,6 +115,16 @@ public:
 private:
     // A row whose download could not be prepared shows the reason and the failed look.
     void ShowPrepareFailure(int ItemIndex, QString Error);
+    // A row whose details are still being learned.
+    static bool DetailsPending(const TVideoItem &Row);
+    // What DownloadItem, JoinBatch and StartRow do once the row's details are known.
+    void DownloadNow(int ItemIndex);
+    void JoinNow(int ItemIndex);
+    void StartNow(TVideoItem &Row);
+    TTask<void> AfterDetails(TVideoItemPtr Item, int Step);
+    // Runs the task beside the event loop; it is cancelled when the controller goes.
+    void Run(TTask<void> Task);
+    std::vector<QPointer<TVoidJob>> FJobs;
     TAppCore &FCore;
     std::shared_ptr<TBatchModeLaunchManager> FLauncher;
     int FDownloadThreadCount = 0;

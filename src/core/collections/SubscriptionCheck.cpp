@@ -5,7 +5,6 @@
 #include "core/settings/SettingsManager.h"
 #include "core/collections/PlaylistExtractProcess.h"
 #include "core/util/Methods.h"
-#include "core/util/Wait.h"
 
 #include <memory>
 
@@ -13,38 +12,44 @@ namespace {
 constexpr int ListingPollMs = 20;
 }
 
-bool TSubscriptionCheck::List(const QString &Link, TListing &Listing, QString &ErrorMsg)
+TTask<TSubscriptionCheck::TOutcome> TSubscriptionCheck::List(QString Link)
 {
-    Listing = TListing();
+    const TAppCore::TBusy busy(FCore);
+    TOutcome outcome;
     const TSettings &settings = FCore.SettingsManager->Settings();
-    ErrorMsg = EngineOptionsProblem(settings);
-    if (!ErrorMsg.isEmpty())
-        return false;
-    FCore.WaitForEngineProbe();
+    outcome.ErrorMsg = EngineOptionsProblem(settings);
+    if (!outcome.ErrorMsg.isEmpty())
+        co_return outcome;
+    co_await FCore.EngineProbeDone();
     auto process =
         std::make_unique<TPlaylistExtractProcess>(Link.trimmed(), FCore.GetEnginePath(), settings, FCore.EngineFacts);
+    TPlaylistExtractProcess *running = process.get();
     process->Start();
-    const bool done = WaitWhile([&] { return process->IsRunning(); }, ListingPollMs, &FCore.AbortCurrentProgress);
+    const bool done =
+        co_await TWaitWhile([running] { return running->IsRunning(); }, &FCore.AbortCurrentProgress, ListingPollMs);
     if (!done) {
         process->Stop();
-        WaitWhile([&] { return process->IsRunning(); }, ListingPollMs);
-        ErrorMsg = QStringLiteral("stopped");
-        return false;
+        co_await TWaitWhile([running] { return running->IsRunning(); }, nullptr, ListingPollMs);
+        outcome.ErrorMsg = QStringLiteral("stopped");
+        co_return outcome;
     }
-    Listing.Links = process->Ids();
-    Listing.Titles = process->Titles();
-    Listing.Keys = process->Keys();
-    Listing.Entries = process->Entries();
-    if (Listing.Entries.size() != Listing.Links.size())
-        Listing.Entries.clear();
-    if (Listing.Links.isEmpty()) {
+    TListing &listing = outcome.Listing;
+    listing.Links = process->Ids();
+    listing.Titles = process->Titles();
+    listing.Keys = process->Keys();
+    listing.Entries = process->Entries();
+    if (listing.Entries.size() != listing.Links.size())
+        listing.Entries.clear();
+    if (listing.Links.isEmpty()) {
         const QStringList lines = process->ErrorLines();
-        ErrorMsg = !lines.isEmpty() ? lines.last() : process->ErrorMsg();
-        if (ErrorMsg.isEmpty())
-            ErrorMsg = QStringLiteral("the listing has no entries");
-        return false;
+        outcome.ErrorMsg = !lines.isEmpty() ? lines.last() : process->ErrorMsg();
+        if (outcome.ErrorMsg.isEmpty())
+            outcome.ErrorMsg = QStringLiteral("the listing has no entries");
+        outcome.Listing = TListing();
+        co_return outcome;
     }
-    return true;
+    outcome.Ok = true;
+    co_return outcome;
 }
 
 TSubscriptionCheck::TListing TSubscriptionCheck::NewEntries(const TSubscription &Subscription, const TListing &Listing)
@@ -67,22 +72,24 @@ TSubscriptionCheck::TListing TSubscriptionCheck::NewEntries(const TSubscription 
     return fresh;
 }
 
-bool TSubscriptionCheck::Subscribe(const TSubscription &Subscription, bool FromNow, QString &ErrorMsg)
+TTask<TSubscriptionCheck::TOutcome> TSubscriptionCheck::Subscribe(TSubscription Subscription, bool FromNow)
 {
+    TOutcome outcome;
     if (!FCore.History) {
-        ErrorMsg = QStringLiteral("the download history cannot be opened");
-        return false;
+        outcome.ErrorMsg = QStringLiteral("the download history cannot be opened");
+        co_return outcome;
     }
-    TSubscription s = Subscription;
-    TListing listing;
     if (FromNow) {
-        if (!List(s.Link, listing, ErrorMsg))
-            return false;
+        outcome = co_await List(Subscription.Link);
+        if (!outcome.Ok)
+            co_return outcome;
+        outcome.Ok = false;
     }
     TSubscriptionStore store(*FCore.History);
-    if (!store.Add(s, ErrorMsg))
-        return false;
-    return !FromNow || store.MarkSeen(s.Link, listing.Links, ErrorMsg);
+    if (!store.Add(Subscription, outcome.ErrorMsg))
+        co_return outcome;
+    outcome.Ok = !FromNow || store.MarkSeen(Subscription.Link, outcome.Listing.Links, outcome.ErrorMsg);
+    co_return outcome;
 }
 
 QString TSubscriptionCheck::Folder(const TSubscription &Subscription, const QString &DefaultOutput)

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/collections/SubscriptionStore.h"
 #include "core/video/PlaylistEntry.h"
+#include "core/util/Task.h"
 
 #include <QList>
 #include <QPair>
@@ -23,13 +24,20 @@ public:
         QList<QPair<QString, QString>> Keys; // extractor and id, parallel to Links
         TPlaylistEntryList Entries;          // what the listing says of each, parallel to Links
     };
-    // Runs the engine's flat listing of Link and waits for it (Core.AbortCurrentProgress
-    // stops it). False with the engine's reason when it listed nothing.
-    bool List(const QString &Link, TListing &Listing, QString &ErrorMsg);
+    // How a listing or a subscribing ended: ErrorMsg says why when Ok is false.
+    struct TOutcome
+    {
+        bool Ok = false;
+        QString ErrorMsg;
+        TListing Listing;
+    };
+    // Runs the engine's flat listing of Link (Core.AbortCurrentProgress stops it). Not Ok,
+    // with the engine's reason, when it listed nothing. The object outlives the task.
+    TTask<TOutcome> List(QString Link);
     // The entries of a listing that are neither in the history nor passed over.
     TListing NewEntries(const TSubscription &Subscription, const TListing &Listing);
     // Adds the subscription; FromNow lists it and passes over every entry it has today.
-    bool Subscribe(const TSubscription &Subscription, bool FromNow, QString &ErrorMsg);
+    TTask<TOutcome> Subscribe(TSubscription Subscription, bool FromNow);
 
     // The folder a subscription's downloads go to: its own output folder, else the
     // default one.

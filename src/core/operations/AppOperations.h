@@ -20,7 +20,7 @@ public:
           Adder(std::make_unique<TVideoAdder>(core)),
           Project(std::make_unique<TProjectController>(core))
     {
-        Project->AddVideosInBatch = [this](const QStringList &lines) { Adder->AddVideosInBatch(lines); };
+        Project->AddVideosInBatch = [this](const QStringList &lines) { return Adder->AddVideosInBatch(lines); };
         Project->AddImportedVideo = [this](const TEximData &record) { Adder->AddImportedVideo(record); };
         Project->StopRow = [](TVideoItem &item) { item.Stop(); };
         Adder->UpdateItemTemplates = [this](int index) { Project->UpdateUIItemEncodingTemplates(index); };

@@ -93,16 +93,16 @@ bool TProjectController::WriteLinkList(const QString &filePath, const TVideoInfo
     return true;
 }
 
-void TProjectController::ImportFromText(const QString &filePath)
+TTask<void> TProjectController::ImportFromText(QString filePath)
 {
     QString errorMsg;
     const QStringList lines = ReadLinkList(filePath, errorMsg);
     if (!errorMsg.isEmpty()) {
         FCore.View()->ShowError(errorMsg);
-        return;
+        co_return;
     }
     if (AddVideosInBatch)
-        AddVideosInBatch(lines);
+        co_await AddVideosInBatch(lines);
 }
 
 void TProjectController::ExportToText(const QString &filePath)

@@ -31,7 +31,7 @@ public:
 
     // "Import from text": reads the list and adds its links through the batch adder.
     // A file that cannot be read is reported in an "Error" box.
-    void ImportFromText(const QString &filePath);
+    TTask<void> ImportFromText(QString filePath);
     // "Export to text". Does nothing without videos; a write failure is reported.
     void ExportToText(const QString &filePath);
 
@@ -67,7 +67,7 @@ public:
 
     // Where the links and videos read from files go: whoever owns both this and the
     // adder connects them (unset: nothing is added). StopRow by default is the row's Stop.
-    std::function<void(const QStringList &lines)> AddVideosInBatch;
+    std::function<TTask<void>(const QStringList &lines)> AddVideosInBatch;
     std::function<void(const TEximData &record)> AddImportedVideo;
     std::function<void(TVideoItem &item)> StopRow;
 

@@ -5,9 +5,9 @@
 #include "core/video/VideoExtractionProcessThread.h"
 #include "core/video/VideoInfoUpload.h"
 #include "core/log/FileLogger.h"
-#include "core/util/Wait.h"
 
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <exception>
 #include <memory>
@@ -124,47 +124,80 @@ void TVideoInfoExtractProcess::OnProcessTerminate(quint32 ExitCode)
         } else {
             QByteArray output = std::move(FProcess->RawOutput());
             FProcess->RawOutput() = QByteArray();
-            ProcessTerminate(ExitCode, output);
+            if (ProcessTerminate(ExitCode, output))
+                return; // the second run ends the run
         }
-        // The output is not needed any more; a large one should not stay in memory.
-        FProcess->ConsoleOutput().clear();
-        FProcess->RawOutput() = QByteArray();
     } catch (const std::exception &e) {
         LogException(QStringLiteral("TVideoInfoExtractProcess.OnProcessTerminate"), e);
     }
+    EndRun();
+}
+
+void TVideoInfoExtractProcess::EndRun()
+{
+    // The output is not needed any more; a large one should not stay in memory.
+    FProcess->ConsoleOutput().clear();
+    FProcess->RawOutput() = QByteArray();
     FIsRunning = false;
 }
 
-void TVideoInfoExtractProcess::ProcessTerminate(quint32 ExitCode, QByteArray &Output)
+bool TVideoInfoExtractProcess::ProcessTerminate(quint32 ExitCode, QByteArray &Output)
 {
     if (ParseRawOutput(ExitCode, Output))
-        return;
+        return false;
     Output = QByteArray();
     Log(QStringLiteral("ProcessTerminate ParseConsoleOutput failed, trying thread."), kError);
 
+    // The second run goes on a thread of its own; its end is seen from the event loop.
     const QString commandLine = QLatin1Char('"') + FBackendPath + QStringLiteral("\" ") + FCmd;
-    TVideoExtractionProcessThread thread(FBackendPath, FArguments, commandLine);
-    thread.SetOutputLimit(MaxDocumentBytes);
-    thread.Start();
-    if (!WaitWhile([&thread] { return thread.IsRunning(); }, 200, FAbortFlag)) {
+    FThread = std::make_unique<TVideoExtractionProcessThread>(FBackendPath, FArguments, commandLine);
+    FThread->SetOutputLimit(MaxDocumentBytes);
+    FThread->Start();
+    if (!FThreadPoll) {
+        FThreadPoll = new QTimer(this);
+        FThreadPoll->setInterval(ThreadPollMs);
+        connect(FThreadPoll, &QTimer::timeout, this, &TVideoInfoExtractProcess::PollThread);
+    }
+    FThreadPoll->start();
+    return true;
+}
+
+void TVideoInfoExtractProcess::PollThread()
+{
+    if (!FThread) {
+        FThreadPoll->stop();
+        return;
+    }
+    const bool aborted = FAbortFlag && FAbortFlag->load();
+    if (!aborted && FThread->IsRunning())
+        return;
+    FThreadPoll->stop();
+    std::unique_ptr<TVideoExtractionProcessThread> thread = std::move(FThread);
+    if (aborted) {
         // The caller gave up; the thread's destructor ends the child and waits for it.
-        thread.Stop();
+        thread->Stop();
         FStoppedByUser = true;
+        thread.reset();
+        EndRun();
         return;
     }
-    if (thread.OutputLimitExceeded()) {
-        FErrorMsg = DocumentTooLargeMessage();
-        return;
+    try {
+        if (thread->OutputLimitExceeded()) {
+            FErrorMsg = DocumentTooLargeMessage();
+        } else if (!thread->ErrorMsg().isEmpty() && thread->ConsoleOutput().isEmpty()) {
+            FErrorMsg = thread->ErrorMsg();
+        } else {
+            // The thread keeps raw chunks; a document larger than one pipe read spans several
+            // of them, so the chunks are joined and cut into lines again before they are judged.
+            const QStringList lines =
+                thread->ConsoleOutput().join(QString()).split(QRegularExpression(QStringLiteral("\r?\n")));
+            ParseConsoleOutput(static_cast<quint32>(thread->ExitCode()), lines);
+        }
+    } catch (const std::exception &e) {
+        LogException(QStringLiteral("TVideoInfoExtractProcess.PollThread"), e);
     }
-    if (!thread.ErrorMsg().isEmpty() && thread.ConsoleOutput().isEmpty()) {
-        FErrorMsg = thread.ErrorMsg();
-        return;
-    }
-    // The thread keeps raw chunks; a document larger than one pipe read spans several of
-    // them, so the chunks are joined and cut into lines again before they are judged.
-    const QStringList lines =
-        thread.ConsoleOutput().join(QString()).split(QRegularExpression(QStringLiteral("\r?\n")));
-    ParseConsoleOutput(static_cast<quint32>(thread.ExitCode()), lines);
+    thread.reset();
+    EndRun();
 }
 
 bool TVideoInfoExtractProcess::ParseRawOutput(quint32 ExitCode, QByteArray &Output)

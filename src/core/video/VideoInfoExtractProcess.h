@@ -10,6 +10,10 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+
+class QTimer;
+class TVideoExtractionProcessThread;
 
 // Asks the engine for one video's information document (-j), judges its exit code and
 // output, parses the document into a TVideoInfo and, when the cache is allowed, uploads
@@ -71,7 +75,10 @@ public:
 
 private:
     void OnProcessTerminate(quint32 ExitCode);
-    void ProcessTerminate(quint32 ExitCode, QByteArray &Output);
+    // True when a second run (on a thread) was started to read the document again.
+    bool ProcessTerminate(quint32 ExitCode, QByteArray &Output);
+    void PollThread();
+    void EndRun();
     // Judges a run from the bytes the engine wrote; the document is cut out of Output in
     // place, so a large one is never held twice.
     bool ParseRawOutput(quint32 ExitCode, QByteArray &Output);
@@ -95,4 +102,7 @@ private:
     TLangCodeList FKnownLangCodes;
     const std::atomic<bool> *FAbortFlag = nullptr;
     TFileFetcher FFetcher;
+    std::unique_ptr<TVideoExtractionProcessThread> FThread;
+    QTimer *FThreadPoll = nullptr;
+    static constexpr int ThreadPollMs = 200;
 };

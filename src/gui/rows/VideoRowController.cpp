@@ -4,6 +4,7 @@
 #include "gui/dialogs/FormatSelectionForm.h"
 #include "gui/window/MessageBoxes.h"
 #include "gui/dialogs/SubtitleSelectionForm.h"
+#include "core/app/AppCore.h"
 #include "core/batch/DownloadsController.h"
 #include "core/project/ProjectController.h"
 #include "gui/rows/VideoListModel.h"
@@ -179,8 +180,12 @@ void TVideoRowController::ShowRowMenu(const QPoint &pos)
 void TVideoRowController::ChooseFormat(int row)
 {
     const TVideoItemPtr item = FModel.ItemPtrAt(row);
-    if (item && BeforeChoices)
-        BeforeChoices(item);
+    if (item && BeforeChoices && !BeforeChoices(item, [this, weak = std::weak_ptr<TVideoItem>(item)] {
+            if (const TVideoItemPtr again = weak.lock())
+                if (const int at = FDownloads.Core().Rows.IndexOf(again); at >= 0)
+                    ChooseFormat(at);
+        }))
+        return;
     const TVideoRowState *state = FModel.StateAt(row);
     if (!item || !FFormatDialog || !state || !state->ChoicesEnabled)
         return;
@@ -195,8 +200,12 @@ void TVideoRowController::ChooseFormat(int row)
 void TVideoRowController::ChooseSubtitle(int row)
 {
     const TVideoItemPtr item = FModel.ItemPtrAt(row);
-    if (item && BeforeChoices)
-        BeforeChoices(item);
+    if (item && BeforeChoices && !BeforeChoices(item, [this, weak = std::weak_ptr<TVideoItem>(item)] {
+            if (const TVideoItemPtr again = weak.lock())
+                if (const int at = FDownloads.Core().Rows.IndexOf(again); at >= 0)
+                    ChooseSubtitle(at);
+        }))
+        return;
     const TVideoRowState *state = FModel.StateAt(row);
     if (!item || !FSubtitleDialog || !state || !state->SubtitleEnabled)
         return;
@@ -211,8 +220,12 @@ void TVideoRowController::ChooseSubtitle(int row)
 void TVideoRowController::ChooseEncoding(int row)
 {
     const TVideoItemPtr item = FModel.ItemPtrAt(row);
-    if (item && BeforeChoices)
-        BeforeChoices(item);
+    if (item && BeforeChoices && !BeforeChoices(item, [this, weak = std::weak_ptr<TVideoItem>(item)] {
+            if (const TVideoItemPtr again = weak.lock())
+                if (const int at = FDownloads.Core().Rows.IndexOf(again); at >= 0)
+                    ChooseEncoding(at);
+        }))
+        return;
     const TVideoRowState *state = FModel.StateAt(row);
     if (!item || !FEncodingDialog || !state || !state->ChoicesEnabled)
         return;

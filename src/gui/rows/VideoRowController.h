@@ -46,7 +46,8 @@ public:
     void ShowRowMenu(const QPoint &pos);
     QMenu *RowMenu() const { return FRowMenu; }
     // Called before a row's choices open (its formats may still be to learn).
-    std::function<void(const TVideoItemPtr &item)> BeforeChoices;
+    // False: the choices cannot be shown yet; Then shows them when they can.
+    std::function<bool(const TVideoItemPtr &item, std::function<void()> Then)> BeforeChoices;
 
     // What the choice dialogs report for an item.
     void FormatChosen(TVideoItem &item, int index);

@@ -38,6 +38,7 @@
 #include "core/util/Wait.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -606,7 +607,18 @@ void TMainForm::ShutDown()
     // download has removed its pieces before the folder is emptied.
     QElapsedTimer waited;
     waited.start();
-    WaitWhile([this, &waited] { return RunningDownloads() > 0 && waited.elapsed() < QuitWaitMs; }, 20);
+    if (RunningDownloads() > 0) {
+        // The window's own loop runs the engines' ends here; the core never waits.
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, &loop, [this, &loop, &waited] {
+            if (RunningDownloads() == 0 || waited.elapsed() >= QuitWaitMs)
+                loop.quit();
+        });
+        poll.start();
+        loop.exec();
+    }
     if (FCore->SettingsManager && FCore->SettingsManager->Settings().RestoreSession)
         FOps->Project->SaveSession(SessionFile());
     else if (!SessionFile().isEmpty())

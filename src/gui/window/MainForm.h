@@ -1,6 +1,7 @@
 #pragma once
 #include "core/operations/AppOperations.h"
 #include "core/app/AppView.h"
+#include "core/collections/SubscriptionStore.h"
 #include "core/util/Task.h"
 
 #include <QMainWindow>
@@ -130,6 +131,9 @@ public:
     void RefreshDownloadedBefore();
     // Follows a playlist link: asks whether today's entries come at the next check.
     void SubscribeLink(const QString &link);
+    TTask<void> Subscribe(TSubscription subscription, bool fromNow);
+    // Shows a row's choices (then) once its details, still being learned, are known.
+    TTask<void> ChoicesAfterDetails(TVideoItemPtr item, std::function<void()> then);
     // A second start handed over its parameters.
     void SecondStartParams(const QStringList &args);
     // The open dialog of "Import": the chosen project file, empty when cancelled.

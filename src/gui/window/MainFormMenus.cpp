@@ -201,14 +201,14 @@ void TMainForm::PasteLinkClick()
 {
     if (ProgressOrWaitBusy())
         return;
-    FOps->Adder->PasteLink(QGuiApplication::clipboard()->text());
+    StartJob(FOps->Adder->PasteLink(QGuiApplication::clipboard()->text()));
 }
 
 void TMainForm::PastePlaylistClick()
 {
     if (ProgressOrWaitBusy())
         return;
-    FOps->Adder->PastePlaylist(QGuiApplication::clipboard()->text());
+    StartJob(FOps->Adder->PastePlaylist(QGuiApplication::clipboard()->text()));
 }
 
 void TMainForm::AddSingleLinkClick()
@@ -217,7 +217,7 @@ void TMainForm::AddSingleLinkClick()
         return;
     const QString answer = AskLink(this, QStringLiteral("Enter video link"));
     if (!answer.isEmpty())
-        FOps->Adder->AddSingleLink(answer);
+        StartJob(FOps->Adder->AddSingleLink(answer));
 }
 
 void TMainForm::AddPlaylistClick()
@@ -229,7 +229,7 @@ void TMainForm::AddPlaylistClick()
     if (subscribe)
         SubscribeLink(answer);
     else if (!answer.isEmpty())
-        FOps->Adder->AddPlaylistLink(answer);
+        StartJob(FOps->Adder->AddPlaylistLink(answer));
 }
 
 void TMainForm::AddBatchClick()
@@ -240,14 +240,14 @@ void TMainForm::AddBatchClick()
 
 void TMainForm::AddLinksInBatch(const QStringList &lines)
 {
-    FOps->Adder->AddVideosInBatch(lines);
+    StartJob(FOps->Adder->AddVideosInBatch(lines));
 }
 
 void TMainForm::ImportFromTextClick()
 {
     const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Text files (*.txt)"));
     if (!path.isEmpty())
-        FOps->Project->ImportFromText(path);
+        StartJob(FOps->Project->ImportFromText(path));
 }
 
 void TMainForm::ExportToTextClick()
@@ -418,7 +418,7 @@ THistoryForm *TMainForm::HistoryForm()
     if (!FHistoryForm) {
         FHistoryForm = std::make_unique<THistoryForm>(*FCore);
         FHistoryForm->SetMainWindow(this);
-        FHistoryForm->AddLinks = [this](const QStringList &links) { FOps->Adder->AddVideosInBatch(links); };
+        FHistoryForm->AddLinks = [this](const QStringList &links) { StartJob(FOps->Adder->AddVideosInBatch(links)); };
         FHistoryForm->HistoryChanged = [this] { RefreshDownloadedBefore(); };
     }
     return FHistoryForm.get();
@@ -492,19 +492,25 @@ void TMainForm::SubscribeLink(const QString &link)
                                QStringLiteral("Subscribe"));
     TSubscription subscription;
     subscription.Link = trimmed;
-    QString error;
-    if (!everything)
+    StartJob(Subscribe(subscription, !everything));
+}
+
+TTask<void> TMainForm::Subscribe(TSubscription subscription, bool fromNow)
+{
+    if (fromNow)
         ShowProgressWindow(true, QStringLiteral("Extracting playlist info"), true, true);
     FCore->AbortCurrentProgress = false;
-    const bool ok = TSubscriptionCheck(*FCore).Subscribe(subscription, !everything, error);
-    if (!everything)
+    TSubscriptionCheck check(*FCore);
+    const TSubscriptionCheck::TOutcome outcome = co_await check.Subscribe(subscription, fromNow);
+    if (fromNow)
         ShowProgressWindow(false, QString(), false, false);
-    if (!ok) {
-        ShowError(QStringLiteral("Unable to subscribe: ") + error);
-        return;
+    if (!outcome.Ok) {
+        ShowError(QStringLiteral("Unable to subscribe: ") + outcome.ErrorMsg);
+        co_return;
     }
     if (FSubscriptionsForm)
         FSubscriptionsForm->Reload();
+    const QString trimmed = subscription.Link;
     TMessageBoxes::Info(this, QStringLiteral("Subscribe"),
                         QStringLiteral("Subscribed to %1.\n\"Check subscriptions\" downloads its new entries.")
                             .arg(DisplayText(trimmed)));

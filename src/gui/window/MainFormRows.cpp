@@ -17,6 +17,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+TTask<void> TMainForm::ChoicesAfterDetails(TVideoItemPtr item, std::function<void()> then)
+{
+    co_await FOps->Downloads->LearnDetails(item);
+    // Asked again only once the details came (an Abort leaves the row as it was).
+    if (item->Video() && !item->Video()->DetailsPending && then)
+        then();
+}
+
 void TMainForm::CreateVideoList(QWidget *parent, QVBoxLayout *layout)
 {
     FRowModel = new TVideoListModel(FCore->Rows, this);
@@ -28,9 +36,11 @@ void TMainForm::CreateVideoList(QWidget *parent, QVBoxLayout *layout)
     VideoList->viewport()->installEventFilter(this);
     layout->addWidget(VideoList, 1);
     FRowController = new TVideoRowController(*FRowModel, *VideoList, *FOps->Downloads, *FOps->Project, this);
-    FRowController->BeforeChoices = [this](const TVideoItemPtr &item) {
-        if (item->Video() && item->Video()->DetailsPending && FCore->EnsureDetails)
-            FCore->EnsureDetails(item->Video());
+    FRowController->BeforeChoices = [this](const TVideoItemPtr &item, std::function<void()> then) {
+        if (!item->Video() || !item->Video()->DetailsPending || !FCore->EnsureDetails)
+            return true;
+        StartJob(ChoicesAfterDetails(item, std::move(then)));
+        return false;
     };
     connect(FRowDelegate, &TVideoRowDelegate::ButtonClicked, FRowController,
             [this](const QModelIndex &index, TVideoRowDelegate::TButton button) {
@@ -76,7 +86,7 @@ void TMainForm::DragAndDropTick()
     FDropDelayCounter = 0;
     if (FDroppedUrl.isEmpty() || IsProgressWindowVisible() || !IsValidLink(FDroppedUrl.trimmed()))
         return;
-    FOps->Adder->AddDroppedLink(FDroppedUrl, FDropAsSingleVideo);
+    StartJob(FOps->Adder->AddDroppedLink(FDroppedUrl, FDropAsSingleVideo));
 }
 
 void TMainForm::LinkDropped(const QString &text, const QPoint &globalPos)
