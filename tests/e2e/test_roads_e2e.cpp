@@ -118,6 +118,9 @@ struct TChoices
     QString Settings;         // more settings.ini lines, "Key=Value" each
     bool Feed = false;        // the video is two entries of a feed, in the feed's folder, numbered
     bool FileThere = false;   // a file of the download's name waits in the output folder
+    // The history holds another video whose manifest has the same file name ("master.mpd"),
+    // as sites that name every video's manifest alike give.
+    bool NamesakeBefore = false;
 };
 
 // What the produced file must show. "{key}" stands for the name the case's video is served
@@ -192,6 +195,7 @@ const QList<TCase> &Cases()
         {"overwrite: add an index", stStreams, pgManifest, false,
          {.Settings = QStringLiteral("Overwrite=1"), .FileThere = true}, {.Names = {QStringLiteral("{key}_1.mp4")}}},
         {"engine options", stStreams, pgManifest, false, {}, {.EngineOptions = true}},
+        {"same file name downloaded before", stStreams, pgManifest, false, {.NamesakeBefore = true}, {.Streams = kMp4}},
     };
     return cases;
 }
@@ -240,6 +244,8 @@ const QList<TKnownFault> &KnownFaults()
         {oneRun, "name template", "name", "the one-engine-run road ignores the name template"},
         {oneRun, "metadata and cover", "tags", "the one-engine-run road writes no metadata"},
         {oneRun, "metadata and cover", "cover", "the one-engine-run road writes no metadata"},
+        {{rWindow, rDownload, rBatch}, "same file name downloaded before", "file",
+         "the history takes two generic links with the same file name for one video"},
         {{}, "audio language", "audio tag", "the chosen audio track is not tagged with its language", true},
         {{}, "split by chapters", "chapters",
          "a file the program joins (separate picture and sound, or a subtitle put in) keeps no chapters and is not "
@@ -482,6 +488,7 @@ struct TCheck
 struct TProduced
 {
     QString Key;
+    QString Name;     // what the files are named after where it is not the key (a title of the site's)
     QString Link;     // what the user gave: the video's link, or its feed's
     QString Folder;   // the output folder the case's files went to
     QList<QStringList> Runs;     // of the program run (or batch, or session) it was part of
@@ -528,7 +535,7 @@ QList<TCheck> CheckProduced(const TCase &c, TRoad road, const TProduced &out, bo
 {
     QList<TCheck> checks;
     const TExpect &e = c.Expect;
-    const QString key = out.Key;
+    const QString key = out.Name.isEmpty() ? out.Key : out.Name;
     auto check = [&checks](const char *aspect, bool ok, const QString &detail) {
         checks.append({QLatin1String(aspect), ok, detail});
     };
@@ -1051,10 +1058,11 @@ class TestRoadsE2E : public QObject
 
     DashFixture &SiteOf(TSite site) { return site == stCatalogue ? *FCatalogue : *FStreams; }
 
-    // Serves the video under its own name and returns its link: the manifest "/<key>.mpd",
-    // its streams below "/k/<key>/" (so each case's requests are its own), or a watch page
+    // Serves the video under its own name and returns its link: the manifest "/<key>.mpd"
+    // (or "/<key>/<fileName>.mpd": many sites name every video's manifest alike), its
+    // streams below "/k/<key>/" (so each case's requests are its own), or a watch page
     // "/<key>.html" around it.
-    QString PublishVideo(TSite site, TPage page, bool automatic, const QString &key)
+    QString PublishVideo(TSite site, TPage page, bool automatic, const QString &key, const QString &fileName = QString())
     {
         DashFixture &dash = SiteOf(site);
         const QString name = (automatic ? QStringLiteral("auto-") : QString()) + key;
@@ -1063,7 +1071,7 @@ class TestRoadsE2E : public QObject
         QStringList files;
         for (const QRegularExpressionMatch &m : base.globalMatch(manifest))
             files << m.captured(1);
-        manifest.replace(base, QStringLiteral("<BaseURL>k/%1/\\1</BaseURL>").arg(key));
+        manifest.replace(base, QStringLiteral("<BaseURL>/k/%1/\\1</BaseURL>").arg(key));
         for (const QString &file : std::as_const(files)) {
             const QString path = automatic && file == QLatin1String("en.vtt") ? FWork->filePath(QStringLiteral("rolling.vtt"))
                                                                               : QDir(dash.MediaDir()).filePath(file);
@@ -1076,8 +1084,10 @@ class TestRoadsE2E : public QObject
         HttpResponse mpd;
         mpd.Headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/dash+xml")));
         mpd.Body = manifest.toUtf8();
-        dash.Server().SetRoute(QLatin1Char('/') + name + QStringLiteral(".mpd"), mpd);
-        const QString manifestLink = dash.Server().Url(QLatin1Char('/') + name + QStringLiteral(".mpd"));
+        const QString manifestPath =
+            QLatin1Char('/') + name + (fileName.isEmpty() ? QString() : QLatin1Char('/') + fileName) + QStringLiteral(".mpd");
+        dash.Server().SetRoute(manifestPath, mpd);
+        const QString manifestLink = dash.Server().Url(manifestPath);
         if (page == pgManifest)
             return manifestLink;
         QString parts;
@@ -1128,11 +1138,16 @@ class TestRoadsE2E : public QObject
     // roads of feeds the runner serves the videos of a group as the entries of one feed.
     QString PublishCase(const TCase &c, const QString &key)
     {
+        // The entries' manifests share their file name, as a feed's often do.
         if (c.Choices.Feed)
-            return PublishFeed(c.Site, key,
-                               {{QStringLiteral("First ") + key, PublishVideo(c.Site, c.Page, c.AutomaticCaptions, key + QStringLiteral("a"))},
-                                {QStringLiteral("Second ") + key, PublishVideo(c.Site, c.Page, c.AutomaticCaptions, key + QStringLiteral("b"))}});
-        return PublishVideo(c.Site, c.Page, c.AutomaticCaptions, key);
+            return PublishFeed(
+                c.Site, key,
+                {{QStringLiteral("First ") + key,
+                   PublishVideo(c.Site, c.Page, c.AutomaticCaptions, key + QStringLiteral("a"), QStringLiteral("index"))},
+                  {QStringLiteral("Second ") + key,
+                   PublishVideo(c.Site, c.Page, c.AutomaticCaptions, key + QStringLiteral("b"), QStringLiteral("index"))}});
+        return PublishVideo(c.Site, c.Page, c.AutomaticCaptions, key,
+                            c.Choices.NamesakeBefore ? QStringLiteral("master") : QString());
     }
 
     // Serves the videos of the jobs as the entries of one feed, each named as its video,
@@ -1594,7 +1609,21 @@ class TestRoadsE2E : public QObject
             job.Case = &c;
             job.Out.Key = QStringLiteral("c%1r%2").arg(i + 1, 2, 10, QLatin1Char('0')).arg(road);
             job.Out.Link = PublishCase(c, job.Out.Key);
+            // A bare manifest's title is its file's name; a feed names its entries itself.
+            if (c.Choices.NamesakeBefore && r != rPlaylist && r != rSubscription)
+                job.Out.Name = QStringLiteral("master");
             jobs << job;
+        }
+        // The namesake: the engine's archive line of another site's video "master", as
+        // "morvane history --import" takes it.
+        bool namesake = false;
+        for (const TJob &job : std::as_const(jobs))
+            namesake |= job.Case->Choices.NamesakeBefore;
+        if (namesake) {
+            const QString archive = root.filePath(QStringLiteral("archive.txt"));
+            QVERIFY(WriteFile(archive, "generic master\n"));
+            const TCliResult r = RunCli({QStringLiteral("history"), QStringLiteral("--import"), archive});
+            QVERIFY2(r.ExitCode == 0, qPrintable(r.Said));
         }
         QElapsedTimer timer;
         timer.start();
@@ -1630,7 +1659,7 @@ class TestRoadsE2E : public QObject
                        + (faults.isEmpty() ? QString() : QStringLiteral(", ") + cell);
             FTable[road][QLatin1String(c.Choice)] = cell;
             if (!failed.isEmpty())
-                unexpected.last() += QStringLiteral("\n  the program said:\n") + SaidAbout(job.Out.Said, job.Out.Key);
+                unexpected.last() += QStringLiteral("\n  the program said:\n") + SaidAbout(job.Out.Said, job.Out.Name.isEmpty() ? job.Out.Key : job.Out.Name);
         }
         // Each failure in full, then the list (a failure's own message has a length limit).
         for (const QString &failure : std::as_const(unexpected))
