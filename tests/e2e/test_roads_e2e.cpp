@@ -17,6 +17,8 @@
 #include "core/app/AppCore.h"
 #include "core/app/AppView.h"
 #include "core/catalogue/FormatDataAccess.h"
+#include "core/collections/SubscriptionStore.h"
+#include "core/history/HistoryStore.h"
 #include "core/operations/AppOperations.h"
 #include "core/project/EximWorker.h"
 #include "core/settings/SettingsManager.h"
@@ -141,7 +143,7 @@ struct TExpect
     QString ArtistTag;
     bool Cover = false;       // one attached picture
     QStringList ChapterParts; // one file each in a folder named after the video
-    bool EngineOptions = false; // every engine run had the shared options
+    bool EngineOptions = false; // every engine run of the road had the shared options
 };
 
 struct TCase
@@ -540,6 +542,30 @@ QList<TCheck> CheckProduced(const TCase &c, TRoad road, const TProduced &out, bo
         checks.append({QLatin1String(aspect), ok, detail});
     };
 
+    // A case about the options every engine run gets downloads nothing of its own: it
+    // looks at every run of the road.
+    if (e.EngineOptions) {
+        QStringList missing;
+        int runs = 0;
+        for (const QStringList &run : out.RoadRuns) {
+            if (run.contains(QStringLiteral("--version")))
+                continue;
+            ++runs;
+            const bool extra = RunHas(run, QStringLiteral("--socket-timeout"), QStringLiteral("30"));
+            const bool js = RunHas(run, QStringLiteral("--js-runtimes"));
+            if (!extra || js != jsExpected)
+                missing << QStringLiteral("[%1%2] %3")
+                               .arg(extra ? QString() : QStringLiteral("no extra arguments "),
+                                    js == jsExpected ? QString()
+                                                     : (jsExpected ? QStringLiteral("no JavaScript runtime")
+                                                                   : QStringLiteral("a JavaScript runtime")),
+                                    run.join(QLatin1Char(' ')).left(400));
+        }
+        check("engine options", runs > 0 && missing.isEmpty(),
+              QStringLiteral("%1 engine run(s); ").arg(runs) + missing.join(QStringLiteral("\n")));
+        return checks;
+    }
+
     // The case's files: every file below the output folder whose path names the video.
     QStringList all;
     QDirIterator it(out.Folder, QDir::Files, QDirIterator::Subdirectories);
@@ -651,27 +677,6 @@ QList<TCheck> CheckProduced(const TCase &c, TRoad road, const TProduced &out, bo
         check("overwrite", FileBytes(before) == kBefore, QStringLiteral("the file that was there holds \"%1\"")
                                                              .arg(QString::fromUtf8(FileBytes(before).left(40))));
     }
-    if (e.EngineOptions) {
-        QStringList missing;
-        int runs = 0;
-        for (const QStringList &run : out.RoadRuns) {
-            if (run.contains(QStringLiteral("--version")))
-                continue;
-            ++runs;
-            const bool extra = RunHas(run, QStringLiteral("--socket-timeout"), QStringLiteral("30"));
-            const bool js = RunHas(run, QStringLiteral("--js-runtimes"));
-            if (!extra || js != jsExpected)
-                missing << QStringLiteral("[%1%2] %3")
-                               .arg(extra ? QString() : QStringLiteral("no extra arguments "),
-                                    js == jsExpected ? QString()
-                                                     : (jsExpected ? QStringLiteral("no JavaScript runtime")
-                                                                   : QStringLiteral("a JavaScript runtime")),
-                                    run.join(QLatin1Char(' ')).left(400));
-        }
-        check("engine options", runs > 0 && missing.isEmpty(),
-              QStringLiteral("%1 engine run(s); ").arg(runs) + missing.join(QStringLiteral("\n")));
-    }
-
     // The road itself: the case went the way the road is about.
     if (!c.Choices.Feed) {
         QList<QStringList> mine;
@@ -943,12 +948,13 @@ QString MakeChoices(TVideoItem &item, const TChoices &ch, const TChooser &choose
                 found = k;
         if (found < 0)
             return QStringLiteral("the row offers no subtitle \"%1\"").arg(ch.Subtitles.at(n));
-        if (n == 0) {
-            chooser.Subtitle(item, found);
-            if (item.SelectedSubtitleIndex != found)
-                return QStringLiteral("the row did not take the subtitle \"%1\"").arg(ch.Subtitles.at(n));
-        } else
+        if (n > 0) {
             media.MoreSubtitles << item.Subtitles.at(found).Code;
+            continue;
+        }
+        chooser.Subtitle(item, found);
+        if (item.SelectedSubtitleIndex != found)
+            return QStringLiteral("the row did not take the subtitle \"%1\"").arg(ch.Subtitles.at(n));
     }
     if (!ch.Convert.isEmpty()) {
         int found = -1;
@@ -1327,8 +1333,6 @@ class TestRoadsE2E : public QObject
     // of the output folder). One check downloads them all.
     void RunSync(const TGroup &group, const QString &folder)
     {
-        // No subscription of an earlier group is checked again.
-        ForgetDownloadHistory();
         TSettingsMap settings = SettingsOf(*group.first()->Case, rSubscription);
         settings.insert(QStringLiteral("OutputFolderPath"), folder);
         WriteSettings(settings);
@@ -1354,6 +1358,14 @@ class TestRoadsE2E : public QObject
             said += RunCli(args).Said;
         }
         said += RunCli({QStringLiteral("sync")}).Said;
+        // No subscription of this group is checked again by the next; what they downloaded
+        // stays in the history.
+        THistoryStore history;
+        QString error;
+        if (history.Open(THistoryStore::FilePath(AppData()), error)) {
+            for (const TGroup &jobs : std::as_const(subscriptions))
+                TSubscriptionStore(history).Remove(jobs.first()->Out.Link);
+        }
         const QList<QStringList> runs = RunsSince(from);
         for (TJob *job : group) {
             job->Out.Runs = runs;
@@ -1598,6 +1610,7 @@ class TestRoadsE2E : public QObject
             qInfo("files of %s: %s", qPrintable(RoadName(r)), qPrintable(root.path()));
         }
         QList<TJob> jobs;
+        QList<TJob> watching; // cases that look at the road's engine runs only
         for (int i = 0; i < Cases().size(); ++i) {
             const TCase &c = Cases().at(i);
             const QString why = NotOnRoad(c, r);
@@ -1608,6 +1621,10 @@ class TestRoadsE2E : public QObject
             TJob job;
             job.Case = &c;
             job.Out.Key = QStringLiteral("c%1r%2").arg(i + 1, 2, 10, QLatin1Char('0')).arg(road);
+            if (c.Expect.EngineOptions) {
+                watching << job;
+                continue;
+            }
             job.Out.Link = PublishCase(c, job.Out.Key);
             // A bare manifest's title is its file's name; a feed names its entries itself.
             if (c.Choices.NamesakeBefore && r != rPlaylist && r != rSubscription)
@@ -1629,6 +1646,7 @@ class TestRoadsE2E : public QObject
         timer.start();
         const qint64 from = EngineLogSize();
         RunRoad(r, jobs, root.path());
+        jobs << watching;
         for (TJob &job : jobs)
             job.Out.RoadRuns = RunsSince(from);
         qInfo("%s: %lld s", qPrintable(RoadName(r)), timer.elapsed() / 1000);
