@@ -1781,7 +1781,7 @@ private Q_SLOTS:
         qInfo("roads and choices with engine %s:", qPrintable(FEngineVersion));
         for (auto road = FTable.constBegin(); road != FTable.constEnd(); ++road)
             for (const TCase &c : Cases())
-                qInfo("  %-18s | %-26s | %s", qPrintable(RoadName(TRoad(road.key()))), c.Choice,
+                qInfo("  %-18s | %-32s | %s", qPrintable(RoadName(TRoad(road.key()))), c.Choice,
                       qPrintable(road.value().value(QLatin1String(c.Choice), QStringLiteral("not run"))));
     }
 };
