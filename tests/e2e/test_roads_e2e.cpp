@@ -13,6 +13,7 @@
 #include "HistoryReset.h"
 #include "DashFixture.h"
 #include "LocalMedia.h"
+#include "TaskWait.h"
 #include "TestEnv.h"
 #include "core/app/AppCore.h"
 #include "core/app/AppView.h"
@@ -226,8 +227,8 @@ QString NotOnRoad(const TCase &c, TRoad road)
 }
 
 // Faults the program has today: roads (empty: every road), case, aspect of the check, and
-// what goes wrong, in plain words. Found marks those this table found; the others are being
-// mended already.
+// what goes wrong, in plain words. A cell that starts to pass fails the test (XPASS): its
+// line goes when its fault is mended.
 struct TKnownFault
 {
     QList<TRoad> Roads;
@@ -242,29 +243,19 @@ const QList<TKnownFault> &KnownFaults()
 {
     static const QList<TRoad> oneRun{rOneRun, rStartedAhead};
     static const QList<TKnownFault> faults{
-        {{}, "range", "cues", "a range does not shift or trim the subtitle's cues"},
-        {oneRun, "name template", "name", "the one-engine-run road ignores the name template"},
-        {oneRun, "metadata and cover", "tags", "the one-engine-run road writes no metadata"},
-        {oneRun, "metadata and cover", "cover", "the one-engine-run road writes no metadata"},
+        // An engine's archive line ("generic master") names no link: every generic video of
+        // that file name matches it, as it does in the engine's own archive.
         {{rWindow, rDownload, rBatch}, "same file name downloaded before", "file",
-         "the history takes two generic links with the same file name for one video"},
+         "an imported archive line of a generic video matches every video of that file name", true},
         {{}, "audio language", "audio tag", "the chosen audio track is not tagged with its language", true},
         {{}, "split by chapters", "chapters",
          "a file the program joins (separate picture and sound, or a subtitle put in) keeps no chapters and is not "
          "split by them",
          true},
-        {oneRun, "subtitle as .srt file", "srt file", "the one-engine-run road writes no .srt file beside the video", true},
         {oneRun, "automatic captions", "subtitles",
          "the one-engine-run road asks for the site's own subtitles only, never its automatic captions", true},
         {oneRun, "automatic captions", "cues",
          "the one-engine-run road asks for the site's own subtitles only, never its automatic captions", true},
-        {{rStartedAhead}, "conversion", "road",
-         "a converting row's chain differs each time it is made, so its run started ahead is dropped and a second "
-         "engine run fetches it",
-         true},
-        {{rBatch}, "engine options", "engine options",
-         "the headless export learns its videos without the JavaScript runtime (it never asks the engine's version)", true,
-         true},
     };
     return faults;
 }
@@ -884,12 +875,20 @@ public:
     std::vector<std::unique_ptr<TRowLog>> Rows;
     QStringList Errors;
     void ShowError(const QString &text) override { Errors << text; }
-    void VideoItemAdded(TVideoItem *item) override
+    // Every row the core's list takes gets a log of its own, as a front end's row view.
+    void Follow(TRowList &list)
     {
-        Rows.push_back(std::make_unique<TRowLog>());
-        item->SetView(Rows.back().get());
+        QObject::connect(&list, &TRowList::RowsInserted, &list, [this, &list](int first, int count) {
+            for (int i = first; i < first + count; ++i) {
+                Rows.push_back(std::make_unique<TRowLog>());
+                list.At(i)->SetView(Rows.back().get());
+            }
+        });
+        QObject::connect(&list, &TRowList::RowsAboutToBeRemoved, &list, [&list](int first, int count) {
+            for (int i = first; i < first + count; ++i)
+                list.At(i)->SetView(nullptr);
+        });
     }
-    void VideoItemRemoving(TVideoItem *item) override { item->SetView(nullptr); }
 };
 
 // How a front end makes a row's choices: the window through its row controller, the
@@ -902,22 +901,24 @@ struct TChooser
     std::function<void(TVideoItem &, const TMediaChoices &)> Media;
 };
 
-TChooser CoreChooser(TAppOperations &ops)
+TChooser CoreChooser(TAppCore &core, TAppOperations &ops)
 {
     TChooser c;
-    c.Format = [&ops](TVideoItem &item, int k) {
+    c.Format = [&core, &ops](TVideoItem &item, int k) {
         item.SelectedFormatIndex = k;
-        ops.Downloads->UpdateSelectedFormat(item.ItemIndex(), k);
-        ops.Project->UpdateUIItemEncodingTemplates(item.ItemIndex());
+        ops.Downloads->UpdateSelectedFormat(core.Rows.IndexOf(&item), k);
+        ops.Project->UpdateUIItemEncodingTemplates(core.Rows.IndexOf(&item));
     };
-    c.Subtitle = [&ops](TVideoItem &item, int k) {
+    c.Subtitle = [&core, &ops](TVideoItem &item, int k) {
         item.SelectedSubtitleIndex = k;
-        ops.Downloads->UpdateSelectedSubtitle(item.ItemIndex(), k);
+        ops.Downloads->UpdateSelectedSubtitle(core.Rows.IndexOf(&item), k);
     };
-    c.Encoding = [&ops](TVideoItem &item, int k) { ops.Downloads->UpdateSelectedEncoding(item.ItemIndex(), k); };
-    c.Media = [&ops](TVideoItem &item, const TMediaChoices &m) {
+    c.Encoding = [&core, &ops](TVideoItem &item, int k) {
+        ops.Downloads->UpdateSelectedEncoding(core.Rows.IndexOf(&item), k);
+    };
+    c.Media = [&core, &ops](TVideoItem &item, const TMediaChoices &m) {
         item.Video()->Media = m;
-        ops.Downloads->ChoiceChanged(item.ItemIndex());
+        ops.Downloads->ChoiceChanged(core.Rows.IndexOf(&item));
     };
     return c;
 }
@@ -992,23 +993,24 @@ struct TCoreSession
     {
         Core = std::make_unique<TAppCore>(AppDir());
         Core->SetView(&View);
+        View.Follow(Core->Rows);
         if (!Core->Initialize(error))
             return false;
-        Core->LearnEngineFacts();
+        AwaitTask(Core->LearnEngineFacts());
         Ops = std::make_unique<TAppOperations>(*Core);
         return true;
     }
     ~TCoreSession()
     {
         if (Core)
-            for (const TVideoItemPtr &item : std::as_const(Core->Items))
+            for (const TVideoItemPtr &item : Core->Rows)
                 item->Stop();
         Ops.reset();
         Core.reset();
     }
     TVideoItem *RowOf(const QString &link) const
     {
-        for (const TVideoItemPtr &item : std::as_const(Core->Items))
+        for (const TVideoItemPtr &item : Core->Rows)
             if (item->Video() && item->Video()->Url == link)
                 return item.get();
         return nullptr;
@@ -1017,7 +1019,7 @@ struct TCoreSession
     {
         if (Core->IsBatchDownloadMode)
             return true;
-        for (const TVideoItemPtr &item : std::as_const(Core->Items))
+        for (const TVideoItemPtr &item : Core->Rows)
             if (item->State() == tdsDownloading)
                 return true;
         return false;
@@ -1027,7 +1029,7 @@ struct TCoreSession
         QStringList lines = View.Errors;
         for (const TLogItem &item : Core->Logs())
             lines << item.Msg;
-        for (const TVideoItemPtr &item : std::as_const(Core->Items))
+        for (const TVideoItemPtr &item : Core->Rows)
             if (item->Video() && item->View())
                 lines << item->Video()->Title + QStringLiteral(": ") + static_cast<TRowLog *>(item->View())->Last;
         return lines.join(QLatin1Char('\n'));
@@ -1226,12 +1228,12 @@ class TestRoadsE2E : public QObject
             // Several links are learned side by side, as the batch window and the headless
             // program add them.
             if (!links.isEmpty())
-                ops.Adder->ExtractVideoInfos(links, [&](int index, const QString &message) {
+                AwaitTask(ops.Adder->ExtractVideoInfos(links, [&](int index, const QString &message) {
                     problems << links.value(index) + QStringLiteral(": ") + message;
-                });
+                }));
             for (TJob *job : group)
                 if (job->Case->Choices.Feed)
-                    ops.Adder->AddPlaylistOrUser(job->Out.Link);
+                    AwaitTask(ops.Adder->AddPlaylistOrUser(job->Out.Link));
         } else {
             // Rows known by their link only, as the headless program makes them for a
             // format of the catalogue; one more in front for the rows to be started behind.
@@ -1253,7 +1255,7 @@ class TestRoadsE2E : public QObject
                     row->SetLearnsOnDownload(true, code.isEmpty());
             }
         }
-        const TChooser chooser = CoreChooser(ops);
+        const TChooser chooser = CoreChooser(core, ops);
         for (TJob *job : group) {
             if (job->Case->Choices.Feed)
                 continue;
@@ -1266,11 +1268,12 @@ class TestRoadsE2E : public QObject
         }
         for (TJob *job : group)
             PrepareFolder(*job);
+        TVoidJob all;
         if (road == rStartedAhead) {
-            ops.Downloads->DownloadAll();
+            all.Start(ops.Downloads->DownloadAll());
         } else {
             // Each row by its own Download button.
-            for (int i = 0; i < core.Items.size(); ++i)
+            for (int i = 0; i < core.Rows.Count(); ++i)
                 ops.Downloads->DownloadItem(i);
         }
         if (!QTest::qWaitFor([&] { return !session.Busy(); }, 240000))
@@ -1454,8 +1457,13 @@ class TestRoadsE2E : public QObject
         for (TJob *job : group)
             if (!job->Case->Choices.Feed)
                 links << job->Out.Link;
-        if (!links.isEmpty())
+        // The window's commands run as jobs: each is waited for, as a user waits for the rows.
+        const auto idle = [&core] { return QTest::qWaitFor([&core] { return core.BusyCount() == 0; }, 120000); };
+        if (!links.isEmpty()) {
             main.AddLinksInBatch(links);
+            if (!idle())
+                problems << QStringLiteral("the links were still being added after 120 s");
+        }
         for (TJob *job : group) {
             if (!job->Case->Choices.Feed)
                 continue;
@@ -1468,7 +1476,7 @@ class TestRoadsE2E : public QObject
             picking.start();
             QGuiApplication::clipboard()->setText(job->Out.Link);
             main.PastePlaylistClick();
-            if (!QTest::qWaitFor([&] { return !main.IsProgressWindowVisible(); }, 60000))
+            if (!QTest::qWaitFor([&] { return !main.IsProgressWindowVisible(); }, 60000) || !idle())
                 problems << QStringLiteral("the feed was still being listed after 60 s");
         }
         // Rows enter the list's model in blocks; the dialogs work on rows the list shows.
@@ -1480,13 +1488,13 @@ class TestRoadsE2E : public QObject
         chooser.Encoding = [&rows](TVideoItem &item, int k) { rows.EncodingChosen(item, k); };
         chooser.Media = [&main](TVideoItem &item, const TMediaChoices &m) {
             item.Video()->Media = m;
-            main.Downloads().ChoiceChanged(item.ItemIndex());
+            main.Downloads().ChoiceChanged(main.Core().Rows.IndexOf(&item));
         };
         for (TJob *job : group) {
             if (job->Case->Choices.Feed)
                 continue;
             TVideoItem *row = nullptr;
-            for (const TVideoItemPtr &item : std::as_const(core.Items))
+            for (const TVideoItemPtr &item : core.Rows)
                 if (item->Video() && item->Video()->Url == job->Out.Link)
                     row = item.get();
             const QString problem = row ? MakeChoices(*row, job->Case->Choices, chooser) : QStringLiteral("no row was added");
@@ -1500,7 +1508,7 @@ class TestRoadsE2E : public QObject
             [&] {
                 if (core.IsBatchDownloadMode)
                     return false;
-                for (const TVideoItemPtr &item : std::as_const(core.Items))
+                for (const TVideoItemPtr &item : core.Rows)
                     if (item->State() == tdsDownloading)
                         return false;
                 return true;
@@ -1575,7 +1583,7 @@ class TestRoadsE2E : public QObject
 #ifdef MVD_ROADS_WINDOW
         if (windows) {
             const QString session = windows->Main->SessionFile();
-            for (const TVideoItemPtr &item : std::as_const(windows->Main->Core().Items))
+            for (const TVideoItemPtr &item : std::as_const(windows->Main->Core().Rows))
                 item->Stop();
             windows.reset();
             QFile::remove(session);

@@ -50,6 +50,10 @@ QString ChainFingerprint(const TCommandLine &Chain)
     const QString stub = QFileInfo(Chain.TempNameBase()).fileName();
     if (!stub.isEmpty())
         text.replace(stub, QStringLiteral("\x1e"));
+    // A conversion's result takes a name of its own ("{GUID}.mp3" beside its input): new
+    // at every generation, and no difference in what the chain asks.
+    static const QRegularExpression guid(QStringLiteral("\\{[0-9A-Fa-f]{8}(-[0-9A-Fa-f]{4}){3}-[0-9A-Fa-f]{12}\\}"));
+    text.replace(guid, QStringLiteral("\x1e"));
     return text;
 }
 
