@@ -17,6 +17,16 @@ import os
 import re
 import sys
 
+# The event loops of the core's own that are still to go, each with the reason it is here.
+# A file leaves this list when its wait becomes a task; a new one is never added.
+STILL_WAITING = {
+    # The document parser's picture fetch (and the two callers that parse inside a child's
+    # output handler) waits through util/Wait.cpp; the fetch is to become a task of its own.
+    "core/util/Wait.cpp",
+    "core/util/Wait.h",
+    "core/video/JsonParser.cpp",
+}
+
 root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", ".."))
 src = os.path.join(root, "src")
 problems = []
@@ -69,7 +79,8 @@ for rel in all_files:
         if re.search(r"#\s*include\s*<Q(Widget|Application|MainWindow|Dialog|MessageBox|PushButton|Label)\b", text) or \
                 re.search(r"#\s*include\s*<QtWidgets", text):
             problems.append("%s: the core includes a widget header" % rel)
-        if re.search(r"\bprocessEvents\s*\(|\bQEventLoop\b|\.exec\s*\(\s*\)", text):
+        if re.search(r"\bprocessEvents\s*\(|\bQEventLoop\b|\.exec\s*\(\s*\)|(?<![\w])WaitWhile\s*\(|ProcessPendingEvents\s*\(",
+                     text) and rel not in STILL_WAITING:
             problems.append("%s: the core runs an event loop of its own" % rel)
     lines = text.count("\n")
     if lines > 600 and not re.search(r"^// Long file:", "\n".join(text.splitlines()[:15]), re.M):

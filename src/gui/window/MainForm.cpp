@@ -65,16 +65,6 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-namespace {
-
-// The end of the start-up chain opens a project; its message is shown by the import itself.
-TTask<void> Awaited(TTask<QString> task)
-{
-    co_await task;
-}
-
-} // namespace
-
 TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore>(exeFolder))
 {
     setObjectName(QStringLiteral("MainForm"));
@@ -493,77 +483,6 @@ void TMainForm::UpdateActiveDownloadsStatus()
 }
 
 // ---------------------------------------------------------------- timers
-
-void TMainForm::UpdateProgramCheckTick()
-{
-    // Another operation (a restored list, an import) goes first.
-    if (ProgressOrWaitBusy())
-        return;
-    ++FUpdateDelayCounter;
-    if (FUpdateDelayCounter <= 4)
-        return;
-    UpdateProgramCheckDelayTimer->stop();
-    StartProgramUpdateCheck();
-}
-
-void TMainForm::StartProgramUpdateCheck()
-{
-    const QString site = FCore->SettingsManager ? FCore->SettingsManager->Settings().Services.MakerSiteUrl : QString();
-    FProgramUpdate = std::make_unique<TProgramUpdate>(*FCore, site);
-    // The engine update runs inside the program update's check, which ends after it.
-    FProgramUpdate->OnContinue = [this](bool abortEnabled) { return EngineUpdateChain(abortEnabled, false); };
-    if (FWindows.Update)
-        FProgramUpdate->OnNewVersion = [this](const TUpdateData &data) { FWindows.Update->ShowNewVersion(data); };
-    StartJob(FProgramUpdate->CheckProgramUpdate(true));
-}
-
-TTask<void> TMainForm::EngineUpdateChain(bool abortEnabled, bool userAsked)
-{
-    FEngineUpdate = std::make_unique<TEngineUpdate>(*FCore);
-    // Only the check at start-up respects "keep this version" and a roll back.
-    FEngineUpdate->Automatic = !userAsked;
-    FEngineUpdate->OnBringToFront = [this] {
-        raise();
-        activateWindow();
-    };
-    FEngineUpdate->OnOpenProjectFile = [this](QString path) {
-        // The project of the command line is opened once, not at every later update.
-        FCore->ParamProjectFilePath.clear();
-        return Awaited(FOps->Project->ImportProject(path));
-    };
-    return FEngineUpdate->CheckYoutubeDlUpdate(abortEnabled);
-}
-
-void TMainForm::StartEngineUpdate(bool abortEnabled, bool userAsked)
-{
-    const qsizetype logBefore = FCore->Logs().size();
-    TVoidJob *job = StartJob(EngineUpdateChain(abortEnabled, userAsked));
-    if (!userAsked)
-        return;
-    connect(job, &TJob::Finished, this, [this, logBefore] {
-        // Asked for from the menu: a failure is said in a message, not only in the log.
-        QString lastError;
-        for (qsizetype i = logBefore; i < FCore->Logs().size(); ++i)
-            if (FCore->Logs().at(i).LogType == ltError)
-                lastError = FCore->Logs().at(i).Msg;
-        if (!lastError.isEmpty())
-            TMessageBoxes::Error(this, QStringLiteral("The download engine could not be updated: ")
-                                           + FailureReason::PlainWords(lastError));
-    });
-}
-
-void TMainForm::UpdateBackendCheckTick()
-{
-    if (ProgressOrWaitBusy())
-        return;
-    ++FUpdateDelayCounter;
-    if (FUpdateDelayCounter <= 4)
-        return;
-    UpdateBackendCheckDelayTimer->stop();
-    const bool asked = FEngineUpdateAsked;
-    FEngineUpdateAsked = false;
-    StartEngineUpdate(false, asked);
-}
 
 int TMainForm::RunningDownloads() const
 {
