@@ -490,12 +490,7 @@ int TCliApp::DownloadAllRows(int addFailures)
         return ExitFailed;
     }
     DownloadRows(success, failed, skipped);
-    PrintOut(QStringLiteral("Successful downloads %1.").arg(success));
-    PrintOut(QStringLiteral("Failed downloads %1.").arg(failed));
-    PrintOut(QStringLiteral("Skipped downloads %1.").arg(skipped));
-    if (FInterrupted)
-        return InterruptedExit();
-    return failed > 0 ? ExitFailed : ExitOk;
+    return Summary(success, failed, skipped);
 }
 
 // ---------------------------------------------------------------- history and subscriptions
@@ -508,3 +503,12 @@ bool TCliApp::RequireHistory()
     return false;
 }
 
+int TCliApp::Summary(int success, int failed, int skipped)
+{
+    PrintOut(QStringLiteral("Successful downloads %1.").arg(success));
+    PrintOut(QStringLiteral("Failed downloads %1.").arg(failed));
+    PrintOut(QStringLiteral("Skipped downloads %1.").arg(skipped));
+    if (FInterrupted)
+        return InterruptedExit();
+    return failed > 0 ? ExitFailed : ExitOk;
+}

@@ -83,6 +83,8 @@ private:
     bool RequireHistory();
     // Downloads every row and waits; adds the batch's counts to the totals.
     void DownloadRows(int &success, int &failed, int &skipped);
+    // Prints the counts of the downloads and gives the exit status they make.
+    int Summary(int success, int failed, int skipped);
 
     // A link that could not be added, in plain words (the engine's line below).
     void PrintAddFailure(const QString &errorMsg, const QString &link);

@@ -144,10 +144,5 @@ int TCliApp::RunSync(const TCliOptions &options)
         for (int i = FCore->Rows.Count() - 1; i >= 0; --i)
             FOps->Downloads->DeleteVideoUIItem(i);
     }
-    PrintOut(QStringLiteral("Successful downloads %1.").arg(success));
-    PrintOut(QStringLiteral("Failed downloads %1.").arg(failed));
-    PrintOut(QStringLiteral("Skipped downloads %1.").arg(skipped));
-    if (FInterrupted)
-        return InterruptedExit();
-    return failed > 0 ? ExitFailed : ExitOk;
+    return Summary(success, failed, skipped);
 }

@@ -115,6 +115,31 @@ class TestWindowProject : public QObject
         QVERIFY(QTest::qWaitForWindowExposed(&Main()));
     }
 
+    // The window's update checks ask the test's server: the addresses go into the settings
+    // and into the file's own section, so that they survive the settings being read again
+    // (every new row does that). No runtime is looked for: the test has no network.
+    bool PointAtUpdateServer(const mvdtest::LocalHttpServer &server)
+    {
+        TServiceSettings &services = Core().SettingsManager->Settings().Services;
+        services.MakerSiteUrl = server.BaseUrl();
+        services.YoutubeDlLatestUrl = server.Url(QStringLiteral("/update/LATEST_VERSION"));
+        services.YoutubeDlDownloadUrl = server.Url(QStringLiteral("/downloads/%VERSION_STR%/youtube-dl"));
+        services.YtDlpLatestUrl = server.Url(QStringLiteral("/repos/yt-dlp/yt-dlp/releases/latest"));
+        services.YtDlpDownloadUrl = server.Url(QStringLiteral("/yt-dlp/yt-dlp/releases/download/%VERSION_STR%/yt-dlp"));
+        Core().SettingsManager->Save();
+        QFile ini(Core().SettingsManager->SettingsFilePath());
+        if (!ini.open(QIODevice::Append))
+            return false;
+        QByteArray section("[Services]\n");
+        section += "MakerSiteUrl=" + services.MakerSiteUrl.toUtf8() + "\n";
+        section += "YoutubeDlLatestUrl=" + services.YoutubeDlLatestUrl.toUtf8() + "\n";
+        section += "YoutubeDlDownloadUrl=" + services.YoutubeDlDownloadUrl.toUtf8() + "\n";
+        section += "YtDlpLatestUrl=" + services.YtDlpLatestUrl.toUtf8() + "\n";
+        section += "YtDlpDownloadUrl=" + services.YtDlpDownloadUrl.toUtf8() + "\n";
+        section += "JsRuntimeLatestUrl=\n";
+        return ini.write(section) == section.size();
+    }
+
 private Q_SLOTS:
     // Each case starts with an empty download history.
     void init() { mvdtest::ForgetDownloadHistory(); }
@@ -345,27 +370,7 @@ private Q_SLOTS:
             QFile::setPermissions(e, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
         NewWindow(true);
-        TServiceSettings &services = Core().SettingsManager->Settings().Services;
-        services.MakerSiteUrl = server.BaseUrl();
-        services.YoutubeDlLatestUrl = server.Url(QStringLiteral("/update/LATEST_VERSION"));
-        services.YoutubeDlDownloadUrl = server.Url(QStringLiteral("/downloads/%VERSION_STR%/youtube-dl"));
-        services.YtDlpLatestUrl = server.Url(QStringLiteral("/repos/yt-dlp/yt-dlp/releases/latest"));
-        services.YtDlpDownloadUrl = server.Url(QStringLiteral("/yt-dlp/yt-dlp/releases/download/%VERSION_STR%/yt-dlp"));
-        Core().SettingsManager->Save();
-        // The addresses also go into the file's own section, so that they survive the
-        // settings being read again (every new row does that).
-        {
-            QFile ini(Core().SettingsManager->SettingsFilePath());
-            QVERIFY(ini.open(QIODevice::Append));
-            QByteArray section("[Services]\n");
-            section += "MakerSiteUrl=" + services.MakerSiteUrl.toUtf8() + "\n";
-            section += "YoutubeDlLatestUrl=" + services.YoutubeDlLatestUrl.toUtf8() + "\n";
-            section += "YoutubeDlDownloadUrl=" + services.YoutubeDlDownloadUrl.toUtf8() + "\n";
-            section += "YtDlpLatestUrl=" + services.YtDlpLatestUrl.toUtf8() + "\n";
-            section += "YtDlpDownloadUrl=" + services.YtDlpDownloadUrl.toUtf8() + "\n";
-            section += "JsRuntimeLatestUrl=\n"; // no runtime to look for: the test has no network
-            ini.write(section);
-        }
+        QVERIFY(PointAtUpdateServer(server));
         Core().YoutubeDlPath = youtubeDl;
         Core().YTDlpPath = ytDlp;
         const QString project = FDir.filePath(QStringLiteral("three.mrq"));
@@ -430,25 +435,7 @@ private Q_SLOTS:
             QFile::setPermissions(e, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
         NewWindow(true);
-        TServiceSettings &services = Core().SettingsManager->Settings().Services;
-        services.MakerSiteUrl = server.BaseUrl();
-        services.YoutubeDlLatestUrl = server.Url(QStringLiteral("/update/LATEST_VERSION"));
-        services.YoutubeDlDownloadUrl = server.Url(QStringLiteral("/downloads/%VERSION_STR%/youtube-dl"));
-        services.YtDlpLatestUrl = server.Url(QStringLiteral("/repos/yt-dlp/yt-dlp/releases/latest"));
-        services.YtDlpDownloadUrl = server.Url(QStringLiteral("/yt-dlp/yt-dlp/releases/download/%VERSION_STR%/yt-dlp"));
-        Core().SettingsManager->Save();
-        {
-            QFile ini(Core().SettingsManager->SettingsFilePath());
-            QVERIFY(ini.open(QIODevice::Append));
-            QByteArray section("[Services]\n");
-            section += "MakerSiteUrl=" + services.MakerSiteUrl.toUtf8() + "\n";
-            section += "YoutubeDlLatestUrl=" + services.YoutubeDlLatestUrl.toUtf8() + "\n";
-            section += "YoutubeDlDownloadUrl=" + services.YoutubeDlDownloadUrl.toUtf8() + "\n";
-            section += "YtDlpLatestUrl=" + services.YtDlpLatestUrl.toUtf8() + "\n";
-            section += "YtDlpDownloadUrl=" + services.YtDlpDownloadUrl.toUtf8() + "\n";
-            section += "JsRuntimeLatestUrl=\n";
-            ini.write(section);
-        }
+        QVERIFY(PointAtUpdateServer(server));
         Core().YTDlpPath = ytDlp;
         Core().YoutubeDlPath = youtubeDl;
         const QString project = FDir.filePath(QStringLiteral("three.mrq"));
