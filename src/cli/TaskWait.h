@@ -35,6 +35,6 @@ inline void AwaitTask(TTask<void> task)
 // Running is asked at least every PollMs.
 inline TTask<bool> WhileRunning(std::function<bool()> Running, int PollMs, const std::atomic<bool> *AbortFlag = nullptr)
 {
-    TWaitWhile wait(std::move(Running), AbortFlag, PollMs);
+    TSuspendWhile wait(std::move(Running), AbortFlag, PollMs);
     co_return co_await wait;
 }

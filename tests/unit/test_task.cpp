@@ -23,7 +23,7 @@ struct TAlive
 TTask<int> Double(int value, std::shared_ptr<bool> release)
 {
     const bool *released = release.get();
-    co_await TWaitWhile([released] { return !*released; });
+    co_await TSuspendWhile([released] { return !*released; });
     co_return value * 2;
 }
 
@@ -40,7 +40,7 @@ TTask<int> SumOfDoubles(std::shared_ptr<bool> release, std::shared_ptr<QStringLi
 TTask<bool> WaitForever(int *alive, const std::atomic<bool> *abort)
 {
     TAlive guard(*alive);
-    const bool completed = co_await TWaitWhile([] { return true; }, abort);
+    const bool completed = co_await TSuspendWhile([] { return true; }, abort);
     co_return completed;
 }
 

@@ -100,7 +100,7 @@ TTask<bool> TPlaylistDetails::WaitFor(TVideoInfoPtr Video)
         view->ShowProgressWindow(true, QStringLiteral("Learning the video's formats..."), true, true);
     }
     const TVideoInfo *video = Video.get();
-    TWaitWhile learning([video] { return video->DetailsPending; }, &FCore.AbortCurrentProgress, WaitPollMs);
+    TSuspendWhile learning([video] { return video->DetailsPending; }, &FCore.AbortCurrentProgress, WaitPollMs);
     const bool done = co_await learning;
     if (shown)
         view->ShowProgressWindow(false);

@@ -281,7 +281,7 @@ TTask<bool> TVideoAdder::ExtractVideoInfos(QStringList Links,
 
     bool finished = true;
     try {
-        TWaitWhile wait(pump, &FCore.AbortCurrentProgress, VideoAdderShared::EnginePollMs);
+        TSuspendWhile wait(pump, &FCore.AbortCurrentProgress, VideoAdderShared::EnginePollMs);
         finished = co_await wait;
     } catch (const std::exception &e) {
         LogException(QStringLiteral("TVideoAdder.ExtractVideoInfos"), e);

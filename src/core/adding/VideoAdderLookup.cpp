@@ -91,7 +91,7 @@ TTask<QString> TVideoAdder::ExtractVideoInfo(QString Link)
             process->SetFileFetcher(FileFetcher);
         process->Start();
         TVideoInfoExtractProcess *running = process.get();
-        TWaitWhile wait([running] { return running->IsRunning(); }, &FCore.AbortCurrentProgress,
+        TSuspendWhile wait([running] { return running->IsRunning(); }, &FCore.AbortCurrentProgress,
                         VideoAdderShared::EnginePollMs);
         const bool done = co_await wait;
         if (!done || FCore.AbortCurrentProgress) {
@@ -141,7 +141,7 @@ TTask<bool> TVideoAdder::LookUpCache(QString Link, TInterfaceFormatList Catalogu
     } abandonOnExit{lookup};
     lookup->Start();
     TVideoInfoGetThread *running = lookup.get();
-    TWaitWhile wait([running] { return running->IsRunning(); }, &FCore.AbortCurrentProgress,
+    TSuspendWhile wait([running] { return running->IsRunning(); }, &FCore.AbortCurrentProgress,
                     VideoAdderShared::CachePollMs);
     if (!co_await wait)
         co_return false; // Abort never waits for the network.

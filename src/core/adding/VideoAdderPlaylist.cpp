@@ -53,7 +53,7 @@ TTask<int> TVideoAdder::AddPlaylistOrUser(QString Link)
         process->Start();
         strides = StartStrides(Link);
         TPlaylistExtractProcess *running = process.get();
-        TWaitWhile listing(
+        TSuspendWhile listing(
             [view, running] {
                 view->SetProgressText(QStringLiteral("Found ") + QString::number(running->IdCount())
                                       + QStringLiteral(" videos"));
@@ -96,7 +96,7 @@ TTask<int> TVideoAdder::AddPlaylistOrUser(QString Link)
     strides.clear();
     // The engine is released only once its end has been handled.
     TPlaylistExtractProcess *ending = process.get();
-    TWaitWhile end([ending] { return ending->IsRunning(); }, nullptr, VideoAdderShared::PlaylistPollMs);
+    TSuspendWhile end([ending] { return ending->IsRunning(); }, nullptr, VideoAdderShared::PlaylistPollMs);
     co_await end;
     process.reset();
     view->ShowProgressWindow(false);

@@ -471,7 +471,7 @@ TTask<void> TAppCore::EngineProbeDone()
         co_return;
     QElapsedTimer timer;
     timer.start();
-    co_await TWaitWhile([this, &timer] { return FEngineProbe && FEngineProbe->IsRunning() && timer.elapsed() < 20000; },
+    co_await TSuspendWhile([this, &timer] { return FEngineProbe && FEngineProbe->IsRunning() && timer.elapsed() < 20000; },
                         nullptr, 20);
 }
 

@@ -26,10 +26,10 @@ TTask<TSubscriptionCheck::TOutcome> TSubscriptionCheck::List(QString Link)
     TPlaylistExtractProcess *running = process.get();
     process->Start();
     const bool done =
-        co_await TWaitWhile([running] { return running->IsRunning(); }, &FCore.AbortCurrentProgress, ListingPollMs);
+        co_await TSuspendWhile([running] { return running->IsRunning(); }, &FCore.AbortCurrentProgress, ListingPollMs);
     if (!done) {
         process->Stop();
-        co_await TWaitWhile([running] { return running->IsRunning(); }, nullptr, ListingPollMs);
+        co_await TSuspendWhile([running] { return running->IsRunning(); }, nullptr, ListingPollMs);
         outcome.ErrorMsg = QStringLiteral("stopped");
         co_return outcome;
     }

@@ -23,7 +23,7 @@ TTask<QString> TFeedbackController::PackLogFiles()
         view->ShowProgressWindow(true, QStringLiteral("Please wait..."), false, true);
         auto thread = std::make_unique<TLogPackageThread>(FCore.AppDataFolder, FCore.BackendOutputFolder);
         thread->Start();
-        co_await TWaitWhile([&] { return thread->IsRunning(); }, nullptr, PackPollIntervalMs);
+        co_await TSuspendWhile([&] { return thread->IsRunning(); }, nullptr, PackPollIntervalMs);
         // A short pause so the progress window does not merely flash.
         co_await TPause(PackSettleMs);
         zipPath = thread->TempZipFilePath();
@@ -70,6 +70,6 @@ TTask<bool> TFeedbackController::Send(QString TempZipFilePath, QString Email, QS
     // Also when the task is dropped: the post ends at once instead of being waited for.
     const auto stop = qScopeGuard([&thread] { thread.Stop(); });
     thread.Start();
-    co_await TWaitWhile([&] { return thread.IsRunning(); }, nullptr, SendPollIntervalMs);
+    co_await TSuspendWhile([&] { return thread.IsRunning(); }, nullptr, SendPollIntervalMs);
     co_return thread.IsSuccessful();
 }

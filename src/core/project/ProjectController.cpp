@@ -335,7 +335,7 @@ TTask<TProjectController::TAddedRows> TProjectController::AddRowsFromFile(QStrin
         if (batch.isEmpty()) {
             // Nothing read yet: wait for the reader with the window alive.
             settingsOnce.reset();
-            co_await TWaitWhile(
+            co_await TSuspendWhile(
                 [&shared] {
                     const std::lock_guard<std::mutex> lock(shared.Lock);
                     return shared.Ready.isEmpty() && !shared.Done;

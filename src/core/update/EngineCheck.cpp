@@ -33,7 +33,7 @@ TTask<QString> TEngineCheck::AskVersion(QString Path, QString Option)
     QElapsedTimer timer;
     timer.start();
     const int timeoutMs = TimeoutMs;
-    co_await TWaitWhile([&] { return process.IsRunning() && timer.elapsed() < timeoutMs; });
+    co_await TSuspendWhile([&] { return process.IsRunning() && timer.elapsed() < timeoutMs; });
     if (process.IsRunning()) {
         process.Stop();
         co_return QString();

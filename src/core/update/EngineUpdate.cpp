@@ -117,14 +117,14 @@ TTask<TEngineUpdate::TVersionAnswer> TEngineUpdate::RunVersion(QString EnginePat
     QElapsedTimer timer;
     timer.start();
     if (Abortable) {
-        if (!co_await TWaitWhile([&] { return process.IsRunning(); }, &FCore.AbortCurrentProgress, PollIntervalMs)) {
+        if (!co_await TSuspendWhile([&] { return process.IsRunning(); }, &FCore.AbortCurrentProgress, PollIntervalMs)) {
             process.Stop();
             answer.Aborted = true;
             co_return answer;
         }
     } else {
         const int timeoutMs = VerifyTimeoutMs;
-        co_await TWaitWhile([&] { return process.IsRunning() && timer.elapsed() < timeoutMs; }, nullptr, PollIntervalMs);
+        co_await TSuspendWhile([&] { return process.IsRunning() && timer.elapsed() < timeoutMs; }, nullptr, PollIntervalMs);
         if (process.IsRunning()) {
             process.Stop();
             co_return answer;
@@ -213,7 +213,7 @@ TTask<TEngineUpdate::TOutcome> TEngineUpdate::CheckEngine(TEngine Engine, bool A
         // Also when the task is dropped: the transfer ends at once instead of being waited for.
         const auto stop = qScopeGuard([&thread] { thread.Stop(); });
         thread.Start();
-        if (!co_await TWaitWhile([&] { return thread.IsRunning(); }, &FCore.AbortCurrentProgress, PollIntervalMs))
+        if (!co_await TSuspendWhile([&] { return thread.IsRunning(); }, &FCore.AbortCurrentProgress, PollIntervalMs))
             co_return TOutcome::Aborted;
         // A trailing line break of a plain version text is not part of the version.
         remoteTag = Engine.JsonSource ? thread.YTDlpVersion() : TUpdateJsonParser::TrimBlanks(thread.JsonStr());
@@ -261,7 +261,7 @@ TTask<TEngineUpdate::TOutcome> TEngineUpdate::CheckEngine(TEngine Engine, bool A
         // Also when the task is dropped: the transfer ends at once instead of being waited for.
         const auto stop = qScopeGuard([&thread] { thread.Stop(); });
         thread.Start();
-        const bool finished = co_await TWaitWhile(
+        const bool finished = co_await TSuspendWhile(
             [&] {
                 view->SetProgressBar(thread.Percentage(), 100);
                 return thread.IsRunning();

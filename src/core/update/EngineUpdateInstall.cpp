@@ -162,7 +162,7 @@ TTask<bool> TEngineUpdate::VerifyAndInstall(TEngine Engine, QString RemoteTag, Q
         // Also when the task is dropped: the transfer ends at once instead of being waited for.
         const auto stop = qScopeGuard([&thread] { thread.Stop(); });
         thread.Start();
-        if (!co_await TWaitWhile([&] { return thread.IsRunning(); }, &FCore.AbortCurrentProgress, PollIntervalMs))
+        if (!co_await TSuspendWhile([&] { return thread.IsRunning(); }, &FCore.AbortCurrentProgress, PollIntervalMs))
             co_return false; // the download goes with removeDownloaded
         sums = thread.JsonStr();
     }

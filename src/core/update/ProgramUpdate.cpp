@@ -47,7 +47,7 @@ TTask<bool> TProgramUpdate::CheckProgramUpdate(bool AbortEnabled)
         });
         thread->Start();
         const bool finished =
-            co_await TWaitWhile([&] { return thread->IsRunning(); }, &FCore.AbortCurrentProgress, PollIntervalMs);
+            co_await TSuspendWhile([&] { return thread->IsRunning(); }, &FCore.AbortCurrentProgress, PollIntervalMs);
         if (!finished) {
             thread->SetAborted(true);
             if (OnContinue)

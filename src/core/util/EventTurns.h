@@ -17,10 +17,10 @@ public:
 
     bool Due() const { return FSince.elapsed() >= FIntervalMs; }
     // The time until the next turn counts from when the loop is resumed.
-    TWaitWhile Next()
+    TSuspendWhile Next()
     {
         auto first = std::make_shared<bool>(true);
-        return TWaitWhile(
+        return TSuspendWhile(
             [this, first] {
                 if (std::exchange(*first, false))
                     return true;

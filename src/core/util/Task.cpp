@@ -22,13 +22,13 @@ public:
         return scheduler;
     }
 
-    void Add(TWaitWhile *wait)
+    void Add(TSuspendWhile *wait)
     {
         FWaits.push_back(wait);
         Arm();
     }
 
-    void Remove(TWaitWhile *wait)
+    void Remove(TSuspendWhile *wait)
     {
         FWaits.erase(std::remove(FWaits.begin(), FWaits.end(), wait), FWaits.end());
         FReady.erase(std::remove(FReady.begin(), FReady.end(), wait), FReady.end());
@@ -49,7 +49,7 @@ private:
             return;
         }
         int interval = FWaits.front()->PollMs();
-        for (const TWaitWhile *w : FWaits)
+        for (const TSuspendWhile *w : FWaits)
             interval = std::min(interval, w->PollMs());
         interval = std::max(interval, 1);
         if (!FTimer.isActive() || FTimer.interval() != interval)
@@ -69,7 +69,7 @@ private:
         // A resumed coroutine may end another waiting one (its job destroyed): that wait
         // leaves FReady in its destructor and is never resumed.
         while (!FReady.empty()) {
-            TWaitWhile *wait = FReady.front();
+            TSuspendWhile *wait = FReady.front();
             FReady.erase(FReady.begin());
             wait->Handle().resume();
         }
@@ -77,24 +77,24 @@ private:
     }
 
     QTimer FTimer;
-    std::vector<TWaitWhile *> FWaits;
-    std::vector<TWaitWhile *> FReady;
+    std::vector<TSuspendWhile *> FWaits;
+    std::vector<TSuspendWhile *> FReady;
 };
 
 } // namespace
 
-TWaitWhile::TWaitWhile(std::function<bool()> running, const std::atomic<bool> *abortFlag, int pollMs)
+TSuspendWhile::TSuspendWhile(std::function<bool()> running, const std::atomic<bool> *abortFlag, int pollMs)
     : FRunning(std::move(running)), FAbortFlag(abortFlag), FPollMs(pollMs > 0 ? std::min(pollMs, 10) : 1)
 {
 }
 
-TWaitWhile::~TWaitWhile()
+TSuspendWhile::~TSuspendWhile()
 {
     if (FRegistered)
         TWaitScheduler::Instance().Remove(this);
 }
 
-bool TWaitWhile::Ready()
+bool TSuspendWhile::Ready()
 {
     if (FAbortFlag && FAbortFlag->load()) {
         FCompleted = false;
@@ -107,23 +107,23 @@ bool TWaitWhile::Ready()
     return false;
 }
 
-bool TWaitWhile::await_ready()
+bool TSuspendWhile::await_ready()
 {
     return Ready();
 }
 
-void TWaitWhile::await_suspend(std::coroutine_handle<> h)
+void TSuspendWhile::await_suspend(std::coroutine_handle<> h)
 {
     FHandle = h;
     FRegistered = true;
     TWaitScheduler::Instance().Add(this);
 }
 
-TWaitWhile TPause(int ms, const std::atomic<bool> *abortFlag)
+TSuspendWhile TPause(int ms, const std::atomic<bool> *abortFlag)
 {
     auto since = std::make_shared<QElapsedTimer>();
     since->start();
-    return TWaitWhile([since, ms] { return since->elapsed() < ms; }, abortFlag, std::min(ms, 10));
+    return TSuspendWhile([since, ms] { return since->elapsed() < ms; }, abortFlag, std::min(ms, 10));
 }
 
 TJob::~TJob() = default;

@@ -18,7 +18,7 @@
 //     TTask<bool> TFoo::Fetch()
 //     {
 //         Thread.Start();
-//         if (!co_await TWaitWhile([this] { return Thread.IsRunning(); }, &Abort))
+//         if (!co_await TSuspendWhile([this] { return Thread.IsRunning(); }, &Abort))
 //             co_return false;
 //         co_return Thread.ErrorMsg().isEmpty();
 //     }
@@ -149,13 +149,13 @@ inline TTask<void> TPromise<void>::get_return_object()
 // Resumes the awaiting coroutine once Running answers false (the await gives true) or the
 // abort flag is set (false). Running is asked on every turn of the event loop's wait, at
 // least every PollMs; nothing waits when it answers false at once.
-class TWaitWhile
+class TSuspendWhile
 {
 public:
-    explicit TWaitWhile(std::function<bool()> running, const std::atomic<bool> *abortFlag = nullptr, int pollMs = 10);
-    ~TWaitWhile();
-    TWaitWhile(const TWaitWhile &) = delete;
-    TWaitWhile &operator=(const TWaitWhile &) = delete;
+    explicit TSuspendWhile(std::function<bool()> running, const std::atomic<bool> *abortFlag = nullptr, int pollMs = 10);
+    ~TSuspendWhile();
+    TSuspendWhile(const TSuspendWhile &) = delete;
+    TSuspendWhile &operator=(const TSuspendWhile &) = delete;
 
     bool await_ready();
     void await_suspend(std::coroutine_handle<> h);
@@ -177,7 +177,7 @@ private:
 
 // Resumes the awaiting coroutine after Ms milliseconds (false when the abort flag ended the
 // pause first).
-TWaitWhile TPause(int ms, const std::atomic<bool> *abortFlag = nullptr);
+TSuspendWhile TPause(int ms, const std::atomic<bool> *abortFlag = nullptr);
 
 // One long operation of the program: a task started on the event loop that ends once.
 // Finished is always emitted from the event loop, never from within Start, so a caller may
