@@ -35,7 +35,6 @@
 #include "core/log/FileLogger.h"
 #include "core/download/StatusText.h"
 #include "core/util/Methods.h"
-#include "core/util/Wait.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -370,7 +369,7 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 
 bool TMainForm::ProgressOrWaitBusy() const
 {
-    return IsProgressWindowVisible() || IsWaiting() || (FCore && FCore->BusyCount() > 0);
+    return IsProgressWindowVisible() || (FCore && FCore->BusyCount() > 0);
 }
 
 // ---------------------------------------------------------------- IAppView
