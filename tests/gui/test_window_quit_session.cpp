@@ -180,9 +180,14 @@ private Q_SLOTS:
         const QString temp = Core().TempFolder;
         {
             TBoxAnswerer yes(QMessageBox::Yes);
-            QVERIFY(Main().close());
+            // The window stays while the engines end (no loop of its own waits for them),
+            // and closes itself after them; a second close meanwhile asks nothing.
+            QVERIFY(!Main().close());
+            QVERIFY(Main().isVisible());
+            QVERIFY(!Main().close());
             QCOMPARE(yes.Seen.size(), 1);
         }
+        QTRY_VERIFY_WITH_TIMEOUT(!Main().isVisible(), 15000);
         // Nothing outlives the window: no engine, no pieces; the list is kept.
         QCOMPARE(Main().RunningDownloads(), 0);
         QCOMPARE(ProcessesUsing(FEngineDir.path()), 0);

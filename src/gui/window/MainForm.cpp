@@ -37,7 +37,6 @@
 #include "core/util/Methods.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -63,6 +62,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <memory>
 
 TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore>(exeFolder))
 {
@@ -291,6 +292,11 @@ void TMainForm::showEvent(QShowEvent *event)
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
+    if (FInitialized && !FShutDown && FClosing) {
+        // The downloads are ending; the window closes itself after them.
+        event->ignore();
+        return;
+    }
     if (FInitialized && !FShutDown) {
         if (ProgressOrWaitBusy()) {
             // An operation waits in its own loop (adding, importing): it is asked to end,
@@ -321,7 +327,10 @@ void TMainForm::closeEvent(QCloseEvent *event)
                 return;
             }
         }
-        ShutDown();
+        if (!ShutDown()) {
+            event->ignore();
+            return;
+        }
     }
     SavePlacement();
     QMainWindow::closeEvent(event);
@@ -508,35 +517,50 @@ void TMainForm::RestoreLastSession()
     StartJob(FOps->Project->RestoreSession(SessionFile()));
 }
 
-void TMainForm::ShutDown()
+bool TMainForm::ShutDown()
+{
+    if (FShutDown)
+        return true;
+    if (!FClosing) {
+        FClosing = true;
+        ActiveDownloadsUITimer->stop();
+        UpdateProgramCheckDelayTimer->stop();
+        UpdateBackendCheckDelayTimer->stop();
+        DragAndDropDelayTimer->stop();
+        if (FCore->IsBatchDownloadMode)
+            FOps->Downloads->StopAll();
+        for (const TVideoItemPtr &item : FCore->Rows)
+            item->Stop();
+        // Each stopped engine tree is waited for, so nothing outlives the program and every
+        // download has removed its pieces before the folder is emptied. The window's own
+        // loop sees their ends; the window closes itself after them.
+        if (RunningDownloads() > 0) {
+            auto *poll = new QTimer(this);
+            auto waited = std::make_shared<QElapsedTimer>();
+            waited->start();
+            poll->setInterval(20);
+            connect(poll, &QTimer::timeout, this, [this, poll, waited] {
+                if (RunningDownloads() > 0 && waited->elapsed() < QuitWaitMs)
+                    return;
+                poll->stop();
+                poll->deleteLater();
+                FinishShutDown();
+                close();
+            });
+            poll->start();
+        }
+    }
+    if (RunningDownloads() > 0)
+        return false;
+    FinishShutDown();
+    return true;
+}
+
+void TMainForm::FinishShutDown()
 {
     if (FShutDown)
         return;
     FShutDown = true;
-    ActiveDownloadsUITimer->stop();
-    UpdateProgramCheckDelayTimer->stop();
-    UpdateBackendCheckDelayTimer->stop();
-    DragAndDropDelayTimer->stop();
-    if (FCore->IsBatchDownloadMode)
-        FOps->Downloads->StopAll();
-    for (const TVideoItemPtr &item : FCore->Rows)
-        item->Stop();
-    // Each stopped engine tree is waited for, so nothing outlives the program and every
-    // download has removed its pieces before the folder is emptied.
-    QElapsedTimer waited;
-    waited.start();
-    if (RunningDownloads() > 0) {
-        // The window's own loop runs the engines' ends here; the core never waits.
-        QEventLoop loop;
-        QTimer poll;
-        poll.setInterval(20);
-        connect(&poll, &QTimer::timeout, &loop, [this, &loop, &waited] {
-            if (RunningDownloads() == 0 || waited.elapsed() >= QuitWaitMs)
-                loop.quit();
-        });
-        poll.start();
-        loop.exec();
-    }
     if (FCore->SettingsManager && FCore->SettingsManager->Settings().RestoreSession)
         FOps->Project->SaveSession(SessionFile());
     else if (!SessionFile().isEmpty())
