@@ -266,6 +266,7 @@ void TMainForm::showEvent(QShowEvent *event)
         return;
     FShownOnce = true;
     FCore->ClearTempFolder();
+    TProjectController::RemoveLeftoverSaves(SessionFile());
     StartJob(FCore->ClearOldLogs());
     StartJob(FCore->ClearOldBackendOutputs());
     FStatusPanel0->setText(FCore->VersionText());
