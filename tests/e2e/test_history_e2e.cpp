@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <signal.h>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -351,6 +353,66 @@ private Q_SLOTS:
         const QString said = QString::fromUtf8(again.readAllStandardOutput());
         QVERIFY2(said.contains(QStringLiteral("already been recorded in the archive")), qPrintable(said));
         QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("again.mp4"))));
+    }
+
+    // A damaged history is no empty one: said in plain words with exit 1, by the check too,
+    // and a fresh file takes its place.
+    void damagedHistoryIsSaid()
+    {
+        QVERIFY(QDir().mkpath(AppData()));
+        const QString db = AppData() + QStringLiteral("/history.db");
+        const QString words = QStringLiteral("The download history is damaged: file is not a database "
+                                             "(a copy is kept as history.db.damaged)");
+        for (const QString &command : {QStringLiteral("history"), QStringLiteral("doctor")}) {
+            QFile::remove(db + QStringLiteral(".damaged"));
+            {
+                QFile f(db);
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(QByteArray(8192, 'Z'));
+            }
+            const CliResult r = RunCli({command});
+            QCOMPARE(r.exitCode, 1);
+            QVERIFY2((r.err + r.out).contains(words), qPrintable(r.err + r.out));
+            QVERIFY(QFile::exists(db + QStringLiteral(".damaged")));
+            const CliResult again = RunCli({QStringLiteral("history")});
+            QCOMPARE(again.exitCode, 0);
+            QVERIFY(again.err.isEmpty());
+        }
+    }
+
+    // Ctrl+C during a long import ends it at once with the signal's exit status.
+    void importEndsOnCtrlC()
+    {
+        QTemporaryDir work;
+        const QString archive = work.filePath(QStringLiteral("archive.txt"));
+        {
+            QFile f(archive);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QByteArray chunk;
+            for (int i = 0; i < 3000000; ++i) {
+                chunk += "youtube v" + QByteArray::number(i) + '\n';
+                if (chunk.size() > 1 << 20) {
+                    f.write(chunk);
+                    chunk.clear();
+                }
+            }
+            f.write(chunk);
+        }
+        QProcess p;
+        p.start(CliPath(), {QStringLiteral("history"), QStringLiteral("--import"), archive});
+        QVERIFY(p.waitForStarted());
+        QTest::qWait(1500);
+        QCOMPARE(p.state(), QProcess::Running);
+        QElapsedTimer clock;
+        clock.start();
+        ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+        const CliResult r = Finish(p, 20000);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(r.exitCode, 130);
+        QVERIFY2(r.err.contains(QStringLiteral("Stopped: imported ")), qPrintable(r.err));
+        // What was taken is there and the file is sound.
+        const CliResult list = RunCli({QStringLiteral("history")});
+        QCOMPARE(list.exitCode, 0);
     }
 
     void timerUnitsAreWrittenAndRemoved()

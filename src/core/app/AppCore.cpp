@@ -120,9 +120,11 @@ void TAppCore::OpenHistory()
         return;
     auto history = std::make_shared<THistoryStore>();
     QString error;
-    if (history->Open(THistoryStore::FilePath(AppDataFolder), error))
+    if (history->Open(THistoryStore::FilePath(AppDataFolder), error)) {
+        if (!history->Damage().isEmpty())
+            AddToLog(history->Damage(), ltError);
         History = std::move(history);
-    else
+    } else
         AddToLog(QStringLiteral("The download history cannot be opened: ") + error, ltWarning);
 }
 

@@ -35,6 +35,7 @@
 #include "core/log/FileLogger.h"
 #include "core/download/StatusText.h"
 #include "core/util/Methods.h"
+#include "core/history/HistoryStore.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -275,6 +276,11 @@ void TMainForm::showEvent(QShowEvent *event)
     // A chosen engine that is not installed is told at once (the core has logged it).
     if (!FCore->MissingEngineMessage().isEmpty())
         ShowLogWindow();
+    // A history found damaged was replaced at start: said once, in plain words.
+    if (FCore->History && !FCore->History->Damage().isEmpty()) {
+        const QString damage = FCore->History->Damage();
+        QTimer::singleShot(0, this, [this, damage] { ShowError(damage); });
+    }
     const TSettings &s = FCore->SettingsManager->Settings();
     if (s.RestoreSession && QFileInfo::exists(SessionFile()))
         QTimer::singleShot(0, this, &TMainForm::RestoreLastSession);
