@@ -172,6 +172,8 @@ bool TCliApp::InitCore(const TCliOptions &options, QString &errorMsg)
         return false;
     }
     FOps = std::make_unique<TAppOperations>(*FCore);
+    // No row is shown here: the videos' pictures are not fetched at all.
+    FOps->Adder->WantPictures = false;
     if (!options.items.isEmpty()) {
         // The entries named by their place in the listing, as the engine counts them.
         const QString items = options.items;

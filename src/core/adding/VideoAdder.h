@@ -153,6 +153,9 @@ public:
     // An entry of a playlist (or a line of a batch) could not be added; Name as EntryName
     // gives it. For a summary at the end (the headless program's last line).
     std::function<void(const QString &Name)> EntryFailed;
+    // Rows show their videos' pictures (the settings' "show image" allowing); the headless
+    // program shows none and fetches none.
+    bool WantPictures = true;
     // Pictures asked for and not yet there (the headless program waits for them before it
     // ends; tests look at them).
     int PicturesPending();

@@ -112,7 +112,7 @@ TTask<QString> TVideoAdder::ExtractVideoInfo(QString Link)
         co_return errorMsg;
 
     // The row comes with its picture: one deadline for the whole picture bounds the wait.
-    if (video->ImagePath.isEmpty() && !video->PictureLinks.isEmpty())
+    if (video->ImagePath.isEmpty() && !video->PictureLinks.isEmpty() && WantPictures && Settings().ShowImage)
         video->ImagePath = co_await Pictures().Fetch(video->PictureLinks);
     if (FCore.AbortCurrentProgress)
         co_return QString();
@@ -232,7 +232,7 @@ TPictureFetch &TVideoAdder::Pictures()
 
 void TVideoAdder::FetchPicture(const TVideoInfoPtr &Video)
 {
-    if (!Video || !Video->ImagePath.isEmpty() || Video->PictureLinks.isEmpty())
+    if (!Video || !Video->ImagePath.isEmpty() || Video->PictureLinks.isEmpty() || !WantPictures || !Settings().ShowImage)
         return;
     PicturesPending(); // lets ended fetches go
     auto job = std::make_unique<TVoidJob>();

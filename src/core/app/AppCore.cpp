@@ -337,6 +337,7 @@ QString TAppCore::GetBackendPath(TBackend backend, const QString &current) const
     case bkyoutubedl: return GetEnginePath();
     case bkffmpeg:
     case bkmp4box: return FFMpegPath;
+    case bkfetch: break; // the program's own transfer runs no program
     }
     return current;
 }

@@ -83,12 +83,18 @@ TTask<QString> TPictureFetch::Download(QString Url, QString FilePath, qint64 Dea
         FFetcher(Url, BrowserUserAgent(), FilePath, error);
         co_return error;
     }
+    co_return co_await FetchFile(Url, FilePath, int(std::max<qint64>(1, Deadline - Now())), FAbortFlag);
+}
+
+TTask<QString> TPictureFetch::FetchFile(QString Url, QString FilePath, int DeadlineMs, const std::atomic<bool> *Abort)
+{
+    const qint64 deadline = Now() + std::max(1, DeadlineMs);
     auto transfer = std::make_unique<TTransfer>();
     TTransfer *t = transfer.get();
     t->Downloader.SetMaxBytes(MaxBytes);
-    // Each attempt gets what is left of the picture's one deadline.
-    t->Downloader.SetTimeLimitMs(int(std::max<qint64>(1, Deadline - Now())));
-    t->Downloader.SetAbortFlag(FAbortFlag);
+    // Each attempt gets what is left of the one deadline.
+    t->Downloader.SetTimeLimitMs(std::max(1, DeadlineMs));
+    t->Downloader.SetAbortFlag(Abort);
     try {
         t->Thread = std::thread([t, Url, FilePath] {
             t->Downloader.DownloadToFile(Url, BrowserUserAgent(), FilePath, t->ErrorMsg);
@@ -97,17 +103,22 @@ TTask<QString> TPictureFetch::Download(QString Url, QString FilePath, qint64 Dea
     } catch (const std::exception &e) {
         co_return QString::fromUtf8(e.what());
     }
-    const auto running = [t, Deadline] {
-        if (!t->Done && Now() >= Deadline)
-            t->Downloader.Stop(); // the whole picture's time is up, whatever attempt this is
+    const auto running = [t, deadline] {
+        if (!t->Done && Now() >= deadline)
+            t->Downloader.Stop(); // the whole time is up, whatever attempt this is
         return !t->Done.load();
     };
-    co_await TSuspendWhile(running, FAbortFlag, 20);
+    co_await TSuspendWhile(running, Abort, 20);
     const bool ended = t->Done.load();
-    const QString error = ended ? t->ErrorMsg : QStringLiteral("Aborted");
+    QString error = ended ? t->ErrorMsg : QStringLiteral("Aborted");
+    const bool tooLarge = t->Downloader.TooLarge();
     transfer.reset(); // stops and joins a transfer the abort left running
-    if (ended && !error.isEmpty() && Now() >= Deadline)
-        co_return QStringLiteral("The picture took too long (") + error + QLatin1Char(')');
+    if (tooLarge)
+        error = QStringLiteral("The picture is larger than %1 MB").arg(MaxBytes / (1024 * 1024));
+    else if (!error.isEmpty() && Now() >= deadline)
+        error = QStringLiteral("The picture took longer than %1 s (%2)").arg(DeadlineMs / 1000).arg(error);
+    if (!error.isEmpty())
+        QFile::remove(FilePath);
     co_return error;
 }
 

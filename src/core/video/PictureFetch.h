@@ -44,6 +44,10 @@ public:
     static QStringList Candidates(const QString &Thumbnail);
     static QString BrowserUserAgent();
 
+    // One address into FilePath, at most MaxBytes and DeadlineMs in all (every attempt
+    // included); the error text, empty on success. No file is left on failure.
+    static TTask<QString> FetchFile(QString Url, QString FilePath, int DeadlineMs, const std::atomic<bool> *Abort);
+
     // The shrunk picture's path; empty when no candidate gave one in time.
     TTask<QString> Fetch(QStringList Candidates);
     // Fetches running or waiting for their turn.
