@@ -172,8 +172,9 @@ bool TCliApp::InitCore(const TCliOptions &options, QString &errorMsg)
         return false;
     }
     FOps = std::make_unique<TAppOperations>(*FCore);
-    // No row is shown here: the videos' pictures are not fetched at all.
-    FOps->Adder->WantPictures = false;
+    // No row is shown here: the videos' pictures are fetched only for a project, which
+    // keeps them for the window.
+    FOps->Adder->WantPictures = options.command == TCliOptions::Export;
     if (!options.items.isEmpty()) {
         // The entries named by their place in the listing, as the engine counts them.
         const QString items = options.items;

@@ -145,11 +145,11 @@ TTask<bool> TPictureFetch::Convert(QString WebpPath, qint64 Deadline)
     co_return p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
 }
 
-TTask<QString> TPictureFetch::Fetch(QStringList Candidates)
+TTask<QString> TPictureFetch::Fetch(QStringList Links)
 {
-    if (Candidates.isEmpty())
+    if (Links.isEmpty())
         co_return QString();
-    const QString key = Candidates.first();
+    const QString key = Links.first();
     // Another video asking for the same picture at the same time waits for its answer.
     const auto sameRunning = [this, &key] { return FInFlight.contains(key); };
     const auto known = [this, &key] {
@@ -182,7 +182,7 @@ TTask<QString> TPictureFetch::Fetch(QStringList Candidates)
     Log(QStringLiteral("Fetching the picture ") + key, kInfo);
     const qint64 deadline = Now() + FDeadlineMs;
     const QString dir = QDir(FTempDir).absolutePath();
-    for (const QString &candidate : std::as_const(Candidates)) {
+    for (const QString &candidate : std::as_const(Links)) {
         if (Aborted() || Now() >= deadline)
             break;
         const bool webp = StripUrlQuery(candidate).endsWith(QLatin1String(".webp"), Qt::CaseSensitive);

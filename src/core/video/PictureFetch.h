@@ -49,7 +49,7 @@ public:
     static TTask<QString> FetchFile(QString Url, QString FilePath, int DeadlineMs, const std::atomic<bool> *Abort);
 
     // The shrunk picture's path; empty when no candidate gave one in time.
-    TTask<QString> Fetch(QStringList Candidates);
+    TTask<QString> Fetch(QStringList Links);
     // Fetches running or waiting for their turn.
     int Busy() const { return FWaiting + FRunning; }
 
