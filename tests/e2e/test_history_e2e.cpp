@@ -147,6 +147,39 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 1);
     }
 
+    // Another program holds the history locked for 20 s: the download's record is not
+    // dropped; the program writes it once the file is free, then ends.
+    void lockedHistoryStillGetsTheRecord()
+    {
+        SiteFixture site;
+        if (!site.IsReady())
+            QSKIP(qPrintable(site.ErrorMsg()));
+        QVERIFY(RunCli({QStringLiteral("history")}).exitCode == 0); // the file and its tables
+        QProcess holder;
+        holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        holder.start(QStringLiteral("python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sqlite3,sys,time\n"
+                                     "c=sqlite3.connect(sys.argv[1],isolation_level=None)\n"
+                                     "c.execute('BEGIN EXCLUSIVE')\n"
+                                     "print('held',flush=True)\n"
+                                     "time.sleep(20)\n"
+                                     "c.execute('COMMIT')\n"),
+                      AppData() + QStringLiteral("/history.db")});
+        QVERIFY(holder.waitForReadyRead(10000) && holder.readAll().startsWith("held"));
+        QTemporaryDir out;
+        const QString link = site.Url(QStringLiteral("/clip.mp4"));
+        const CliResult r = RunCli({QStringLiteral("download"), link, QStringLiteral("--output"), out.path()});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(FilesIn(out.path()).size(), 1);
+        QVERIFY2(r.err.contains(QStringLiteral("The download history is held by another program")), qPrintable(r.err));
+        QVERIFY(holder.waitForFinished(30000));
+        const CliResult list = RunCli({QStringLiteral("history")});
+        QCOMPARE(list.exitCode, 0);
+        QVERIFY2(list.out.contains(link), qPrintable(list.out));
+        QVERIFY(!QFileInfo::exists(AppData() + QStringLiteral("/history.db.pending")));
+    }
+
     // Two streams whose links end in the same file name (most HLS playlists are
     // "index.m3u8") are two videos to the history, and the engine's archive still gets
     // the engine's own line for them.

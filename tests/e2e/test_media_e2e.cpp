@@ -414,6 +414,7 @@ private Q_SLOTS:
         clock.start();
         const CliResult r = RunCli({QStringLiteral("download"), FSite->Url(pagePath), QStringLiteral("--output"), out.path()});
         const qint64 took = clock.elapsed();
+        qInfo("bad cover picture (%s): download took %lld ms", endless ? "endless" : "slow", took);
         QVERIFY2(r.exitCode == 0, qPrintable(Said(r).right(4000)));
         QVERIFY2(FSite->Server().RequestCount(name) >= 1, qPrintable(Said(r).right(4000)));
         const QStringList files = FilesIn(out.path());
