@@ -6,15 +6,20 @@
 #include "core/operations/AppOperations.h"
 #include "core/operations/RowChoices.h"
 #include "core/settings/SettingsManager.h"
+#include "core/util/Downloader.h"
+#include "core/video/JsonParser.h"
 #include "core/util/Methods.h"
 #include "platform/FileLock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCryptographicHash>
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -22,6 +27,9 @@ namespace {
 
 constexpr int PollMs = 20;
 constexpr int LockPollMs = 200;
+// A subscription's picture is small: a larger answer is not kept.
+constexpr qint64 kMaxPictureBytes = 4 * 1024 * 1024;
+constexpr int kPictureTimeMs = 20000;
 
 using TListJob = TResultJob<QList<TSubscriptionCheck::TOutcome>>;
 
@@ -47,6 +55,53 @@ TEntryFacts RowFacts(const TVideoItem &Row, TEntryFacts Facts)
 }
 
 } // namespace
+
+QString TSubscriptionSync::PicturePath(const QString &AppDataFolder, const QString &Link)
+{
+    return AppDataFolder + QStringLiteral("/subscription-pictures/")
+           + QString::fromLatin1(QCryptographicHash::hash(Link.trimmed().toUtf8(), QCryptographicHash::Sha1).toHex())
+           + QStringLiteral(".img");
+}
+
+TTask<void> TSubscriptionSync::FetchPictures(QList<QPair<QString, QString>> Pictures)
+{
+    if (Pictures.isEmpty())
+        co_return;
+    const QString folder = FCore.AppDataFolder + QStringLiteral("/subscription-pictures");
+    if (QFileInfo(folder).isSymLink() || !QDir().mkpath(folder))
+        co_return;
+    QList<QPair<QString, QString>> jobs;
+    for (const auto &p : Pictures)
+        jobs.append({PicturePath(FCore.AppDataFolder, p.first), p.second});
+    const QString agent = TJsonParser::BrowserUserAgent();
+    // The fetch ends with the check, also when the check itself is dropped.
+    struct TWorker
+    {
+        std::atomic<bool> Done{false};
+        std::atomic<bool> Stop{false};
+        std::thread Thread;
+        ~TWorker()
+        {
+            Stop = true;
+            if (Thread.joinable())
+                Thread.join();
+        }
+    };
+    auto worker = std::make_unique<TWorker>();
+    TWorker *w = worker.get();
+    w->Thread = std::thread([jobs, agent, w] {
+        for (const auto &job : jobs) {
+            TDownloader d;
+            d.SetMaxBytes(kMaxPictureBytes);
+            d.SetTimeLimitMs(kPictureTimeMs);
+            d.SetAbortFlag(&w->Stop);
+            QString error;
+            d.DownloadToFile(job.second, agent, job.first, error);
+        }
+        w->Done = true;
+    });
+    co_await TSuspendWhile([w] { return !w->Done.load(); }, &FCore.AbortCurrentProgress, PollMs);
+}
 
 TEntryFacts TSubscriptionSync::FactsOf(const TPlaylistEntry &Entry)
 {
@@ -223,6 +278,7 @@ TTask<TSyncCounts> TSubscriptionSync::Run(QList<TSubscription> Subscriptions)
     TSubscriptionCheck check(FCore);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<TTaken> taken;
+    QList<QPair<QString, QString>> pictures;
     for (int i = 0; i < Subscriptions.size() && !FCore.AbortCurrentProgress; ++i) {
         const TSubscription &s = Subscriptions.at(i);
         const TSubscriptionCheck::TOutcome &listed = outcomes.at(i);
@@ -268,6 +324,8 @@ TTask<TSyncCounts> TSubscriptionSync::Run(QList<TSubscription> Subscriptions)
             counts.PassedOver += int(passedOver.size());
         }
         store.SetChecked(s.Link, now, int(pass.Links.size()), picture, title);
+        if (IsValidLink(picture) && (picture != s.Picture || !QFileInfo::exists(PicturePath(FCore.AppDataFolder, s.Link))))
+            pictures.append({s.Link, picture});
         if (pass.Links.isEmpty()) {
             SayLine(QStringLiteral("No new entries in ") + s.Link
                     + (passedOver.isEmpty() ? QString() : QStringLiteral(" (%1 left out by its filters)").arg(passedOver.size())));
@@ -290,6 +348,8 @@ TTask<TSyncCounts> TSubscriptionSync::Run(QList<TSubscription> Subscriptions)
         }
         counts.Failed += int(pass.Links.size()) - int(rows.size());
     }
+
+    co_await FetchPictures(pictures);
 
     // Learned now, an entry may turn out to be one the filters leave out.
     QList<TVideoItemPtr> download;

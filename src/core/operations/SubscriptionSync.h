@@ -56,6 +56,8 @@ public:
     static int ApplyRetention(TSubscriptionStore &Store, const TSubscription &Subscription,
                               const std::function<void(const QString &)> &Say,
                               const QDateTime &Now = QDateTime::currentDateTimeUtc());
+    // Where the picture of a subscription is kept (its listing's, fetched at a check).
+    static QString PicturePath(const QString &AppDataFolder, const QString &Link);
     // The entry's facts as its listing gives them.
     static TEntryFacts FactsOf(const TPlaylistEntry &Entry);
 
@@ -81,6 +83,8 @@ private:
     // Adds the new entries of one subscription as rows; returns the rows.
     TTask<QList<TVideoItemPtr>> AddRows(TSubscription Subscription, TPlaylistEntryList Entries, QStringList Links,
                                         QStringList Titles);
+    // Fetches the pictures (subscription link, address) off the event loop's thread.
+    TTask<void> FetchPictures(QList<QPair<QString, QString>> Pictures);
     // Downloads the rows and waits for their ends.
     TTask<void> Download(QList<TVideoItemPtr> Rows);
 
