@@ -71,21 +71,24 @@ void TPlaylistExtractProcess::BuildListArguments(const QStringList &Links, const
 
 QHash<QString, QStringList> TPlaylistExtractProcess::LinesByLink() const
 {
+    return GroupByLink(FProcess->ConsoleOutput(), QStringList{FVideoLink} + FMoreLinks);
+}
+
+QHash<QString, QStringList> TPlaylistExtractProcess::GroupByLink(const QStringList &Lines, const QStringList &Links)
+{
     // A playlist's entries come before its mark; what follows the last mark belongs to
     // no link that was listed whole.
     QHash<QString, QStringList> byLink;
     QStringList pending;
-    const QStringList links = QStringList{FVideoLink} + FMoreLinks;
-    for (const QString &line : FProcess->ConsoleOutput()) {
+    for (const QString &line : Lines) {
         if (!line.startsWith(kListedMark)) {
             if (line.startsWith(QLatin1Char('{')))
                 pending.append(line);
             continue;
         }
         const QString link = line.mid(kListedMark.size()).trimmed();
-        if (links.contains(link)) {
+        if (Links.contains(link))
             byLink[link] += pending;
-        }
         pending.clear();
     }
     return byLink;

@@ -31,6 +31,8 @@ public:
     // The output lines of each link of a run over several, by the link as given; a link
     // the engine could not list has no element.
     QHash<QString, QStringList> LinesByLink() const;
+    // The same for the output lines of a run over Links.
+    static QHash<QString, QStringList> GroupByLink(const QStringList &Lines, const QStringList &Links);
     // The entries of lines of a listing, as Entries, Ids, Titles and Keys give them.
     static TPlaylistEntryList EntriesOf(const QStringList &Lines);
     static QList<QPair<QString, QString>> KeysOf(const QStringList &Lines);
