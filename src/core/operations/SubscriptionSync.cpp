@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QCryptographicHash>
 #include <QSet>
 
@@ -160,14 +161,9 @@ TTask<QList<TVideoItemPtr>> TSubscriptionSync::AddRows(TSubscription Subscriptio
 {
     QList<TVideoItemPtr> rows;
     // This subscription's folder for its downloads.
-    const QString folder = TSubscriptionCheck::Folder(Subscription, FCore.SettingsManager->Settings().OutputFolderPath);
-    QString error = FCore.OutputFolderProblem(folder);
-    if (error.isEmpty() && !QDir().mkpath(folder))
-        error = QStringLiteral("Unable to create output folder ") + folder;
-    if (!error.isEmpty()) {
-        ProblemLine(error);
+    const QString folder = FolderOf(Subscription);
+    if (folder.isEmpty())
         co_return rows;
-    }
     QSet<const TVideoItem *> before;
     for (const TVideoItemPtr &row : FCore.Rows)
         before.insert(row.get());
@@ -186,24 +182,104 @@ TTask<QList<TVideoItemPtr>> TSubscriptionSync::AddRows(TSubscription Subscriptio
     for (const TVideoItemPtr &row : FCore.Rows)
         if (!before.contains(row.get()))
             rows.append(row);
+    PrepareRows(Subscription, folder, rows);
+    co_return rows;
+}
+
+void TSubscriptionSync::PrepareRows(const TSubscription &Subscription, const QString &Folder, QList<TVideoItemPtr> &Rows)
+{
     // In the default output folder a subscription's files go to the playlist's own
     // sub-folder, numbered; a folder of its own takes them as they are named.
     TRowChoices choices;
     choices.Format = Subscription.Format;
     choices.Subtitle = Subscription.Subtitle;
     choices.Convert = Subscription.Convert;
-    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
-        const TVideoItemPtr row = rows.at(i);
-        row->OwnFolder = TVideoItem::TOwnFolder{folder, TSubscriptionCheck::UsesPlaylistFolder(Subscription)};
+    for (qsizetype i = Rows.size() - 1; i >= 0; --i) {
+        const TVideoItemPtr row = Rows.at(i);
+        row->OwnFolder = TVideoItem::TOwnFolder{Folder, TSubscriptionCheck::UsesPlaylistFolder(Subscription)};
         const int index = FCore.Rows.IndexOf(row);
         const QString problem = index < 0 ? QString() : ApplyRowChoices(FCore, FOps, index, choices);
         if (!problem.isEmpty()) {
             ProblemLine(QStringLiteral("%1: %2").arg(row->Video() ? row->Video()->Title : QString(), problem));
             FOps.Downloads->DeleteVideoUIItem(index);
-            rows.removeAt(i);
+            Rows.removeAt(i);
         }
     }
-    co_return rows;
+}
+
+QString TSubscriptionSync::FolderOf(const TSubscription &Subscription)
+{
+    const QString folder = TSubscriptionCheck::Folder(Subscription, FCore.SettingsManager->Settings().OutputFolderPath);
+    QString error = FCore.OutputFolderProblem(folder);
+    if (error.isEmpty() && !QDir().mkpath(folder))
+        error = QStringLiteral("Unable to create output folder ") + folder;
+    if (!error.isEmpty()) {
+        ProblemLine(error);
+        return QString();
+    }
+    return folder;
+}
+
+TTask<QList<TSubscriptionSync::TTaken>> TSubscriptionSync::AddTogether(QList<TSubscription> Subscriptions,
+                                                                          QList<TPending> Pending)
+{
+    // One learning of every new entry of every subscription, in the slots' stride; each
+    // row then takes what its listing said (the feed's title, its place) and its
+    // subscription's choices.
+    QList<TTaken> taken;
+    QStringList links;
+    QStringList titles;
+    QHash<QString, QPair<int, TPlaylistEntry>> byKey;
+    QHash<int, QString> folders;
+    for (const TPending &p : Pending) {
+        const QString folder = FolderOf(Subscriptions.at(p.Subscription));
+        if (folder.isEmpty())
+            continue;
+        folders.insert(p.Subscription, folder);
+        for (int k = 0; k < p.Links.size(); ++k) {
+            links.append(p.Links.at(k));
+            titles.append(p.Titles.value(k));
+            TPlaylistEntry entry = k < p.Entries.size() ? p.Entries.at(k) : TPlaylistEntry();
+            if (entry.Link.isEmpty()) {
+                entry.Link = p.Links.at(k);
+                entry.Title = p.Titles.value(k);
+            }
+            if (entry.PlaylistTitle.trimmed().isEmpty())
+                entry.PlaylistTitle = Subscriptions.at(p.Subscription).Title;
+            byKey.insert(TVideoAdder::SameLinkKey(p.Links.at(k)), {p.Subscription, entry});
+        }
+    }
+    if (links.isEmpty())
+        co_return taken;
+    QSet<const TVideoItem *> before;
+    for (const TVideoItemPtr &row : FCore.Rows)
+        before.insert(row.get());
+    auto pick = std::move(FOps.Adder->PickEntries);
+    FOps.Adder->PickEntries = nullptr;
+    co_await FOps.Adder->AddVideoIds(links, titles);
+    FOps.Adder->PickEntries = std::move(pick);
+    QHash<int, QList<TVideoItemPtr>> rowsOf;
+    for (const TVideoItemPtr &row : FCore.Rows) {
+        if (before.contains(row.get()) || !row->Video())
+            continue;
+        const auto it = byKey.constFind(TVideoAdder::SameLinkKey(row->Video()->Url));
+        if (it == byKey.constEnd())
+            continue;
+        TVideoAdder::ApplyListing(*row->Video(), it->second);
+        row->NotifyChanged();
+        rowsOf[it->first].append(row);
+    }
+    for (auto it = rowsOf.begin(); it != rowsOf.end(); ++it) {
+        PrepareRows(Subscriptions.at(it.key()), folders.value(it.key()), it.value());
+        for (const TVideoItemPtr &row : it.value()) {
+            TTaken t;
+            t.Subscription = it.key();
+            t.Row = row;
+            t.Entry = byKey.value(TVideoAdder::SameLinkKey(row->Video()->Url)).second;
+            taken.append(t);
+        }
+    }
+    co_return taken;
 }
 
 TTask<void> TSubscriptionSync::Download(QList<TVideoItemPtr> Rows)
@@ -278,6 +354,8 @@ TTask<TSyncCounts> TSubscriptionSync::Run(QList<TSubscription> Subscriptions)
     TSubscriptionCheck check(FCore);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<TTaken> taken;
+    QList<TPending> pending;
+    int expected = 0;
     QList<QPair<QString, QString>> pictures;
     for (int i = 0; i < Subscriptions.size() && !FCore.AbortCurrentProgress; ++i) {
         const TSubscription &s = Subscriptions.at(i);
@@ -332,6 +410,11 @@ TTask<TSyncCounts> TSubscriptionSync::Run(QList<TSubscription> Subscriptions)
             continue;
         }
         SayLine(Entries(int(pass.Links.size())) + QStringLiteral(" in ") + s.Link);
+        expected += int(pass.Links.size());
+        if (!FOps.Adder->ListingFirst) {
+            pending.append(TPending{i, pass.Links, pass.Titles, pass.Entries});
+            continue;
+        }
         const QList<TVideoItemPtr> rows = co_await AddRows(s, pass.Entries, pass.Links, pass.Titles);
         for (const TVideoItemPtr &row : rows) {
             TTaken t;
@@ -346,8 +429,11 @@ TTask<TSyncCounts> TSubscriptionSync::Run(QList<TSubscription> Subscriptions)
                 }
             taken.append(t);
         }
-        counts.Failed += int(pass.Links.size()) - int(rows.size());
     }
+    if (!pending.isEmpty())
+        taken += co_await AddTogether(Subscriptions, pending);
+    // What could not be added (or could not take its subscription's choices) failed.
+    counts.Failed += std::max(0, expected - int(taken.size()));
 
     co_await FetchPictures(pictures);
 

@@ -68,6 +68,14 @@ private:
         TVideoItemPtr Row;
         TPlaylistEntry Entry;
     };
+    // New entries of one subscription still to be added.
+    struct TPending
+    {
+        int Subscription = 0;
+        QStringList Links;
+        QStringList Titles;
+        TPlaylistEntryList Entries;
+    };
     void SayLine(const QString &Line) const
     {
         if (Say)
@@ -85,6 +93,13 @@ private:
                                         QStringList Titles);
     // Fetches the pictures (subscription link, address) off the event loop's thread.
     TTask<void> FetchPictures(QList<QPair<QString, QString>> Pictures);
+    // The new entries of every subscription learned together (the headless program, which
+    // learns before it adds); rows with their subscription's listing, choices and folder.
+    TTask<QList<TTaken>> AddTogether(QList<TSubscription> Subscriptions, QList<TPending> Pending);
+    // The subscription's folder, made when missing; empty (after saying why) when unusable.
+    QString FolderOf(const TSubscription &Subscription);
+    // Gives the rows the subscription's folder and choices; rows that cannot take them go.
+    void PrepareRows(const TSubscription &Subscription, const QString &Folder, QList<TVideoItemPtr> &Rows);
     // Downloads the rows and waits for their ends.
     TTask<void> Download(QList<TVideoItemPtr> Rows);
 
