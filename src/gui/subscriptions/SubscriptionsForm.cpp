@@ -192,6 +192,8 @@ TSubscriptionsForm::~TSubscriptionsForm()
         StopCheck();
     FCheck.reset();
     FSync.reset();
+    // A check dropped in the middle of its batch leaves "Download All" to every row again.
+    FOps.Downloads->BatchTakes = nullptr;
 }
 
 QString TSubscriptionsForm::SyncProgram()

@@ -147,9 +147,9 @@ void TMainForm::CreateMenus()
     a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
     a = LinksMenu->addAction(QStringLiteral("Paste Pla&ylist"), this, &TMainForm::PastePlaylistClick);
     a->setObjectName(QStringLiteral("PastePlaylistAction"));
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
     a = LinksMenu->addAction(QStringLiteral("Subscribe to Pasted Playlist"), this, &TMainForm::SubscribePastedClick);
     a->setObjectName(QStringLiteral("SubscribePastedAction"));
-    a->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
     QMenu *add = LinksMenu->addMenu(QStringLiteral("&Add"));
     add->setObjectName(QStringLiteral("AddMenu"));
     add->addAction(QStringLiteral("Add &Single Link"), this, &TMainForm::AddSingleLinkClick);
