@@ -35,20 +35,18 @@ bool TSubscriptionFilter::HasEntryRules() const
     return NoShorts || NoLives || MinSeconds > 0 || MaxSeconds > 0 || After.isValid() || !Words.isEmpty();
 }
 
-QString TSubscriptionFilter::Rejects(const TEntryFacts &Entry, bool Final) const
+QString TSubscriptionFilter::Rejects(const TEntryFacts &Entry) const
 {
     if (NoShorts && IsShort(Entry))
         return QStringLiteral("a Short");
     if (NoLives && IsLive(Entry))
         return QStringLiteral("a live stream");
-    if (MinSeconds > 0 && (Entry.Duration > 0 || Final) && Entry.Duration < MinSeconds)
-        return Entry.Duration > 0 ? QStringLiteral("shorter than ") + TimeRange::ClockText(MinSeconds)
-                                  : QStringLiteral("of unknown length");
+    if (MinSeconds > 0 && Entry.Duration > 0 && Entry.Duration < MinSeconds)
+        return QStringLiteral("shorter than ") + TimeRange::ClockText(MinSeconds);
     if (MaxSeconds > 0 && Entry.Duration > MaxSeconds)
         return QStringLiteral("longer than ") + TimeRange::ClockText(MaxSeconds);
-    if (After.isValid() && (Entry.Uploaded.isValid() || Final) && !(Entry.Uploaded >= After))
-        return Entry.Uploaded.isValid() ? QStringLiteral("uploaded before ") + After.toString(Qt::ISODate)
-                                        : QStringLiteral("of unknown date");
+    if (After.isValid() && Entry.Uploaded.isValid() && Entry.Uploaded < After)
+        return QStringLiteral("uploaded before ") + After.toString(Qt::ISODate);
     for (const QString &word : Words) {
         if (word.startsWith(QLatin1Char('-')) && word.size() > 1) {
             if (TitleHas(Entry.Title, word.mid(1)))
@@ -165,17 +163,13 @@ bool TSubscriptionFilter::SetOption(const QString &Name, const QString &Value, Q
         NoShorts = true;
     else if (Name == QLatin1String("--no-lives"))
         NoLives = true;
-    else if (Name == QLatin1String("--min-duration"))
-    {
+    else if (Name == QLatin1String("--min-duration")) {
         if (!clock(MinSeconds))
             return false;
-    }
-    else if (Name == QLatin1String("--max-duration"))
-    {
+    } else if (Name == QLatin1String("--max-duration")) {
         if (!clock(MaxSeconds))
             return false;
-    }
-    else if (Name == QLatin1String("--after")) {
+    } else if (Name == QLatin1String("--after")) {
         After = ParseDate(Value);
         if (!After.isValid()) {
             ErrorMsg = QStringLiteral("--after needs a date such as 2025-01-31");
@@ -190,17 +184,13 @@ bool TSubscriptionFilter::SetOption(const QString &Name, const QString &Value, Q
         Words.clear();
         for (const QString &w : words)
             Words.append(w.left(kMaxWordLength));
-    } else if (Name == QLatin1String("--keep-last"))
-    {
+    } else if (Name == QLatin1String("--keep-last")) {
         if (!count(KeepCount))
             return false;
-    }
-    else if (Name == QLatin1String("--keep-days"))
-    {
+    } else if (Name == QLatin1String("--keep-days")) {
         if (!count(KeepDays))
             return false;
-    }
-    else {
+    } else {
         ErrorMsg = QStringLiteral("unknown filter ") + Name;
         return false;
     }

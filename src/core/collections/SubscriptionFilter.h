@@ -37,9 +37,8 @@ struct TSubscriptionFilter
     bool HasRetention() const { return KeepCount > 0 || KeepDays > 0; }
 
     // Why the entry does not pass ("a Short", "shorter than 2:00"...); empty when it passes
-    // on what is known. Final: every fact is known, so an unknown length or date fails
-    // a rule that needs it.
-    QString Rejects(const TEntryFacts &Entry, bool Final = false) const;
+    // on what is known (a rule on a fact not known lets it through).
+    QString Rejects(const TEntryFacts &Entry) const;
 
     QJsonObject ToJson() const;
     static TSubscriptionFilter FromJson(const QJsonObject &Json);
