@@ -1300,8 +1300,8 @@ class Bench:
         few_root = self.out_dir("sync-few")
         few_env.update(XDG_DATA_HOME=os.path.join(few_root, "data"))
         os.makedirs(os.path.join(few_root, "data", "MorvaneVideoDownloader"), exist_ok=True)
-        shutil.copy(os.path.join(self.engine_prefix, "settings.ini"),
-                    os.path.join(few_root, "data", "MorvaneVideoDownloader", "settings.ini"))
+        for name in ("settings.ini", "yt-dlp"):
+            shutil.copy(os.path.join(self.engine_prefix, name), os.path.join(few_root, "data", "MorvaneVideoDownloader", name))
         for url in few:
             run([self.morvane, "subscribe", url, "--output", out, "--from-now"], few_env)
         few_runs = [run([self.morvane, "sync", "--parallel", str(slots)], few_env) for _ in range(self.runs)]

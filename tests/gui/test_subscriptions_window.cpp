@@ -19,6 +19,8 @@
 #include "core/collections/SubscriptionStore.h"
 #include "core/collections/SyncTimer.h"
 #include "core/history/HistoryStore.h"
+#include "core/adding/VideoAdder.h"
+#include "core/operations/AppOperations.h"
 #include "core/settings/SettingsManager.h"
 
 #include <QAction>
@@ -177,6 +179,21 @@ private Q_SLOTS:
         QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("My feed"));
         QCOMPARE(list->model()->index(0, 5).data().toString(), QStringLiteral("\"-second\", keep 5"));
 
+        // A row of the user's own waits for its own "Download All".
+        auto mine = std::make_shared<TVideoInfo>();
+        mine->Title = QStringLiteral("Mine");
+        mine->Url = FSite->Url(QStringLiteral("/clip.mp4"));
+        Main().Adder().ChooseDefaults(*mine);
+        TVideoItem *users = Main().Adder().CreateVideoRow(mine);
+        QVERIFY(users);
+        const auto stateOfUsers = [this, users] {
+            for (const TRowPtr &row : RowsOf(Main()))
+                if (row->Item() == users)
+                    return row->StateText();
+            return QStringLiteral("(gone)");
+        };
+        const QString usersState = stateOfUsers();
+
         auto *check = form->findChild<QPushButton *>(QStringLiteral("CheckBtn"));
         QCOMPARE(check->text(), QStringLiteral("Check now"));
         check->click();
@@ -190,11 +207,15 @@ private Q_SLOTS:
         // The entries that passed are rows of the main list, downloaded into the folder.
         QStringList titles;
         for (const TRowPtr &row : RowsOf(Main()))
-            titles.append(row->Item()->Video()->Title);
+            if (row->Item() != users)
+                titles.append(row->Item()->Video()->Title);
         titles.sort();
         QCOMPARE(titles, (QStringList{QStringLiteral("First episode"), QStringLiteral("Third episode")}));
         for (const TRowPtr &row : RowsOf(Main()))
-            QVERIFY2(row->Item()->IsDone(), qPrintable(row->StateText()));
+            if (row->Item() != users)
+                QVERIFY2(row->Item()->IsDone(), qPrintable(row->StateText()));
+        QVERIFY(!users->IsDone() && users->State() == tdsIdle && !users->DownloadProcess());
+        QCOMPARE(stateOfUsers(), usersState);
         const QStringList files = FilesIn(own.path());
         QCOMPARE(files.size(), 2);
         QVERIFY2(files.filter(QStringLiteral("Second")).isEmpty(), qPrintable(files.join(QLatin1Char(','))));
