@@ -271,7 +271,7 @@ private Q_SLOTS:
         QVERIFY(daily->isChecked());
         QVERIFY(form->List()->model()->index(0, 8).data().toString() != QStringLiteral("Not scheduled"));
         QVERIFY2(form->OutputText().contains(QStringLiteral("systemctl --user")), qPrintable(form->OutputText()));
-        Screenshot(form, QStringLiteral("subscriptions"));
+        Screenshot(form, QStringLiteral("subscriptions-timer"));
         daily->click();
         QVERIFY(!QFile::exists(timer) && !QFile::exists(service));
         QCOMPARE(form->List()->model()->index(0, 8).data().toString(), QStringLiteral("Not scheduled"));

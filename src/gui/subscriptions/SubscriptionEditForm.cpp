@@ -170,7 +170,7 @@ TSubscriptionEditForm::TSubscriptionEditForm(TAppCore &core, const TSubscription
 
     // A field changed: the last complaint no longer holds.
     for (QLineEdit *edit : {FMinLength, FMaxLength, FWords})
-        connect(edit, &QLineEdit::textEdited, FError, &QWidget::hide);
+        connect(edit, &QLineEdit::textChanged, FError, &QWidget::hide);
     connect(browse, &QPushButton::clicked, this, &TSubscriptionEditForm::BrowseClick);
     connect(buttons, &QDialogButtonBox::accepted, this, &TSubscriptionEditForm::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

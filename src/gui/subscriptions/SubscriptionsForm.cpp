@@ -140,9 +140,9 @@ TSubscriptionsForm::TSubscriptionsForm(TAppCore &core, TAppOperations &ops)
     RecordTable::FitColumn(FList, scNew, {QStringLiteral("9999")});
     RecordTable::FitColumn(FList, scSubtitle, {QStringLiteral("No subtitles")});
     RecordTable::FitColumn(FList, scConvert, {QStringLiteral("Do not convert")});
-    FList->setColumnWidth(scFormat, 110);
-    FList->setColumnWidth(scFolder, 170);
-    FList->setColumnWidth(scFilters, 150);
+    FList->setColumnWidth(scFormat, 100);
+    FList->setColumnWidth(scFolder, 150);
+    FList->setColumnWidth(scFilters, 130);
     RecordTable::StretchColumn(FList, scTitle);
 
     FOutput = new QPlainTextEdit(this);
@@ -168,7 +168,7 @@ TSubscriptionsForm::TSubscriptionsForm(TAppCore &core, TAppOperations &ops)
     layout->addWidget(FList, 3);
     layout->addWidget(FOutput, 2);
     layout->addLayout(buttons);
-    resize(1100, 480);
+    resize(1200, 480);
 
     connect(FEditBtn, &QPushButton::clicked, this, [this] { EditSelected(); });
     connect(FList, &QTableView::doubleClicked, this, [this] { EditSelected(); });
