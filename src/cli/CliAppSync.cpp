@@ -69,6 +69,7 @@ int TCliApp::RunSync(const TCliOptions &options)
     sync.Parallel = parallel;
     sync.Say = [this](const QString &line) { PrintErr(line); };
     sync.Problem = [this](const QString &line) { PrintErr(QStringLiteral("error: ") + line); };
+    sync.ListingFailed = [this](const QString &link, const QString &error) { PrintAddFailure(error, link); };
     const TSyncCounts counts = AwaitTask(sync.Run(subscriptions));
     FProgress->Flush();
     return Summary(counts.Success, counts.Failed, counts.Skipped);

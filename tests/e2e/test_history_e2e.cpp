@@ -277,7 +277,8 @@ private Q_SLOTS:
         QCOMPARE(listingRuns() - before, 3);
         for (const QString &feed : feeds)
             QVERIFY2(r.err.contains(QStringLiteral("No new entries in ") + feed), qPrintable(r.err));
-        QVERIFY2(r.err.contains(broken + QStringLiteral(": ERROR:")) && r.err.contains(QStringLiteral("404")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral(" ") + broken + QLatin1Char('\n')) && r.err.contains(QStringLiteral("404")),
+                 qPrintable(r.err));
         QVERIFY(FilesIn(out.path()).isEmpty());
         for (const QString &feed : feeds + QStringList{broken})
             QCOMPARE(RunCli({QStringLiteral("unsubscribe"), feed}).exitCode, 0);

@@ -3,6 +3,7 @@
 #include "core/app/AppCore.h"
 #include "core/batch/DownloadsController.h"
 #include "core/download/CommandLine.h"
+#include "core/engine/FailureReason.h"
 #include "core/operations/AppOperations.h"
 #include "core/operations/RowChoices.h"
 #include "core/settings/SettingsManager.h"
@@ -361,7 +362,15 @@ TTask<TSyncCounts> TSubscriptionSync::Run(QList<TSubscription> Subscriptions)
         const TSubscription &s = Subscriptions.at(i);
         const TSubscriptionCheck::TOutcome &listed = outcomes.at(i);
         if (!listed.Ok) {
-            ProblemLine(s.Link + QStringLiteral(": ") + listed.ErrorMsg);
+            if (ListingFailed) {
+                ListingFailed(s.Link, listed.ErrorMsg);
+            } else {
+                // Plain words first; the engine's own line below for details.
+                const QString plain = FailureReason::PlainWords(listed.ErrorMsg);
+                ProblemLine(plain + QLatin1Char(' ') + s.Link);
+                if (plain != listed.ErrorMsg.trimmed())
+                    SayLine(QStringLiteral("  ") + listed.ErrorMsg.trimmed());
+            }
             ++counts.Failed;
             continue;
         }

@@ -38,6 +38,8 @@ public:
     std::function<void(const QString &Line)> Say;
     // What went wrong, a line at a time (a subscription that cannot be listed).
     std::function<void(const QString &Line)> Problem;
+    // A subscription could not be listed (the engine's reason); unset: said through Problem.
+    std::function<void(const QString &Link, const QString &ErrorMsg)> ListingFailed;
     // Extra engine arguments for the listing run over these links (pacing of a site);
     // unset: none.
     std::function<QStringList(const QStringList &Links)> ListingArguments;

@@ -474,7 +474,8 @@ void TMainForm::CheckSubscriptionsClick()
     SubscriptionsClick();
     if (FSubscriptionsForm->List()->model()->rowCount() == 0) {
         TMessageBoxes::Info(this, QStringLiteral("Subscriptions"),
-                            QStringLiteral("No subscriptions yet: \"Subscribe\" in the playlist dialog follows a playlist."));
+                            QStringLiteral("No subscriptions yet: \"Subscribe to Pasted Playlist\", \"Subscribe\" in the "
+                                           "playlist dialogs or in the drop menu follows a playlist."));
         return;
     }
     FSubscriptionsForm->CheckSubscriptions();
