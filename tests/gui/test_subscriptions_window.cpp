@@ -8,6 +8,13 @@
 #include "RowProbe.h"
 #include "SiteFixture.h"
 #include "TestEnv.h"
+#include "core/adding/VideoAdder.h"
+#include "core/app/AppCore.h"
+#include "core/collections/SubscriptionStore.h"
+#include "core/collections/SyncTimer.h"
+#include "core/history/HistoryStore.h"
+#include "core/operations/AppOperations.h"
+#include "core/settings/SettingsManager.h"
 #include "gui/dialogs/PlaylistPicker.h"
 #include "gui/history/HistoryForm.h"
 #include "gui/subscriptions/SubscriptionEditForm.h"
@@ -15,13 +22,6 @@
 #include "gui/widgets/Skin.h"
 #include "gui/window/AppWindows.h"
 #include "gui/window/MainForm.h"
-#include "core/app/AppCore.h"
-#include "core/collections/SubscriptionStore.h"
-#include "core/collections/SyncTimer.h"
-#include "core/history/HistoryStore.h"
-#include "core/adding/VideoAdder.h"
-#include "core/operations/AppOperations.h"
-#include "core/settings/SettingsManager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,7 +67,8 @@ class TestSubscriptionsWindow : public QObject
         for (int skin : {0, 1}) {
             TSkin::Apply(skin);
             QTest::qWait(50);
-            window->grab().save(QDir(dir).filePath(name + (skin ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
+            window->grab().save(
+                QDir(dir).filePath(name + (skin ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
         }
         TSkin::Apply(0);
     }
@@ -233,7 +234,8 @@ private Q_SLOTS:
         // Nothing new: the left-out entry is not offered again either.
         check->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form->IsChecking(), 60000);
-        QVERIFY2(form->OutputText().contains(QStringLiteral("No new entries in ") + feed), qPrintable(form->OutputText()));
+        QVERIFY2(form->OutputText().contains(QStringLiteral("No new entries in ") + feed),
+                 qPrintable(form->OutputText()));
         QCOMPARE(list->model()->index(0, 7).data().toString(), QStringLiteral("0"));
         QCOMPARE(FilesIn(own.path()).size(), 2);
         form->close();
@@ -256,7 +258,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(form));
         form->CheckSubscriptions();
         QTRY_VERIFY_WITH_TIMEOUT(!form->IsChecking(), 60000);
-        QVERIFY2(form->OutputText().contains(QStringLiteral("3 left out by its filters")), qPrintable(form->OutputText()));
+        QVERIFY2(form->OutputText().contains(QStringLiteral("3 left out by its filters")),
+                 qPrintable(form->OutputText()));
         QVERIFY(Core().Rows.IsEmpty());
         QCOMPARE(form->List()->model()->index(0, 0).data().toString(), QStringLiteral("Media feed"));
         QVERIFY(!form->List()->model()->index(0, 0).data(Qt::DecorationRole).value<QPixmap>().isNull());
@@ -317,7 +320,8 @@ private Q_SLOTS:
         const int rows = Core().Rows.Count();
         form->CheckSubscriptions();
         QTRY_VERIFY_WITH_TIMEOUT(!form->IsChecking(), 60000);
-        QVERIFY2(form->OutputText().contains(QStringLiteral("No new entries in ") + feed), qPrintable(form->OutputText()));
+        QVERIFY2(form->OutputText().contains(QStringLiteral("No new entries in ") + feed),
+                 qPrintable(form->OutputText()));
         QCOMPARE(Core().Rows.Count(), rows);
         form->close();
         QVERIFY(store.Remove(feed));

@@ -14,7 +14,7 @@ bool IsShort(const TEntryFacts &Entry)
 bool IsLive(const TEntryFacts &Entry)
 {
     return Entry.LiveStatus == QLatin1String("is_live") || Entry.LiveStatus == QLatin1String("was_live")
-        || Entry.LiveStatus == QLatin1String("is_upcoming") || Entry.LiveStatus == QLatin1String("post_live");
+           || Entry.LiveStatus == QLatin1String("is_upcoming") || Entry.LiveStatus == QLatin1String("post_live");
 }
 
 // A title of words is matched on whole text, case not counting; a word needs no spaces
@@ -119,8 +119,8 @@ QString TSubscriptionFilter::Summary() const
 
 QStringList TSubscriptionFilter::OptionNames()
 {
-    return {QStringLiteral("--no-shorts"),    QStringLiteral("--no-lives"),    QStringLiteral("--min-duration"),
-            QStringLiteral("--max-duration"), QStringLiteral("--after"),       QStringLiteral("--title-words"),
+    return {QStringLiteral("--no-shorts"),    QStringLiteral("--no-lives"), QStringLiteral("--min-duration"),
+            QStringLiteral("--max-duration"), QStringLiteral("--after"),    QStringLiteral("--title-words"),
             QStringLiteral("--keep-last"),    QStringLiteral("--keep-days")};
 }
 

@@ -11,9 +11,9 @@ struct TEntryFacts
 {
     QString Title;
     QString Link;
-    qint64 Duration = 0;   // seconds; 0: not known
-    QDate Uploaded;        // invalid: not known
-    QString LiveStatus;    // the engine's "live_status" ("is_live", "was_live", ...); empty: not known
+    qint64 Duration = 0; // seconds; 0: not known
+    QDate Uploaded;      // invalid: not known
+    QString LiveStatus;  // the engine's "live_status" ("is_live", "was_live", ...); empty: not known
 };
 
 // Which entries of a subscription are downloaded (kinds, length, upload date, words of
@@ -21,7 +21,7 @@ struct TEntryFacts
 struct TSubscriptionFilter
 {
     bool NoShorts = false;
-    bool NoLives = false; // streams that are, were or will be live
+    bool NoLives = false;  // streams that are, were or will be live
     qint64 MinSeconds = 0; // 0: no lower bound
     qint64 MaxSeconds = 0; // 0: no upper bound
     QDate After;           // uploaded on or after; invalid: any date

@@ -8,21 +8,21 @@
 #include "core/operations/RowChoices.h"
 #include "core/settings/SettingsManager.h"
 #include "core/util/Downloader.h"
-#include "core/video/JsonParser.h"
 #include "core/util/Methods.h"
+#include "core/video/JsonParser.h"
 #include "platform/FileLock.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QCryptographicHash>
 #include <QSet>
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -187,7 +187,8 @@ TTask<QList<TVideoItemPtr>> TSubscriptionSync::AddRows(TSubscription Subscriptio
     co_return rows;
 }
 
-void TSubscriptionSync::PrepareRows(const TSubscription &Subscription, const QString &Folder, QList<TVideoItemPtr> &Rows)
+void TSubscriptionSync::PrepareRows(const TSubscription &Subscription, const QString &Folder,
+                                    QList<TVideoItemPtr> &Rows)
 {
     // In the default output folder a subscription's files go to the playlist's own
     // sub-folder, numbered; a folder of its own takes them as they are named.
@@ -222,7 +223,7 @@ QString TSubscriptionSync::FolderOf(const TSubscription &Subscription)
 }
 
 TTask<QList<TSubscriptionSync::TTaken>> TSubscriptionSync::AddTogether(QList<TSubscription> Subscriptions,
-                                                                          QList<TPending> Pending)
+                                                                       QList<TPending> Pending)
 {
     // One learning of every new entry of every subscription, in the slots' stride; each
     // row then takes what its listing said (the feed's title, its place) and its
@@ -411,11 +412,13 @@ TTask<TSyncCounts> TSubscriptionSync::Run(QList<TSubscription> Subscriptions)
             counts.PassedOver += int(passedOver.size());
         }
         store.SetChecked(s.Link, now, int(pass.Links.size()), picture, title);
-        if (IsValidLink(picture) && (picture != s.Picture || !QFileInfo::exists(PicturePath(FCore.AppDataFolder, s.Link))))
+        if (IsValidLink(picture)
+            && (picture != s.Picture || !QFileInfo::exists(PicturePath(FCore.AppDataFolder, s.Link))))
             pictures.append({s.Link, picture});
         if (pass.Links.isEmpty()) {
             SayLine(QStringLiteral("No new entries in ") + s.Link
-                    + (passedOver.isEmpty() ? QString() : QStringLiteral(" (%1 left out by its filters)").arg(passedOver.size())));
+                    + (passedOver.isEmpty() ? QString()
+                                            : QStringLiteral(" (%1 left out by its filters)").arg(passedOver.size())));
             continue;
         }
         SayLine(Entries(int(pass.Links.size())) + QStringLiteral(" in ") + s.Link);
@@ -431,8 +434,9 @@ TTask<TSyncCounts> TSubscriptionSync::Run(QList<TSubscription> Subscriptions)
             t.Row = row;
             // The listing's entry of the row: the same address.
             for (const TPlaylistEntry &e : pass.Entries)
-                if (row->Video() && (e.Link == row->Video()->Url || TVideoAdder::SameLinkKey(e.Link) ==
-                                                                         TVideoAdder::SameLinkKey(row->Video()->Url))) {
+                if (row->Video()
+                    && (e.Link == row->Video()->Url
+                        || TVideoAdder::SameLinkKey(e.Link) == TVideoAdder::SameLinkKey(row->Video()->Url))) {
                     t.Entry = e;
                     break;
                 }
@@ -454,7 +458,8 @@ TTask<TSyncCounts> TSubscriptionSync::Run(QList<TSubscription> Subscriptions)
             co_await FOps.Downloads->LearnDetails(t.Row);
             const QString reason = s.Filter.Rejects(RowFacts(*t.Row, FactsOf(t.Entry)));
             if (!reason.isEmpty()) {
-                SayLine(QStringLiteral("Left out (%1): %2").arg(reason, t.Row->Video() ? t.Row->Video()->Title : QString()));
+                SayLine(QStringLiteral("Left out (%1): %2")
+                            .arg(reason, t.Row->Video() ? t.Row->Video()->Title : QString()));
                 QString ignored;
                 store.MarkSeen(s.Link, {t.Entry.Link.isEmpty() ? t.Row->Video()->Url : t.Entry.Link}, ignored);
                 ++counts.PassedOver;

@@ -32,7 +32,10 @@ struct TSyncCounts
 class TSubscriptionSync
 {
 public:
-    TSubscriptionSync(TAppCore &Core, TAppOperations &Ops) : FCore(Core), FOps(Ops) {}
+    TSubscriptionSync(TAppCore &Core, TAppOperations &Ops)
+        : FCore(Core)
+        , FOps(Ops)
+    {}
 
     // What the check is doing, a line at a time ("Checking ...", "2 new entries in ...").
     std::function<void(const QString &Line)> Say;

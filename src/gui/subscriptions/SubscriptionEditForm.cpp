@@ -45,7 +45,8 @@ QString Clock(qint64 seconds)
 } // namespace
 
 TSubscriptionEditForm::TSubscriptionEditForm(TAppCore &core, const TSubscription &subscription, QWidget *parent)
-    : QDialog(parent), FResult(subscription)
+    : QDialog(parent)
+    , FResult(subscription)
 {
     setObjectName(QStringLiteral("SubscriptionEditForm"));
     setWindowTitle(QStringLiteral("Edit subscription"));
@@ -150,7 +151,8 @@ TSubscriptionEditForm::TSubscriptionEditForm(TAppCore &core, const TSubscription
     auto *keepForm = new QFormLayout(keep);
     keepForm->addRow(QStringLiteral("Only the:"), FKeepCount);
     keepForm->addRow(QStringLiteral("Only of the last:"), FKeepDays);
-    auto *keepNote = new QLabel(QStringLiteral("Older files of this subscription go to the trash after a check."), keep);
+    auto *keepNote =
+        new QLabel(QStringLiteral("Older files of this subscription go to the trash after a check."), keep);
     keepNote->setWordWrap(true);
     keepForm->addRow(keepNote);
 
@@ -179,8 +181,8 @@ TSubscriptionEditForm::TSubscriptionEditForm(TAppCore &core, const TSubscription
 
 void TSubscriptionEditForm::BrowseClick()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Folder of this subscription"),
-                                                             FFolder->text());
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, QStringLiteral("Folder of this subscription"), FFolder->text());
     if (!folder.isEmpty())
         FFolder->setText(folder);
 }

@@ -1,8 +1,5 @@
 #include "gui/subscriptions/SubscriptionsForm.h"
 
-#include "gui/subscriptions/SubscriptionEditForm.h"
-#include "gui/widgets/RecordTable.h"
-#include "gui/window/MessageBoxes.h"
 #include "core/app/AppCore.h"
 #include "core/collections/SubscriptionStore.h"
 #include "core/collections/SyncTimer.h"
@@ -10,6 +7,9 @@
 #include "core/operations/AppOperations.h"
 #include "core/operations/SubscriptionSync.h"
 #include "core/util/Methods.h"
+#include "gui/subscriptions/SubscriptionEditForm.h"
+#include "gui/widgets/RecordTable.h"
+#include "gui/window/MessageBoxes.h"
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
@@ -27,7 +27,18 @@
 
 namespace {
 
-enum TColumn { scTitle, scFormat, scSubtitle, scConvert, scFolder, scFilters, scLastCheck, scNew, scNextCheck, scCount };
+enum TColumn {
+    scTitle,
+    scFormat,
+    scSubtitle,
+    scConvert,
+    scFolder,
+    scFilters,
+    scLastCheck,
+    scNew,
+    scNextCheck,
+    scCount
+};
 
 const QSize kPictureSize(56, 32);
 // A picture file larger than this is not one we fetched.
@@ -53,9 +64,9 @@ class TSubscriptionListModel : public QAbstractTableModel
 {
 public:
     TSubscriptionListModel(const QString &pictureFolder, QObject *parent)
-        : QAbstractTableModel(parent), FAppData(pictureFolder)
-    {
-    }
+        : QAbstractTableModel(parent)
+        , FAppData(pictureFolder)
+    {}
 
     void SetSubscriptions(QList<TSubscription> list, bool timerOn)
     {
@@ -73,10 +84,7 @@ public:
     int columnCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : scCount; }
 
     // The timer runs daily at midnight, local time.
-    static QDateTime NextCheck()
-    {
-        return QDateTime(QDate::currentDate().addDays(1), QTime(0, 0));
-    }
+    static QDateTime NextCheck() { return QDateTime(QDate::currentDate().addDays(1), QTime(0, 0)); }
 
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -92,19 +100,27 @@ public:
         if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
             return {};
         switch (index.column()) {
-        case scTitle: return s.Title.trimmed().isEmpty() ? DisplayText(s.Link) : DisplayText(s.Title);
-        case scFormat: return s.Format.isEmpty() ? QStringLiteral("(usual)") : DisplayText(s.Format);
-        case scSubtitle: return s.Subtitle.isEmpty() ? QStringLiteral("No subtitles") : DisplayText(s.Subtitle);
-        case scConvert: return s.Convert.isEmpty() ? QStringLiteral("Do not convert") : DisplayText(s.Convert);
-        case scFolder: return s.Output.isEmpty() ? QStringLiteral("(output folder)/playlist") : DisplayText(s.Output);
-        case scFilters: return s.Filter == TSubscriptionFilter() ? QStringLiteral("Everything") : s.Filter.Summary();
+        case scTitle:
+            return s.Title.trimmed().isEmpty() ? DisplayText(s.Link) : DisplayText(s.Title);
+        case scFormat:
+            return s.Format.isEmpty() ? QStringLiteral("(usual)") : DisplayText(s.Format);
+        case scSubtitle:
+            return s.Subtitle.isEmpty() ? QStringLiteral("No subtitles") : DisplayText(s.Subtitle);
+        case scConvert:
+            return s.Convert.isEmpty() ? QStringLiteral("Do not convert") : DisplayText(s.Convert);
+        case scFolder:
+            return s.Output.isEmpty() ? QStringLiteral("(output folder)/playlist") : DisplayText(s.Output);
+        case scFilters:
+            return s.Filter == TSubscriptionFilter() ? QStringLiteral("Everything") : s.Filter.Summary();
         case scLastCheck:
             return s.LastCheck.isValid() ? QLocale().toString(s.LastCheck.toLocalTime(), QLocale::ShortFormat)
                                          : QStringLiteral("Never");
-        case scNew: return s.LastCheck.isValid() ? QString::number(s.LastNew) : QString();
+        case scNew:
+            return s.LastCheck.isValid() ? QString::number(s.LastNew) : QString();
         case scNextCheck:
             return FTimerOn ? QLocale().toString(NextCheck(), QLocale::ShortFormat) : QStringLiteral("Not scheduled");
-        default: return {};
+        default:
+            return {};
         }
     }
 
@@ -125,7 +141,9 @@ private:
 };
 
 TSubscriptionsForm::TSubscriptionsForm(TAppCore &core, TAppOperations &ops)
-    : TSubWindow(Qt::Window), FCore(core), FOps(ops)
+    : TSubWindow(Qt::Window)
+    , FCore(core)
+    , FOps(ops)
 {
     setObjectName(QStringLiteral("SubscriptionsForm"));
     setWindowTitle(QStringLiteral("Subscriptions"));
@@ -134,7 +152,8 @@ TSubscriptionsForm::TSubscriptionsForm(TAppCore &core, TAppOperations &ops)
     FModel = new TSubscriptionListModel(core.AppDataFolder, this);
     FList = RecordTable::Create(this, QStringLiteral("SubscriptionList"), FModel, QAbstractItemView::SingleSelection);
     FList->setIconSize(kPictureSize);
-    FList->verticalHeader()->setDefaultSectionSize(std::max(kPictureSize.height() + 6, FList->fontMetrics().height() + 6));
+    FList->verticalHeader()->setDefaultSectionSize(
+        std::max(kPictureSize.height() + 6, FList->fontMetrics().height() + 6));
     RecordTable::FitColumn(FList, scLastCheck, RecordTable::DateSamples());
     RecordTable::FitColumn(FList, scNextCheck, RecordTable::DateSamples() << QStringLiteral("Not scheduled"));
     RecordTable::FitColumn(FList, scNew, {QStringLiteral("9999")});
@@ -329,9 +348,13 @@ TTask<void> TSubscriptionsForm::RunCheck()
     FSync->Problem = [this](const QString &line) { AddLine(QStringLiteral("Problem: ") + line); };
     const QList<TSubscription> list = TSubscriptionStore(*FCore.History).List();
     const TSyncCounts counts = co_await FSync->Run(list);
-    AddLine(QStringLiteral("Downloaded %1, failed %2, skipped %3.").arg(counts.Success).arg(counts.Failed).arg(counts.Skipped)
+    AddLine(QStringLiteral("Downloaded %1, failed %2, skipped %3.")
+                .arg(counts.Success)
+                .arg(counts.Failed)
+                .arg(counts.Skipped)
             + (counts.PassedOver > 0 ? QStringLiteral(" Left out by filters: %1.").arg(counts.PassedOver) : QString())
             + (counts.Trashed > 0 ? QStringLiteral(" Moved to the trash: %1.").arg(counts.Trashed) : QString()));
-    AddLine(counts.Failed == 0 && !FCore.AbortCurrentProgress ? QStringLiteral("Check finished.")
-                                                              : QStringLiteral("Check finished with problems (see above)."));
+    AddLine(counts.Failed == 0 && !FCore.AbortCurrentProgress
+                ? QStringLiteral("Check finished.")
+                : QStringLiteral("Check finished with problems (see above)."));
 }
