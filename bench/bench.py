@@ -1245,7 +1245,8 @@ class Bench:
     def case_sync(self):
         ytcc = shutil.which("ytcc")
         if not ytcc:
-            raise SystemExit("the sync case compares with Debian's ytcc: run scripts/install-bench-deps")
+            self.row("sync", "compared with Debian's ytcc", "not run: no ytcc (scripts/install-bench-deps)", "", None)
+            return
         count = 10 if self.args.smoke else 50
         entries = 5
         slots = 4
