@@ -46,6 +46,26 @@
 
 using namespace guitest;
 
+namespace {
+
+// Processes other than this one whose command line holds the text.
+int ProcessesWith(const QString &text)
+{
+    const QByteArray wanted = text.toUtf8();
+    int count = 0;
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        if (pid.toLongLong(&number) == QCoreApplication::applicationPid() || !number)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().replace('\0', ' ').contains(wanted))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
 class TestSubscriptionsWindow : public QObject
 {
     Q_OBJECT
@@ -238,6 +258,41 @@ private Q_SLOTS:
                  qPrintable(form->OutputText()));
         QCOMPARE(list->model()->index(0, 7).data().toString(), QStringLiteral("0"));
         QCOMPARE(FilesIn(own.path()).size(), 2);
+        form->close();
+    }
+
+    // "Stop check" ends a check whose download never ends: the window's check is over, its
+    // engine gone, nothing downloaded.
+    void stopCheckEndsItsDownloads()
+    {
+        mvdtest::HttpResponse endless;
+        endless.Headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("video/mp4")));
+        endless.Body = QByteArray(64 * 1024, 'x');
+        endless.Endless = true;
+        FSite->Server().SetRoute(QStringLiteral("/endless.mp4"), endless);
+        FSite->ServeFeed(QStringLiteral("/endless-feed.xml"), {QStringLiteral("endless.mp4")},
+                         QStringLiteral("endless"));
+        TSubscription sub;
+        sub.Link = FSite->Url(QStringLiteral("/endless-feed.xml"));
+        QString error;
+        QVERIFY(TSubscriptionStore(*Core().History).Add(sub, error));
+        Action("SubscriptionsAction")->trigger();
+        TSubscriptionsForm *form = Main().SubscriptionsForm();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        form->CheckSubscriptions();
+        // The download runs: its row is downloading.
+        QTRY_VERIFY_WITH_TIMEOUT(!Core().Rows.IsEmpty() && Core().Rows.At(0)->State() == tdsDownloading, 60000);
+        auto *check = form->findChild<QPushButton *>(QStringLiteral("CheckBtn"));
+        QCOMPARE(check->text(), QStringLiteral("Stop check"));
+        check->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!form->IsChecking(), 20000);
+        QVERIFY2(form->OutputText().endsWith(QStringLiteral("Check finished with problems (see above).")),
+                 qPrintable(form->OutputText()));
+        QVERIFY(Core().Rows.At(0)->State() != tdsDownloading);
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessesWith(FSite->Url(QStringLiteral("/endless.mp4"))), 0, 10000);
+        QVERIFY(!Core().Rows.At(0)->IsDone());
+        QVERIFY(!Core().IsBatchDownloadMode);
+        QCOMPARE(Core().History->List().size(), 0);
         form->close();
     }
 
