@@ -25,6 +25,8 @@ constexpr int MaxAnswer = 64 * 1024;
 constexpr int MaxRequest = 160 * 1024;
 // What the server wrote to its own error stream is kept for the log up to this size.
 constexpr int MaxServerOutput = 16 * 1024;
+// Room in the server's own command line for the command line each child shows to ps.
+constexpr int CommandLineRoom = 32 * 1024;
 
 } // namespace
 
@@ -82,7 +84,8 @@ bool TWarmEngine::Start(QString &Error)
     server->setStandardOutputFile(QProcess::nullDevice());
     server->setProgram(FKey.Interpreter);
     server->setArguments(FKey.InterpreterArgs
-                         + QStringList{FScript, QStringLiteral("3"), QString::number(::getpid()), FKey.Engine});
+                         + QStringList{FScript, QStringLiteral("3"), QString::number(::getpid()), FKey.Engine,
+                                       QString(CommandLineRoom, QLatin1Char(' '))});
     // Its own group, a guard that ends it with the program, normal priority: each child
     // lowers its own when its run asks for it.
     ProcessTree::ConfigureChild(*server, false, pair[1], 3);

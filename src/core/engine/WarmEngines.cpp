@@ -302,12 +302,24 @@ QString TWarmEngines::Describe(const QString &Program)
         if (!(e->Key() == inspection.Key))
             continue;
         if (e->State() == TWarmEngine::wsReady)
-            return QStringLiteral("runs warm (Python %1)").arg(e->ReadyText());
+            return QStringLiteral("runs warm: Python %1").arg(e->ReadyText());
         if (e->State() == TWarmEngine::wsStarting)
-            return QStringLiteral("runs warm (its server is starting)");
+            return QStringLiteral("runs warm: its server is starting");
         if (e->State() == TWarmEngine::wsGone && e->ReadyText().isEmpty() && !e->FailReason().isEmpty())
             return QStringLiteral("does not run warm: it did not load in the warm engine server (%1)")
                 .arg(e->FailReason());
     }
     return QStringLiteral("runs warm from its first run");
+}
+
+qint64 TWarmEngines::ServerPid(const QString &Program)
+{
+    const TInspection inspection = Inspect(Program);
+    if (!inspection.Warm)
+        return 0;
+    qint64 pid = 0;
+    for (const auto &e : FEngines)
+        if (e->Key() == inspection.Key && e->State() == TWarmEngine::wsReady)
+            pid = e->ServerPid();
+    return pid;
 }

@@ -38,7 +38,7 @@ public:
     // see (settings the engine reads at its import).
     void Restart();
 
-    // Whether runs of Program go warm, in plain words: "runs warm (Python 3.11.2, zip)",
+    // Whether runs of Program go warm, in plain words: "runs warm: Python 3.11.2, zip",
     // "starts warm at its first run", or why it does not.
     QString Describe(const QString &Program);
     // True when runs of Program can go warm (the server may still have to start).
@@ -46,6 +46,9 @@ public:
 
     // Says once in the log that runs of Program start plainly, and why.
     void TellPlainOnce(const QString &Program, const QString &Why);
+
+    // Process id of the ready server that runs of Program go to now; 0 when none.
+    qint64 ServerPid(const QString &Program);
 
     // The server program shipped in the program's Tools folder.
     static QString ServerScriptIn(const QString &ToolsFolder);

@@ -3,7 +3,8 @@
 # engine's imports.
 #
 # Started by the program with the interpreter the engine names itself:
-#     python3 warm-engine.py CONTROL_FD PROGRAM_PID ENGINE_PATH
+#     python3 warm-engine.py CONTROL_FD PROGRAM_PID ENGINE_PATH PADDING
+# (PADDING is blanks: room for the command line each child shows, see show_as)
 # CONTROL_FD is one end of a socket pair the program made (SOCK_SEQPACKET); nothing else
 # can reach it, there is no socket in the file system. Messages are JSON, one per packet.
 #
@@ -53,12 +54,11 @@ def libc_prctl():
 
 def engine_module_of(path):
     """The engine package a script imports; None when it imports neither."""
+    import re
     with open(path, "rb") as f:
         head = f.read(64 * 1024).decode("utf-8", "replace")
-    for name in ("yt_dlp", "youtube_dl"):
-        if "import " + name in head or "from " + name + " " in head or "from " + name + "." in head:
-            return name
-    return None
+    found = re.search(r"^\s*(?:import|from)\s+(yt_dlp|youtube_dl)\b", head, re.MULTILINE)
+    return found.group(1) if found else None
 
 
 def load(engine):
@@ -171,7 +171,39 @@ def exit_code_of(exc):
     return 1
 
 
-def run_child(request, fds, ctl, wake, program, server, engine, kind, saved):
+def fresh_per_run(name):
+    # What the engine picks at random when it is imported (the browser it names in its
+    # requests) is picked again, as a plain start would.
+    try:
+        utils = sys.modules[name + ".utils"]
+        utils.std_headers["User-Agent"] = utils.random_user_agent()
+    except Exception:
+        pass
+
+
+def show_as(engine, argv):
+    """Makes the child look like the engine it is to ps and /proc (its name and command line).
+
+    The command line lives in the memory of the original arguments, which the program made
+    long enough with a padding argument at our start; what does not fit is cut."""
+    try:
+        import ctypes
+        name = os.path.basename(engine).encode("utf-8", "surrogateescape")[:15]
+        libc_prctl()(15, ctypes.c_char_p(name), 0, 0, 0)  # PR_SET_NAME
+        with open("/proc/self/stat", "rb") as f:
+            fields = f.read().rsplit(b")", 1)[1].split()
+        start, end = int(fields[45]), int(fields[46])
+        if start <= 0 or end <= start:
+            return
+        text = b"\0".join(a.encode("utf-8", "surrogateescape") for a in [engine] + list(argv)) + b"\0"
+        size = end - start
+        text = text[:size - 1] + b"\0" if len(text) > size else text
+        ctypes.memmove(start, text + b"\0" * (size - len(text)), size)
+    except Exception:
+        pass
+
+
+def run_child(request, fds, ctl, wake, program, server, engine, kind, saved, name):
     prctl = libc_prctl()
     os.setsid()
     prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
@@ -199,6 +231,8 @@ def run_child(request, fds, ctl, wake, program, server, engine, kind, saved):
     if cwd:
         os.chdir(cwd)
     reopen_stdio(saved)
+    show_as(engine, request.get("argv", []))
+    fresh_per_run(name)
     sys.argv = [engine] + list(request.get("argv", []))
     if kind == "zip":
         # The interpreter puts the archive first on the path; running it does the same.
@@ -213,8 +247,13 @@ def run_child(request, fds, ctl, wake, program, server, engine, kind, saved):
         signal.signal(signal.SIGINT, signal.SIG_DFL)
         os.kill(os.getpid(), signal.SIGINT)
         code = 130
-    except BaseException:
-        sys.excepthook(*sys.exc_info())
+    except BaseException as e:
+        # The traceback the interpreter would print: without the frames of this server.
+        tb = e.__traceback__
+        ours = (os.path.abspath(__file__), os.path.abspath(runpy.__file__))
+        while tb is not None and os.path.abspath(tb.tb_frame.f_code.co_filename) in ours:
+            tb = tb.tb_next
+        sys.excepthook(type(e), e, tb)
         code = 1
     # What the interpreter does at its end: wait for the engine's threads, the exit
     # handlers, then the streams (a failed flush of standard output is status 120).
@@ -324,7 +363,7 @@ def main():
                     pid = -1
                 if pid == 0:
                     try:
-                        run_child(request, fds, ctl, (wake_r, wake_w), program, server, engine, kind, saved)
+                        run_child(request, fds, ctl, (wake_r, wake_w), program, server, engine, kind, saved, name)
                     finally:
                         os._exit(127)
                 if pid > 0:
