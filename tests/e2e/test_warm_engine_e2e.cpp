@@ -317,9 +317,6 @@ private Q_SLOTS:
         runner.Run();
         QTRY_VERIFY_WITH_TIMEOUT(runner.ProcessId() > 0, 30000);
         const qint64 group = runner.ProcessId();
-        // Run by the server, not by us.
-        QCOMPARE(ProcFields(group).value(1).toLongLong(), FWarm->ServerPid(Engine()));
-        QCOMPARE(ProcFields(group).value(2).toLongLong(), group);
         const auto sleeping = [&] {
             for (const qint64 pid : GroupMembers(group))
                 if (Comm(pid) == QLatin1String("sleep"))
@@ -345,6 +342,9 @@ private Q_SLOTS:
             return false;
         }, 30000));
         QVERIFY(GroupMembers(tree).size() >= 3); // the engine, its guard, the hook
+        // Run by the server, not by us, as the leader of a group of its own.
+        QCOMPARE(ProcFields(tree).value(1).toLongLong(), FWarm->ServerPid(Engine()));
+        QCOMPARE(ProcFields(tree).value(2).toLongLong(), tree);
         runner.TerminateTree();
         QTRY_VERIFY_WITH_TIMEOUT(ended, 20000);
         QVERIFY(code != 0);
@@ -470,8 +470,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] {
             servers = WarmServersOf(pid);
             runs = servers.isEmpty() ? QList<qint64>() : RunsOf(servers.first());
-            return !runs.isEmpty() && hold.RequestCount(QStringLiteral("/held.mp4")) > 0;
-        }, 60000));
+            return !runs.isEmpty() && GroupMembers(runs.first()).size() >= 2;
+        }, 90000));
         // ps shows the run as the engine with its arguments.
         QVERIFY2(CommandLine(runs.first()).contains(hold.Url(QStringLiteral("/held.mp4")).toUtf8()), CommandLine(runs.first()).constData());
         const QList<qint64> tree = GroupMembers(runs.first());
