@@ -1194,6 +1194,8 @@ class Bench:
             self.both("full download (video+audio+subtitle)", full,
                       lambda i: [self.morvane, "download", "--again", link, "--format", "1080p MP4", "--subtitle", "en",
                                  "--output", self.out_dir("warm-full-ours-%d" % i)], 1.0, "<= 1.0 (0.9)")
+            # Picked entries are learned beside the listing and downloaded side by side.
+            self.set_process_count(4)
             big = self.feed(50 if self.args.smoke else 1000)
             self.both("--items of 3 entries, %s-entry feed" % ("50" if self.args.smoke else "1,000"),
                       lambda i: [self.ytdlp, "--playlist-items", "2,5-6", "-o",

@@ -6,6 +6,7 @@
 #include "core/log/FileLogger.h"
 
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <utility>
@@ -112,7 +113,8 @@ void TProcessRunner::Run()
 bool TProcessRunner::RunWarm()
 {
     TWarmEngines *servers = TWarmEngines::Current();
-    if (!servers)
+    // The servers belong to the program's main thread; a runner elsewhere starts plainly.
+    if (!servers || servers->thread() != QThread::currentThread())
         return false;
     auto run = std::make_unique<TWarmRun>(FArguments, !FSeparateErrors, FGatedRun, FLowestPriority);
     QString error;
