@@ -82,29 +82,38 @@ def load(engine):
     return kind, name, module
 
 
-def warm(name, module):
+def warm(name):
+    """What nearly every run needs: the engine's main modules and the extractor patterns
+    (every run matches its link against them, and a link no extractor claims compiles all)."""
     import importlib
-    for part in ("options", "YoutubeDL", "networking", "downloader", "postprocessor", "cookies",
-                 "extractor", "extractor.generic", "extractor.youtube", "utils", "update", "jsinterp"):
+    for part in ("options", "YoutubeDL", "networking", "downloader", "postprocessor", "cookies", "extractor",
+                 "extractor.generic", "utils"):
         try:
             importlib.import_module(name + "." + part)
         except Exception:
             pass
     try:
-        module.options.create_parser()
-    except Exception:
-        pass
-    # The extractor patterns: every run matches its link against all of them.
-    try:
-        from importlib import import_module
-        classes = import_module(name + ".extractor").gen_extractor_classes()
-        for ie in classes:
+        for ie in importlib.import_module(name + ".extractor").gen_extractor_classes():
             try:
                 ie.suitable("https://127.0.0.1/")
             except Exception:
                 pass
     except Exception:
         pass
+
+
+def later_steps(name, module):
+    """What only some runs need, done while the server has nothing to do: a program that
+    makes one run and ends never waits for it."""
+    import importlib
+
+    def load(part):
+        return lambda: importlib.import_module(name + "." + part)
+
+    def parser():
+        module.options.create_parser()
+
+    return [load("extractor.youtube"), load("jsinterp"), load("update"), parser]
 
 
 def reopen_stdio(saved):
@@ -312,7 +321,8 @@ def main():
     ctl.set_inheritable(False)
     try:
         kind, name, module = load(engine)
-        warm(name, module)
+        warm(name)
+        later = later_steps(name, module)
     except BaseException as e:
         send(ctl, {"fail": "%s: %s" % (type(e).__name__, e)})
         return 3
@@ -327,7 +337,14 @@ def main():
     while True:
         if STATE["retiring"] and not STATE["children"]:
             return 0
-        readable, _, _ = select.select([ctl, wake_r], [], [])
+        idle = later and not STATE["children"]
+        readable, _, _ = select.select([ctl, wake_r], [], [], 0 if idle else None)
+        if not readable:
+            try:
+                later.pop(0)()
+            except Exception:
+                pass
+            continue
         if wake_r in readable:
             try:
                 while os.read(wake_r, 512):
