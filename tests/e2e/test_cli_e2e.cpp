@@ -450,7 +450,8 @@ private Q_SLOTS:
         const QString out = work.path() + QStringLiteral("/out");
         site.Server().ClearRequests();
         const CliResult r = RunCli({QStringLiteral("download"), QStringLiteral("--playlist"), feed, QStringLiteral("--items"),
-                                    QStringLiteral("2,5-6"), QStringLiteral("--playlist-folder"), QStringLiteral("--output"), out});
+                                    QStringLiteral("2,5-6"), QStringLiteral("--playlist-folder"), QStringLiteral("--parallel"),
+                                    QStringLiteral("2"), QStringLiteral("--output"), out});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QCOMPARE(FilesIn(out + QStringLiteral("/Big feed")),
                  (QStringList{QStringLiteral("0002 - Episode 2.mp4"), QStringLiteral("0005 - Episode 5.mp4"),
@@ -460,6 +461,9 @@ private Q_SLOTS:
             if (request.Path().startsWith(QStringLiteral("/big/")))
                 media.insert(request.Path());
         QCOMPARE(media, (QSet<QString>{QStringLiteral("/big/2.mp4"), QStringLiteral("/big/5.mp4"), QStringLiteral("/big/6.mp4")}));
+        // The feed is read by its listing and by the one run that learns the picked entries
+        // beside it, not again for every entry.
+        QCOMPARE(site.Server().RequestCount(QStringLiteral("/big-feed.xml")), 2);
 
         // A range that names nothing is refused before anything runs.
         const CliResult bad = RunCli({QStringLiteral("download"), QStringLiteral("--playlist"), feed, QStringLiteral("--items"),
