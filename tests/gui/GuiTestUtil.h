@@ -15,9 +15,21 @@
 
 #include <QtTest>
 
+#include <memory>
+
 namespace guitest {
 
 // The window's operations run as jobs: waits until every one of them has ended.
+// Ends a test's window together with the list it kept, so that the next window starts
+// empty: a window dropped without closing keeps its list, as after a crash.
+template <typename Windows> inline void DropWindow(std::unique_ptr<Windows> &w)
+{
+    const QString kept = w && w->Main ? w->Main->SessionFile() : QString();
+    w.reset();
+    if (!kept.isEmpty())
+        QFile::remove(kept);
+}
+
 inline bool WaitIdle(const TAppCore &core, int timeoutMs = 120000)
 {
     return QTest::qWaitFor([&core] { return core.BusyCount() == 0; }, timeoutMs);

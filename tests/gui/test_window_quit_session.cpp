@@ -193,7 +193,8 @@ private Q_SLOTS:
         NewWindow();
         QTRY_COMPARE(Rows().size(), 2);
         QCOMPARE(Rows().at(0)->Title(), QStringLiteral("[00:01:05] Clip 1"));
-        QCOMPARE(Rows().at(0)->StateText(), QStringLiteral("Idle")); // it was stopped, not done
+        // It was downloading: it waits to go on, neither done nor failed.
+        QCOMPARE(Rows().at(0)->StateText(), QStringLiteral("Paused"));
         QCOMPARE(Rows().at(1)->SubtitleBtn->text(), QStringLiteral("German"));
         QCOMPARE(Rows().at(1)->EncodingBtn->text(), conversion);
         QCOMPARE(Core().Rows.At(1)->Video()->Url, Link(2));

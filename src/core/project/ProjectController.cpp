@@ -6,6 +6,7 @@
 #include "core/app/RowTemplates.h"
 #include "core/rows/VideoItem.h"
 #include "core/project/EximWorker.h"
+#include "core/project/ListStore.h"
 #include "core/settings/SettingsManager.h"
 #include "core/log/FileLogger.h"
 #include "core/util/Methods.h"
@@ -171,6 +172,25 @@ TTask<int> TProjectController::RestoreSession(QString filePath)
         FCore.AddToLog(QStringLiteral("The list of the last run could not be restored completely: ") + rows.ErrorMsg,
                        ltWarning);
     co_return rows.Added;
+}
+
+TTask<int> TProjectController::RestoreKeptList(TListStore &store)
+{
+    const TAppCore::TBusy busy(FCore);
+    IAppView *view = FCore.View();
+    const bool kept = QFileInfo(store.FilePath()).isFile();
+    if (kept)
+        view->ShowProgressWindow(true, QStringLiteral("Restoring the list"), false, false);
+    const int added = co_await store.Restore([this](const TEximData &record) {
+        if (AddImportedVideo)
+            AddImportedVideo(record);
+    });
+    if (kept)
+        view->ShowProgressWindow(false);
+    if (!store.LastError().isEmpty())
+        FCore.AddToLog(QStringLiteral("The list of the last run could not be restored completely: ") + store.LastError(),
+                       ltWarning);
+    co_return added;
 }
 
 TTask<QString> TProjectController::ExportProject(QString filePath)
@@ -379,15 +399,11 @@ bool TProjectController::ClearList()
     if (!view->Confirm(QStringLiteral("Clear the list and remove all videos?"), QStringLiteral("Question")))
         return false;
 
-    for (qsizetype i = FCore.Rows.Count() - 1; i >= 0; --i) {
-        const TVideoItemPtr item = FCore.Rows.At(i);
-        if (item) {
-            // A running download must end before its row goes.
-            if (StopRow)
-                StopRow(*item);
-        }
-        FCore.Rows.Remove(i);
-    }
+    // Running downloads end before their rows go; then the rows go in one step (one
+    // removal for the views and the store, not one per row).
+    for (const TVideoItemPtr &item : FCore.Rows.Snapshot())
+        if (item && item->DownloadProcess() && StopRow)
+            StopRow(*item);
     FCore.Rows.Clear();
     return true;
 }

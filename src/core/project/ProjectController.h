@@ -9,6 +9,7 @@
 #include <functional>
 
 class TAppCore;
+class TListStore;
 class TVideoItem;
 
 // The commands that save and restore the video list as a whole: link lists, project
@@ -50,6 +51,9 @@ public:
     // Brings back the rows of a saved list; gives how many. A missing file restores
     // nothing; a damaged one restores what it can and logs a warning.
     TTask<int> RestoreSession(QString filePath);
+    // Brings back the rows the list's own store kept (with their states) and lets it follow
+    // the list from then on; gives how many.
+    TTask<int> RestoreKeptList(TListStore &store);
 
     // ---- list
     // "Clear List": after a confirmation, stops running downloads and removes every row.

@@ -354,6 +354,8 @@ QByteArray TVideoListModel::PictureData(int row) const
         return QByteArray();
     // A picture handed over with the video (project import) wins over the file.
     QByteArray data = state->Item()->ImageData;
+    if (data.isEmpty() && StoredPicture)
+        data = StoredPicture(state->Item().get());
     if (data.isEmpty() && !state->PicturePath.isEmpty()) {
         QFile file(state->PicturePath);
         if (file.open(QIODevice::ReadOnly))

@@ -101,6 +101,9 @@ public:
     // Told of every row the list gains, as its state is made and before it is shown: the
     // window says there where the row's picture comes from.
     std::function<void(TVideoRowState &Row)> RowAdded;
+    // The picture kept for a row elsewhere (the list's store), asked when the row holds
+    // no bytes of its own; empty when there is none.
+    std::function<QByteArray(const TVideoItem *Item)> StoredPicture;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

@@ -1,4 +1,5 @@
 #include "gui/window/MainForm.h"
+#include "core/project/ListStore.h"
 #include "gui/history/HistoryForm.h"
 #include "gui/subscriptions/SubscriptionsForm.h"
 #include "core/app/KeepAwake.h"
@@ -133,6 +134,10 @@ TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore
         return true;
     };
     CreateVideoList(central, layout);
+    // Rows keep no picture bytes while their list is kept: the store has them.
+    FRowModel->StoredPicture = [this](const TVideoItem *item) {
+        return FKeptList ? FKeptList->Picture(item) : QByteArray();
+    };
     // A project keeps the picture the row shows, in its own encoding.
     FOps->Project->RowPicture = [this](int index) { return FRowModel->PictureData(index); };
     TSkin::Apply(FCore->SettingsManager ? FCore->SettingsManager->Settings().SkinIndex : 0);
@@ -167,6 +172,9 @@ TMainForm::~TMainForm()
     // Operations still under way end first, while the core and its operations are there.
     const QList<TJob *> jobs = findChildren<TJob *>(QString(), Qt::FindDirectChildrenOnly);
     qDeleteAll(jobs);
+    // What the store was handed is written; a change of the last moment without a close is
+    // lost as in a crash.
+    FKeptList.reset();
     ActiveDownloadsUITimer->stop();
     FKeepAwake.reset();
     // The list goes first; its rows are the items' views.
@@ -275,8 +283,8 @@ void TMainForm::showEvent(QShowEvent *event)
     if (!FCore->MissingEngineMessage().isEmpty())
         ShowLogWindow();
     const TSettings &s = FCore->SettingsManager->Settings();
-    if (s.RestoreSession && QFileInfo::exists(SessionFile()))
-        QTimer::singleShot(0, this, &TMainForm::RestoreLastSession);
+    // The list is kept as it changes from now on; an earlier one comes back first.
+    QTimer::singleShot(0, this, &TMainForm::RestoreLastSession);
     // Without the maker's site there is no program update to look for.
     if (s.CheckUpdateAtStart && !s.Services.MakerSiteUrl.trimmed().isEmpty())
         UpdateProgramCheckDelayTimer->start();
@@ -495,18 +503,42 @@ int TMainForm::RunningDownloads() const
 
 QString TMainForm::SessionFile() const
 {
+    return FCore->AppDataFolder.isEmpty() ? QString() : QDir(FCore->AppDataFolder).filePath(QStringLiteral("list.journal"));
+}
+
+QString TMainForm::OldSessionFile() const
+{
     return FCore->AppDataFolder.isEmpty() ? QString() : QDir(FCore->AppDataFolder).filePath(QStringLiteral("session.mrq"));
 }
 
 void TMainForm::RestoreLastSession()
 {
-    if (SessionFile().isEmpty() || !FCore->SettingsManager || !FCore->SettingsManager->Settings().RestoreSession)
+    if (FKeptList || SessionFile().isEmpty() || !FCore->SettingsManager || FShutDown)
         return;
     if (ProgressOrWaitBusy()) {
         QTimer::singleShot(200, this, &TMainForm::RestoreLastSession);
         return;
     }
-    StartJob(FOps->Project->RestoreSession(SessionFile()));
+    FKeptList = std::make_unique<TListStore>(FCore->Rows, SessionFile());
+    const bool kept = QFileInfo(SessionFile()).isFile() || QFileInfo(OldSessionFile()).isFile();
+    if (!FCore->SettingsManager->Settings().RestoreSession || !kept) {
+        // Not kept between runs: what a crash left goes, and this run is kept only against one.
+        QFile::remove(SessionFile());
+        QFile::remove(OldSessionFile());
+        FKeptList->StartEmpty();
+        return;
+    }
+    StartJob(RestoreKeptList());
+}
+
+TTask<void> TMainForm::RestoreKeptList()
+{
+    co_await FOps->Project->RestoreKeptList(*FKeptList);
+    // The list of an older version comes in once and is then kept as this one.
+    if (QFileInfo(OldSessionFile()).isFile()) {
+        co_await FOps->Project->RestoreSession(OldSessionFile());
+        QFile::remove(OldSessionFile());
+    }
 }
 
 void TMainForm::ShutDown()
@@ -518,6 +550,11 @@ void TMainForm::ShutDown()
     UpdateProgramCheckDelayTimer->stop();
     UpdateBackendCheckDelayTimer->stop();
     DragAndDropDelayTimer->stop();
+    // Rows that were downloading come back paused, to go on where they stopped.
+    QList<TVideoItemPtr> running;
+    for (const TVideoItemPtr &item : FCore->Rows)
+        if (item->State() == tdsDownloading)
+            running.append(item);
     if (FCore->IsBatchDownloadMode)
         FOps->Downloads->StopAll();
     for (const TVideoItemPtr &item : FCore->Rows)
@@ -538,10 +575,30 @@ void TMainForm::ShutDown()
         poll.start();
         loop.exec();
     }
-    if (FCore->SettingsManager && FCore->SettingsManager->Settings().RestoreSession)
-        FOps->Project->SaveSession(SessionFile());
-    else if (!SessionFile().isEmpty())
-        QFile::remove(SessionFile());
+    for (const TVideoItemPtr &item : std::as_const(running))
+        if (FCore->Rows.Contains(item.get()))
+            item->MarkPaused();
+    if (FKeptList && FCore->SettingsManager && FCore->SettingsManager->Settings().RestoreSession) {
+        // What changed in the last moment is written on the store's thread; the window's
+        // loop runs meanwhile (pictures still in the temporary folder are read first).
+        FKeptList->Flush();
+        if (!FKeptList->IsWritten()) {
+            QEventLoop loop;
+            QTimer poll;
+            poll.setInterval(10);
+            connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
+                if (FKeptList->IsWritten())
+                    loop.quit();
+            });
+            poll.start();
+            loop.exec();
+        }
+    } else {
+        if (FKeptList)
+            FKeptList->Discard();
+        if (!SessionFile().isEmpty())
+            QFile::remove(SessionFile());
+    }
     FCore->ClearTempFolder();
 }
 

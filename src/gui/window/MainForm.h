@@ -38,6 +38,7 @@ class TVideoRowDelegate;
 class TProgramUpdate;
 class TEngineUpdate;
 class TFeedbackController;
+class TListStore;
 
 // The windows the main window works with; created once at start, never recreated.
 struct TMainFormWindows
@@ -154,10 +155,14 @@ public:
     // without questions, then the program ends.
     void EndSession();
     int QuitWaitMs = 10000;
-    // The file that keeps the list between runs (app-data folder).
+    // The file that keeps the list between runs (app-data folder), written as the list
+    // changes; the list as a project file of older versions, read once and removed.
     QString SessionFile() const;
-    // Brings back the list of the last run (the setting allowing).
+    QString OldSessionFile() const;
+    // Brings back the list of the last run (the setting allowing) and keeps it from then on.
     void RestoreLastSession();
+    // The store that keeps the list; null before the window is first shown.
+    TListStore *KeptList() const { return FKeptList.get(); }
 
     // Commands whose web service has no address are switched off, with the reason in their tooltip.
     void ApplyServiceAvailability();
@@ -223,6 +228,8 @@ private:
     // The engine update of the window (youtube-dl, yt-dlp, the runtime, then the project of
     // the command line), ready to run.
     TTask<void> EngineUpdateChain(bool abortEnabled, bool userAsked);
+    // The kept list comes back, then an older version's list is read once.
+    TTask<void> RestoreKeptList();
 
     // Runs a long operation of the core as a job of the window; the job goes by itself once
     // it has told its end (connect to its Finished for the result). The window's end cancels
@@ -239,6 +246,7 @@ private:
 
     std::unique_ptr<TAppCore> FCore;
     std::unique_ptr<TAppOperations> FOps;
+    std::unique_ptr<TListStore> FKeptList;
     // Held while downloads run so the machine does not suspend under them.
     std::unique_ptr<TKeepAwake> FKeepAwake;
     bool FInitialized = false;
