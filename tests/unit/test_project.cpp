@@ -638,10 +638,11 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
         view.Calls.clear();
         view.ConfirmAnswer = true;
         QVERIFY(project.ClearList());
+        // Every row goes in one removal (a long list would cost one per row otherwise).
         QCOMPARE(view.Calls,
                  (QStringList{QStringLiteral("confirm:Question:Clear the list and remove all videos?"),
-                              QStringLiteral("removing:https://x.example/2"), QStringLiteral("removing:https://x.example/1"),
-                              QStringLiteral("removing:https://x.example/0")}));
+                              QStringLiteral("removing:https://x.example/0"), QStringLiteral("removing:https://x.example/1"),
+                              QStringLiteral("removing:https://x.example/2")}));
         QVERIFY(core->Rows.IsEmpty());
         QVERIFY(core->Rows.IsEmpty());
         // The stop was asked for: the child goes and the row's download ends as stopped.

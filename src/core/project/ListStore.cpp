@@ -1,3 +1,5 @@
+// Long file: the journal's writer (appending, syncing, reading back, writing anew) and the
+// store that follows the list are one design; each half is small and needs the other.
 #include "core/project/ListStore.h"
 
 #include "core/log/FileLogger.h"
@@ -478,7 +480,7 @@ private:
     {
         FFile.setFileName(FPath);
         const bool fresh = FileEnd <= 0;
-        if (!FFile.open(fresh ? (QIODevice::WriteOnly | QIODevice::Truncate) : QIODevice::ReadWrite)) {
+        if (!FFile.open(fresh ? (QIODevice::ReadWrite | QIODevice::Truncate) : QIODevice::ReadWrite)) {
             SetError(QStringLiteral("unable to open ") + FPath + QStringLiteral(": ") + FFile.errorString());
             return false;
         }
@@ -611,7 +613,7 @@ private:
             for (qint64 id : std::as_const(written))
                 FPendingPictures.remove(id);
         }
-        if (FileEnd > 64 * 1024 * 1024 && FileEnd > 3 * (FLive + kMagic.size()))
+        if (FileEnd > TListStore::CompactAboveBytes.load() && FileEnd > 3 * (FLive + kMagic.size()))
             Compact();
     }
 

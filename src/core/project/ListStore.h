@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -30,6 +31,9 @@ class TListStore : public QObject
 public:
     // The longest a change waits before it is handed to the writer.
     static constexpr int SaveDelayMs = 250;
+    // The journal is written anew once it is larger than this and holds three times what
+    // the list needs (tests use a small size).
+    static inline std::atomic<qint64> CompactAboveBytes{64 * 1024 * 1024};
 
     TListStore(TRowList &rows, const QString &filePath, QObject *parent = nullptr);
     // Ends the writer after what it was handed; changes not yet handed over are not

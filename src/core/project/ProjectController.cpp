@@ -401,9 +401,10 @@ bool TProjectController::ClearList()
 
     // Running downloads end before their rows go; then the rows go in one step (one
     // removal for the views and the store, not one per row).
-    for (const TVideoItemPtr &item : FCore.Rows.Snapshot())
-        if (item && item->DownloadProcess() && StopRow)
-            StopRow(*item);
+    const QList<TVideoItemPtr> rows = FCore.Rows.Snapshot();
+    for (qsizetype i = rows.size() - 1; i >= 0; --i)
+        if (rows.at(i) && rows.at(i)->DownloadProcess() && StopRow)
+            StopRow(*rows.at(i));
     FCore.Rows.Clear();
     return true;
 }
