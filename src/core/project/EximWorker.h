@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 // Writes and reads project files: a ZIP archive with a "version" entry and, per video at
@@ -38,6 +39,13 @@ public:
     // and not used.
     static void WriteToDisk(int Version, const TEximDataList &Datas, const QString &FilePath,
                             const QString &TempFolder, QString &ErrorMsg);
+    // The same, streamed: Next fills each record in row order (false when there are no
+    // more), and every record is written before the next is asked for, so a list of any
+    // size is written holding one of them. Abort, when set, ends the writing (the old file,
+    // if any, stays). Can run on any thread.
+    using TRecordSource = std::function<bool(TEximData &Record)>;
+    static void WriteRecords(int Version, const TRecordSource &Next, const QString &FilePath, QString &ErrorMsg,
+                             const std::atomic<bool> *Abort = nullptr);
 
     // Appends the videos of the archive FilePath to Datas. The archive's entries are read
     // in memory, one folder at a time; TempFolder is kept for callers and not used. Version is not consulted:

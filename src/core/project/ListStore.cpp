@@ -763,7 +763,7 @@ void TListStore::StartEmpty()
     if (FWriter)
         return;
     QDir().mkpath(QFileInfo(FFilePath).path());
-    FWriter = std::make_unique<TWriter>(FFilePath);
+    FWriter = std::make_shared<TWriter>(FFilePath);
     FWriter->Start(false);
     Follow();
     if (FRows.Count() > 0)
@@ -774,7 +774,7 @@ TTask<int> TListStore::Restore(std::function<void(const TEximData &record)> addR
 {
     if (FWriter)
         co_return 0;
-    FWriter = std::make_unique<TWriter>(FFilePath);
+    FWriter = std::make_shared<TWriter>(FFilePath);
     FWriter->Start(QFileInfo(FFilePath).isFile());
     TWriter::TRestored &shared = FWriter->Restored();
     std::mutex &lock = FWriter->Lock();
@@ -1058,6 +1058,18 @@ QByteArray TListStore::Picture(const TVideoItem *item) const
     if (it == FEntries.cend() || !it->HasPicture)
         return {};
     return FWriter->Picture(it->Id);
+}
+
+std::function<QByteArray()> TListStore::PictureReader(const TVideoItem *item) const
+{
+    if (!FWriter)
+        return {};
+    const auto it = FEntries.constFind(item);
+    if (it == FEntries.cend() || !it->HasPicture)
+        return {};
+    std::shared_ptr<TWriter> writer = FWriter;
+    const qint64 id = it->Id;
+    return [writer, id] { return writer->Picture(id); };
 }
 
 QString TListStore::LastError() const

@@ -62,6 +62,8 @@ public:
 
     // The picture kept for the row in its own encoding; empty when there is none.
     QByteArray Picture(const TVideoItem *item) const;
+    // The same to be read later on any thread (an export's writer); null without one.
+    std::function<QByteArray()> PictureReader(const TVideoItem *item) const;
 
     // A problem met while reading or writing the file ("" when none): logged as well.
     QString LastError() const;
@@ -88,7 +90,7 @@ private:
 
     TRowList &FRows;
     QString FFilePath;
-    std::unique_ptr<TWriter> FWriter;
+    std::shared_ptr<TWriter> FWriter;
     QHash<const TVideoItem *, TRowEntry> FEntries;
     QSet<const TVideoItem *> FDirty;
     // Dirty rows in the order they became dirty (a list is written in its order).

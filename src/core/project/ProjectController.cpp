@@ -4,6 +4,7 @@
 #include "core/app/AppCore.h"
 #include "core/app/AppView.h"
 #include "core/app/RowTemplates.h"
+#include "core/rows/RowList.h"
 #include "core/rows/VideoItem.h"
 #include "core/project/EximWorker.h"
 #include "core/project/ListStore.h"
@@ -13,6 +14,8 @@
 #include "core/util/EventTurns.h"
 
 #include <atomic>
+#include <chrono>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -29,6 +32,16 @@ constexpr int ImportEventsIntervalMs = 40;
 TProjectController::TProjectController(TAppCore &core) : FCore(core)
 {
     RowPicture = [this](int index) { return DefaultRowPicture(index); };
+    PictureReader = [](const TVideoItem &item) -> std::function<QByteArray()> {
+        const QByteArray bytes = item.ImageData;
+        const QString path = item.Video() ? item.Video()->ImagePath : QString();
+        return [bytes, path]() -> QByteArray {
+            if (!bytes.isEmpty() || path.isEmpty())
+                return bytes;
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.read(8 * 1024 * 1024) : QByteArray();
+        };
+    };
     StopRow = [](TVideoItem &item) { item.Stop(); };
 }
 
@@ -121,28 +134,174 @@ void TProjectController::ExportToText(const QString &filePath)
 
 // ---------------------------------------------------------------- project files
 
+TEximData TProjectController::RecordOf(const TVideoItem &item, bool withState, bool readPicture) const
+{
+    TEximData data;
+    // The record borrows the row's template list; the video is a copy down to its formats,
+    // so that another thread may read it while the row changes.
+    data.SetTemplates(item.EncodingTemplates);
+    if (item.SelectedEncodingIndex >= 0 && item.SelectedEncodingIndex < item.EncodingTemplates.size())
+        data.SelectedEncodingId = item.EncodingTemplates.at(item.SelectedEncodingIndex).Id;
+    data.Done = withState && item.IsDone();
+    if (item.Video()) {
+        auto video = std::make_shared<TVideoInfo>(*item.Video());
+        for (TInterfaceFormatPtr &format : video->InterfaceFormats)
+            if (format)
+                format = std::make_shared<TInterfaceFormat>(*format);
+        data.SetVideoInfo(video);
+    }
+    if (readPicture) {
+        const int index = FCore.Rows.IndexOf(&item);
+        data.SetImageData(RowPicture ? RowPicture(index) : QByteArray());
+    }
+    return data;
+}
+
 QString TProjectController::WriteRows(const QString &filePath, bool withState)
 {
     QString errorMsg;
-    // The records borrow each row's template list and video; dropping them at the end
-    // leaves the rows untouched.
-    TEximDataList datas;
-    for (int i = 0; i < FCore.Rows.Count(); ++i) {
-        TEximData data;
-        data.SetImageData(RowPicture ? RowPicture(i) : QByteArray());
-        if (i < FCore.Rows.Count() && FCore.Rows.At(i)) {
-            const TVideoItem &item = *FCore.Rows.At(i);
-            data.SetTemplates(item.EncodingTemplates);
-            if (item.SelectedEncodingIndex >= 0 && item.SelectedEncodingIndex < item.EncodingTemplates.size())
-                data.SelectedEncodingId = item.EncodingTemplates.at(item.SelectedEncodingIndex).Id;
-            data.Done = withState && item.IsDone();
-        }
-        data.SetVideoInfo(FCore.Rows.At(i)->Video());
-        datas.append(data);
-    }
-    const QString workFolder = FCore.TempFolder + u'/' + NewGuidString();
-    TEximWorker::WriteToDisk(TEximWorker::CurrentVersion, datas, filePath, workFolder, errorMsg);
+    qsizetype next = 0;
+    TEximWorker::WriteRecords(
+        TEximWorker::CurrentVersion,
+        [this, &next, withState](TEximData &record) {
+            if (next >= FCore.Rows.Count())
+                return false;
+            record = RecordOf(*FCore.Rows.At(int(next++)), withState, true);
+            return true;
+        },
+        filePath, errorMsg);
     return errorMsg;
+}
+
+namespace {
+
+// What the rows' side and the writer's thread of an export share: blocks of records with
+// the way to read each one's picture there.
+struct TWriteShared
+{
+    struct TRow
+    {
+        TEximData Record;
+        std::function<QByteArray()> Picture;
+    };
+    std::mutex Lock;
+    std::deque<TRow> Ready;
+    bool AllGiven = false;
+    bool Done = false;
+    QString ErrorMsg;
+    std::atomic<bool> Dropped{false};
+    // How many the writer holds at most before the rows' side waits.
+    static constexpr size_t Window = 2000;
+};
+
+class TWriteThread
+{
+public:
+    TWriteThread(std::shared_ptr<TWriteShared> shared, const QString &filePath)
+        : FShared(shared), FThread([shared, filePath] {
+              QString error;
+              TEximWorker::WriteRecords(
+                  TEximWorker::CurrentVersion,
+                  [&shared](TEximData &record) {
+                      TWriteShared::TRow row;
+                      for (;;) {
+                          {
+                              std::lock_guard<std::mutex> lock(shared->Lock);
+                              if (!shared->Ready.empty()) {
+                                  row = std::move(shared->Ready.front());
+                                  shared->Ready.pop_front();
+                                  break;
+                              }
+                              if (shared->AllGiven || shared->Dropped)
+                                  return false;
+                          }
+                          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                      }
+                      record = std::move(row.Record);
+                      if (row.Picture)
+                          record.SetImageData(row.Picture());
+                      return true;
+                  },
+                  filePath, error, &shared->Dropped);
+              std::lock_guard<std::mutex> lock(shared->Lock);
+              shared->ErrorMsg = error;
+              shared->Done = true;
+          })
+    {
+    }
+    ~TWriteThread()
+    {
+        if (!Finished())
+            FShared->Dropped = true;
+        if (FThread.joinable())
+            FThread.join();
+    }
+    TWriteThread(const TWriteThread &) = delete;
+    TWriteThread &operator=(const TWriteThread &) = delete;
+    bool Finished()
+    {
+        std::lock_guard<std::mutex> lock(FShared->Lock);
+        return FShared->Done;
+    }
+
+private:
+    std::shared_ptr<TWriteShared> FShared;
+    std::thread FThread;
+};
+
+} // namespace
+
+TTask<QString> TProjectController::WriteRowsInBackground(QString filePath, bool withState)
+{
+    const auto sharedPtr = std::make_shared<TWriteShared>();
+    TWriteShared &shared = *sharedPtr;
+    TWriteThread writer(sharedPtr, filePath);
+    // Rows are copied a block at a time as the writer takes them; the list may change on the
+    // way (the walk takes the rows as they stand when it gets to them).
+    TRowList::TWalk walk(FCore.Rows);
+    TEventTurns turns(10);
+    for (;;) {
+        size_t waiting = 0;
+        {
+            std::lock_guard<std::mutex> lock(shared.Lock);
+            waiting = shared.Ready.size();
+        }
+        if (waiting >= TWriteShared::Window) {
+            co_await TSuspendWhile(
+                [&shared] {
+                    std::lock_guard<std::mutex> lock(shared.Lock);
+                    return shared.Ready.size() >= TWriteShared::Window / 2 && !shared.Done;
+                },
+                nullptr, 5);
+            continue;
+        }
+        std::vector<TWriteShared::TRow> block;
+        bool end = false;
+        while (block.size() < 250) {
+            const TVideoItemPtr item = walk.Next();
+            if (!item) {
+                end = true;
+                break;
+            }
+            TWriteShared::TRow row;
+            row.Record = RecordOf(*item, withState, false);
+            row.Picture = PictureReader ? PictureReader(*item) : std::function<QByteArray()>();
+            block.push_back(std::move(row));
+        }
+        {
+            std::lock_guard<std::mutex> lock(shared.Lock);
+            for (TWriteShared::TRow &row : block)
+                shared.Ready.push_back(std::move(row));
+            shared.AllGiven = end;
+        }
+        if (end)
+            break;
+        if (turns.Due())
+            co_await turns.Next();
+    }
+    co_await TSuspendWhile([&writer] { return !writer.Finished(); }, nullptr, 10);
+    std::lock_guard<std::mutex> lock(shared.Lock);
+    co_return shared.ErrorMsg;
 }
 
 QString TProjectController::SaveSession(const QString &filePath)
@@ -201,7 +360,7 @@ TTask<QString> TProjectController::ExportProject(QString filePath)
     IAppView *view = FCore.View();
     view->ShowProgressWindow(true, QStringLiteral("Exporting"), false, false);
 
-    const QString errorMsg = WriteRows(filePath, false);
+    const QString errorMsg = co_await WriteRowsInBackground(filePath, false);
 
     // Leaves the progress window up for a moment so a quick export is still seen; nothing
     // waits where no window shows.

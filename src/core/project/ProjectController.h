@@ -68,6 +68,10 @@ public:
     // brought along, else the video's thumbnail file; the window may hand over the
     // picture its row widget holds.
     std::function<QByteArray(int index)> RowPicture;
+    // How the row's picture is read on the writer's thread of an export: gathered on this
+    // thread, run on that one (bytes, a file, the list's store). By default the picture an
+    // imported row brought along, else the video's thumbnail file.
+    std::function<std::function<QByteArray()>(const TVideoItem &item)> PictureReader;
 
     // Where the links and videos read from files go: whoever owns both this and the
     // adder connects them (unset: nothing is added). StopRow by default is the row's Stop.
@@ -90,6 +94,10 @@ private:
     void RemoveRowsFrom(qsizetype first);
     // Writes every row into a project file; withState adds whether each was downloaded.
     QString WriteRows(const QString &filePath, bool withState);
+    // The same off this thread: the rows are copied here a block at a time as the writer's
+    // thread takes them, and the file is written as they come (the window stays live).
+    TTask<QString> WriteRowsInBackground(QString filePath, bool withState);
+    TEximData RecordOf(const TVideoItem &item, bool withState, bool readPicture) const;
 
     TAppCore &FCore;
 };

@@ -353,11 +353,20 @@ QByteArray TVideoListModel::PictureData(int row) const
     if (!state)
         return QByteArray();
     // A picture handed over with the video (project import) wins over the file.
-    QByteArray data = state->Item()->ImageData;
-    if (data.isEmpty() && StoredPicture)
-        data = StoredPicture(state->Item().get());
-    if (data.isEmpty() && !state->PicturePath.isEmpty()) {
-        QFile file(state->PicturePath);
+    const TVideoItem *item = state->Item().get();
+    return ReadablePicture(item->ImageData, StoredPicture ? [this, item] { return StoredPicture(item); }
+                                                          : std::function<QByteArray()>(),
+                           state->PicturePath);
+}
+
+QByteArray TVideoListModel::ReadablePicture(const QByteArray &bytes, const std::function<QByteArray()> &stored,
+                                            const QString &path)
+{
+    QByteArray data = bytes;
+    if (data.isEmpty() && stored)
+        data = stored();
+    if (data.isEmpty() && !path.isEmpty()) {
+        QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             data = file.readAll();
     }

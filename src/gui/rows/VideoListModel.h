@@ -124,6 +124,10 @@ public:
     TVideoRowState *StateOf(const TVideoItem *item) const;
     // The encoded picture a row shows (kept for project files), empty without one.
     QByteArray PictureData(int row) const;
+    // The first of the row's own bytes, the stored picture and the file that is a picture
+    // one can read; empty when none is. Safe on any thread.
+    static QByteArray ReadablePicture(const QByteArray &bytes, const std::function<QByteArray()> &stored,
+                                      const QString &path);
 
     // A row's state changed; it is repainted with the next refresh.
     void MarkDirty(const TVideoItem *item);

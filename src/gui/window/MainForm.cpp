@@ -140,6 +140,14 @@ TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore
     };
     // A project keeps the picture the row shows, in its own encoding.
     FOps->Project->RowPicture = [this](int index) { return FRowModel->PictureData(index); };
+    // The same for an export's writer: where the picture is, gathered here, read there.
+    FOps->Project->PictureReader = [this](const TVideoItem &item) -> std::function<QByteArray()> {
+        const TVideoRowState *row = FRowModel->StateOf(&item);
+        const QByteArray bytes = item.ImageData;
+        const QString path = row ? row->PicturePath : QString();
+        const std::function<QByteArray()> stored = FKeptList ? FKeptList->PictureReader(&item) : nullptr;
+        return [bytes, path, stored] { return TVideoListModel::ReadablePicture(bytes, stored, path); };
+    };
     TSkin::Apply(FCore->SettingsManager ? FCore->SettingsManager->Settings().SkinIndex : 0);
     RestorePlacement();
     ApplyServiceAvailability();
