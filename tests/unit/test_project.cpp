@@ -421,11 +421,14 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("text:Importing %1 of %1").arg(count), QStringLiteral("bar:%1/%1").arg(count),
                               QStringLiteral("hide")}));
 
-        // The same file with a cap on its whole contents that only its first folders pass.
+        // The same file with a cap on its whole contents that only its first folders pass
+        // (and none in proportion to the file's size, which a list written here never
+        // passes).
         QVERIFY(project.ClearList());
         const TEximWorker::TReadLimits saved = TEximWorker::ReadLimits();
         TEximWorker::TReadLimits small = saved;
         small.Total = 100 * 1024;
+        small.TotalRatio = 0;
         TEximWorker::SetReadLimits(small);
         const QString error = AwaitTask(project.ImportProject(file));
         TEximWorker::SetReadLimits(saved);

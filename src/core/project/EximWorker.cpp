@@ -140,14 +140,14 @@ void TEximWorker::ReadFromFile(const QString &TempFolder, int Version, const QSt
         Datas.resize(before);
 }
 
-bool TEximWorker::ReadRecords(const QString &FilePath, const TRecordSink &Sink, QString &ErrorMsg)
+bool TEximWorker::ReadRecords(const QString &FilePath, const TRecordSink &Sink, QString &ErrorMsg, bool ReadPictures)
 {
     ErrorMsg.clear();
     bool tooLarge = false;
     try {
         do {
             const TReadLimits limits = gReadLimits;
-            TArchiveReader x([limits](const QString &path) { return EntryLimit(path, limits); }, limits.Total);
+            TArchiveReader x([limits](const QString &path) { return EntryLimit(path, limits); }, limits.Total, limits.TotalRatio);
             if (!x.Open(FilePath, ErrorMsg))
                 break;
 
@@ -212,7 +212,12 @@ bool TEximWorker::ReadRecords(const QString &FilePath, const TRecordSink &Sink, 
             for (const QString &folderName : std::as_const(folders)) {
                 const QString f = folderName + u'/';
                 QByteArray image;
-                if (!readEntry(f + ProjectSchema::ImageEntry, image, QStringLiteral("Corrupted file. No preview image."))) {
+                if (!ReadPictures && !x.Has(f + ProjectSchema::ImageEntry)) {
+                    ErrorMsg = QStringLiteral("Corrupted file. No preview image.");
+                    continue;
+                }
+                if (ReadPictures
+                    && !readEntry(f + ProjectSchema::ImageEntry, image, QStringLiteral("Corrupted file. No preview image."))) {
                     if (tooLarge)
                         break;
                     continue;

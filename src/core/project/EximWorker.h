@@ -25,10 +25,12 @@ public:
         qint64 Document = 16 * 1024 * 1024; // "vi" and "et"
         qint64 Preview = 8 * 1024 * 1024;   // "ss.jpg"
         qint64 Version = 1024;              // "version"
-        // Every entry together. Entries are inflated one folder at a time, so this bounds
-        // what a file can make the program keep (pictures, videos), not one buffer; a list
-        // of 100,000 videos with small pictures is about 800 MB.
+        // Every deflated entry together, or 32 times the file's size when that is more:
+        // a list this program wrote inflates to a few times its size, a bomb to hundreds.
+        // Stored entries (pictures) are no larger than the file and count nothing, so a
+        // list the program wrote is never refused for its length.
         qint64 Total = qint64(1024) * 1024 * 1024;
+        qint64 TotalRatio = 32;
     };
     static TReadLimits ReadLimits();
     // Replaces the limits (tests use small ones to stay fast).
@@ -60,7 +62,8 @@ public:
     // when the file proved to be over the read limits; the videos Sink got before must
     // then be dropped.
     using TRecordSink = std::function<void(TEximData &Record, qsizetype FolderCount)>;
-    static bool ReadRecords(const QString &FilePath, const TRecordSink &Sink, QString &ErrorMsg);
+    // Without pictures the preview entries are only looked for, not read.
+    static bool ReadRecords(const QString &FilePath, const TRecordSink &Sink, QString &ErrorMsg, bool ReadPictures = true);
 
     // True when an archive entry name may be extracted below a folder: not absolute,
     // no "..", not empty. Backslashes count as separators.
