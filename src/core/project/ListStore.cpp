@@ -19,6 +19,7 @@
 
 #include <zlib.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -419,6 +420,15 @@ private:
         std::vector<TEximData> chunk;
         QList<qint64> chunkIds;
         const auto handOver = [&] {
+            // At most a few thousand rows ahead of the window that makes them.
+            for (;;) {
+                {
+                    const std::lock_guard<std::mutex> lock(FLock);
+                    if (FRestored.Ready.size() < 4000 || FStopping)
+                        break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
             const std::lock_guard<std::mutex> lock(FLock);
             for (TEximData &record : chunk)
                 FRestored.Ready.push_back(std::move(record));
@@ -1031,7 +1041,8 @@ bool TListStore::SaveSome(int budgetMs)
 void TListStore::Flush()
 {
     FTimer->stop();
-    SaveSome(0);
+    if (!SaveSome(8))
+        FTimer->start(0);
 }
 
 bool TListStore::IsWritten() const

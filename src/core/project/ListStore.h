@@ -53,7 +53,8 @@ public:
     // Starts from an empty file and follows the list (the rows it has now are written).
     void StartEmpty();
 
-    // Hands every change to the writer now (quitting).
+    // Hands every change to the writer as soon as it can (quitting), a slice at a time
+    // with the event loop running between slices; IsWritten says when all is written.
     void Flush();
     // The writer has written everything it was handed.
     bool IsWritten() const;

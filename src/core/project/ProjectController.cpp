@@ -401,6 +401,7 @@ struct TImportShared
     QString ReadError;
     // Set when the import is dropped: the reader stops at its next video.
     std::atomic<bool> Dropped{false};
+    static constexpr qsizetype Ahead = 4000;
 };
 
 // Thrown through the reader (no std::exception, so nothing on the way logs it) to end it early.
@@ -420,8 +421,18 @@ public:
                   fits = TEximWorker::ReadRecords(
                       filePath,
                       [&shared](TEximData &record, qsizetype folders) {
-                          if (shared->Dropped)
-                              throw TImportDropped();
+                          // The reader keeps at most a few thousand videos ahead of the rows
+                          // (their pictures are most of a list's bytes).
+                          for (;;) {
+                              if (shared->Dropped)
+                                  throw TImportDropped();
+                              {
+                                  const std::lock_guard<std::mutex> lock(shared->Lock);
+                                  if (shared->Ready.size() < TImportShared::Ahead)
+                                      break;
+                              }
+                              std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                          }
                           const std::lock_guard<std::mutex> lock(shared->Lock);
                           shared->Total = folders;
                           shared->Ready.append(std::move(record));
