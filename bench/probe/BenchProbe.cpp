@@ -332,10 +332,14 @@ void TBenchProbe::Clear()
     FMain.ClearListClick();
     Beat();
     Print("clear_ms", FStep.nsecsElapsed() / 1e6);
-    // The event loop runs a moment: what the list's removal left for it counts too.
-    QTimer::singleShot(200, this, [this] {
+    // The stall up to here (the question and the removal itself), apart from what follows.
+    Print("clear_call_stall_ms", FLongestGapMs);
+    FLongestGapMs = 0;
+    // The event loop runs a while: the rows that left the list go in slices meanwhile, and
+    // their stalls count too.
+    QTimer::singleShot(2000, this, [this] {
         Beat();
-        Print("clear_stall_ms", FLongestGapMs);
+        Print("clear_after_stall_ms", FLongestGapMs);
         Print("rows_after_clear", FMain.RowModel().rowCount());
         Print("rss_after_clear_kb", StatusKb("VmRSS:"));
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });

@@ -859,6 +859,9 @@ TTask<int> TListStore::Restore(std::function<void(const TEximData &record)> addR
     const QString error = FWriter->Error();
     if (!error.isEmpty())
         Log(QStringLiteral("TListStore.Restore: ") + error, QStringLiteral("Warning"));
+    // Rows added meanwhile stand among the restored ones: the file learns the order.
+    if (FRows.Count() != added)
+        FOrderChanged = true;
     if (FOrderChanged)
         ScheduleSave();
     co_return added;

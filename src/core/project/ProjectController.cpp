@@ -12,6 +12,7 @@
 #include "core/log/FileLogger.h"
 #include "core/util/Methods.h"
 #include "core/util/EventTurns.h"
+#include "platform/MemoryRelease.h"
 
 #include <atomic>
 #include <chrono>
@@ -20,6 +21,7 @@
 #include <optional>
 #include <thread>
 #include <QFile>
+#include <QTimer>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -133,176 +135,6 @@ void TProjectController::ExportToText(const QString &filePath)
 }
 
 // ---------------------------------------------------------------- project files
-
-TEximData TProjectController::RecordOf(const TVideoItem &item, bool withState, bool readPicture) const
-{
-    TEximData data;
-    // The record borrows the row's template list; the video is a copy down to its formats,
-    // so that another thread may read it while the row changes.
-    data.SetTemplates(item.EncodingTemplates);
-    if (item.SelectedEncodingIndex >= 0 && item.SelectedEncodingIndex < item.EncodingTemplates.size())
-        data.SelectedEncodingId = item.EncodingTemplates.at(item.SelectedEncodingIndex).Id;
-    data.Done = withState && item.IsDone();
-    if (item.Video()) {
-        auto video = std::make_shared<TVideoInfo>(*item.Video());
-        for (TInterfaceFormatPtr &format : video->InterfaceFormats)
-            if (format)
-                format = std::make_shared<TInterfaceFormat>(*format);
-        data.SetVideoInfo(video);
-    }
-    if (readPicture) {
-        const int index = FCore.Rows.IndexOf(&item);
-        data.SetImageData(RowPicture ? RowPicture(index) : QByteArray());
-    }
-    return data;
-}
-
-QString TProjectController::WriteRows(const QString &filePath, bool withState)
-{
-    QString errorMsg;
-    qsizetype next = 0;
-    TEximWorker::WriteRecords(
-        TEximWorker::CurrentVersion,
-        [this, &next, withState](TEximData &record) {
-            if (next >= FCore.Rows.Count())
-                return false;
-            record = RecordOf(*FCore.Rows.At(int(next++)), withState, true);
-            return true;
-        },
-        filePath, errorMsg);
-    return errorMsg;
-}
-
-namespace {
-
-// What the rows' side and the writer's thread of an export share: blocks of records with
-// the way to read each one's picture there.
-struct TWriteShared
-{
-    struct TRow
-    {
-        TEximData Record;
-        std::function<QByteArray()> Picture;
-    };
-    std::mutex Lock;
-    std::deque<TRow> Ready;
-    bool AllGiven = false;
-    bool Done = false;
-    QString ErrorMsg;
-    std::atomic<bool> Dropped{false};
-    // How many the writer holds at most before the rows' side waits.
-    static constexpr size_t Window = 2000;
-};
-
-class TWriteThread
-{
-public:
-    TWriteThread(std::shared_ptr<TWriteShared> shared, const QString &filePath)
-        : FShared(shared), FThread([shared, filePath] {
-              QString error;
-              TEximWorker::WriteRecords(
-                  TEximWorker::CurrentVersion,
-                  [&shared](TEximData &record) {
-                      TWriteShared::TRow row;
-                      for (;;) {
-                          {
-                              std::lock_guard<std::mutex> lock(shared->Lock);
-                              if (!shared->Ready.empty()) {
-                                  row = std::move(shared->Ready.front());
-                                  shared->Ready.pop_front();
-                                  break;
-                              }
-                              if (shared->AllGiven || shared->Dropped)
-                                  return false;
-                          }
-                          std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                      }
-                      record = std::move(row.Record);
-                      if (row.Picture)
-                          record.SetImageData(row.Picture());
-                      return true;
-                  },
-                  filePath, error, &shared->Dropped);
-              std::lock_guard<std::mutex> lock(shared->Lock);
-              shared->ErrorMsg = error;
-              shared->Done = true;
-          })
-    {
-    }
-    ~TWriteThread()
-    {
-        if (!Finished())
-            FShared->Dropped = true;
-        if (FThread.joinable())
-            FThread.join();
-    }
-    TWriteThread(const TWriteThread &) = delete;
-    TWriteThread &operator=(const TWriteThread &) = delete;
-    bool Finished()
-    {
-        std::lock_guard<std::mutex> lock(FShared->Lock);
-        return FShared->Done;
-    }
-
-private:
-    std::shared_ptr<TWriteShared> FShared;
-    std::thread FThread;
-};
-
-} // namespace
-
-TTask<QString> TProjectController::WriteRowsInBackground(QString filePath, bool withState)
-{
-    const auto sharedPtr = std::make_shared<TWriteShared>();
-    TWriteShared &shared = *sharedPtr;
-    TWriteThread writer(sharedPtr, filePath);
-    // Rows are copied a block at a time as the writer takes them; the list may change on the
-    // way (the walk takes the rows as they stand when it gets to them).
-    TRowList::TWalk walk(FCore.Rows);
-    TEventTurns turns(10);
-    for (;;) {
-        size_t waiting = 0;
-        {
-            std::lock_guard<std::mutex> lock(shared.Lock);
-            waiting = shared.Ready.size();
-        }
-        if (waiting >= TWriteShared::Window) {
-            co_await TSuspendWhile(
-                [&shared] {
-                    std::lock_guard<std::mutex> lock(shared.Lock);
-                    return shared.Ready.size() >= TWriteShared::Window / 2 && !shared.Done;
-                },
-                nullptr, 5);
-            continue;
-        }
-        std::vector<TWriteShared::TRow> block;
-        bool end = false;
-        while (block.size() < 250) {
-            const TVideoItemPtr item = walk.Next();
-            if (!item) {
-                end = true;
-                break;
-            }
-            TWriteShared::TRow row;
-            row.Record = RecordOf(*item, withState, false);
-            row.Picture = PictureReader ? PictureReader(*item) : std::function<QByteArray()>();
-            block.push_back(std::move(row));
-        }
-        {
-            std::lock_guard<std::mutex> lock(shared.Lock);
-            for (TWriteShared::TRow &row : block)
-                shared.Ready.push_back(std::move(row));
-            shared.AllGiven = end;
-        }
-        if (end)
-            break;
-        if (turns.Due())
-            co_await turns.Next();
-    }
-    co_await TSuspendWhile([&writer] { return !writer.Finished(); }, nullptr, 10);
-    std::lock_guard<std::mutex> lock(shared.Lock);
-    co_return shared.ErrorMsg;
-}
 
 QString TProjectController::SaveSession(const QString &filePath)
 {
@@ -561,6 +393,18 @@ void TProjectController::RemoveRowsFrom(qsizetype first)
 
 // ---------------------------------------------------------------- list
 
+void TProjectController::ReleaseRows(std::shared_ptr<std::vector<QList<TVideoItemPtr>>> rows)
+{
+    if (!rows->empty())
+        rows->pop_back();
+    if (!rows->empty()) {
+        QTimer::singleShot(0, [rows] { ReleaseRows(rows); });
+        return;
+    }
+    // What the rows held goes back to the system (a turn of its own).
+    QTimer::singleShot(0, [] { MemoryRelease::ReturnFreed(); });
+}
+
 bool TProjectController::ClearList()
 {
     IAppView *view = FCore.View();
@@ -571,11 +415,21 @@ bool TProjectController::ClearList()
 
     // Running downloads end before their rows go; then the rows go in one step (one
     // removal for the views and the store, not one per row).
-    const QList<TVideoItemPtr> rows = FCore.Rows.Snapshot();
-    for (qsizetype i = rows.size() - 1; i >= 0; --i)
-        if (rows.at(i) && rows.at(i)->DownloadProcess() && StopRow)
-            StopRow(*rows.at(i));
+    // The rows are held in small blocks while they go: a few hundred per turn of the event
+    // loop (freeing a long list at once held the window up), and no block large enough to
+    // make the allocator sort all the freed rows at once.
+    auto rows = std::make_shared<std::vector<QList<TVideoItemPtr>>>();
+    {
+        const QList<TVideoItemPtr> all = FCore.Rows.Snapshot();
+        for (qsizetype i = 0; i < all.size(); i += 500)
+            rows->push_back(all.mid(i, 500));
+    }
+    for (auto block = rows->rbegin(); block != rows->rend(); ++block)
+        for (qsizetype i = block->size() - 1; i >= 0; --i)
+            if (block->at(i) && block->at(i)->DownloadProcess() && StopRow)
+                StopRow(*block->at(i));
     FCore.Rows.Clear();
+    QTimer::singleShot(0, [rows] { ReleaseRows(rows); });
     return true;
 }
 

@@ -7,10 +7,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class TAppCore;
 class TListStore;
 class TVideoItem;
+using TVideoItemPtr = std::shared_ptr<TVideoItem>;
 
 // The commands that save and restore the video list as a whole: link lists, project
 // files, "Clear List", and the refill of a row's conversion templates. The window's
@@ -92,6 +95,8 @@ private:
     TTask<TAddedRows> AddRowsFromFile(QString filePath, bool showCount);
     // Removes the rows from position first on.
     void RemoveRowsFrom(qsizetype first);
+    // Lets go of rows taken out of the list, a slice per turn of the event loop.
+    static void ReleaseRows(std::shared_ptr<std::vector<QList<TVideoItemPtr>>> rows);
     // Writes every row into a project file; withState adds whether each was downloaded.
     QString WriteRows(const QString &filePath, bool withState);
     // The same off this thread: the rows are copied here a block at a time as the writer's

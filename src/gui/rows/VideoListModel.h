@@ -150,6 +150,7 @@ private:
     void ListRemoving(int first, int count);
     void ListChanged(int row);
     void ScheduleInsert();
+    static void ReleaseStates(std::shared_ptr<std::vector<std::vector<std::unique_ptr<TVideoRowState>>>> states);
     void InsertBlockNow(int count);
 
     const TRowList &FList;
