@@ -966,7 +966,8 @@ class Bench:
         stalls = [("import", a, "import_stall_ms"), ("1,000 rows' progress", a, "progress_stall_ms"),
                   ("keeping the list", a, "kept_stall_ms"), ("export", a, "export_stall_ms"),
                   ("quitting, every row changed", a, "quit_stall_ms"), ("restore", b, "restore_stall_ms"),
-                  ("Clear List", b, "clear_stall_ms")]
+                  ("Clear List, the command itself", b, "clear_call_stall_ms"),
+                  ("Clear List, the 2 s after it (rows let go in blocks, memory handed back)", b, "clear_after_stall_ms")]
         for name, v, key in stalls:
             self.row("biglist", "longest event-loop stall: %s (ms)" % name, "%.0f" % stall(v, key), "<= 100 ms",
                      stall(v, key) <= 100)
