@@ -165,21 +165,21 @@ TTask<int> TProjectController::RestoreSession(QString filePath)
     co_return rows.Added;
 }
 
-TTask<int> TProjectController::RestoreKeptList(TListStore &store)
+TTask<int> TProjectController::RestoreKeptList(TListStore *store)
 {
     const TAppCore::TBusy busy(FCore);
     IAppView *view = FCore.View();
-    const bool kept = QFileInfo(store.FilePath()).isFile();
+    const bool kept = QFileInfo(store->FilePath()).isFile();
     if (kept)
         view->ShowProgressWindow(true, QStringLiteral("Restoring the list"), false, false);
-    const int added = co_await store.Restore([this](const TEximData &record) {
+    const int added = co_await store->Restore([this](const TEximData &record) {
         if (AddImportedVideo)
             AddImportedVideo(record);
     });
     if (kept)
         view->ShowProgressWindow(false);
-    if (!store.LastError().isEmpty())
-        FCore.AddToLog(QStringLiteral("The list of the last run could not be restored completely: ") + store.LastError(),
+    if (!store->LastError().isEmpty())
+        FCore.AddToLog(QStringLiteral("The list of the last run could not be restored completely: ") + store->LastError(),
                        ltWarning);
     co_return added;
 }

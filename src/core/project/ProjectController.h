@@ -56,7 +56,7 @@ public:
     TTask<int> RestoreSession(QString filePath);
     // Brings back the rows the list's own store kept (with their states) and lets it follow
     // the list from then on; gives how many.
-    TTask<int> RestoreKeptList(TListStore &store);
+    TTask<int> RestoreKeptList(TListStore *store);
 
     // ---- list
     // "Clear List": after a confirmation, stops running downloads and removes every row.

@@ -45,7 +45,7 @@ void TMainForm::RestoreLastSession()
 
 TTask<void> TMainForm::RestoreKeptList()
 {
-    co_await FOps->Project->RestoreKeptList(*FKeptList);
+    co_await FOps->Project->RestoreKeptList(FKeptList.get());
     // The list of an older version comes in once and is then kept as this one.
     if (QFileInfo(OldSessionFile()).isFile()) {
         co_await FOps->Project->RestoreSession(OldSessionFile());
