@@ -309,6 +309,9 @@ private Q_SLOTS:
         WriteText(FEngineDir.filePath(QStringLiteral("fail")),
                   "ERROR: [youtube] clip1: HTTP Error 429: Too Many Requests; please report this issue on https://x");
         SetDelay("0");
+        // The failure as it stands: the site is not waited for and the download not tried again.
+        Core().SettingsManager->Settings().AutoRetries = 0;
+        Core().SettingsManager->Save();
         row->DownloadBtn->click();
         const QString plain = QStringLiteral("Too many requests (429): the site limits requests; try later or fewer at once.");
         QTRY_COMPARE_WITH_TIMEOUT(row->StateText(), QStringLiteral("Download failed: ") + plain, 10000);

@@ -35,6 +35,13 @@ TDownloadsController::TDownloadsController(TAppCore &Core)
     , FLauncher(std::make_shared<TBatchModeLaunchManager>(*this, Core.Rows))
 {
     FCore.BatchModeLaunchManager = FLauncher;
+    FCore.TakeDownloadEnd = [this](TVideoItem &Item, const TRowDownloadResult &Result) {
+        if (Result.Kind == TRowDownloadResult::rkSuccess)
+            Item.SetRetryAttempts(0);
+        return Result.Kind == TRowDownloadResult::rkFailed ? TakeFailure(Item)
+               : Result.Kind == TRowDownloadResult::rkPaused ? TakePause(Item)
+                                                             : false;
+    };
 }
 
 TDownloadsController::~TDownloadsController()
@@ -43,6 +50,7 @@ TDownloadsController::~TDownloadsController()
         delete job.data();
     if (FCore.BatchModeLaunchManager == FLauncher)
         FCore.BatchModeLaunchManager.reset();
+    FCore.TakeDownloadEnd = nullptr;
 }
 
 bool TDownloadsController::DetailsPending(const TVideoItem &Row)
@@ -106,6 +114,7 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
         TDownloadPlan plan;
         ErrorMsg = FCore.OutputFolderProblem(settings.OutputFolderPath);
         if (ErrorMsg.isEmpty() && planner.Plan(*item, plan, ErrorMsg)) {
+            plan.PartsFolder = FCore.PartsFolder;
             auto commandLine = std::make_unique<TCommandLine>();
             ok = TCommandLineGenerator(plan).Generate(*commandLine, ErrorMsg);
             if (ok) {
@@ -240,6 +249,14 @@ void TDownloadsController::StopItem(int ItemIndex)
 
 TTask<void> TDownloadsController::DownloadAll()
 {
+    return DownloadSome(QList<TVideoItemPtr>(), true);
+}
+
+TTask<void> TDownloadsController::DownloadSome(QList<TVideoItemPtr> Only, bool Everything)
+{
+    QSet<const TVideoItem *> only;
+    for (const TVideoItemPtr &row : std::as_const(Only))
+        only.insert(row.get());
     if (FCore.Rows.IsEmpty()) {
         FCore.View()->ShowError(QStringLiteral("Please add some links first."));
         co_return;
@@ -264,7 +281,7 @@ TTask<void> TDownloadsController::DownloadAll()
         const TVideoItemPtr item = walk.Next();
         if (!item)
             break;
-        if (item->State() == tdsDownloading)
+        if (item->State() == tdsDownloading || (!Everything && !only.contains(item.get())))
             continue;
         // A downloaded row is taken again only after one of its choices changed.
         if (item->IsDone()) {
@@ -461,7 +478,13 @@ TRowDownloadHost TDownloadsController::RowHost(TAppCore &Core)
     host.AddToLog = [core](const QString &Msg, TLogType LogType) { core->AddToLog(Msg, LogType); };
     host.ConnectProcess = [core](TDownloadProcess &Process) { ConnectProcess(*core, Process); };
     host.DownloadEnded = [core](TVideoItem &Item, const TRowDownloadResult &Result) {
+        if (core->TakeDownloadEnd && core->TakeDownloadEnd(Item, Result))
+            return;
         switch (Result.Kind) {
+        case TRowDownloadResult::rkPaused:
+            // A paused row gives its place to the next queued row, as a stopped one does.
+            LaunchNextIfBatch(*core);
+            break;
         case TRowDownloadResult::rkSuccess:
             DownloadHistory::RecordDownload(*core, Item);
             IncBatchSuccessCount(*core);
@@ -563,6 +586,13 @@ void TDownloadsController::StartNow(TVideoItem &Row)
     if (row < 0)
         return;
     const TVideoItemPtr item = FCore.Rows.At(row);
+    // Paused while it waited: it stays out until resumed, and its turn goes on.
+    if (item->IsPaused()) {
+        if (TDownloadProcess *process = item->DownloadProcess())
+            process->DropPrestart();
+        LaunchNextIfBatch(FCore);
+        return;
+    }
     // The chain is built again as the row starts, so choices and settings changed while
     // it waited take effect.
     QString error;

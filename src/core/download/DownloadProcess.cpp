@@ -8,6 +8,7 @@
 #include "core/log/FileLogger.h"
 #include "core/util/Methods.h"
 #include "core/util/OutputFile.h"
+#include "platform/FileLock.h"
 #include "core/video/WebVttCut.h"
 #include "core/video/VttToStr.h"
 #include "core/video/WebVttReader.h"
@@ -133,6 +134,14 @@ void TDownloadProcess::Start(int Overwrite)
     // One child at a time: a chain that still runs is not started over.
     if ((FProcess->IsActive() && FPrestart != prWaiting) || FWaitingForPlace)
         return;
+    FDiscardOnStop = false;
+    // A finished file that waits for room is moved, not fetched again.
+    if (HasKeptResult() && QFileInfo::exists(FKeptResult)) {
+        FOverwrite = Overwrite;
+        MoveKeptResult();
+        return;
+    }
+    FKeptResult.clear();
     FOverwrite = Overwrite;
     FSubProcessFailed = false;
     FFailure.Clear();
@@ -143,7 +152,9 @@ void TDownloadProcess::Start(int Overwrite)
     // A folder that cannot take the result is reported now, not after the download.
     if (FCommandLine->Count() > 0) {
         const QString folder = QFileInfo(FCommandLine->FinalOutputFilePath()).path();
-        const QString problem = PrepareOutputFolder(folder);
+        QString problem = PrepareOutputFolder(folder);
+        if (problem.isEmpty())
+            problem = ClaimPartFolder();
         if (!problem.isEmpty()) {
             DropPrestart();
             Log(problem, QStringLiteral("Error"));
@@ -221,7 +232,7 @@ void TDownloadProcess::Stop()
     QTimer::singleShot(0, this, [this] {
         if (FState != tdsDownloading || FProcess->IsActive())
             return;
-        ClearAllTempFiles();
+        EndStopped();
         FState = tdsFinished;
         FCommandLine->SetIsDone(true);
         if (DownloadDone)
@@ -415,7 +426,7 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
 
     if (FStoppedByUser) {
         LeavePostProcessing();
-        ClearAllTempFiles();
+        EndStopped();
         FState = tdsFinished;
         FCommandLine->SetIsDone(true);
         if (DownloadDone)
@@ -514,14 +525,20 @@ void TDownloadProcess::FinishDownload(bool Skipped)
     LeavePostProcessing();
     FCommandLine->SetIsDone(true);
     if (FSubProcessFailed) {
-        // A broken chain leaves nothing behind and moves nothing.
-        ClearAllTempFiles();
+        // A broken chain moves nothing. In a folder of its own it keeps what the engine
+        // fetched, so that trying again continues it; otherwise it leaves nothing behind.
+        EndWithoutResult(false);
     } else if (Skipped) {
         ClearTempFiles();
+        ReleasePartFolder(true);
         if (DownloadState)
             DownloadState(QStringLiteral("Copying temp file, please wait..."));
     } else {
         const TMoveResult moved = CopyTempFileToFinalFilePath();
+        if (moved == mrNoSpace) {
+            KeepResult();
+            return;
+        }
         // The side files are among the temporary ones: they go out before those are cleared.
         if (moved == mrMoved)
             PublishSideFiles();
@@ -541,6 +558,7 @@ void TDownloadProcess::FinishDownload(bool Skipped)
             FSubProcessFailed = true;
         }
         RemoveByNameBase(FCommandLine->TempNameBase());
+        ReleasePartFolder(true);
     }
 
     if (Skipped) {

@@ -11,8 +11,13 @@
 
 #include <QHash>
 
+namespace ProcessLocks {
+class TFileLock;
+}
+
 #include <functional>
 #include <memory>
+#include <utility>
 
 // Runs one video's download chain step by step as child processes: feeds each console
 // line to the parser of the step's program, converts or copies the downloaded subtitle
@@ -107,7 +112,27 @@ public:
     // (running or waiting for a free core).
     bool IsPostProcessing() const { return FPostProcessing; }
     // Stops the chain; a chain waiting for a free core to post-process ends as stopped.
+    // A chain with a folder of its own keeps what the engine fetched there, so that the
+    // next start of the same download continues it.
     void Stop() override;
+    // Stops the chain as Stop does and throws its partial files away (also those of a
+    // download that is not running).
+    void StopAndDiscard();
+    // Removes a download's folder of partial files (only such a folder, never through a link).
+    static bool RemovePartFolder(const QString &Folder);
+    // The chain finished but its result could not be moved into the output folder (no
+    // room there): the file stays in the chain's own folder until MoveKeptResult.
+    bool HasKeptResult() const { return !FKeptResult.isEmpty(); }
+    const QString &KeptResult() const { return FKeptResult; }
+    // Tries the move of a kept result again; the download ends as a chain's end does
+    // (DownloadDone, ChainEnded), still kept when there is no room yet.
+    void MoveKeptResult();
+    // The free bytes of the disk that holds Path (its nearest existing folder); -1 when
+    // unknown.
+    static qint64 FreeSpace(const QString &Path);
+    static bool SameDisk(const QString &A, const QString &B);
+    // The words a row shows while its finished file waits for room.
+    static QString KeptText(const QString &Folder);
     // Where each child's console output is kept; empty: the working folder.
     void SetBackendOutputFolder(const QString &Folder) { FBackendOutputFolder = Folder; }
 
@@ -145,11 +170,24 @@ private:
     // the result as steps of their own, right after the current one.
     void AddChapterConversions();
     void SaveBackendOutput();
+    // Makes the chain's own folder and locks it for this run. Returns the reason when
+    // it cannot (another run of the program downloads the same streams).
+    QString ClaimPartFolder();
+    // Lets the folder go: removed when Discard is set or nothing worth keeping is in it.
+    void ReleasePartFolder(bool Discard);
+    // A chain that ends without a result to move: in a folder of its own what the engine
+    // fetched stays for the next start (unless Discard); otherwise nothing stays.
+    void EndWithoutResult(bool Discard);
+    // The end of a stopped chain (the parts go only when the stop asked for it).
+    void EndStopped() { EndWithoutResult(std::exchange(FDiscardOnStop, false)); }
+    // The finished file found no room in the output folder: it waits in the chain's
+    // folder, and the download ends saying so.
+    void KeepResult();
     void ClearTempFiles();
     // Also removes what the chain's last step left (or was writing) in the temporary
     // folder; used when the chain ends without a result to move.
     void ClearAllTempFiles();
-    enum TMoveResult { mrNothing, mrMoved, mrFailed, mrKept };
+    enum TMoveResult { mrNothing, mrMoved, mrFailed, mrKept, mrNoSpace };
     TMoveResult CopyTempFileToFinalFilePath();
     // The subtitle file and the chapter files beside the moved result.
     void PublishSideFiles();
@@ -208,4 +246,10 @@ private:
     bool FPostProcessing = false;
     bool FHoldsPostPlace = false;
     bool FWaitingForPlace = false;
+    // The lock on the chain's own folder while the chain runs (null without one).
+    std::unique_ptr<ProcessLocks::TFileLock> FPartLock;
+    // The stop asked for throws the partial files away.
+    bool FDiscardOnStop = false;
+    // The finished file waiting in the chain's folder for room in the output folder.
+    QString FKeptResult;
 };

@@ -7,6 +7,8 @@ enum TDownloadState : uint8_t {
     tdsDownloading = 1,
     tdsFinished = 2,
     tdsSkipped = 3,
+    // Stopped to go on later: the engine's partial files are kept for the next start.
+    tdsPaused = 4,
 };
 
 enum TVideoUIState : uint8_t {
