@@ -73,6 +73,8 @@ public:
     LocalHttpServer &Server() { return FServer; }
     QString Url(const QString &Path = QStringLiteral("/clip.mp4")) const { return FServer.Url(Path); }
     qint64 Size() const { return FData ? FData->size() : 0; }
+    // The next Count requests for the file are answered "503 Service Unavailable".
+    void FailWith503(int Count) { FFailures = Count; }
     // From the next download of the file on, for Seconds, every request is refused with
     // 429 and told how long the refusal lasts.
     void Refuse(int Seconds) { FRefuseSeconds = Seconds; }
@@ -106,6 +108,10 @@ private:
                                        "bytes " + QByteArray::number(from) + '-' + QByteArray::number(Size() - 1) + '/'
                                            + QByteArray::number(Size())));
         }
+        if (FFailures > 0 && r.Method != "HEAD") {
+            --FFailures;
+            return HttpResponse{503, {qMakePair(QByteArray("Content-Type"), QByteArray("text/plain"))}, "busy"};
+        }
         a.Body = FData->mid(from);
         // About 1 MB a second: a download of the clip takes two seconds.
         a.ChunkSize = 16 * 1024;
@@ -117,6 +123,7 @@ private:
     std::shared_ptr<QByteArray> FData;
     LocalHttpServer FServer;
     // Handlers run on the server's one thread.
+    int FFailures = 0;
     int FRefuseSeconds = 0;
     QElapsedTimer FRefusing;
     std::atomic<int> FRefusedCount{0};
@@ -251,7 +258,7 @@ private Q_SLOTS:
             ranged |= r.Header("Range").startsWith("bytes=") && !r.Header("Range").startsWith("bytes=0-");
         QVERIFY(ranged);
         // Done: its folder of partial files went with it.
-        QCOMPARE(PartFolders(FCore->PartsFolder), QStringList());
+        QCOMPARE(PartFolders(FCore->PartsFolder).join(QLatin1Char(',')), QString());
     }
 
     // The whole headless program killed halfway: the next "download" of the same link
@@ -287,7 +294,7 @@ private Q_SLOTS:
         const qint64 sent = FSite->Server().AllBodyBytesSent() - before;
         QVERIFY2(sent <= FSite->Size() * 11 / 10,
                  qPrintable(QStringLiteral("%1 bytes sent for a file of %2").arg(sent).arg(FSite->Size())));
-        QCOMPARE(PartFolders(parts), QStringList());
+        QCOMPARE(PartFolders(parts).join(QLatin1Char(',')), QString());
     }
 
     // "Stop and discard", while it runs and once it is paused: nothing stays anywhere.
@@ -311,7 +318,7 @@ private Q_SLOTS:
         FDownloads->DiscardRows({item});
         QVERIFY(QTest::qWaitFor([&] { return item->State() != tdsDownloading; }, 20000));
         QVERIFY(!item->IsPaused());
-        QCOMPARE(PartFolders(FCore->PartsFolder), QStringList());
+        QCOMPARE(PartFolders(FCore->PartsFolder).join(QLatin1Char(',')), QString());
         QCOMPARE(PartBytes(FCore->TempFolder), qint64(0));
         QCOMPARE(QDir(FOut->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
@@ -357,6 +364,38 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(kept));
     }
 
+    // A server error that outlasts the engine's own retries passes too: the row says it
+    // tries again, when and which attempt, and then downloads.
+    void serverErrorIsTriedAgain()
+    {
+        const TVideoItemPtr item = Add(FSite->Url(), FRow);
+        QVERIFY(item);
+        // More than the engine's own ten retries.
+        FSite->FailWith503(12);
+        FDownloads->DownloadItem(0);
+        QVERIFY(QTest::qWaitFor([&] { return item->IsDone() || (item->IsFailed() && item->RetryAttempts() == 0); },
+                                40000));
+        if (!item->IsDone()) {
+            QDir outputs(FCore->BackendOutputFolder);
+            for (const QString &f : outputs.entryList(QDir::Files, QDir::Time)) {
+                QFile log(outputs.filePath(f));
+                log.open(QIODevice::ReadOnly);
+                qWarning("%s", log.readAll().right(3000).constData());
+                break;
+            }
+        }
+        QVERIFY2(item->IsDone(), qPrintable(FRow.States.join(QLatin1Char('|')) + QStringLiteral(" / ")
+                                            + item->DownloadProcess()->Failure().RawLine()));
+        QVERIFY2(FRow.Saw(QStringLiteral("Trying again at ")), qPrintable(FRow.States.join(QLatin1Char('|'))));
+        bool attempt = false;
+        for (const QString &state : std::as_const(FRow.States))
+            attempt |= state.contains(QStringLiteral("(attempt 2 of 4)"));
+        QVERIFY(attempt);
+        const QStringList files = QDir(FOut->path()).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(QFileInfo(FOut->filePath(files.first())).size(), FSite->Size());
+    }
+
     // The site answers 429 with Retry-After: its rows pause with the time they go on, go
     // on by themselves and all end downloaded.
     void siteThatAsksToSlowDownPausesItsRows()
@@ -378,5 +417,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestResumeE2E)
+MVD_TEST_MAIN(TestResumeE2E)
 #include "test_resume_e2e.moc"

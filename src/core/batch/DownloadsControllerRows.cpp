@@ -180,7 +180,8 @@ bool TDownloadsController::TakeFailure(TVideoItem &Item)
     if (settings.AutoRetries <= 0 || Item.HasKeptResult() || !Item.DownloadProcess())
         return false;
     const TFailureReason &failure = Item.DownloadProcess()->Failure();
-    const RetryPolicy::TKind kind = RetryPolicy::Classify(failure.RawLine() + QLatin1Char('\n') + failure.Plain());
+    const RetryPolicy::TKind kind = std::max(RetryPolicy::Classify(failure.RawLine() + QLatin1Char('\n') + failure.Plain()),
+                                             RetryPolicy::TKind(Item.DownloadProcess()->PassingFailure()));
     const int index = FCore.Rows.IndexOf(&Item);
     if (kind == RetryPolicy::fkLasting || index < 0) {
         Item.SetRetryAttempts(0);

@@ -1,6 +1,7 @@
 #include "core/download/DownloadProcess.h"
 
 #include "core/download/EncodingCommandline.h"
+#include "core/download/RetryPolicy.h"
 
 #include "core/engine/EngineOptions.h"
 #include "core/download/CommandLineGenerator.h"
@@ -145,6 +146,7 @@ void TDownloadProcess::Start(int Overwrite)
     FOverwrite = Overwrite;
     FSubProcessFailed = false;
     FFailure.Clear();
+    FPassing = RetryPolicy::fkLasting;
     FSubtitleDropped = false;
     FSubtitleReason.clear();
     FFailReason.clear();
@@ -155,6 +157,9 @@ void TDownloadProcess::Start(int Overwrite)
         QString problem = PrepareOutputFolder(folder);
         if (problem.isEmpty())
             problem = ClaimPartFolder();
+        // A size known to be too big is said now, not found out by a full disk.
+        if (problem.isEmpty())
+            problem = SpaceProblem();
         if (!problem.isEmpty()) {
             DropPrestart();
             Log(problem, QStringLiteral("Error"));
@@ -397,6 +402,7 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
     }
     FYoutubedlOutputParser.Reset();
     FFFmpegOutputParser.Reset();
+    FPassing = ExitCode != 0 ? RetryPolicy::ClassifyOutput(FProcess->ConsoleOutput()) : RetryPolicy::fkLasting;
     // Read before the output is saved away: an engine that stopped at a sign-in or bot
     // check gets plain words in the log.
     const QString siteWants = HasCurrentItem() && CurrentItem().Backend == bkyoutubedl

@@ -84,6 +84,8 @@ public:
     int Overwrite() const { return FOverwrite; }
     // Why the last chain failed: the last error line its steps printed (empty when none).
     const TFailureReason &Failure() const { return FFailure; }
+    // Whether the failed step's whole output tells a cause that passes (RetryPolicy).
+    int PassingFailure() const { return FPassing; }
 
     TDownloadProgressEvent DownloadProgress;
     TDownloadDoneEvent DownloadDone;
@@ -173,6 +175,9 @@ private:
     // Makes the chain's own folder and locks it for this run. Returns the reason when
     // it cannot (another run of the program downloads the same streams).
     QString ClaimPartFolder();
+    // A size the video's document tells that the disks cannot take, in plain words; empty
+    // when there is room or no size is known.
+    QString SpaceProblem() const;
     // Lets the folder go: removed when Discard is set or nothing worth keeping is in it.
     void ReleasePartFolder(bool Discard);
     // A chain that ends without a result to move: in a folder of its own what the engine
@@ -219,6 +224,7 @@ private:
     TYoutubedlOutputParser FYoutubedlOutputParser;
     TFFmpegOutputParser FFFmpegOutputParser;
     TFailureReason FFailure;
+    int FPassing = 0;
     int FPreviousProgress = -1;
     std::unique_ptr<TCommandLine> FCommandLine;
     TDownloadState FState = tdsIdle;

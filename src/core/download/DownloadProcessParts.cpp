@@ -4,13 +4,19 @@
 // file that waits there for room in the output folder.
 #include "core/download/DownloadProcess.h"
 #include "core/log/FileLogger.h"
+#include "core/util/Methods.h"
 #include "platform/FileLock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QStorageInfo>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -42,7 +48,77 @@ bool HoldsWork(const QString &Folder)
     return false;
 }
 
+// The sizes the engine's document tells for the streams it was asked for ("137+140",
+// "137,140"); 0 when it tells none of them.
+qint64 KnownSize(const QString &InfoJsonPath, const QString &Codes)
+{
+    QFile file(InfoJsonPath);
+    // Documents of long videos run to a few megabytes; more is not one.
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 64 * 1024 * 1024)
+        return 0;
+    const QJsonObject doc = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonArray formats = doc.value(QStringLiteral("formats")).toArray();
+    qint64 total = 0;
+    static const QRegularExpression separators(QStringLiteral("[+,]"));
+    for (const QString &code : Codes.split(separators, Qt::SkipEmptyParts)) {
+        for (const QJsonValue &v : formats) {
+            const QJsonObject f = v.toObject();
+            if (f.value(QStringLiteral("format_id")).toString() != code)
+                continue;
+            const double size = f.value(QStringLiteral("filesize")).toDouble(f.value(QStringLiteral("filesize_approx")).toDouble());
+            if (size > 0 && size < 1e15)
+                total += qint64(size);
+            break;
+        }
+    }
+    return total;
+}
+
+// Bytes of the files already in Folder (a part of an earlier start).
+qint64 BytesIn(const QString &Folder)
+{
+    qint64 bytes = 0;
+    for (const QFileInfo &f : QDir(Folder).entryInfoList(QDir::Files | QDir::Hidden))
+        bytes += f.size();
+    return bytes;
+}
+
 } // namespace
+
+QString TDownloadProcess::SpaceProblem() const
+{
+    qint64 total = 0;
+    QString tempFolder;
+    for (const TCommandLineItem &item : FCommandLine->CommandLineItems()) {
+        if (item.Backend != bkyoutubedl || item.InfoJsonPath.isEmpty())
+            continue;
+        const qsizetype f = item.Args.indexOf(QStringLiteral("-f"));
+        if (f >= 0 && f + 1 < item.Args.size())
+            total += KnownSize(item.InfoJsonPath, item.Args.at(f + 1));
+        if (tempFolder.isEmpty())
+            tempFolder = QFileInfo(FCommandLine->FinalTempFilePath()).path();
+    }
+    if (total <= 0 || tempFolder.isEmpty())
+        return QString();
+    const QString outputFolder = QFileInfo(FCommandLine->FinalOutputFilePath()).path();
+    // What an earlier start fetched is there already.
+    const qint64 stillToFetch = std::max<qint64>(0, total - (FCommandLine->PartFolder().isEmpty() ? 0 : BytesIn(tempFolder)));
+    struct TNeed
+    {
+        QString Folder;
+        qint64 Bytes;
+    };
+    QList<TNeed> needs{{tempFolder, stillToFetch}};
+    if (!SameDisk(tempFolder, outputFolder))
+        needs.append({outputFolder, total});
+    for (const TNeed &need : needs) {
+        const qint64 free = FreeSpace(need.Folder);
+        if (free >= 0 && free < need.Bytes)
+            return QStringLiteral("Not enough space: the download needs about %1, and only %2 are free in %3")
+                .arg(FormatByteSize(need.Bytes), FormatByteSize(free), QDir::toNativeSeparators(need.Folder));
+    }
+    return QString();
+}
 
 QString TDownloadProcess::KeptText(const QString &Folder)
 {

@@ -23,6 +23,25 @@ TKind Classify(const QString &Line)
     return fkLasting;
 }
 
+TKind ClassifyOutput(const QStringList &Lines)
+{
+    static const QRegularExpression siteRefused(QStringLiteral("HTTP Error 4(?!29)\\d\\d"));
+    TKind strongest = fkLasting;
+    QString lastError;
+    for (const QString &line : Lines) {
+        const bool error = line.contains(QLatin1String("ERROR")) || line.contains(QLatin1String("Got error"))
+                           || line.contains(QLatin1String("HTTP Error")) || line.contains(QLatin1String("WARNING"));
+        if (!error)
+            continue;
+        if (line.contains(QLatin1String("ERROR:")))
+            lastError = line;
+        strongest = std::max(strongest, Classify(line));
+    }
+    if (siteRefused.match(lastError).hasMatch())
+        return fkLasting;
+    return strongest;
+}
+
 int BackoffSeconds(int Attempt)
 {
     // 5, 20, 60 seconds: a hiccup is over by the first, a restarting server by the last.

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 // Which failures of a download pass by themselves, and how long to wait before trying again.
 namespace RetryPolicy {
@@ -15,6 +16,11 @@ constexpr int MaxAttempts = 3;
 
 // What an error line of the engine (or the plain words made of it) says.
 TKind Classify(const QString &Line);
+
+// What a whole run's output says: the strongest passing cause among its error and retry
+// lines (an engine that gave up after its own retries may end on a garbled line), unless
+// its last error names a lasting cause of the site's own (a 4xx other than 429).
+TKind ClassifyOutput(const QStringList &Lines);
 
 // Seconds to wait before attempt Attempt (1 for the first retry): growing, with a cap.
 int BackoffSeconds(int Attempt);

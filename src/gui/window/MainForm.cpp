@@ -275,8 +275,11 @@ void TMainForm::showEvent(QShowEvent *event)
     if (!FCore->MissingEngineMessage().isEmpty())
         ShowLogWindow();
     const TSettings &s = FCore->SettingsManager->Settings();
+    // Partial downloads no row owns go once the list is back (a restored row keeps its own).
     if (s.RestoreSession && QFileInfo::exists(SessionFile()))
         QTimer::singleShot(0, this, &TMainForm::RestoreLastSession);
+    else
+        FCore->RemoveOrphanParts();
     // Without the maker's site there is no program update to look for.
     if (s.CheckUpdateAtStart && !s.Services.MakerSiteUrl.trimmed().isEmpty())
         UpdateProgramCheckDelayTimer->start();
@@ -506,7 +509,8 @@ void TMainForm::RestoreLastSession()
         QTimer::singleShot(200, this, &TMainForm::RestoreLastSession);
         return;
     }
-    StartJob(FOps->Project->RestoreSession(SessionFile()));
+    auto *job = StartJob(FOps->Project->RestoreSession(SessionFile()));
+    connect(job, &TJob::Finished, this, [this] { FCore->RemoveOrphanParts(); });
 }
 
 void TMainForm::ShutDown()
