@@ -7,6 +7,8 @@
 #include "core/app/AppCore.h"
 #include "core/operations/AppOperations.h"
 #include "core/batch/DownloadsController.h"
+#include "core/download/RetryPolicy.h"
+#include "core/util/RetryAfterProbe.h"
 #include "core/update/EngineCheck.h"
 #include "core/update/EngineUpdate.h"
 #include "core/app/KeepAwake.h"
@@ -27,11 +29,14 @@
 #include "core/video/VideoInfoBatchExtractProcess.h"
 #include "core/util/Methods.h"
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <algorithm>
+#include <memory>
 #include <unistd.h>
 #include "cli/CliText.h"
 
@@ -87,6 +92,23 @@ int TCliApp::RunSync(const TCliOptions &options)
         TSubscriptionCheck check(*FCore);
         FCore->AbortCurrentProgress = false;
         TSubscriptionCheck::TOutcome listed = AwaitTask(check.List(s.Link));
+        // A site that asks to slow down is left alone for as long as it says (or a while
+        // that grows), then asked again, as often as the automatic retries allow.
+        for (int pause = 1; !listed.Ok && !FInterrupted && pause <= FCore->SettingsManager->Settings().AutoRetries
+                            && RetryPolicy::Classify(listed.ErrorMsg) == RetryPolicy::fkSlowDown;
+             ++pause) {
+            auto asked = std::make_shared<int>(-2);
+            const bool direct = FCore->SettingsManager->Settings().Proxy.trimmed().isEmpty();
+            RetryAfterProbe::Start(direct ? s.Link : QString(), FCore.get(), [asked](int seconds) { *asked = seconds; });
+            AwaitTask(WhileRunning([asked, this] { return *asked == -2 && !FInterrupted; }, 50));
+            const QDateTime until =
+                QDateTime::currentDateTime().addSecs(*asked >= 0 ? std::max(1, *asked) : RetryPolicy::SlowDownSeconds(pause));
+            PrintErr(TDownloadsController::SlowDownText(until) + QStringLiteral(" (") + s.Link + QLatin1Char(')'));
+            AwaitTask(WhileRunning([until, this] { return QDateTime::currentDateTime() < until && !FInterrupted; }, 100));
+            if (FInterrupted)
+                break;
+            listed = AwaitTask(check.List(s.Link));
+        }
         QString error = listed.ErrorMsg;
         if (!listed.Ok) {
             PrintAddFailure(error, s.Link);
@@ -113,11 +135,18 @@ int TCliApp::RunSync(const TCliOptions &options)
         // In the default output folder a subscription's files go to the playlist's own
         // sub-folder, numbered; a folder of its own takes them as they are named.
         const bool playlistFolder = TSubscriptionCheck::UsesPlaylistFolder(s);
-        FCore->SettingsManager->SetOnLoaded([folder, parallel, playlistFolder](TSettings &settings) {
+        const int retries = options.retries;
+        const QString pacing = options.pacing;
+        FCore->SettingsManager->SetOnLoaded([folder, parallel, playlistFolder, retries, pacing](TSettings &settings) {
             settings.OutputFolderPath = folder;
             settings.PlaylistFolders = playlistFolder;
             if (parallel > 0)
                 settings.ProcessCount = parallel;
+            // How gently this run treats the sites holds for every subscription's downloads.
+            if (retries >= 0)
+                settings.AutoRetries = retries;
+            if (!pacing.isEmpty())
+                settings.SitePacing += QStringLiteral("; all:") + pacing;
         });
         FCore->SettingsManager->Load();
         int addFailures = 0;

@@ -132,6 +132,10 @@ private Q_SLOTS:
         QTest::newRow("missing link") << QStringList{QStringLiteral("info")};
         QTest::newRow("bad parallel") << QStringList{QStringLiteral("download"), QStringLiteral("--parallel"),
                                                      QStringLiteral("0"), QStringLiteral("http://x")};
+        QTest::newRow("too many retries") << QStringList{QStringLiteral("download"), QStringLiteral("--retries"),
+                                                         QStringLiteral("9"), QStringLiteral("http://x")};
+        QTest::newRow("pause of no seconds") << QStringList{QStringLiteral("sync"), QStringLiteral("--sleep-requests"),
+                                                            QStringLiteral("soon")};
     }
     void usageErrors()
     {

@@ -202,9 +202,12 @@ bool TDownloadsController::TakeFailure(TVideoItem &Item)
         FCore.AddToLog(QStringLiteral("%1: %2").arg(title, SlowDownText(until)), ltWarning);
         FPausingForSite.insert(&Item);
         TakePause(Item);
-        // How long the site itself asks for, when it says so, is better than our guess.
+        // How long the site itself asks for, when it says so, is better than our guess. The
+        // question goes straight to the site, so not for a user who reaches sites through a
+        // proxy.
+        const bool direct = settings.Proxy.trimmed().isEmpty() && !settings.ExtraEngineArgs.contains(QLatin1String("proxy"));
         auto alive = std::weak_ptr<bool>(FAlive);
-        RetryAfterProbe::Start(row->Video() ? row->Video()->Url : QString(), &FCore, [this, alive, site](int seconds) {
+        RetryAfterProbe::Start(direct && row->Video() ? row->Video()->Url : QString(), &FCore, [this, alive, site](int seconds) {
             if (alive.expired() || seconds < 0 || !FSitePauses.contains(site))
                 return;
             PauseSite(site, QDateTime::currentDateTime().addSecs(std::max(1, seconds)), true);
