@@ -115,6 +115,8 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
         ErrorMsg = FCore.OutputFolderProblem(settings.OutputFolderPath);
         if (ErrorMsg.isEmpty() && planner.Plan(*item, plan, ErrorMsg)) {
             plan.PartsFolder = FCore.PartsFolder;
+            if (const TDownloadProcess *process = item->DownloadProcess())
+                plan.OwnPartFolder = process->HeldPartFolder();
             auto commandLine = std::make_unique<TCommandLine>();
             ok = TCommandLineGenerator(plan).Generate(*commandLine, ErrorMsg);
             if (ok) {

@@ -48,7 +48,7 @@ bool TCommandLineGenerator::Generate(TCommandLine &commandLine, QString &errorMs
         // Two rows of the same video with the same choices each get a folder: the one
         // another download holds now is passed over.
         QString folder = WithTrailingSeparator(FPlan->PartsFolder) + key;
-        for (int i = 2; i < 100 && PartFolderInUse(folder); ++i)
+        for (int i = 2; i < 100 && folder != FPlan->OwnPartFolder && PartFolderInUse(folder); ++i)
             folder = WithTrailingSeparator(FPlan->PartsFolder) + key + QLatin1Char('-') + QString::number(i);
         FTempFolder = WithTrailingSeparator(folder);
         FFileNameStub = key;

@@ -120,6 +120,8 @@ public:
     // Stops the chain as Stop does and throws its partial files away (also those of a
     // download that is not running).
     void StopAndDiscard();
+    // The folder of partial files this download holds now (while it runs); empty when none.
+    QString HeldPartFolder() const;
     // Removes a download's folder of partial files (only such a folder, never through a link).
     static bool RemovePartFolder(const QString &Folder);
     // The chain finished but its result could not be moved into the output folder (no

@@ -154,6 +154,11 @@ bool TDownloadProcess::RemovePartFolder(const QString &Folder)
     return true;
 }
 
+QString TDownloadProcess::HeldPartFolder() const
+{
+    return FPartLock && FPartLock->IsHeld() ? FCommandLine->PartFolder() : QString();
+}
+
 QString TDownloadProcess::ClaimPartFolder()
 {
     const QString folder = FCommandLine->PartFolder();
