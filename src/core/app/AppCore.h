@@ -31,6 +31,7 @@ class TYoutubedlVersionExtractProcess;
 // forwards to it; the headless program owns one too. Operations that use this state
 // (adding videos, downloads, projects, updates) live in their own classes and take
 // the core by reference.
+class TWarmEngines;
 class TAppCore : public QObject
 {
     Q_OBJECT
@@ -159,6 +160,10 @@ public:
     // (a pause, a failure that passes and is tried again); true when it did, and the end
     // is not counted as the batch's.
     std::function<bool(TVideoItem &Item, const TRowDownloadResult &Result)> TakeDownloadEnd;
+
+    // The warm engine servers every engine run of this core goes through (current while
+    // the core lives). Declared before everything that runs engines, so it goes after them.
+    std::unique_ptr<TWarmEngines> WarmEngines;
 
     // The rows of the list, each with its video.
     TRowList Rows;

@@ -88,6 +88,8 @@ public:
     // The same for the given rows only (rows the list no longer has are passed over).
     TTask<void> DownloadSome(QList<TVideoItemPtr> Only, bool Everything = false);
     bool DownloadAgain = false;
+    // Set: "Download All" takes only the rows it lets through (a subscription check's).
+    std::function<bool(const TVideoItem &Row)> BatchTakes;
     // "Stop All" after asking the user; StopAll stops without asking.
     void StopAllBtnClick();
     void StopAll();

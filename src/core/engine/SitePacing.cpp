@@ -122,9 +122,10 @@ QString Problem(const QString &PacingText)
     return QString();
 }
 
-void AppendOptions(const TSettings &Settings, const QString &Link, bool Download, QStringList &Args)
+namespace {
+
+void AppendPace(const TSettings &Settings, const TSitePace &pace, bool Download, QStringList &Args)
 {
-    const TSitePace pace = PaceFor(Settings.SitePacing, SiteOf(Link));
     // youtube-dl has no pause between requests.
     if (pace.SleepRequests > 0 && !Settings.UseYoutubeDl)
         Args << QStringLiteral("--sleep-requests") << Number(pace.SleepRequests);
@@ -134,6 +135,25 @@ void AppendOptions(const TSettings &Settings, const QString &Link, bool Download
     // The engine refuses a maximum below the minimum.
     if (pace.MaxSleepInterval > pace.SleepInterval)
         Args << QStringLiteral("--max-sleep-interval") << Number(pace.MaxSleepInterval);
+}
+
+} // namespace
+
+void AppendOptions(const TSettings &Settings, const QString &Link, bool Download, QStringList &Args)
+{
+    AppendPace(Settings, PaceFor(Settings.SitePacing, SiteOf(Link)), Download, Args);
+}
+
+void AppendOptions(const TSettings &Settings, const QStringList &Links, bool Download, QStringList &Args)
+{
+    TSitePace gentlest;
+    for (const QString &link : Links) {
+        const TSitePace pace = PaceFor(Settings.SitePacing, SiteOf(link));
+        gentlest.SleepRequests = std::max(gentlest.SleepRequests, pace.SleepRequests);
+        gentlest.SleepInterval = std::max(gentlest.SleepInterval, pace.SleepInterval);
+        gentlest.MaxSleepInterval = std::max(gentlest.MaxSleepInterval, pace.MaxSleepInterval);
+    }
+    AppendPace(Settings, gentlest, Download, Args);
 }
 
 } // namespace SitePacing

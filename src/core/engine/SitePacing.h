@@ -39,5 +39,7 @@ QString Problem(const QString &PacingText);
 // for every run that visits the site, "--sleep-interval"/"--max-sleep-interval" before
 // downloads.
 void AppendOptions(const TSettings &Settings, const QString &Link, bool Download, QStringList &Args);
+// The same for one run over several links: the gentlest pace any of their sites asks for.
+void AppendOptions(const TSettings &Settings, const QStringList &Links, bool Download, QStringList &Args);
 
 } // namespace SitePacing
