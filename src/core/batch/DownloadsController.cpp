@@ -21,6 +21,7 @@
 #include "core/util/EventTurns.h"
 
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <algorithm>
 #include <exception>
@@ -593,11 +594,13 @@ void TDownloadsController::StartNow(TVideoItem &Row)
     if (row < 0)
         return;
     const TVideoItemPtr item = FCore.Rows.At(row);
-    // Paused while it waited: it stays out until resumed, and its turn goes on.
+    // Paused while it waited: it stays out until resumed, and its turn goes on (from the
+    // event loop: a long queue of paused rows is passed over one by one, not in one deep call).
     if (item->IsPaused()) {
         if (TDownloadProcess *process = item->DownloadProcess())
             process->DropPrestart();
-        LaunchNextIfBatch(FCore);
+        TAppCore *core = &FCore;
+        QTimer::singleShot(0, core, [core] { LaunchNextIfBatch(*core); });
         return;
     }
     // The chain is built again as the row starts, so choices and settings changed while

@@ -63,6 +63,14 @@ void TDownloadsController::ResumeRows(const QList<TVideoItemPtr> &Rows)
             paused.append(row);
     for (const TVideoItemPtr &row : std::as_const(paused))
         row->SetRetryAttempts(0);
+    // A row paused while it waited in the running batch still has its place there.
+    for (qsizetype i = paused.size() - 1; i >= 0; --i) {
+        if (FLauncher->IsWaiting(paused.at(i).get())) {
+            paused.at(i)->SetWaiting(QStringLiteral("Waiting"));
+            paused.removeAt(i);
+            LaunchNextIfBatch(FCore);
+        }
+    }
     // Several rows outside a batch go as one, at the parallel count of the settings.
     if (paused.size() > 1 && !FCore.IsBatchDownloadMode && !FCore.BusyCount() > 0) {
         Run(DownloadSome(paused));
