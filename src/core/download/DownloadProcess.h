@@ -8,6 +8,7 @@
 #include "core/download/DownloadStates.h"
 #include "core/log/LogItem.h"
 #include "core/engine/ProgressData.h"
+#include "core/util/Task.h"
 
 #include <QHash>
 
@@ -151,6 +152,9 @@ private:
     // end it already reached).
     void GoOnFromPrestart();
     void RunCommandLineItem(const TCommandLineItem &Item);
+    // A step without a child: the program's own capped transfer (a cover picture).
+    void RunOwnFetch(const TCommandLineItem &Item);
+    void OwnFetchEnded(const QString &ErrorMsg);
     // Runs the step with the arguments that learn the video from its link.
     void RunFromLink(const TCommandLineItem &Item);
     // Moves the caption on to steps that share the running child.
@@ -260,4 +264,6 @@ private:
     bool FDiscardOnStop = false;
     // The finished file waiting in the chain's folder for room in the output folder.
     QString FKeptResult;
+    // The program's own transfer that runs as a step (dropping it stops it).
+    std::unique_ptr<TResultJob<QString>> FOwnFetch;
 };
