@@ -135,14 +135,8 @@ void TDownloadProcess::Start(int Overwrite)
     // One child at a time: a chain that still runs is not started over.
     if ((FProcess->IsActive() && FPrestart != prWaiting) || FWaitingForPlace || FOwnFetch)
         return;
-    FDiscardOnStop = false;
-    // A finished file that waits for room is moved, not fetched again.
-    if (HasKeptResult() && QFileInfo::exists(FKeptResult)) {
-        FOverwrite = Overwrite;
-        MoveKeptResult();
+    if (MovesKeptResult(Overwrite))
         return;
-    }
-    FKeptResult.clear();
     FOverwrite = Overwrite;
     FSubProcessFailed = false;
     FFailure.Clear();

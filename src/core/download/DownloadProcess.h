@@ -194,6 +194,8 @@ private:
     // The finished file found no room in the output folder: it waits in the chain's
     // folder, and the download ends saying so.
     void KeepResult();
+    // A start of a download whose finished file waits for room moves it instead (true).
+    bool MovesKeptResult(int Overwrite);
     void ClearTempFiles();
     // Also removes what the chain's last step left (or was writing) in the temporary
     // folder; used when the chain ends without a result to move.

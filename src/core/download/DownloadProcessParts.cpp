@@ -218,6 +218,19 @@ void TDownloadProcess::StopAndDiscard()
     ReleasePartFolder(true);
 }
 
+bool TDownloadProcess::MovesKeptResult(int Overwrite)
+{
+    FDiscardOnStop = false;
+    // A finished file that waits for room is moved, not fetched again.
+    if (HasKeptResult() && QFileInfo::exists(FKeptResult)) {
+        FOverwrite = Overwrite;
+        MoveKeptResult();
+        return true;
+    }
+    FKeptResult.clear();
+    return false;
+}
+
 void TDownloadProcess::MoveKeptResult()
 {
     if (!HasKeptResult())
