@@ -250,6 +250,8 @@ private Q_SLOTS:
         QCOMPARE(files.size(), 1);
         QCOMPARE(QFileInfo(FOut->filePath(files.first())).size(), FSite->Size());
         const qint64 sent = FSite->Server().AllBodyBytesSent() - before;
+        qInfo("sent %lld bytes for a file of %lld (%.3fx), %lld kept at the pause", sent, FSite->Size(),
+              double(sent) / double(FSite->Size()), kept);
         QVERIFY2(sent <= FSite->Size() * 11 / 10,
                  qPrintable(QStringLiteral("%1 bytes sent for a file of %2").arg(sent).arg(FSite->Size())));
         // The resumed run asked for a range that starts where the part ended.
@@ -292,6 +294,8 @@ private Q_SLOTS:
         QCOMPARE(files.size(), 1);
         QCOMPARE(QFileInfo(FOut->filePath(files.first())).size(), FSite->Size());
         const qint64 sent = FSite->Server().AllBodyBytesSent() - before;
+        qInfo("sent %lld bytes for a file of %lld (%.3fx), %lld kept at the pause", sent, FSite->Size(),
+              double(sent) / double(FSite->Size()), kept);
         QVERIFY2(sent <= FSite->Size() * 11 / 10,
                  qPrintable(QStringLiteral("%1 bytes sent for a file of %2").arg(sent).arg(FSite->Size())));
         QCOMPARE(PartFolders(parts).join(QLatin1Char(',')), QString());
