@@ -43,6 +43,11 @@ public:
     void SetSubtitleOptional(bool v) { FSubtitleOptional = v; }
     const QString &TempNameBase() const { return FTempNameBase; }
     void SetTempNameBase(const QString &v) { FTempNameBase = v; }
+    // The download's own folder of temporary files (empty: the chain works in the shared
+    // temporary folder): it outlives a stop, a pause or a failure, so the next start of
+    // the same download continues the engine's partial files there.
+    const QString &PartFolder() const { return FPartFolder; }
+    void SetPartFolder(const QString &v) { FPartFolder = v; }
     // The part of the video the engine fetches (whole: nothing to cut) and the WebVTT
     // files its runs write: the engine writes subtitles whole, so each of these is cut to
     // the part once the run that wrote it has ended.
@@ -103,6 +108,7 @@ private:
     bool FDoEncoding = false;
     QString FSubtitleLeftOut;
     QString FTempNameBase;
+    QString FPartFolder;
     QString FNameTemplate;
     bool FTagsWhenLearned = false;
     bool FSubtitleOptional = false;

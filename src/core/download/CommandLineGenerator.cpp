@@ -1,6 +1,7 @@
 #include "core/download/CommandLineGenerator.h"
 #include "core/download/StepHelpers.h"
 #include "core/engine/EngineOptions.h"
+#include "core/engine/SitePacing.h"
 
 #include "core/download/EncodingCommandline.h"
 #include "core/video/AudioLanguages.h"
@@ -42,8 +43,22 @@ bool TCommandLineGenerator::Generate(TCommandLine &commandLine, QString &errorMs
         errorMsg = QStringLiteral("No download plan.");
         return false;
     }
+    if (!FPlan->PartsFolder.isEmpty()) {
+        const QString key = PartKey(FPlan->Media, FSettings.UseYoutubeDl);
+        // Two rows of the same video with the same choices each get a folder: the one
+        // another download holds now is passed over.
+        QString folder = WithTrailingSeparator(FPlan->PartsFolder) + key;
+        for (int i = 2; i < 100 && folder != FPlan->OwnPartFolder && PartFolderInUse(folder); ++i)
+            folder = WithTrailingSeparator(FPlan->PartsFolder) + key + QLatin1Char('-') + QString::number(i);
+        FTempFolder = WithTrailingSeparator(folder);
+        FFileNameStub = key;
+    }
     if (!GenerateCommandLine(FPlan->Media, commandLine, errorMsg))
         return false;
+    if (!FPlan->PartsFolder.isEmpty()) {
+        commandLine.SetTempNameBase(TempBase());
+        commandLine.SetPartFolder(FTempFolder.chopped(1));
+    }
     // The policy of the moment the plan was made holds for the whole download.
     commandLine.SetOverwrite(FPlan->Settings.Overwrite);
     return true;
@@ -327,6 +342,7 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateDownloadCmdTo(const QS
 
     const bool learns = AppendLearnArgs(r.Args);
     AppendEngineOptions(FSettings, FEngine, erDownload, r.Args);
+    SitePacing::AppendOptions(FSettings, url, true, r.Args);
     AppendMediaOptions(FSettings, MediaStepFor(outputArgs), r.Args);
 
     // A run that learns the video is the only engine start of its download: it skips the

@@ -13,6 +13,9 @@
 #include "core/video/LanguageTags.h"
 #include "core/log/FileLogger.h"
 #include "core/util/Methods.h"
+#include "platform/FileLock.h"
+
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -387,4 +390,25 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateMuxCmd2(const QString 
            << outputPath;
     LogCmd(QStringLiteral("CreateMuxCmd2 cmd: "), CommandText(r.Args));
     return r;
+}
+
+bool TCommandLineGenerator::PartFolderInUse(const QString &Folder)
+{
+    if (!QFileInfo::exists(Folder + QStringLiteral("/.lock")))
+        return false;
+    ProcessLocks::TFileLock probe;
+    return !probe.TryLock(Folder + QStringLiteral("/.lock")) && probe.HeldElsewhere();
+}
+
+QString TCommandLineGenerator::PartKey(const TCommandLineParameters &Media, bool YoutubeDl)
+{
+    // Everything that decides which bytes the engine writes into its files; a change of
+    // any of these starts afresh rather than continue a part of other streams.
+    QStringList what{Media.Url, Media.FormatCode, Media.FormatSelector, Media.AudioLanguage,
+                     QString::number(Media.Range.Start), QString::number(Media.Range.End), Media.SubtitleCode,
+                     QString::number(Media.SubtitleAutomatic), YoutubeDl ? QStringLiteral("youtube-dl") : QString()};
+    for (const TSubtitleItem &item : Media.MoreSubtitles)
+        what << item.Code;
+    const QByteArray hash = QCryptographicHash::hash(what.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Sha256);
+    return QStringLiteral("part-") + QString::fromLatin1(hash.toHex().left(20));
 }

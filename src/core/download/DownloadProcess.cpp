@@ -1,6 +1,7 @@
 #include "core/download/DownloadProcess.h"
 
 #include "core/download/EncodingCommandline.h"
+#include "core/download/RetryPolicy.h"
 
 #include "core/engine/EngineOptions.h"
 #include "core/download/CommandLineGenerator.h"
@@ -8,6 +9,7 @@
 #include "core/log/FileLogger.h"
 #include "core/util/Methods.h"
 #include "core/util/OutputFile.h"
+#include "platform/FileLock.h"
 #include "core/video/WebVttCut.h"
 #include "core/video/VttToStr.h"
 #include "core/video/WebVttReader.h"
@@ -133,9 +135,12 @@ void TDownloadProcess::Start(int Overwrite)
     // One child at a time: a chain that still runs is not started over.
     if ((FProcess->IsActive() && FPrestart != prWaiting) || FWaitingForPlace || FOwnFetch)
         return;
+    if (MovesKeptResult(Overwrite))
+        return;
     FOverwrite = Overwrite;
     FSubProcessFailed = false;
     FFailure.Clear();
+    FPassing = RetryPolicy::fkLasting;
     FSubtitleDropped = false;
     FSubtitleReason.clear();
     FFailReason.clear();
@@ -143,7 +148,12 @@ void TDownloadProcess::Start(int Overwrite)
     // A folder that cannot take the result is reported now, not after the download.
     if (FCommandLine->Count() > 0) {
         const QString folder = QFileInfo(FCommandLine->FinalOutputFilePath()).path();
-        const QString problem = PrepareOutputFolder(folder);
+        QString problem = PrepareOutputFolder(folder);
+        if (problem.isEmpty())
+            problem = ClaimPartFolder();
+        // A size known to be too big is said now, not found out by a full disk.
+        if (problem.isEmpty())
+            problem = SpaceProblem();
         if (!problem.isEmpty()) {
             DropPrestart();
             Log(problem, QStringLiteral("Error"));
@@ -223,7 +233,7 @@ void TDownloadProcess::Stop()
     QTimer::singleShot(0, this, [this] {
         if (FState != tdsDownloading || FProcess->IsActive())
             return;
-        ClearAllTempFiles();
+        EndStopped();
         FState = tdsFinished;
         FCommandLine->SetIsDone(true);
         if (DownloadDone)
@@ -393,6 +403,7 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
     }
     FYoutubedlOutputParser.Reset();
     FFFmpegOutputParser.Reset();
+    FPassing = ExitCode != 0 ? RetryPolicy::ClassifyOutput(FProcess->ConsoleOutput()) : RetryPolicy::fkLasting;
     // Read before the output is saved away: an engine that stopped at a sign-in or bot
     // check gets plain words in the log.
     const QString siteWants = HasCurrentItem() && CurrentItem().Backend == bkyoutubedl
@@ -422,7 +433,7 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
 
     if (FStoppedByUser) {
         LeavePostProcessing();
-        ClearAllTempFiles();
+        EndStopped();
         FState = tdsFinished;
         FCommandLine->SetIsDone(true);
         if (DownloadDone)
@@ -521,14 +532,20 @@ void TDownloadProcess::FinishDownload(bool Skipped)
     LeavePostProcessing();
     FCommandLine->SetIsDone(true);
     if (FSubProcessFailed) {
-        // A broken chain leaves nothing behind and moves nothing.
-        ClearAllTempFiles();
+        // A broken chain moves nothing. In a folder of its own it keeps what the engine
+        // fetched, so that trying again continues it; otherwise it leaves nothing behind.
+        EndWithoutResult(false);
     } else if (Skipped) {
         ClearTempFiles();
+        ReleasePartFolder(true);
         if (DownloadState)
             DownloadState(QStringLiteral("Copying temp file, please wait..."));
     } else {
         const TMoveResult moved = CopyTempFileToFinalFilePath();
+        if (moved == mrNoSpace) {
+            KeepResult();
+            return;
+        }
         // The side files are among the temporary ones: they go out before those are cleared.
         if (moved == mrMoved)
             PublishSideFiles();
@@ -548,6 +565,7 @@ void TDownloadProcess::FinishDownload(bool Skipped)
             FSubProcessFailed = true;
         }
         RemoveByNameBase(FCommandLine->TempNameBase());
+        ReleasePartFolder(true);
     }
 
     if (Skipped) {

@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <utility>
+
 TVideoItem::TVideoItem(TVideoInfoPtr video, QObject *parent)
     : QObject(parent), FVideo(std::move(video))
 {
@@ -59,6 +61,18 @@ void TVideoItem::SetCommandLine(std::unique_ptr<TCommandLine> commandLine)
 {
     CreateDownloader();
     FDownloadProcess->SetCommandLine(std::move(commandLine));
+    if (!FDownloadProcess->CommandLine().PartFolder().isEmpty())
+        FPartFolder = FDownloadProcess->CommandLine().PartFolder();
+}
+
+QString TVideoItem::PartFolder() const
+{
+    return FPartFolder;
+}
+
+bool TVideoItem::HasKeptResult() const
+{
+    return FDownloadProcess && FDownloadProcess->HasKeptResult();
 }
 
 void TVideoItem::Download()
@@ -68,8 +82,10 @@ void TVideoItem::Download()
     // The chain carries the policy its plan was made with.
     const int overwrite = FDownloadProcess->CommandLine().Overwrite();
     FStopRequested = false;
-    FDone = false;
+    FPauseRequested = false;
     FPaused = false;
+    FFailed = false;
+    FDone = false;
     FFailureText.clear();
     FFailureDetail.clear();
     FDownloadProcess->SetBackendOutputFolder(FHost.BackendOutputFolder);
@@ -89,6 +105,69 @@ void TVideoItem::Stop()
     if (FView)
         FView->NormalState();
     Q_EMIT Changed();
+}
+
+void TVideoItem::Pause()
+{
+    if (State() == tdsDownloading && FDownloadProcess) {
+        FStopRequested = true;
+        FPauseRequested = true;
+        FDownloadProcess->Stop();
+        Q_EMIT Changed();
+        return;
+    }
+    if (FDone || FPaused)
+        return;
+    MarkPaused();
+}
+
+void TVideoItem::MarkPaused()
+{
+    FPaused = true;
+    FFailed = false;
+    FDone = false;
+    Q_EMIT Changed();
+    if (!FView)
+        return;
+    FView->UpdateStateImg(siIdle);
+    FView->PausedState();
+    FView->UpdateState(QStringLiteral("Paused"));
+}
+
+void TVideoItem::SetWaiting(const QString &Text)
+{
+    FPaused = false;
+    FFailed = false;
+    Q_EMIT Changed();
+    if (!FView)
+        return;
+    FView->UpdateStateImg(siIdle);
+    FView->QueuedState();
+    FView->UpdateState(Text);
+}
+
+void TVideoItem::StopAndDiscard()
+{
+    FPaused = false;
+    FPauseRequested = false;
+    if (State() == tdsDownloading && FDownloadProcess) {
+        FStopRequested = true;
+        FDownloadProcess->StopAndDiscard();
+        Q_EMIT Changed();
+        return;
+    }
+    if (FDownloadProcess)
+        FDownloadProcess->StopAndDiscard();
+    else
+        TDownloadProcess::RemovePartFolder(FPartFolder);
+    FFailed = false;
+    Q_EMIT Changed();
+    if (!FView)
+        return;
+    FView->NormalState();
+    FView->UpdateStateImg(siIdle);
+    FView->UpdateProgress(0, FProgressTotal);
+    FView->UpdateState(QStringLiteral("Idle"));
 }
 
 TDownloadState TVideoItem::State() const
@@ -116,6 +195,7 @@ void TVideoItem::MarkDone()
 void TVideoItem::MarkFailed(const QString &text, const QString &detail)
 {
     FDone = false;
+    FFailed = true;
     FFailureText = text;
     FFailureDetail = detail;
     Q_EMIT Changed();
@@ -129,16 +209,6 @@ void TVideoItem::MarkFailed(const QString &text, const QString &detail)
         FView->UpdateStateDetail(text, detail);
 }
 
-void TVideoItem::MarkPaused()
-{
-    FDone = false;
-    FPaused = true;
-    Q_EMIT Changed();
-    if (!FView)
-        return;
-    FView->UpdateStateImg(siIdle);
-    FView->UpdateState(QStringLiteral("Paused"));
-}
 
 void TVideoItem::ChoiceChanged()
 {
@@ -176,6 +246,12 @@ void TVideoItem::OnDownloadDone(bool success, const QString &errorMsg)
 {
     const bool stopped = !success && FStopRequested;
     FStopRequested = false;
+    if (stopped && std::exchange(FPauseRequested, false)) {
+        MarkPaused();
+        Ended(TRowDownloadResult::rkPaused, QStringLiteral("Paused"));
+        return;
+    }
+    FFailed = !success && !stopped;
     if (success) {
         FDone = true;
         if (FView)

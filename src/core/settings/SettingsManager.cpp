@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -80,6 +81,9 @@ TSettingsManager::TSettingsManager(const QString &settingsFilePath, const QStrin
     d.RestoreSession = true;
     d.WriteMetadata = true;
     d.SponsorCategories = QStringLiteral("sponsor");
+    // Every site at most three runs at once; YouTube, which limits hard, gets pauses too.
+    d.SitePacing = QStringLiteral("*: runs=3; youtube.com: runs=2 requests=0.75 interval=2 max-interval=6");
+    d.AutoRetries = 3;
 }
 
 TSettingsManager::~TSettingsManager() = default;
@@ -187,6 +191,8 @@ void TSettingsManager::Load()
     s.CookiesBrowserProfile = ReadString(ini, User, QStringLiteral("CookiesBrowserProfile"), d.CookiesBrowserProfile);
     s.CookiesFile = ReadString(ini, User, QStringLiteral("CookiesFile"), d.CookiesFile);
     s.PlaylistFolders = ReadBool(ini, General, QStringLiteral("PlaylistFolders"), d.PlaylistFolders);
+    s.SitePacing = ReadString(ini, General, QStringLiteral("SitePacing"), d.SitePacing);
+    s.AutoRetries = std::clamp(ReadInteger(ini, General, QStringLiteral("AutoRetries"), d.AutoRetries), 0, 3);
     LoadMedia(ini, s);
 
     const TServiceSettings &ds = d.Services;
@@ -271,6 +277,8 @@ void TSettingsManager::Save()
     ini.SetValue(General, QStringLiteral("KeepEngineVersion"), BoolText(s.KeepEngineVersion));
     ini.SetValue(General, QStringLiteral("ExtraEngineArgs"), s.ExtraEngineArgs);
     ini.SetValue(General, QStringLiteral("PlaylistFolders"), BoolText(s.PlaylistFolders));
+    ini.SetValue(General, QStringLiteral("SitePacing"), s.SitePacing);
+    ini.SetValue(General, QStringLiteral("AutoRetries"), QString::number(s.AutoRetries));
     ini.SetValue(User, QStringLiteral("CookiesSource"), QString::number(s.CookiesSource));
     ini.SetValue(User, QStringLiteral("CookiesBrowser"), s.CookiesBrowser);
     ini.SetValue(User, QStringLiteral("CookiesBrowserProfile"), s.CookiesBrowserProfile);

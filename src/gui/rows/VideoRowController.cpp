@@ -71,6 +71,10 @@ void TVideoRowController::Button(int row, TVideoRowDelegate::TButton button)
     case TVideoRowDelegate::DeleteButton:
         Remove(row);
         break;
+    case TVideoRowDelegate::PauseButton:
+        if (const TVideoItemPtr item = FModel.ItemPtrAt(row))
+            FDownloads.PauseRows({item});
+        break;
     case TVideoRowDelegate::NoButton:
         break;
     }
@@ -136,6 +140,15 @@ void TVideoRowController::DownloadSelected()
             FDownloads.DownloadItem(now);
 }
 
+QList<TVideoItemPtr> TVideoRowController::SelectedItems() const
+{
+    QList<TVideoItemPtr> items;
+    for (int row : FView.SelectedRows())
+        if (const TVideoItemPtr item = FModel.ItemPtrAt(row))
+            items.append(item);
+    return items;
+}
+
 void TVideoRowController::ShowRowMenu(const QPoint &pos)
 {
     const QModelIndex index = FView.indexAt(pos);
@@ -156,6 +169,30 @@ void TVideoRowController::ShowRowMenu(const QPoint &pos)
     a->setEnabled(state->Look == TRowLook::Normal || selected > 1);
     a = FRowMenu->addAction(QStringLiteral("&Stop"), this, [this, rowOf] { Stop(rowOf()); });
     a->setEnabled(state->Look == TRowLook::Downloading);
+    // Pause, Resume, Stop and discard and Retry take every selected row they fit.
+    const QList<TVideoItemPtr> rows = SelectedItems();
+    auto any = [&rows](auto test) { return std::any_of(rows.cbegin(), rows.cend(), test); };
+    a = FRowMenu->addAction(QStringLiteral("&Pause"), this, [this] { FDownloads.PauseRows(SelectedItems()); });
+    // A running row, or one that waits its turn.
+    a->setEnabled(any([this](const TVideoItemPtr &r) {
+        const TVideoRowState *s = FModel.StateOf(r.get());
+        return r->State() == tdsDownloading || (s && s->Look == TRowLook::Queued && !r->IsPaused());
+    }));
+    a = FRowMenu->addAction(QStringLiteral("&Resume"), this, [this] { FDownloads.ResumeRows(SelectedItems()); });
+    a->setEnabled(any([](const TVideoItemPtr &r) { return r->IsPaused(); }));
+    a = FRowMenu->addAction(QStringLiteral("Re&try"), this, [this] { FDownloads.RetryRows(SelectedItems()); });
+    a->setEnabled(any([](const TVideoItemPtr &r) { return r->IsFailed() && r->State() != tdsDownloading; }));
+    a = FRowMenu->addAction(QStringLiteral("Stop and &discard"), this, [this] {
+        const QList<TVideoItemPtr> chosen = SelectedItems();
+        const QString question = chosen.size() == 1
+                                     ? QStringLiteral("Stop this download and throw away what it fetched so far?")
+                                     : QStringLiteral("Stop these %1 downloads and throw away what they fetched so far?")
+                                           .arg(chosen.size());
+        if (TMessageBoxes::Confirm(DialogParent(), question))
+            FDownloads.DiscardRows(chosen);
+    });
+    a->setEnabled(any([](const TVideoItemPtr &r) { return !r->IsDone() && (r->State() == tdsDownloading || r->IsPaused()
+                                                                            || r->IsFailed() || !r->PartFolder().isEmpty()); }));
     FRowMenu->addSeparator();
     a = FRowMenu->addAction(QStringLiteral("&Format..."), this, [this, rowOf] { ChooseFormat(rowOf()); });
     a->setEnabled(state->ChoicesEnabled);

@@ -171,6 +171,17 @@ QWidget *TSettingsForm::CreateGeneralPage()
     ExtraEngineArgsEdit->setToolTip(
         QStringLiteral("Added to every run of the download engine, for site workarounds. Double quotes group words."));
 
+    SitePacingEdit = new QLineEdit(page);
+    SitePacingEdit->setObjectName(QStringLiteral("SitePacingEdit"));
+    SitePacingEdit->setMaxLength(2000);
+    SitePacingEdit->setToolTip(QStringLiteral(
+        "How gently each site is treated, as \"site: key=value ...\" entries separated by \";\". Keys: runs (downloads "
+        "at once), requests (seconds between the engine's requests), interval and max-interval (seconds before each "
+        "download). \"*\" is every site."));
+    AutoRetriesEdit = NumberBox(page, "AutoRetriesEdit", 0, 3);
+    AutoRetriesEdit->setToolTip(QStringLiteral("How often a download that failed for a passing reason (a dropped "
+                                               "connection, a time-out, a server error) is tried again by itself."));
+
     auto *form = new QFormLayout;
     form->setHorizontalSpacing(12);
     form->setVerticalSpacing(10);
@@ -185,6 +196,11 @@ QWidget *TSettingsForm::CreateGeneralPage()
     form->addRow(FieldLabel(QStringLiteral("Skin:"), page), skinRow);
     form->addRow(FieldLabel(QStringLiteral("yt-dlp channel:"), page), channelRow);
     form->addRow(FieldLabel(QStringLiteral("Extra engine arguments:"), page), ExtraEngineArgsEdit);
+    form->addRow(FieldLabel(QStringLiteral("Site pacing:"), page), SitePacingEdit);
+    auto *retriesRow = new QHBoxLayout;
+    retriesRow->addWidget(AutoRetriesEdit);
+    retriesRow->addStretch(1);
+    form->addRow(FieldLabel(QStringLiteral("Automatic retries:"), page), retriesRow);
     auto *assocRow = new QHBoxLayout;
     assocRow->addWidget(AsscBtn);
     assocRow->addStretch(1);
@@ -429,6 +445,8 @@ void TSettingsForm::ShowSettings()
     EngineChannelList->setCurrentIndex(s.EngineChannel == 1 ? 1 : 0);
     KeepEngineVersionBtn->setChecked(s.KeepEngineVersion);
     ExtraEngineArgsEdit->setText(s.ExtraEngineArgs);
+    SitePacingEdit->setText(s.SitePacing);
+    AutoRetriesEdit->setValue(s.AutoRetries);
     CookiesSourceList->setCurrentIndex(s.CookiesSource >= csNone && s.CookiesSource <= csFile ? s.CookiesSource : 0);
     const qsizetype browser = CookieBrowsers().indexOf(s.CookiesBrowser);
     CookiesBrowserList->setCurrentIndex(browser >= 0 ? int(browser) : 0);
@@ -495,6 +513,8 @@ void TSettingsForm::SaveBtnClick()
     s.EngineChannel = EngineChannelList->currentIndex() == 1 ? 1 : 0;
     s.KeepEngineVersion = KeepEngineVersionBtn->isChecked();
     s.ExtraEngineArgs = ExtraEngineArgsEdit->text().trimmed();
+    s.SitePacing = SitePacingEdit->text().trimmed();
+    s.AutoRetries = NumberBoxValue(AutoRetriesEdit);
     s.CookiesSource = qMax(0, CookiesSourceList->currentIndex());
     s.CookiesBrowser = CookieBrowsers().value(CookiesBrowserList->currentIndex());
     s.CookiesBrowserProfile = CookiesProfileEdit->text().trimmed();

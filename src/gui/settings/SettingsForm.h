@@ -63,6 +63,8 @@ public:
     QComboBox *EngineChannelList = nullptr;
     QCheckBox *KeepEngineVersionBtn = nullptr;
     QLineEdit *ExtraEngineArgsEdit = nullptr;
+    QLineEdit *SitePacingEdit = nullptr;
+    QSpinBox *AutoRetriesEdit = nullptr;
     // Format Preferences
     QCheckBox *ShowImageBtn = nullptr;
     QCheckBox *PlaylistFoldersBtn = nullptr;

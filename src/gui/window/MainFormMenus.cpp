@@ -100,6 +100,9 @@ void TMainForm::CreateToolBar(QWidget *parent, QVBoxLayout *layout)
                                     TIcons::tiDownloadAll, 80);
     StopAllBtn = MakeToolButton(bar, QStringLiteral("StopAllBtn"), QStringLiteral("Stop All"), TIcons::tiStopAll, 80);
     StopAllBtn->hide();
+    PauseAllBtn = MakeToolButton(bar, QStringLiteral("PauseAllBtn"), QStringLiteral("Pause All"), TIcons::tiPauseAll, 70);
+    ResumeAllBtn =
+        MakeToolButton(bar, QStringLiteral("ResumeAllBtn"), QStringLiteral("Resume All"), TIcons::tiResumeAll, 70);
 
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 3, 4, 3);
@@ -110,6 +113,8 @@ void TMainForm::CreateToolBar(QWidget *parent, QVBoxLayout *layout)
     row->addWidget(OpenOutputFolderBtn);
     row->addWidget(DonateBtn);
     row->addWidget(SettingsBtn);
+    row->addWidget(PauseAllBtn);
+    row->addWidget(ResumeAllBtn);
     row->addWidget(DownloadAllBtn);
     row->addWidget(StopAllBtn);
     layout->addWidget(bar);
@@ -133,6 +138,8 @@ void TMainForm::CreateToolBar(QWidget *parent, QVBoxLayout *layout)
     });
     connect(DownloadAllBtn, &QToolButton::clicked, this, &TMainForm::DownloadAllBtnClick);
     connect(StopAllBtn, &QToolButton::clicked, this, &TMainForm::StopAllBtnClick);
+    connect(PauseAllBtn, &QToolButton::clicked, this, &TMainForm::PauseAllBtnClick);
+    connect(ResumeAllBtn, &QToolButton::clicked, this, &TMainForm::ResumeAllBtnClick);
     connect(SettingsBtn, &QToolButton::clicked, this, &TMainForm::SettingsClick);
     connect(DonateBtn, &QToolButton::clicked, this, &TMainForm::DonateClick);
     connect(OpenOutputFolderBtn, &QToolButton::clicked, this, &TMainForm::OutputFolderClick);
@@ -170,6 +177,8 @@ void TMainForm::CreateMenus()
     a->setObjectName(QStringLiteral("ClearListAction"));
     ClearListAction = a;
     a->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    a = EditMenu->addAction(QStringLiteral("&Retry failed"), this, &TMainForm::RetryFailedClick);
+    a->setObjectName(QStringLiteral("RetryFailedAction"));
     EditMenu->addAction(QStringLiteral("&Settings"), this, &TMainForm::SettingsClick);
     EditMenu->addAction(QStringLiteral("&Logs"), this, &TMainForm::LogsClick);
     EditMenu->addAction(QStringLiteral("&Output Folder"), this, &TMainForm::OutputFolderClick);
