@@ -105,7 +105,8 @@ private Q_SLOTS:
             << J("[{'format_id': 'hls-240', 'ext': 'mp4', 'vcodec': 'avc1', 'acodec': 'mp4a', 'height': 240},"
                  " {'format_id': 'hls-360', 'ext': 'mp4', 'vcodec': 'avc1', 'acodec': 'mp4a', 'height': 360},"
                  " {'format_id': 'flv', 'ext': 'flv'}]")
-            << QStringList{"Best quality=hls-360/2/0/mp4", "360p MP4=hls-360/2/0/mp4", "240p MP4=hls-240/2/0/mp4"}
+            << QStringList{"Best quality=hls-360/2/0/mp4", "360p MP4=hls-360/2/0/mp4", "240p MP4=hls-240/2/0/mp4",
+                           "FLV=flv/2/255/flv"}
             << "360p MP4";
         QTest::newRow("webm video without opus or vorbis goes into mp4")
             << J("[{'format_id': 'v', 'ext': 'webm', 'vcodec': 'vp9', 'acodec': 'none', 'height': 480},"
@@ -321,9 +322,9 @@ private Q_SLOTS:
         QStringList got;
         for (const TSubtitleItem &s : v.Subtitles)
             got << s.Code + QLatin1Char(':') + s.DisplayName;
-        // The listed language first, then an unlisted one named by its code; codes that
-        // would change a file name or the engine's language option are not offered.
-        QCOMPARE(got, (QStringList{QStringLiteral("en:English"), QStringLiteral("pt-BR:pt-BR")}));
+        // The listed language first, then an unlisted one named from the language tables;
+        // codes that would change a file name or the engine's language option are not offered.
+        QCOMPARE(got, (QStringList{QStringLiteral("en:English"), QStringLiteral("pt-BR:Portuguese (Brazil)")}));
     }
 
     void languageTags_data()

@@ -447,6 +447,8 @@ void TCommandLineGenerator::CreateVideoAudioDownloadCmd(TCommandLine &commandLin
                                                     : QStringLiteral("251"),
                                               mp4 ? QStringList{QStringLiteral("m4a"), QStringLiteral("mp4")}
                                                   : QStringList{QStringLiteral("webm"), QStringLiteral("opus")});
+    const QString audioLanguage = AudioLanguages::LanguageOfCode(FParams.AudioTracks, audioCode);
+    FMuxAudioTag = audioLanguage.isEmpty() ? QString() : Iso639_2Tag(audioLanguage);
     // One engine run fetches both streams (and the subtitle) where it can; it names each
     // stream's file after its format code.
     const bool oneRun = CanFetchInOneRun(audioCode);

@@ -140,6 +140,8 @@ private:
     TInterfaceFormatList FCatalogue;
     TFormatPtr FSelectedFormat;
     QString FMuxedFilePath;
+    // ISO 639-2 tag of the audio stream the mux joins; empty when its language is not known.
+    QString FMuxAudioTag;
     QString FSubFilePath;
     bool FCanMuxSub = false;
     bool FCanEncode = false;

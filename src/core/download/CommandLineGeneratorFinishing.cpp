@@ -351,7 +351,10 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateMuxCmd(const QString &
     TArgs r;
     r.Args << QStringLiteral("-y") << QStringLiteral("-i") << videoPath << QStringLiteral("-i") << audioPath;
     // Streams fetched by code carry no metadata of their own: the mux writes it.
-    const QStringList metadata = MuxMetadataArgs(FSettings, FParams.Title, FParams.Fields);
+    QStringList metadata = MuxMetadataArgs(FSettings, FParams.Title, FParams.Fields);
+    // The sound's language travels with its stream, so players offer it by name.
+    if (!FMuxAudioTag.isEmpty() && FMuxAudioTag != QLatin1String("und"))
+        metadata << QStringLiteral("-metadata:s:a:0") << QStringLiteral("language=") + FMuxAudioTag;
     if (withSubtitle) {
         r.Args << QStringLiteral("-i") << subtitleInput << QStringLiteral("-c:v") << QStringLiteral("copy")
                << QStringLiteral("-c:a") << QStringLiteral("copy") << QStringLiteral("-c:s") << subtitleCodec

@@ -209,7 +209,7 @@ void TJsonParser::ParseJson(const QByteArray &json, TVideoInfo &videoInfo, const
             const QJsonObject stream = element.toObject();
             const QString code = JsonText(stream.value(QLatin1String("format_id")));
             TInterfaceFormatPtr found;
-            if (!GetFormat(code, found))
+            if (StreamFormats::IsProtected(stream) || !GetFormat(code, found))
                 continue;
             if (!catalogueSite) {
                 const TFormatPtr format = found->AvailableFormats()->at(found->SelectedFormatIndex());
@@ -256,6 +256,8 @@ void TJsonParser::ParseJson(const QByteArray &json, TVideoInfo &videoInfo, const
                          return StreamFormats::SortKey(*a, FCatalogue) < StreamFormats::SortKey(*b, FCatalogue);
                      });
 
+    if (videoInfo.InterfaceFormats.isEmpty() && StreamFormats::AllProtected(arr))
+        videoInfo.NoFormatsReason = QStringLiteral("This video is protected (DRM) and cannot be downloaded");
     if (root.contains(QLatin1String("subtitles")))
         AppendSubtitles(root.value(QLatin1String("subtitles")).toObject(), videoInfo);
     AppendMediaDetails(root, arr, videoInfo);
@@ -263,9 +265,23 @@ void TJsonParser::ParseJson(const QByteArray &json, TVideoInfo &videoInfo, const
 
 void TJsonParser::AppendMediaDetails(const QJsonObject &root, const QJsonArray &formats, TVideoInfo &videoInfo) const
 {
+    videoInfo.TranslatedCaptions.clear();
     SubtitleChoices::AppendAutomatic(videoInfo.Subtitles, root.value(QLatin1String("automatic_captions")).toObject(),
-                                     FKnownLangCodes);
+                                     FKnownLangCodes, &videoInfo.TranslatedCaptions,
+                                     JsonText(root.value(QLatin1String("language"))));
     videoInfo.AudioTracks = AudioLanguages::TracksOf(formats);
+    // A stream still running or still to come; one that has ended is an ordinary video.
+    const QString live = JsonText(root.value(QLatin1String("live_status")));
+    if (live == QLatin1String("is_live") || live == QLatin1String("is_upcoming"))
+        videoInfo.LiveStatus = live;
+    else if (live.isEmpty() && root.value(QLatin1String("is_live")).toBool())
+        videoInfo.LiveStatus = QStringLiteral("is_live");
+    else
+        videoInfo.LiveStatus.clear();
+    const double release = root.value(QLatin1String("release_timestamp")).toDouble();
+    videoInfo.ReleaseTimestamp = videoInfo.IsUpcoming() && std::isfinite(release) && release > 0 && release < 1.0e11
+        ? static_cast<int64_t>(release)
+        : 0;
     const QHash<QString, QString> fields = VideoFields(root);
     for (auto it = fields.cbegin(); it != fields.cend(); ++it)
         videoInfo.Fields.insert(it.key(), it.value());

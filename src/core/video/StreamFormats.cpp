@@ -125,13 +125,54 @@ bool IsQualityNote(const QString &note, int side)
         || (side > 0 && note.compare(QString::number(side) + QLatin1Char('p'), Qt::CaseInsensitive) == 0);
 }
 
+// Storyboards and preview strips (a grid of stills, a site's seek-bar "timeline") come
+// as streams with a picture, but nobody downloads them as the video.
+bool IsNotAVideo(const QJsonObject &o, const QString &id)
+{
+    if (Text(o.value(QLatin1String("protocol"))) == QLatin1String("mhtml")
+        || Text(o.value(QLatin1String("ext"))).compare(QLatin1String("mhtml"), Qt::CaseInsensitive) == 0)
+        return true;
+    static const QRegularExpression preview(QStringLiteral("^(sb\\d*|storyboards?|timeline|thumbnails?|preview)([-_].*)?$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (preview.match(id).hasMatch())
+        return true;
+    return Text(o.value(QLatin1String("format_note"))).contains(QLatin1String("storyboard"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+bool IsProtected(const QJsonObject &Stream)
+{
+    // "maybe" is the engine's guess; only a sure mark keeps a stream out.
+    return Stream.value(QLatin1String("has_drm")).toBool();
+}
+
+bool AllProtected(const QJsonArray &Formats)
+{
+    bool any = false;
+    for (const QJsonValue &v : Formats) {
+        if (!IsProtected(v.toObject()))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+namespace {
+
 std::optional<TStream> ReadStream(const QJsonObject &o, int pos)
 {
     TStream s;
     s.Id = Text(o.value(QLatin1String("format_id")));
     s.Ext = Text(o.value(QLatin1String("ext"))).toLower();
-    if (!UsableId(s.Id) || Text(o.value(QLatin1String("protocol"))) == QLatin1String("mhtml"))
+    if (!UsableId(s.Id) || IsNotAVideo(o, s.Id) || IsProtected(o))
         return std::nullopt;
+    // Smooth Streaming writes fragmented MP4: its video joins and plays as MP4 does, its
+    // audio as M4A.
+    if (s.Ext == QLatin1String("ismv"))
+        s.Ext = QStringLiteral("mp4");
+    else if (s.Ext == QLatin1String("isma"))
+        s.Ext = QStringLiteral("m4a");
     const bool audioExt = AudioExts().contains(s.Ext);
     if (!audioExt && !VideoExts().contains(s.Ext))
         return std::nullopt;
@@ -320,6 +361,9 @@ TChoice CombinedChoice(const TStream &v)
     }
     if (v.Side > 0 && (c.Tof == tofMp4 || c.Tof == tofWebm))
         c.Base = HeightLabel(v.Side, c.Webm);
+    // Other containers (HDS and RTMP give FLV, some sites MPEG-TS) are fetched as they are.
+    if (c.Tof == tofNone)
+        c.Base = v.Side > 0 ? QString::number(v.Side) + QStringLiteral("p ") + v.Ext.toUpper() : v.Ext.toUpper();
     return c;
 }
 
@@ -652,7 +696,8 @@ TInterfaceFormatList Build(const QJsonArray &Formats, const TInterfaceFormatList
             const int side = c.Base.isEmpty() ? 0 : c.Video->Side;
             const QString key = QString::number(side) + (c.Webm ? QLatin1Char('w') : QLatin1Char('m'));
             // Entries named by note or bitrate have no height: all of them are variants.
-            const int variant = (label == c.Base) ? 0 : ++variants[key];
+            // Other containers never take the index of the MP4 entry of their height.
+            const int variant = (label == c.Base && c.Tof != tofNone) ? 0 : ++variants[key];
             index = BuiltVideoIndex(side, c.Webm, variant);
         }
         result.append(MakeEntry(c, label, index, type));
