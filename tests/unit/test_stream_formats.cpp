@@ -86,7 +86,7 @@ private Q_SLOTS:
             << QStringList{"Best quality=video-720p-hi+audio-en/1/0/mp4", "720p MP4=video-720p-hi+audio-en/1/0/mp4",
                            "540p MP4=video-540p+audio-en/1/0/mp4", "180p MP4=av-180p/2/0/mp4",
                            "720p WebM=video-720p-vp9+audio-opus/1/1/webm", "Best audio M4A=audio-en/0/2/m4a",
-                           "Opus audio=audio-opus/0/1/webm"}
+                           "Opus audio=audio-opus/0/1/webm", "Best audio M4A (32 kbps)=audio-low/0/2/m4a"}
             << "720p MP4";
         QTest::newRow("a height the catalogue lacks is preferred to audio")
             << J("[{'format_id': 'a', 'ext': 'm4a', 'vcodec': 'none', 'acodec': 'mp4a'},"
@@ -128,6 +128,8 @@ private Q_SLOTS:
         QFETCH(QStringList, entries);
         QFETCH(QString, selected);
         TVideoInfo v = Parse(QStringLiteral("{\"fulltitle\": \"T\", \"formats\": ") + formats + QLatin1Char('}'));
+        if (Describe(v) != entries)
+            qWarning().noquote() << Describe(v).join(QStringLiteral(" | "));
         QCOMPARE(Describe(v), entries);
         QSet<int> indexes;
         for (const TInterfaceFormatPtr &f : v.InterfaceFormats)
@@ -168,7 +170,7 @@ private Q_SLOTS:
             << J("{'title': 'T', 'formats': ["
                  "{'format_id': 'mp3-128', 'ext': 'mp3', 'acodec': 'mp3', 'abr': 128},"
                  "{'format_id': 'flac', 'ext': 'flac', 'acodec': 'flac', 'abr': 900}]}")
-            << QStringList{"Best audio=flac/0/255/flac"} << "Best audio";
+            << QStringList{"Best audio=flac/0/255/flac", "Best audio (MP3)=mp3-128/0/255/mp3"} << "Best audio";
         QTest::newRow("a wav file is audio")
             << J("{'title': 'T', 'formats': [{'format_id': 'wav', 'ext': 'wav', 'acodec': 'pcm_s16le'}]}")
             << QStringList{"Best audio=wav/0/255/wav"} << "Best audio";

@@ -41,6 +41,9 @@ public:
     // The subtitle is taken only when the video has it; its absence is no problem.
     bool SubtitleOptional() const { return FSubtitleOptional; }
     void SetSubtitleOptional(bool v) { FSubtitleOptional = v; }
+    // The chain records a live stream: its Stop ends the recording and keeps the file.
+    bool LiveRecording() const { return FLiveRecording; }
+    void SetLiveRecording(bool v) { FLiveRecording = v; }
     const QString &TempNameBase() const { return FTempNameBase; }
     void SetTempNameBase(const QString &v) { FTempNameBase = v; }
     // The part of the video the engine fetches (whole: nothing to cut) and the WebVTT
@@ -106,6 +109,7 @@ private:
     QString FNameTemplate;
     bool FTagsWhenLearned = false;
     bool FSubtitleOptional = false;
+    bool FLiveRecording = false;
     TTimeRange FSubtitleRange;
     QStringList FSubtitlesToCut;
     QList<TSideFile> FSideFiles;

@@ -46,6 +46,8 @@ bool TCommandLineGenerator::Generate(TCommandLine &commandLine, QString &errorMs
         return false;
     // The policy of the moment the plan was made holds for the whole download.
     commandLine.SetOverwrite(FPlan->Settings.Overwrite);
+    // The engine finishes a live recording it is interrupted in (youtube-dl does not).
+    commandLine.SetLiveRecording(FPlan->Media.LiveStatus == QLatin1String("is_live") && !FPlan->Settings.UseYoutubeDl);
     return true;
 }
 
@@ -304,6 +306,19 @@ void TCommandLineGenerator::CreateAudioForConversionCmd(TCommandLine &commandLin
     commandLine.SetFinalTempFilePath(TempBase() + ext);
 }
 
+void TCommandLineGenerator::AppendLiveArgs(QStringList &args) const
+{
+    // youtube-dl records a live stream from now and knows no waiting.
+    if (FSettings.UseYoutubeDl)
+        return;
+    // From the start where the site keeps the stream, from now elsewhere; a stream still to
+    // come is waited for, the site asked again every minute at most.
+    if (FParams.LiveStatus == QLatin1String("is_live"))
+        args << (FParams.LiveFromStart ? QStringLiteral("--live-from-start") : QStringLiteral("--no-live-from-start"));
+    else if (FParams.LiveStatus == QLatin1String("is_upcoming"))
+        args << QStringLiteral("--wait-for-video") << QStringLiteral("15-60");
+}
+
 TCommandLineGenerator::TArgs TCommandLineGenerator::CreateDownloadCmd(const QString &ext, const QString &formatCode,
                                                                       const QString &url, bool withSubtitle)
 {
@@ -339,10 +354,13 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateDownloadCmdTo(const QS
         r.Args << SubtitleWriteOptions() << QStringLiteral("--sub-lang") << SubtitleLanguages()
                << QStringLiteral("--sub-format") << SubtitleFormats() << QStringLiteral("--convert-subs")
                << QStringLiteral("vtt");
+    AppendLiveArgs(r.Args);
     const QStringList optionArgs = r.Args;
     // The link is never an option, even when it begins with "-".
     r.Args << QStringLiteral("--") << url;
-    if (!FParams.InfoJsonPath.isEmpty()) {
+    // A stream's saved document lists what was live when it was learned (or nothing yet):
+    // the site is asked again.
+    if (!FParams.InfoJsonPath.isEmpty() && FParams.LiveStatus.isEmpty()) {
         // The video as the adding learned it: the site is not asked again.
         r.LinkArgs = r.Args;
         r.InfoJsonPath = FParams.InfoJsonPath;

@@ -169,6 +169,18 @@ void TProcessRunner::TerminateTree()
     }
 }
 
+void TProcessRunner::InterruptTree()
+{
+    if (!FChild || FPid <= 0 || FChild->state() == QProcess::NotRunning)
+        return;
+    const qint64 group = FPid;
+    ProcessTree::InterruptTree(group);
+    QTimer::singleShot(LiveFinishMs, this, [this, group] {
+        if (FChild && FPid == group && FChild->state() != QProcess::NotRunning)
+            TerminateTree();
+    });
+}
+
 QStringList &TProcessRunner::ConsoleOutput()
 {
     return FConsoleOutput;

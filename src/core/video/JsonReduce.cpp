@@ -12,7 +12,7 @@ constexpr const char *kDroppedTop[] = {"thumbnails", "heatmap", "requested_forma
 constexpr const char *kStreamMembers[] = {"format_id", "ext",    "protocol", "vcodec",      "acodec",
                                           "width",     "height", "fps",      "tbr",         "abr",
                                           "vbr",       "format_note", "language", "language_preference",
-                                          "has_drm",   "audio_channels"};
+                                          "has_drm",   "audio_channels", "source_preference"};
 // Far below Qt's own limit: deeper documents go to Qt's reader whole.
 constexpr int kMaxDepth = 500;
 
