@@ -247,7 +247,6 @@ const QList<TKnownFault> &KnownFaults()
         // that file name matches it, as it does in the engine's own archive.
         {{rWindow, rDownload, rBatch}, "same file name downloaded before", "file",
          "an imported archive line of a generic video matches every video of that file name", true},
-        {{}, "audio language", "audio tag", "the chosen audio track is not tagged with its language", true},
         {{}, "split by chapters", "chapters",
          "a file the program joins (separate picture and sound, or a subtitle put in) keeps no chapters and is not "
          "split by them",

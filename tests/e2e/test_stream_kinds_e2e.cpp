@@ -201,7 +201,7 @@ private Q_SLOTS:
         QVERIFY(mf.open(QIODevice::ReadOnly));
         QString manifest = QString::fromUtf8(mf.readAll());
         mf.close();
-        for (const QString kind : {QStringLiteral("video"), QStringLiteral("audio")}) {
+        for (const QString &kind : {QStringLiteral("video"), QStringLiteral("audio")}) {
             qint64 first = -1;
             QDirIterator it(media.filePath(QStringLiteral("clip.ism")), {QStringLiteral("Fragments(") + kind + QStringLiteral("=*")},
                             QDir::Files, QDirIterator::Subdirectories);

@@ -243,6 +243,7 @@ private Q_SLOTS:
                                                   "RestoreSession=1\n"
                                                   "EngineChannel=0\n"
                                                   "KeepEngineVersion=0\n"
+                                                  "Impersonate=0\n"
                                                   "ExtraEngineArgs=\n"
                                                   "PlaylistFolders=0\n"
                                                   "NameTemplate=\n"

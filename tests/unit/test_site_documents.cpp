@@ -4,7 +4,10 @@
 // Streaming and HDS kinds. Each document is small and cut to the members that matter.
 #include "TestEnv.h"
 #include "core/catalogue/FormatDataAccess.h"
+#include "core/engine/EngineOptions.h"
 #include "core/engine/FailureReason.h"
+#include "core/settings/Settings.h"
+#include "core/update/EngineCheck.h"
 #include "core/video/AudioLanguages.h"
 #include "core/video/IsoCodes.h"
 #include "core/video/JsonParser.h"
@@ -361,6 +364,46 @@ private Q_SLOTS:
             "and try again with  --extractor-args \"generic:impersonate\""));
         QVERIFY2(cloudflare.contains(QLatin1String("impersonation")) && !cloudflare.contains(QLatin1String("(403)")),
                  qPrintable(cloudflare));
+    }
+
+    void impersonation()
+    {
+        // The current engine's table without the library: nothing to pass for.
+        const QStringList none{QStringLiteral("[info] Available impersonate targets"),
+                               QStringLiteral("Client    OS   Source"),
+                               QStringLiteral("--------------------------------------------"),
+                               QStringLiteral("Tor       -    curl_cffi>=0.11 (unavailable)"),
+                               QStringLiteral("Chrome    -    curl_cffi (unavailable)")};
+        QCOMPARE(TEngineCheck::ImpersonationTargets(none), QStringList());
+        const QStringList some{QStringLiteral("[info] Available impersonate targets"),
+                               QStringLiteral("Client         OS           Source"),
+                               QStringLiteral("---------------------------------------"),
+                               QStringLiteral("Chrome-133     Macos-15     curl_cffi"),
+                               QStringLiteral("Firefox-135    Macos-14     curl_cffi"),
+                               QStringLiteral("Edge           -            curl_cffi"),
+                               QStringLiteral("Tor            -            curl_cffi>=0.11 (unavailable)")};
+        QCOMPARE(TEngineCheck::ImpersonationTargets(some),
+                 (QStringList{QStringLiteral("Chrome-133 (Macos-15)"), QStringLiteral("Firefox-135 (Macos-14)"),
+                              QStringLiteral("Edge")}));
+        // Not before the table, whatever the engine says there.
+        QCOMPARE(TEngineCheck::ImpersonationTargets({QStringLiteral("Usage: yt-dlp [OPTIONS] URL [URL...]")}), QStringList());
+
+        // The setting reaches every engine run of an engine that knows the option, as one argument.
+        TSettings settings;
+        settings.Impersonate = true;
+        for (const auto &[version, expected] : {std::pair{"2026.08.19", true}, std::pair{"2023.03.04", false}}) {
+            TEngineFacts engine;
+            engine.YtDlpVersion = QLatin1String(version);
+            QStringList args;
+            AppendEngineOptions(settings, engine, erDownload, args);
+            QCOMPARE(args.contains(QStringLiteral("--impersonate=")), expected);
+        }
+        settings.UseYoutubeDl = true;
+        TEngineFacts current;
+        current.YtDlpVersion = QStringLiteral("2026.08.19");
+        QStringList args;
+        AppendEngineOptions(settings, current, erDownload, args);
+        QVERIFY(!args.contains(QStringLiteral("--impersonate=")));
     }
 
     void liveStatus_data()

@@ -206,6 +206,10 @@ QStringList TCommandLineGenerator::SubtitleWriteOptions() const
 {
     // Human tracks and automatic captions each have their own switch; a mix needs both.
     QStringList options{SubtitleChoices::WriteOption(SubtitleItem())};
+    // A run that learns the video does not know yet which kind the site has: it asks for
+    // both, and the engine takes the site's own track where there is one.
+    if (!FParams.FormatSelector.isEmpty() && !FParams.SubtitleAutomatic)
+        options << SubtitleChoices::WriteOption(TSubtitleItem{FParams.SubtitleCode, QString(), QString(), true});
     for (const TSubtitleItem &item : FParams.MoreSubtitles)
         if (!options.contains(SubtitleChoices::WriteOption(item)))
             options << SubtitleChoices::WriteOption(item);
@@ -304,19 +308,6 @@ void TCommandLineGenerator::CreateAudioForConversionCmd(TCommandLine &commandLin
     LogCmd(QStringLiteral("CreateAudioForConversionCmd cmd: "), item.Cmd());
     commandLine.SetFinalOutputFilePath(OutputFilePath(ext));
     commandLine.SetFinalTempFilePath(TempBase() + ext);
-}
-
-void TCommandLineGenerator::AppendLiveArgs(QStringList &args) const
-{
-    // youtube-dl records a live stream from now and knows no waiting.
-    if (FSettings.UseYoutubeDl)
-        return;
-    // From the start where the site keeps the stream, from now elsewhere; a stream still to
-    // come is waited for, the site asked again every minute at most.
-    if (FParams.LiveStatus == QLatin1String("is_live"))
-        args << (FParams.LiveFromStart ? QStringLiteral("--live-from-start") : QStringLiteral("--no-live-from-start"));
-    else if (FParams.LiveStatus == QLatin1String("is_upcoming"))
-        args << QStringLiteral("--wait-for-video") << QStringLiteral("15-60");
 }
 
 TCommandLineGenerator::TArgs TCommandLineGenerator::CreateDownloadCmd(const QString &ext, const QString &formatCode,

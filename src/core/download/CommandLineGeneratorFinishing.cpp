@@ -382,3 +382,16 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateMuxCmd2(const QString 
     LogCmd(QStringLiteral("CreateMuxCmd2 cmd: "), CommandText(r.Args));
     return r;
 }
+
+void TCommandLineGenerator::AppendLiveArgs(QStringList &args) const
+{
+    // youtube-dl records a live stream from now and knows no waiting.
+    if (FSettings.UseYoutubeDl)
+        return;
+    // From the start where the site keeps the stream, from now elsewhere; a stream still to
+    // come is waited for, the site asked again every minute at most.
+    if (FParams.LiveStatus == QLatin1String("is_live"))
+        args << (FParams.LiveFromStart ? QStringLiteral("--live-from-start") : QStringLiteral("--no-live-from-start"));
+    else if (FParams.LiveStatus == QLatin1String("is_upcoming"))
+        args << QStringLiteral("--wait-for-video") << QStringLiteral("15-60");
+}

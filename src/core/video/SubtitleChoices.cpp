@@ -70,6 +70,19 @@ void AppendAutomatic(TSubtitleList &list, const QJsonObject &automaticCaptions, 
     }
 }
 
+int AdoptTranslation(TSubtitleList &list, TSubtitleList &translations, const QString &code)
+{
+    for (int i = 0; i < list.size(); ++i)
+        if (!list.at(i).Code.isEmpty() && list.at(i).Code.compare(code, Qt::CaseInsensitive) == 0)
+            return i;
+    for (int i = 0; i < translations.size(); ++i)
+        if (translations.at(i).Code.compare(code, Qt::CaseInsensitive) == 0) {
+            list.append(translations.takeAt(i));
+            return static_cast<int>(list.size() - 1);
+        }
+    return -1;
+}
+
 QString WriteOption(const TSubtitleItem &item)
 {
     return item.Automatic ? QStringLiteral("--write-auto-subs") : QStringLiteral("--write-sub");

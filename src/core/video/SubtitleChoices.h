@@ -22,6 +22,11 @@ void AppendAutomatic(TSubtitleList &list, const QJsonObject &automaticCaptions, 
 
 constexpr int MainListAutomaticMax = 12;
 
+// Moves the machine translation of code (as the video lists it) from the translations into
+// the main list, where a row can choose it; its position there, or -1 when the video has no
+// such translation. A code the main list holds already gives that entry's position.
+int AdoptTranslation(TSubtitleList &list, TSubtitleList &translations, const QString &code);
+
 // The engine's switch for fetching the entry ("--write-auto-subs" or "--write-sub").
 QString WriteOption(const TSubtitleItem &item);
 
