@@ -241,7 +241,6 @@ struct TKnownFault
 
 const QList<TKnownFault> &KnownFaults()
 {
-    static const QList<TRoad> oneRun{rOneRun, rStartedAhead};
     static const QList<TKnownFault> faults{
         // An engine's archive line ("generic master") names no link: every generic video of
         // that file name matches it, as it does in the engine's own archive.
@@ -251,10 +250,6 @@ const QList<TKnownFault> &KnownFaults()
          "a file the program joins (separate picture and sound, or a subtitle put in) keeps no chapters and is not "
          "split by them",
          true},
-        {oneRun, "automatic captions", "subtitles",
-         "the one-engine-run road asks for the site's own subtitles only, never its automatic captions", true},
-        {oneRun, "automatic captions", "cues",
-         "the one-engine-run road asks for the site's own subtitles only, never its automatic captions", true},
     };
     return faults;
 }

@@ -6,6 +6,8 @@
 #include "core/catalogue/FormatDataAccess.h"
 #include "core/engine/EngineOptions.h"
 #include "core/engine/FailureReason.h"
+#include "core/project/EximWorker.h"
+#include "core/rows/MediaSummary.h"
 #include "core/settings/Settings.h"
 #include "core/update/EngineCheck.h"
 #include "core/video/AudioLanguages.h"
@@ -15,6 +17,7 @@
 #include "core/video/StreamFormats.h"
 #include "core/video/SubtitleChoices.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -211,6 +214,10 @@ private Q_SLOTS:
             codes.insert(s.Code);
         }
         QCOMPARE(codes.size(), v.TranslatedCaptions.size());
+        // "morvane info" keeps them under a key of their own.
+        const QJsonObject info = QJsonDocument::fromJson(TEximWorker::VideoInfoJson(v)).object();
+        QCOMPARE(info.value(QStringLiteral("TranslatedCaptions")).toArray().size(), v.TranslatedCaptions.size());
+        QCOMPARE(info.value(QStringLiteral("Subtitles")).toArray().size(), v.Subtitles.size());
         QVERIFY(!codes.contains(QStringLiteral("en")));
         if (!file.isEmpty()) {
             const auto hebrew = std::find_if(v.TranslatedCaptions.cbegin(), v.TranslatedCaptions.cend(),
@@ -430,6 +437,18 @@ private Q_SLOTS:
         const TVideoInfo v = Parse(document);
         QCOMPARE(v.LiveStatus, status);
         QCOMPARE(qint64(v.ReleaseTimestamp), release);
+        const QJsonObject info = QJsonDocument::fromJson(TEximWorker::VideoInfoJson(v)).object();
+        QCOMPARE(info.value(QStringLiteral("IsLive")).toBool(), status == QLatin1String("is_live"));
+        // What the row shows for its length.
+        const QString length = LengthText(v, release);
+        if (status == QLatin1String("is_live"))
+            QCOMPARE(length, QStringLiteral("Live"));
+        else if (status.isEmpty())
+            QCOMPARE(length, QStringLiteral("--:--"));
+        else if (release > 0)
+            QCOMPARE(length, QStringLiteral("Starts at ") + QDateTime::fromSecsSinceEpoch(release).toString(QStringLiteral("HH:mm")));
+        else
+            QCOMPARE(length, QStringLiteral("Upcoming"));
     }
 };
 

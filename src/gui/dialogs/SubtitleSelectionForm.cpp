@@ -14,6 +14,7 @@ void TSubtitleSelectionForm::PopulateList(const TSubtitleList &list, int index, 
     FMain.clear();
     FTranslations.clear();
     FExpanded = false;
+    FIndex = index;
     for (const TSubtitleItem &item : list)
         FMain.append(item.DisplayName);
     for (const TSubtitleItem &item : translations)
@@ -29,12 +30,13 @@ void TSubtitleSelectionForm::ListChange(int index)
 {
     if (!FExpanded && !FTranslations.isEmpty() && index == FMain.size()) {
         FExpanded = true;
-        const int current = index;
-        FillList(FMain + FTranslations, current < FMain.size() ? current : FMain.size());
+        // The row's choice stays chosen until another is picked.
+        FillList(FMain + FTranslations, FIndex);
         // Opened once the pick that led here has closed its popup.
         QTimer::singleShot(0, this, [this] { List()->showPopup(); });
         return;
     }
+    FIndex = index;
     if (FOnSelectedSubtitleChanged)
         FOnSelectedSubtitleChanged(index);
 }

@@ -28,4 +28,5 @@ private:
     QStringList FMain;
     QStringList FTranslations;
     bool FExpanded = false;
+    int FIndex = -1;
 };
