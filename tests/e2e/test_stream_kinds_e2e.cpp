@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -184,6 +185,57 @@ private Q_SLOTS:
         FDownloads.reset();
         FCore.reset();
         FOut.reset();
+    }
+
+    // Real sites' manifests, as the engine keeps them for its own tests: each one is a
+    // video with sensible choices, its streams kept apart and none dropped unnamed.
+    void realManifestsAreAccepted_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("video");  // an entry the list must hold
+        QTest::addColumn<int>("audio");      // audio entries at least ("Best audio ...", "Opus audio")
+        QTest::newRow("DASH, float duration") << "float_duration.mpd" << "720p MP4" << 1;
+        QTest::newRow("DASH, subtitles") << "subtitles.mpd" << "720p MP4" << 1;
+        QTest::newRow("DASH, supplemental codecs") << "supplemental_codecs.mpd" << "360p MP4" << 1;
+        QTest::newRow("DASH, unfragmented") << "unfragmented.mpd" << "360p MP4" << 1;
+        QTest::newRow("DASH, urls only") << "urls_only.mpd" << "720p MP4" << 0;
+        QTest::newRow("HLS, audio renditions") << "bipbop_16x9.m3u8" << "720p MP4" << 2;
+        QTest::newRow("HLS, fragmented MP4, three English renditions") << "img_bipbop_adv_example_fmp4.m3u8" << "1080p MP4" << 3;
+        QTest::newRow("Smooth Streaming, E-AC-3 beside AAC") << "ec-3_test.Manifest" << "360p MP4" << 2;
+        QTest::newRow("Smooth Streaming, text track") << "sintel.Manifest" << "720p MP4" << 1;
+        QTest::newRow("HDS") << "custom_base_url.f4m" << "720p FLV" << 0;
+    }
+    void realManifestsAreAccepted()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, video);
+        QFETCH(int, audio);
+        QFile f(QDir(TestFixturesDir()).filePath(QStringLiteral("engine-manifests/") + file));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray type = file.endsWith(QLatin1String(".mpd"))    ? "application/dash+xml"
+                                : file.endsWith(QLatin1String(".m3u8")) ? "application/vnd.apple.mpegurl"
+                                : file.endsWith(QLatin1String(".f4m"))  ? "application/f4m+xml"
+                                                                        : "application/vnd.ms-sstr+xml";
+        LocalHttpServer server;
+        const QString path = QStringLiteral("/site/") + file;
+        server.SetRoute(path, {200, {{"Content-Type", type}}, f.readAll()});
+        const TVideoInfoPtr v = Add(server.Url(path));
+        QVERIFY(v);
+        QStringList texts;
+        int audioEntries = 0;
+        for (const TInterfaceFormatPtr &e : v->InterfaceFormats) {
+            texts << e->Text();
+            if (e->Text().startsWith(QLatin1String("Best audio")) || e->Text().startsWith(QLatin1String("Opus audio")))
+                ++audioEntries;
+        }
+        const QString all = texts.join(QLatin1Char('|'));
+        qInfo().noquote() << file << all;
+        QVERIFY2(texts.contains(QStringLiteral("Best quality")) && texts.contains(video), qPrintable(all));
+        QVERIFY2(audioEntries >= audio, qPrintable(all));
+        QCOMPARE(QSet<QString>(texts.cbegin(), texts.cend()).size(), texts.size());
+        // Never a bare code or a word that is not a language in a label.
+        for (const QString &t : texts)
+            QVERIFY2(!t.contains(QLatin1String("und")) && !t.contains(QLatin1String(", ,")), qPrintable(all));
     }
 
     void smoothStreamingDownloads()

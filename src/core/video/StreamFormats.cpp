@@ -637,18 +637,32 @@ void NameAudio(QList<TChoice> &choices, const QList<int> &members, const TLangCo
         c.Label = parts.isEmpty() ? c.Base : c.Base + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
         byLabel[c.Label].append(i);
     }
-    // Tracks alike in all of that differ by bitrate (or, failing that, by their id).
+    // Tracks alike in all of that differ by bitrate, else by what the site's note says
+    // beyond the language ("English, low"), else by their place.
+    auto beyondLanguage = [&languages](const TStream &a) {
+        QString rest = a.Note;
+        if (!a.Language.isEmpty())
+            rest.remove(LanguageName(a.Language, languages), Qt::CaseInsensitive);
+        static const QRegularExpression edges(QStringLiteral("^[\\s,;:/()-]+|[\\s,;:/()-]+$"));
+        rest.remove(edges);
+        static const QRegularExpression plain(QStringLiteral("^(dash )?audio( only)?$"), QRegularExpression::CaseInsensitiveOption);
+        return plain.match(rest).hasMatch() ? QString() : rest;
+    };
     for (auto it = byLabel.cbegin(); it != byLabel.cend(); ++it) {
         if (it.value().size() < 2)
             continue;
         QSet<QString> used;
+        int place = 1;
         for (int i : it.value()) {
             TChoice &c = choices[i];
             if (i == main)
                 continue;
-            QString what = c.Video->Abr > 0 ? QString::number(qRound64(c.Video->Abr)) + QStringLiteral(" kbps") : c.Video->Id;
-            if (used.contains(what))
-                what = c.Video->Id;
+            ++place;
+            QString what = c.Video->Abr > 0 ? QString::number(qRound64(c.Video->Abr)) + QStringLiteral(" kbps") : QString();
+            if (what.isEmpty() || used.contains(what))
+                what = beyondLanguage(*c.Video);
+            if (what.isEmpty() || used.contains(what) || what == beyondLanguage(m))
+                what = QStringLiteral("track %1").arg(place);
             used.insert(what);
             c.Label = c.Label == c.Base ? c.Base + QStringLiteral(" (") + what + QLatin1Char(')')
                                         : c.Label.chopped(1) + QStringLiteral(", ") + what + QLatin1Char(')');
