@@ -128,8 +128,6 @@ private Q_SLOTS:
         QFETCH(QStringList, entries);
         QFETCH(QString, selected);
         TVideoInfo v = Parse(QStringLiteral("{\"fulltitle\": \"T\", \"formats\": ") + formats + QLatin1Char('}'));
-        if (Describe(v) != entries)
-            qWarning().noquote() << Describe(v).join(QStringLiteral(" | "));
         QCOMPARE(Describe(v), entries);
         QSet<int> indexes;
         for (const TInterfaceFormatPtr &f : v.InterfaceFormats)
