@@ -208,7 +208,7 @@ QStringList TCommandLineGenerator::SubtitleWriteOptions() const
     QStringList options{SubtitleChoices::WriteOption(SubtitleItem())};
     // A run that learns the video does not know yet which kind the site has: it asks for
     // both, and the engine takes the site's own track where there is one.
-    if (!FParams.FormatSelector.isEmpty() && !FParams.SubtitleAutomatic)
+    if (!FParams.FormatSelector.isEmpty() && !FParams.SubtitleAutomatic && !FSettings.UseYoutubeDl)
         options << SubtitleChoices::WriteOption(TSubtitleItem{FParams.SubtitleCode, QString(), QString(), true});
     for (const TSubtitleItem &item : FParams.MoreSubtitles)
         if (!options.contains(SubtitleChoices::WriteOption(item)))
