@@ -413,6 +413,21 @@ private Q_SLOTS:
         QVERIFY(!args.contains(QStringLiteral("--impersonate=")));
     }
 
+    void unusableSubtitleFormsAreNamed()
+    {
+        const TVideoInfo v = Parse(J("{'title': 'T', 'subtitles': {"
+                                     "'de': [{'ext': 'srv3'}, {'ext': 'json3'}], 'fr': [{'ext': 'ttml'}],"
+                                     "'live_chat': [{'ext': 'json'}]}}"),
+                                   {{QStringLiteral("de"), QStringLiteral("German")}, {QStringLiteral("fr"), QStringLiteral("French")}});
+        QStringList offered;
+        for (const TSubtitleItem &s : v.Subtitles)
+            offered << s.Code;
+        QCOMPARE(offered, QStringList{QStringLiteral("fr")});
+        QCOMPARE(v.SubtitleNote,
+                 QStringLiteral("Subtitles in German (SRV3, JSON3) come in a form that cannot be converted; they are not offered."));
+        QVERIFY(Parse(J("{'title': 'T', 'subtitles': {'fr': [{'ext': 'vtt'}]}}")).SubtitleNote.isEmpty());
+    }
+
     void liveStatus_data()
     {
         QTest::addColumn<QString>("document");

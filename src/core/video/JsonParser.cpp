@@ -343,13 +343,25 @@ void TJsonParser::AppendSubtitles(const QJsonObject &subs, TVideoInfo &videoInfo
     };
     QHash<QString, TLang> byLanguage;
     QStringList order;
+    QStringList unusable;
     for (auto it = subs.constBegin(); it != subs.constEnd(); ++it) {
         const QString code = it.key();
         if (!IsUsableSubtitleCode(code))
             continue;
         const int form = bestForm(code);
-        if (form < 0)
+        if (form < 0) {
+            // Said, not dropped unseen: the forms the site has that nothing here converts.
+            QStringList forms;
+            for (const QJsonValue &track : subs.value(code).toArray()) {
+                const QString ext = JsonText(track.toObject().value(QLatin1String("ext"))).toUpper();
+                if (!ext.isEmpty() && ext.size() <= 8 && !forms.contains(ext))
+                    forms << ext;
+            }
+            // A chat replay is no subtitle.
+            if (!forms.isEmpty() && code != QLatin1String("live_chat") && forms != QStringList{QStringLiteral("JSON")})
+                unusable << LanguageName(code, FKnownLangCodes) + QStringLiteral(" (") + forms.join(QStringLiteral(", ")) + QLatin1Char(')');
             continue;
+        }
         const QString key = CanonicalLanguageCode(code).toLower();
         auto found = byLanguage.find(key);
         if (found == byLanguage.end()) {
@@ -384,6 +396,10 @@ void TJsonParser::AppendSubtitles(const QJsonObject &subs, TVideoInfo &videoInfo
         }
         videoInfo.Subtitles.append(item);
     }
+    videoInfo.SubtitleNote = unusable.isEmpty()
+        ? QString()
+        : QStringLiteral("Subtitles in %1 come in a form that cannot be converted; they are not offered.")
+              .arg(unusable.join(QStringLiteral(", ")));
 }
 
 bool TJsonParser::GetFormat(const QString &formatId, TInterfaceFormatPtr &result) const

@@ -28,6 +28,8 @@ public:
     QString LiveStatus;
     int64_t ReleaseTimestamp = 0;
     bool IsLive() const { return LiveStatus == QLatin1String("is_live"); }
+    // Why subtitle languages the site lists are not offered ("" when all are).
+    QString SubtitleNote;
     // Why the video has no formats although the engine listed streams ("" otherwise).
     QString NoFormatsReason;
     bool IsUpcoming() const { return LiveStatus == QLatin1String("is_upcoming"); }
