@@ -30,7 +30,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 CASES = ["info", "single", "parallel", "project", "window", "start", "parsers", "bigdoc", "bigchunk", "add", "add100",
          "full", "mp3", "pipeline", "clistart", "projectwrite", "realdoc", "feed", "latency", "collections", "writecpu", "importcpu",
-         "podcast"]
+         "podcast", "sync", "warm"]
 REAL_DOC = os.path.join(HERE, "..", "..", "shared", "fixtures", "ytdlp-2023-06_tubesync_metadata_2023-06-29.info.json")
 MiB = 1024 * 1024
 
@@ -1115,6 +1115,128 @@ class Bench:
                      "%d; %d; %s" % (b["rows"], b["status"], b["last"][:60]), "", None)
 
     # -- start
+    # -- the warm engine server
+    def real_engine_copy(self):
+        """Puts the engine itself (not the counting wrapper) in the data folder: a wrapper
+        is a shell script, which runs plainly. Returns the wrapper's text to put back."""
+        wrapper = self.engine_prefix + "yt-dlp"
+        with open(wrapper) as f:
+            text = f.read()
+        os.remove(wrapper)
+        shutil.copy2(os.path.realpath(self.ytdlp), wrapper)
+        return text
+
+    def put_back_wrapper(self, text):
+        wrapper = self.engine_prefix + "yt-dlp"
+        os.remove(wrapper)
+        with open(wrapper, "w") as f:
+            f.write(text)
+        os.chmod(wrapper, 0o755)
+
+    def both(self, name, bare_args, ours_args, goal, goal_text, check_ours=None, count=None, env_plain=None):
+        """Runs the bare engine, the program with its warm engine and the program starting
+        every engine plainly, alternating, all at nice 19; rows with wall and CPU (the
+        whole tree: the process and every child it waited for, servers included)."""
+        plain_env = dict(self.env, MVD_NO_WARM_ENGINE="1")
+        bare, warm, plain = [], [], []
+        for i in range(self.runs):
+            for side, dest in (("bare", bare), ("warm", warm), ("plain", plain)):
+                args = bare_args(i) if side == "bare" else ours_args(i)
+                r = run(args, plain_env if side == "plain" else self.env, idle=True)
+                if side != "bare" and check_ours:
+                    check_ours(r)
+                dest.append((r.wall, r.own_cpu + r.child_cpu))
+        bw, bc = median([w for w, _ in bare]), median([c for _, c in bare])
+        ww, wc = median([w for w, _ in warm]), median([c for _, c in warm])
+        pw, pc = median([w for w, _ in plain]), median([c for _, c in plain])
+        self.row("warm", name + ": bare engine, wall / CPU (s)", "%.3f / %.3f" % (bw, bc), "", None)
+        self.row("warm", name + ": plain starts, wall / CPU (s)", "%.3f / %.3f" % (pw, pc), "", None)
+        self.row("warm", name + ": warm engine, wall / CPU (s)", "%.3f / %.3f" % (ww, wc), "", None)
+        self.row("warm", name + ": ratio warm / bare, wall / CPU", "%.3f / %.3f" % (ww / bw, wc / bc), goal_text,
+                 ww / bw <= goal)
+
+    def case_warm(self):
+        """The engine's warm server: the cases whose engine starts it saves, each against the
+        bare engine doing the same job and against the program with plain starts."""
+        tools = os.path.join(self.build, "app", "Tools")
+        link = self.server.url("info.mpd")
+        # One link's information as the window asks it, its server started ahead.
+        r = run([os.path.join(self.build, "bench", "mvd_bench_warm"), tools, self.ytdlp, str(max(3, self.runs)),
+                 "--all-subs", "-j", "--no-playlist", "--playlist-start", "1", "--playlist-end", "1", "--", link],
+                self.env, idle=True)
+        lines = [json.loads(l) for l in r.out.splitlines() if l.startswith("{")]
+        head, rest = lines[0], lines[1:]
+        pw = median([l["wall_s"] for l in rest if not l["warm"]])
+        pc = median([l["cpu_s"] for l in rest if not l["warm"]])
+        ww = median([l["wall_s"] for l in rest if l["warm"]])
+        wc = median([l["cpu_s"] for l in rest if l["warm"]])
+        self.row("warm", "server ready after (s) / its CPU (s)", "%.3f / %.3f" % (head["ready_s"], head["server_cpu_s"]),
+                 "", None)
+        self.row("warm", "one link's information: plain, wall / CPU (s)", "%.3f / %.3f" % (pw, pc), "", None)
+        self.row("warm", "one link's information: warm, wall / CPU (s)", "%.3f / %.3f" % (ww, wc), "", None)
+        self.row("warm", "one link's information: ratio, wall / CPU", "%.3f / %.3f" % (ww / pw, wc / pc),
+                 "<= 0.5 (0.3)", ww / pw <= 0.5)
+        saved = self.real_engine_copy()
+        try:
+            self.set_process_count(4)
+            links = self.links(3 if self.args.smoke else 10)
+            out = os.path.join(self.tmp, "warm-add.mrq")
+            self.both("10 links", lambda i: [self.ytdlp, "-j", "--"] + links,
+                      lambda i: [self.morvane, "export", out] + links, 0.5, "<= 0.5")
+            count = 20 if self.args.smoke else 200
+            feed = self.feed(count)
+            out = os.path.join(self.tmp, "warm-feed.mrq")
+            self.both("%d-entry feed export" % count, lambda i: [self.ytdlp, "-j", feed],
+                      lambda i: [self.morvane, "export", out, "--playlist", feed], 0.8, "<= 0.8 (0.5)")
+            self.set_process_count(1)
+            full = lambda i: [self.ytdlp, "-f", "137+140", "--write-subs", "--sub-langs", "en", "--embed-subs",
+                              "-o", os.path.join(self.out_dir("warm-full-bare-%d" % i), "%(title)s.%(ext)s"), "--", link]
+            self.both("full download (video+audio+subtitle)", full,
+                      lambda i: [self.morvane, "download", "--again", link, "--format", "1080p MP4", "--subtitle", "en",
+                                 "--output", self.out_dir("warm-full-ours-%d" % i)], 1.0, "<= 1.0 (0.9)")
+            # Picked entries are learned beside the listing and downloaded side by side.
+            self.set_process_count(4)
+            big = self.feed(50 if self.args.smoke else 1000)
+            self.both("--items of 3 entries, %s-entry feed" % ("50" if self.args.smoke else "1,000"),
+                      lambda i: [self.ytdlp, "--playlist-items", "2,5-6", "-o",
+                                 os.path.join(self.out_dir("warm-items-bare-%d" % i), "%(title)s.%(ext)s"), big],
+                      lambda i: [self.morvane, "download", "--again", "--playlist", big, "--items", "2,5-6", "--output",
+                                 self.out_dir("warm-items-ours-%d" % i)], 1.1, "<= 1.1")
+            name = self.pipeline_media()
+            throttled = MediaServer(self.media, rate=2 * MiB)
+            try:
+                plinks = [throttled.url("%s?v=%d" % (name, k)) for k in range(8)]
+                bare, warm, plain = [], [], []
+                for i in range(self.runs):
+                    d = self.out_dir("warm-pipe-bare")
+                    start = time.monotonic()
+                    procs = [subprocess.Popen([self.ytdlp, "-f", "137+140", "--write-subs", "--sub-langs", "en",
+                                               "--embed-subs", "-o", os.path.join(d, "%d-%%(autonumber)s.%%(ext)s" % k),
+                                               "--"] + plinks[k::4], env=self.env, stdout=subprocess.DEVNULL,
+                                              stderr=subprocess.DEVNULL, preexec_fn=lowest_priority) for k in range(4)]
+                    for p in procs:
+                        p.wait()
+                    bare.append(time.monotonic() - start)
+                    for env, dest in ((self.env, warm), (dict(self.env, MVD_NO_WARM_ENGINE="1"), plain)):
+                        d = self.out_dir("warm-pipe-ours")
+                        r = run([self.morvane, "download", "--again"] + plinks + ["--format", "1080p MP4", "--subtitle", "en",
+                                                                       "--parallel", "4", "--output", d], env, idle=True)
+                        if "Successful downloads 8." not in r.out:
+                            raise SystemExit("the pipeline did not download 8 videos:\n" + r.out + r.err[-2000:])
+                        dest.append((r.wall, r.own_cpu + r.child_cpu))
+            finally:
+                throttled.close()
+            b = median(bare)
+            ww, wc = median([w for w, _ in warm]), median([c for _, c in warm])
+            pw, pc = median([w for w, _ in plain]), median([c for _, c in plain])
+            self.row("warm", "pipeline of 8, 4 at a time: 4 bare engines (s)", "%.2f" % b, "", None)
+            self.row("warm", "pipeline of 8: plain starts, wall / CPU (s)", "%.2f / %.2f" % (pw, pc), "", None)
+            self.row("warm", "pipeline of 8: warm engine, wall / CPU (s)", "%.2f / %.2f" % (ww, wc), "", None)
+            self.row("warm", "pipeline of 8: ratio warm / bare", "%.3f" % (ww / b), "<= 1.0", ww / b <= 1.0)
+        finally:
+            self.set_process_count(1)
+            self.put_back_wrapper(saved)
+
     def case_start(self):
         self.probe({})  # first start makes the data folder and the working catalogue
         shown = [self.probe({})["shown_ms"] for _ in range(1 if self.args.smoke else max(self.runs, 7))]
@@ -1199,6 +1321,144 @@ class Bench:
             rate = float(value)
             self.row("parsers", "%s output parser (million lines/s)" % name, "%.2f" % (rate / 1e6), ">= 5",
                      rate >= 5e6)
+
+
+    # -- subscriptions checked: the program's sync against Debian's ytcc on the same feeds
+    def sub_feed(self, k, entries, extra=0):
+        """sub-<k>.xml: a feed of `entries` episodes (and `extra` newer ones) of its own; every
+        episode has an id and an address of its own (one small clip behind all)."""
+        clip = os.path.join(self.media, "feedclip.mp4")
+        if not os.path.exists(clip):
+            make_clip(clip, "137", 1)
+        # Files of their own names (the clip behind each), so no download is another's.
+        folder = os.path.join(self.media, "subclip")
+        os.makedirs(folder, exist_ok=True)
+        items = []
+        for j in range(entries + extra, 0, -1):
+            name = os.path.join(folder, "s%d-e%d.mp4" % (k, j))
+            if not os.path.lexists(name):
+                os.symlink("../feedclip.mp4", name)
+            items.append('<item><title>Show %d episode %d</title><guid>sub%d-e%d</guid>'
+                         '<pubDate>Mon, %02d Jan 2024 06:00:00 +0000</pubDate><enclosure url="%s" '
+                         'type="video/mp4" length="1000"/></item>'
+                         % (k, j, k, j, 1 + j % 28, self.server.url("subclip/s%d-e%d.mp4" % (k, j))))
+        with open(os.path.join(self.media, "sub-%d.xml" % k), "w") as f:
+            f.write('<?xml version="1.0" encoding="UTF-8"?>\n<rss version="2.0"><channel><title>Show %d</title>'
+                    '<link>%s</link><description>Episodes</description>\n%s\n</channel></rss>\n'
+                    % (k, self.server.base, "\n".join(items)))
+        return self.server.url("sub-%d.xml" % k)
+
+    def ytcc_env(self, root):
+        env = dict(self.env)
+        conf = os.path.join(root, "ytcc.conf")
+        with open(conf, "w") as f:
+            f.write("[ytcc]\ndb_path = %s\ndownload_dir = %s\n\n[youtube_dl]\nformat = best\nthumbnail = off\n"
+                    "subtitles = off\n" % (os.path.join(root, "ytcc.db"), os.path.join(root, "downloads")))
+        os.makedirs(os.path.join(root, "downloads"), exist_ok=True)
+        return env, conf
+
+    def forget_history(self):
+        for suffix in ("", "-wal", "-shm"):
+            try:
+                os.remove(os.path.join(self.engine_prefix, "history.db" + suffix))
+            except OSError:
+                pass
+
+    def case_sync(self):
+        ytcc = shutil.which("ytcc")
+        if not ytcc:
+            self.row("sync", "compared with Debian's ytcc", "not run: no ytcc (scripts/install-bench-deps)", "", None)
+            return
+        count = 10 if self.args.smoke else 50
+        entries = 5
+        slots = 4
+        fresh = min(count, 20)
+        self.set_process_count(slots)
+        feeds = [self.sub_feed(k, entries) for k in range(1, count + 1)]
+        out = self.out_dir("sync-out")
+        self.forget_history()
+        # Both sides know every entry of today before the measured runs.
+        for url in feeds:
+            run([self.morvane, "subscribe", url, "--output", out, "--from-now"], self.env)
+        root = self.out_dir("sync-ytcc")
+        yenv, conf = self.ytcc_env(root)
+        for k, url in enumerate(feeds, 1):
+            run([ytcc, "-c", conf, "subscribe", "show%d" % k, url], yenv)
+        run([ytcc, "-c", conf, "update"], yenv)
+        ids = run([ytcc, "-c", conf, "ls"], yenv).out.split()
+        if ids:
+            run([ytcc, "-c", conf, "mark"] + ids, yenv)
+        self.engine_starts()
+
+        # Nothing new: one check of every subscription, alternating the two programs.
+        ours, peer, starts = [], [], []
+        for _ in range(self.runs):
+            r = run([self.morvane, "sync", "--parallel", str(slots)], self.env)
+            if "No new entries" not in r.err or "Successful downloads 0." not in r.out:
+                raise SystemExit("sync found something new:\n" + r.err[-2000:])
+            ours.append(r)
+            starts.append(self.engine_starts())
+            peer.append(run([ytcc, "-c", conf, "update"], yenv))
+        w_ours, w_peer = median([r.wall for r in ours]), median([r.wall for r in peer])
+        c_ours = median([r.own_cpu + r.child_cpu for r in ours])
+        c_peer = median([r.own_cpu + r.child_cpu for r in peer])
+        self.row("sync", "%d subscriptions, nothing new: sync / ytcc update, wall (s)" % count,
+                 "%.2f / %.2f = %.2fx" % (w_ours, w_peer, w_ours / w_peer), "<= 1.0x (goal 0.5x)", w_ours <= w_peer)
+        self.row("sync", "  the same, CPU of the process trees (s)", "%.2f / %.2f = %.2fx" % (c_ours, c_peer, c_ours / c_peer),
+                 "", None)
+        self.row("sync", "  engine starts of one check (%d slots)" % slots, "%d" % median(starts), "<= %d" % slots,
+                 median(starts) <= slots)
+
+        # 20 subscriptions against 20 bare listings, by CPU.
+        few = feeds[:fresh]
+        listing = []
+        for _ in range(self.runs):
+            total = 0.0
+            for url in few:
+                r = run([self.ytdlp, "-i", "-s", "--skip-download", "--flat-playlist", "-j", "--", url], self.env, idle=True)
+                total += r.own_cpu + r.child_cpu
+            listing.append(total)
+        # Only the first twenty subscribed: a second folder of the program's own.
+        few_env = dict(self.env)
+        few_root = self.out_dir("sync-few")
+        few_env.update(XDG_DATA_HOME=os.path.join(few_root, "data"))
+        os.makedirs(os.path.join(few_root, "data", "MorvaneVideoDownloader"), exist_ok=True)
+        for name in ("settings.ini", "yt-dlp"):
+            shutil.copy(os.path.join(self.engine_prefix, name), os.path.join(few_root, "data", "MorvaneVideoDownloader", name))
+        for url in few:
+            run([self.morvane, "subscribe", url, "--output", out, "--from-now"], few_env)
+        few_runs = [run([self.morvane, "sync", "--parallel", str(slots)], few_env) for _ in range(self.runs)]
+        c_few = median([r.own_cpu + r.child_cpu for r in few_runs])
+        c_bare = median(listing)
+        self.row("sync", "%d subscriptions, nothing new: CPU of sync / of %d bare listings (s)" % (fresh, fresh),
+                 "%.2f / %.2f = %.2fx" % (c_few, c_bare, c_few / c_bare), "<= 0.5x (goal 0.25x)", c_few <= 0.5 * c_bare)
+
+        # Twenty new entries, one in each of twenty feeds, each run: downloaded by both.
+        ours, peer, got, starts = [], [], [], []
+        self.engine_starts()
+        for i in range(self.runs):
+            for k in range(1, fresh + 1):
+                self.sub_feed(k, entries, extra=i + 1)
+            r = run([self.morvane, "sync", "--parallel", str(slots)], self.env)
+            if "Successful downloads %d." % fresh not in r.out:
+                raise SystemExit("sync did not download %d:\n%s\n%s" % (fresh, r.out, r.err[-3000:]))
+            ours.append(r)
+            starts.append(self.engine_starts())
+            # The peer's new entries appear once its update has seen the feeds.
+            u = run([ytcc, "-c", conf, "update"], yenv)
+            d = run([ytcc, "-c", conf, "download"], yenv)
+            got.append(len([n for n in os.listdir(os.path.join(root, "downloads")) if not n.endswith(".part")]))
+            peer.append((u, d))
+        w_ours = median([r.wall for r in ours])
+        w_peer = median([u.wall + d.wall for u, d in peer])
+        c_ours = median([r.own_cpu + r.child_cpu for r in ours])
+        c_peer = median([u.own_cpu + u.child_cpu + d.own_cpu + d.child_cpu for u, d in peer])
+        self.row("sync", "%d new entries: sync / ytcc update + download, wall (s)" % fresh,
+                 "%.2f / %.2f = %.2fx" % (w_ours, w_peer, w_ours / w_peer), "<= 1.0x", w_ours <= w_peer)
+        self.row("sync", "  the same, CPU of the process trees (s)", "%.2f / %.2f = %.2fx" % (c_ours, c_peer, c_ours / c_peer),
+                 "", None)
+        self.row("sync", "  engine starts of the program's check", "%d" % median(starts), "", None)
+        self.row("sync", "  files the peer holds after each run", ", ".join(str(n) for n in got), "", None)
 
 
 def real_document(size):
