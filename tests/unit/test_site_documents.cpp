@@ -76,15 +76,13 @@ class TestSiteDocuments : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir FTemp;
     std::unique_ptr<TFormatDataAccess> FCatalogue;
 
     TVideoInfo Parse(const QString &json, const TLangCodeList &known = {})
     {
-        TJsonParser parser(FTemp.path(), FCatalogue ? FCatalogue->InterfaceFormats() : TInterfaceFormatList{}, known);
-        parser.SetFileFetcher([](const QString &, const QString &, const QString &, QString &err) { err = QStringLiteral("offline"); });
+        TJsonParser parser(FCatalogue ? FCatalogue->InterfaceFormats() : TInterfaceFormatList{}, known);
         TVideoInfo v;
-        parser.ParseJson(json, v, QString());
+        parser.ParseJson(json, v);
         return v;
     }
 
