@@ -249,6 +249,7 @@ private Q_SLOTS:
                                                   "RestoreSession=1\n"
                                                   "EngineChannel=0\n"
                                                   "KeepEngineVersion=0\n"
+                                                  "Impersonate=0\n"
                                                   "ExtraEngineArgs=\n"
                                                   "PlaylistFolders=0\n"
                                                   "SitePacing=*: runs=3; youtube.com: runs=2 requests=0.75 "

@@ -41,6 +41,9 @@ public:
     // The subtitle is taken only when the video has it; its absence is no problem.
     bool SubtitleOptional() const { return FSubtitleOptional; }
     void SetSubtitleOptional(bool v) { FSubtitleOptional = v; }
+    // The chain records a live stream: its Stop ends the recording and keeps the file.
+    bool LiveRecording() const { return FLiveRecording; }
+    void SetLiveRecording(bool v) { FLiveRecording = v; }
     const QString &TempNameBase() const { return FTempNameBase; }
     void SetTempNameBase(const QString &v) { FTempNameBase = v; }
     // The download's own folder of temporary files (empty: the chain works in the shared
@@ -112,6 +115,7 @@ private:
     QString FNameTemplate;
     bool FTagsWhenLearned = false;
     bool FSubtitleOptional = false;
+    bool FLiveRecording = false;
     TTimeRange FSubtitleRange;
     QStringList FSubtitlesToCut;
     QList<TSideFile> FSideFiles;

@@ -61,6 +61,8 @@ bool TCommandLineGenerator::Generate(TCommandLine &commandLine, QString &errorMs
     }
     // The policy of the moment the plan was made holds for the whole download.
     commandLine.SetOverwrite(FPlan->Settings.Overwrite);
+    // The engine finishes a live recording it is interrupted in (youtube-dl does not).
+    commandLine.SetLiveRecording(FPlan->Media.LiveStatus == QLatin1String("is_live") && !FPlan->Settings.UseYoutubeDl);
     return true;
 }
 
@@ -219,6 +221,10 @@ QStringList TCommandLineGenerator::SubtitleWriteOptions() const
 {
     // Human tracks and automatic captions each have their own switch; a mix needs both.
     QStringList options{SubtitleChoices::WriteOption(SubtitleItem())};
+    // A run that learns the video does not know yet which kind the site has: it asks for
+    // both, and the engine takes the site's own track where there is one.
+    if (!FParams.FormatSelector.isEmpty() && !FParams.SubtitleAutomatic && !FSettings.UseYoutubeDl)
+        options << SubtitleChoices::WriteOption(TSubtitleItem{FParams.SubtitleCode, QString(), QString(), true});
     for (const TSubtitleItem &item : FParams.MoreSubtitles)
         if (!options.contains(SubtitleChoices::WriteOption(item)))
             options << SubtitleChoices::WriteOption(item);
@@ -355,10 +361,13 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateDownloadCmdTo(const QS
         r.Args << SubtitleWriteOptions() << QStringLiteral("--sub-lang") << SubtitleLanguages()
                << QStringLiteral("--sub-format") << SubtitleFormats() << QStringLiteral("--convert-subs")
                << QStringLiteral("vtt");
+    AppendLiveArgs(r.Args);
     const QStringList optionArgs = r.Args;
     // The link is never an option, even when it begins with "-".
     r.Args << QStringLiteral("--") << url;
-    if (!FParams.InfoJsonPath.isEmpty()) {
+    // A stream's saved document lists what was live when it was learned (or nothing yet):
+    // the site is asked again.
+    if (!FParams.InfoJsonPath.isEmpty() && FParams.LiveStatus.isEmpty()) {
         // The video as the adding learned it: the site is not asked again.
         r.LinkArgs = r.Args;
         r.InfoJsonPath = FParams.InfoJsonPath;
@@ -463,6 +472,8 @@ void TCommandLineGenerator::CreateVideoAudioDownloadCmd(TCommandLine &commandLin
                                                     : QStringLiteral("251"),
                                               mp4 ? QStringList{QStringLiteral("m4a"), QStringLiteral("mp4")}
                                                   : QStringList{QStringLiteral("webm"), QStringLiteral("opus")});
+    const QString audioLanguage = AudioLanguages::LanguageOfCode(FParams.AudioTracks, audioCode);
+    FMuxAudioTag = audioLanguage.isEmpty() ? QString() : Iso639_2Tag(audioLanguage);
     // One engine run fetches both streams (and the subtitle) where it can; it names each
     // stream's file after its format code.
     const bool oneRun = CanFetchInOneRun(audioCode);

@@ -144,7 +144,11 @@ private:
     TEncodingTemplate FEncodingTemplate;
     TInterfaceFormatList FCatalogue;
     TFormatPtr FSelectedFormat;
+    // The engine's options for a live or coming stream.
+    void AppendLiveArgs(QStringList &args) const;
     QString FMuxedFilePath;
+    // ISO 639-2 tag of the audio stream the mux joins; empty when its language is not known.
+    QString FMuxAudioTag;
     QString FSubFilePath;
     bool FCanMuxSub = false;
     bool FCanEncode = false;

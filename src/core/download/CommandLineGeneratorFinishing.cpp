@@ -363,7 +363,10 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateMuxCmd(const QString &
     TArgs r;
     r.Args << QStringLiteral("-y") << QStringLiteral("-i") << videoPath << QStringLiteral("-i") << audioPath;
     // Streams fetched by code carry no metadata of their own: the mux writes it.
-    const QStringList metadata = MuxMetadataArgs(FSettings, FParams.Title, FParams.Fields);
+    QStringList metadata = MuxMetadataArgs(FSettings, FParams.Title, FParams.Fields);
+    // The sound's language travels with its stream, so players offer it by name.
+    if (!FMuxAudioTag.isEmpty() && FMuxAudioTag != QLatin1String("und"))
+        metadata << QStringLiteral("-metadata:s:a:0") << QStringLiteral("language=") + FMuxAudioTag;
     if (withSubtitle) {
         r.Args << QStringLiteral("-i") << subtitleInput << QStringLiteral("-c:v") << QStringLiteral("copy")
                << QStringLiteral("-c:a") << QStringLiteral("copy") << QStringLiteral("-c:s") << subtitleCodec
@@ -411,4 +414,17 @@ QString TCommandLineGenerator::PartKey(const TCommandLineParameters &Media, bool
         what << item.Code;
     const QByteArray hash = QCryptographicHash::hash(what.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Sha256);
     return QStringLiteral("part-") + QString::fromLatin1(hash.toHex().left(20));
+}
+
+void TCommandLineGenerator::AppendLiveArgs(QStringList &args) const
+{
+    // youtube-dl records a live stream from now and knows no waiting.
+    if (FSettings.UseYoutubeDl)
+        return;
+    // From the start where the site keeps the stream, from now elsewhere; a stream still to
+    // come is waited for, the site asked again every minute at most.
+    if (FParams.LiveStatus == QLatin1String("is_live"))
+        args << (FParams.LiveFromStart ? QStringLiteral("--live-from-start") : QStringLiteral("--no-live-from-start"));
+    else if (FParams.LiveStatus == QLatin1String("is_upcoming"))
+        args << QStringLiteral("--wait-for-video") << QStringLiteral("15-60");
 }

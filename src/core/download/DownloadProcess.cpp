@@ -176,6 +176,7 @@ void TDownloadProcess::Start(int Overwrite)
     }
     FState = tdsDownloading;
     FStoppedByUser = false;
+    FLiveStopAsked = false;
     FRunFirstItem = -1;
     if (!FCommandLine->SubtitleLeftOut().isEmpty()) {
         Report(FCommandLine->SubtitleLeftOut(), ltWarning);
@@ -215,6 +216,13 @@ void TDownloadProcess::Stop()
     // A run started ahead belongs to a download that has not begun: it just goes.
     if (FPrestart != prNone) {
         DropPrestart();
+        return;
+    }
+    // A live recording stops as the user means it: the file so far is finished and kept.
+    if (FProcess->IsActive() && FCommandLine && FCommandLine->LiveRecording() && !FLiveStopAsked
+        && CurrentItem().Backend == bkyoutubedl) {
+        FLiveStopAsked = true;
+        FProcess->InterruptTree();
         return;
     }
     if (FProcess->IsActive()) {

@@ -210,6 +210,8 @@ private:
     // not be handled.
     void FailChain();
     bool HasCurrentItem() const;
+    // Stop was asked of a live recording once; a second Stop ends it outright.
+    bool FLiveStopAsked = false;
     TCommandLineItem CurrentItem() const;
     // Names and finishes the chain after what a learning run wrote to Path.
     void ApplyLearned(const QString &Path);

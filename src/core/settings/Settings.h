@@ -72,6 +72,9 @@ struct TSettings
     bool RestoreSession = false;
     int EngineChannel = 0; // yt-dlp releases: 0 stable, 1 nightly
     bool KeepEngineVersion = false; // no automatic engine update
+    // yt-dlp passes for a browser (--impersonate) for sites that let only browsers in; only
+    // an engine build with an impersonation library can (see "Check engines").
+    bool Impersonate = false;
     QString ExtraEngineArgs; // added to every engine run (site workarounds)
     int CookiesSource = csNone;
     QString CookiesBrowser; // firefox, chromium, chrome, brave, edge, opera, vivaldi

@@ -185,6 +185,7 @@ void TSettingsManager::Load()
     s.RestoreSession = ReadBool(ini, General, QStringLiteral("RestoreSession"), d.RestoreSession);
     s.EngineChannel = ReadInteger(ini, General, QStringLiteral("EngineChannel"), d.EngineChannel);
     s.KeepEngineVersion = ReadBool(ini, General, QStringLiteral("KeepEngineVersion"), d.KeepEngineVersion);
+    s.Impersonate = ReadBool(ini, General, QStringLiteral("Impersonate"), d.Impersonate);
     s.ExtraEngineArgs = ReadString(ini, General, QStringLiteral("ExtraEngineArgs"), d.ExtraEngineArgs);
     s.CookiesSource = ReadInteger(ini, User, QStringLiteral("CookiesSource"), d.CookiesSource);
     s.CookiesBrowser = ReadString(ini, User, QStringLiteral("CookiesBrowser"), d.CookiesBrowser);
@@ -275,6 +276,7 @@ void TSettingsManager::Save()
     ini.SetValue(General, QStringLiteral("RestoreSession"), BoolText(s.RestoreSession));
     ini.SetValue(General, QStringLiteral("EngineChannel"), QString::number(s.EngineChannel));
     ini.SetValue(General, QStringLiteral("KeepEngineVersion"), BoolText(s.KeepEngineVersion));
+    ini.SetValue(General, QStringLiteral("Impersonate"), BoolText(s.Impersonate));
     ini.SetValue(General, QStringLiteral("ExtraEngineArgs"), s.ExtraEngineArgs);
     ini.SetValue(General, QStringLiteral("PlaylistFolders"), BoolText(s.PlaylistFolders));
     ini.SetValue(General, QStringLiteral("SitePacing"), s.SitePacing);

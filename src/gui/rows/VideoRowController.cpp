@@ -4,6 +4,7 @@
 #include "gui/dialogs/FormatSelectionForm.h"
 #include "gui/window/MessageBoxes.h"
 #include "gui/dialogs/SubtitleSelectionForm.h"
+#include "core/video/SubtitleChoices.h"
 #include "core/app/AppCore.h"
 #include "core/batch/DownloadsController.h"
 #include "core/project/ProjectController.h"
@@ -247,10 +248,24 @@ void TVideoRowController::ChooseSubtitle(int row)
     if (!item || !FSubtitleDialog || !state || !state->SubtitleEnabled)
         return;
     FSubtitleDialog->SetOnSelectedSubtitleChanged([this, weak = std::weak_ptr<TVideoItem>(item)](int index) {
-        if (const TVideoItemPtr chosen = weak.lock())
-            SubtitleChosen(*chosen, index);
+        const TVideoItemPtr chosen = weak.lock();
+        if (!chosen)
+            return;
+        // A machine translation picked from the full list joins the row's own list.
+        const TVideoInfoPtr video = chosen->Video();
+        const int main = static_cast<int>(chosen->Subtitles.size());
+        if (video && index >= main && index - main < video->TranslatedCaptions.size()) {
+            const QString code = video->TranslatedCaptions.at(index - main).Code;
+            index = SubtitleChoices::AdoptTranslation(video->Subtitles, video->TranslatedCaptions, code);
+            chosen->Subtitles = video->Subtitles;
+            if (index < 0)
+                return;
+        }
+        SubtitleChosen(*chosen, index);
     });
-    FSubtitleDialog->PopulateList(item->Subtitles, item->SelectedSubtitleIndex);
+    const TSubtitleList none;
+    FSubtitleDialog->PopulateList(item->Subtitles, item->SelectedSubtitleIndex,
+                                  item->Video() ? item->Video()->TranslatedCaptions : none);
     FSubtitleDialog->ShowOverMain();
 }
 

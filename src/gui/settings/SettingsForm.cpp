@@ -165,6 +165,8 @@ QWidget *TSettingsForm::CreateGeneralPage()
     EngineChannelList->setToolTip(QStringLiteral("Nightly builds follow site changes within a day."));
     KeepEngineVersionBtn = new QCheckBox(QStringLiteral("Keep this engine version (no automatic update)"), page);
     KeepEngineVersionBtn->setObjectName(QStringLiteral("KeepEngineVersionBtn"));
+    ImpersonateBtn = new QCheckBox(QStringLiteral("Pass for a browser (impersonation) on sites that let only browsers in"), page);
+    ImpersonateBtn->setObjectName(QStringLiteral("ImpersonateBtn"));
     ExtraEngineArgsEdit = new QLineEdit(page);
     ExtraEngineArgsEdit->setObjectName(QStringLiteral("ExtraEngineArgsEdit"));
     ExtraEngineArgsEdit->setPlaceholderText(QStringLiteral("--extractor-args \"youtube:player_client=default\""));
@@ -211,6 +213,7 @@ QWidget *TSettingsForm::CreateGeneralPage()
     layout->addWidget(CheckUpdateBtn);
     layout->addWidget(CheckBackendBtn);
     layout->addWidget(KeepEngineVersionBtn);
+    layout->addWidget(ImpersonateBtn);
     layout->addWidget(RestoreSessionBtn);
     layout->addLayout(assocRow);
     layout->addLayout(form);
@@ -444,6 +447,15 @@ void TSettingsForm::ShowSettings()
     DownloadEngineList->setCurrentIndex(s.UseYoutubeDl ? 0 : 1);
     EngineChannelList->setCurrentIndex(s.EngineChannel == 1 ? 1 : 0);
     KeepEngineVersionBtn->setChecked(s.KeepEngineVersion);
+    ImpersonateBtn->setChecked(s.Impersonate);
+    // Offered where the engine knows the option; "Check engines" tells whether its build can.
+    const bool canImpersonate = !s.UseYoutubeDl && EngineKnowsImpersonation(FCore.EngineFacts.YtDlpVersion);
+    ImpersonateBtn->setEnabled(canImpersonate || s.Impersonate);
+    ImpersonateBtn->setToolTip(canImpersonate
+                                   ? QStringLiteral("Needs an engine build with an impersonation library; Help > \"Check "
+                                                    "engines\" says whether yours has one.")
+                                   : QStringLiteral("This engine cannot pass for a browser: yt-dlp 2024.03.10 or later "
+                                                    "is needed, in a build that brings impersonation."));
     ExtraEngineArgsEdit->setText(s.ExtraEngineArgs);
     SitePacingEdit->setText(s.SitePacing);
     AutoRetriesEdit->setValue(s.AutoRetries);
@@ -512,6 +524,7 @@ void TSettingsForm::SaveBtnClick()
     s.RestoreSession = RestoreSessionBtn->isChecked();
     s.EngineChannel = EngineChannelList->currentIndex() == 1 ? 1 : 0;
     s.KeepEngineVersion = KeepEngineVersionBtn->isChecked();
+    s.Impersonate = ImpersonateBtn->isChecked();
     s.ExtraEngineArgs = ExtraEngineArgsEdit->text().trimmed();
     s.SitePacing = SitePacingEdit->text().trimmed();
     s.AutoRetries = NumberBoxValue(AutoRetriesEdit);

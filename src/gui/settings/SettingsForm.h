@@ -62,6 +62,7 @@ public:
     QComboBox *SkinList = nullptr;
     QComboBox *EngineChannelList = nullptr;
     QCheckBox *KeepEngineVersionBtn = nullptr;
+    QCheckBox *ImpersonateBtn = nullptr;
     QLineEdit *ExtraEngineArgsEdit = nullptr;
     QLineEdit *SitePacingEdit = nullptr;
     QSpinBox *AutoRetriesEdit = nullptr;
