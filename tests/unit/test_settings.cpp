@@ -56,6 +56,7 @@ QString Field(const TSettings &s, const QString &name)
     if (name == u"SkinIndex") return QString::number(s.SkinIndex);
     if (name == u"UseOnlineCache") return b(s.UseOnlineCache);
     if (name == u"RestoreSession") return b(s.RestoreSession);
+    if (name == u"WatchClipboard") return b(s.WatchClipboard);
     return QStringLiteral("<unknown field>");
 }
 
@@ -245,6 +246,7 @@ private Q_SLOTS:
                                                   "KeepEngineVersion=0\n"
                                                   "ExtraEngineArgs=\n"
                                                   "PlaylistFolders=0\n"
+                                                  "WatchClipboard=0\n"
                                                   "NameTemplate=\n"
                                                   "ExactCuts=0\n"
                                                   "WriteMetadata=1\n"

@@ -70,6 +70,8 @@ struct TSettings
     bool UseOnlineCache = false;
     // Keep the list between runs: saved when the window closes, restored at the next start.
     bool RestoreSession = false;
+    // Links copied anywhere are offered in a bar of the window (never added unasked).
+    bool WatchClipboard = false;
     int EngineChannel = 0; // yt-dlp releases: 0 stable, 1 nightly
     bool KeepEngineVersion = false; // no automatic engine update
     QString ExtraEngineArgs; // added to every engine run (site workarounds)

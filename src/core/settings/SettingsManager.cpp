@@ -175,6 +175,7 @@ void TSettingsManager::Load()
     s.SkinIndex = ReadInteger(ini, General, QStringLiteral("SkinIndex"), d.SkinIndex);
     s.UseOnlineCache = ReadBool(ini, General, QStringLiteral("UseOnlineCache"), d.UseOnlineCache);
     s.RestoreSession = ReadBool(ini, General, QStringLiteral("RestoreSession"), d.RestoreSession);
+    s.WatchClipboard = ReadBool(ini, General, QStringLiteral("WatchClipboard"), d.WatchClipboard);
     s.EngineChannel = ReadInteger(ini, General, QStringLiteral("EngineChannel"), d.EngineChannel);
     s.KeepEngineVersion = ReadBool(ini, General, QStringLiteral("KeepEngineVersion"), d.KeepEngineVersion);
     s.ExtraEngineArgs = ReadString(ini, General, QStringLiteral("ExtraEngineArgs"), d.ExtraEngineArgs);
@@ -267,6 +268,7 @@ void TSettingsManager::Save()
     ini.SetValue(General, QStringLiteral("KeepEngineVersion"), BoolText(s.KeepEngineVersion));
     ini.SetValue(General, QStringLiteral("ExtraEngineArgs"), s.ExtraEngineArgs);
     ini.SetValue(General, QStringLiteral("PlaylistFolders"), BoolText(s.PlaylistFolders));
+    ini.SetValue(General, QStringLiteral("WatchClipboard"), BoolText(s.WatchClipboard));
     ini.SetValue(User, QStringLiteral("CookiesSource"), QString::number(s.CookiesSource));
     ini.SetValue(User, QStringLiteral("CookiesBrowser"), s.CookiesBrowser);
     ini.SetValue(User, QStringLiteral("CookiesBrowserProfile"), s.CookiesBrowserProfile);

@@ -148,6 +148,9 @@ QWidget *TSettingsForm::CreateGeneralPage()
     RestoreSessionBtn->setObjectName(QStringLiteral("RestoreSessionBtn"));
     RestoreSessionBtn->setToolTip(
         QStringLiteral("Save the videos and their choices when the program closes and bring them back at the next start"));
+    WatchClipboardBtn = new QCheckBox(QStringLiteral("Watch the clipboard"), page);
+    WatchClipboardBtn->setObjectName(QStringLiteral("WatchClipboardBtn"));
+    WatchClipboardBtn->setToolTip(QStringLiteral("Offer the links you copy in a bar of the main window"));
     AsscBtn = new QPushButton(QStringLiteral("Associate Project File Types"), page);
     AsscBtn->setObjectName(QStringLiteral("AsscBtn"));
     AsscBtn->setAutoDefault(false);
@@ -196,6 +199,7 @@ QWidget *TSettingsForm::CreateGeneralPage()
     layout->addWidget(CheckBackendBtn);
     layout->addWidget(KeepEngineVersionBtn);
     layout->addWidget(RestoreSessionBtn);
+    layout->addWidget(WatchClipboardBtn);
     layout->addLayout(assocRow);
     layout->addLayout(form);
     layout->addStretch(1);
@@ -418,6 +422,7 @@ void TSettingsForm::ShowSettings()
     UseOnlineCacheBtn->setToolTip(cacheConfigured ? QString()
                                                   : QStringLiteral("No video info cache address is configured"));
     RestoreSessionBtn->setChecked(s.RestoreSession);
+    WatchClipboardBtn->setChecked(s.WatchClipboard);
     // The program's update check asks the maker's site; without its address it is off.
     const bool siteConfigured = !s.Services.MakerSiteUrl.trimmed().isEmpty();
     CheckUpdateBtn->setEnabled(siteConfigured);
@@ -492,6 +497,7 @@ void TSettingsForm::SaveBtnClick()
     s.SkinIndex = SkinList->currentIndex();
     s.UseOnlineCache = UseOnlineCacheBtn->isChecked();
     s.RestoreSession = RestoreSessionBtn->isChecked();
+    s.WatchClipboard = WatchClipboardBtn->isChecked();
     s.EngineChannel = EngineChannelList->currentIndex() == 1 ? 1 : 0;
     s.KeepEngineVersion = KeepEngineVersionBtn->isChecked();
     s.ExtraEngineArgs = ExtraEngineArgsEdit->text().trimmed();

@@ -58,6 +58,7 @@ public:
     QCheckBox *CheckUpdateBtn = nullptr;
     QCheckBox *CheckBackendBtn = nullptr;
     QCheckBox *RestoreSessionBtn = nullptr;
+    QCheckBox *WatchClipboardBtn = nullptr;
     QPushButton *AsscBtn = nullptr;
     QComboBox *SkinList = nullptr;
     QComboBox *EngineChannelList = nullptr;

@@ -132,6 +132,7 @@ TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore
         chosen = picker.Chosen();
         return true;
     };
+    CreateClipboardBar(central, layout);
     CreateVideoList(central, layout);
     // A project keeps the picture the row shows, in its own encoding.
     FOps->Project->RowPicture = [this](int index) { return FRowModel->PictureData(index); };
@@ -547,6 +548,9 @@ void TMainForm::ShutDown()
 
 void TMainForm::SecondStartParams(const QStringList &args)
 {
+    // Links are added without waiting for anything; the rest may name a project.
+    if (AddHandedLinks(args) == args.size())
+        return;
     // A hand-over that arrives while another operation waits is taken when it is done.
     if (ProgressOrWaitBusy()) {
         QTimer::singleShot(200, this, [this, args] { SecondStartParams(args); });

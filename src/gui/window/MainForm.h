@@ -19,6 +19,7 @@ class QToolButton;
 class QVBoxLayout;
 class TAppCore;
 class TKeepAwake;
+class TClipboardBar;
 class TAboutForm;
 class TBatchAddForm;
 class TEncodingSelectionForm;
@@ -136,6 +137,11 @@ public:
     TTask<void> ChoicesAfterDetails(TVideoItemPtr item, std::function<void()> then);
     // A second start handed over its parameters.
     void SecondStartParams(const QStringList &args);
+    // The links among parameters (a web link, "morvane://add?url=...") become rows at once;
+    // gives the number of parameters that were links.
+    int AddHandedLinks(const QStringList &args);
+    // The clipboard changed: its new links are offered in the bar (the setting allowing).
+    void ClipboardChanged();
     // The open dialog of "Import": the chosen project file, empty when cancelled.
     // Replaceable, so the command can be driven without a file dialog.
     std::function<QString()> AskProjectFileToImport;
@@ -181,6 +187,7 @@ public:
     QToolButton *DonateBtn = nullptr;
     QToolButton *OpenOutputFolderBtn = nullptr;
     TVideoListView *VideoList = nullptr;
+    TClipboardBar *ClipboardBar = nullptr;
     QMenu *LinksMenu = nullptr;
     QMenu *EditMenu = nullptr;
     QMenu *HelpMenu = nullptr;
@@ -206,6 +213,7 @@ private:
     void CreateMenus();
     void CreateToolBar(QWidget *parent, QVBoxLayout *layout);
     void CreateVideoList(QWidget *parent, QVBoxLayout *layout);
+    void CreateClipboardBar(QWidget *parent, QVBoxLayout *layout);
     // Where a new row's picture comes from, as the settings say now.
     void DecorateRow(TVideoRowState &row);
     void UpdateTray();

@@ -199,9 +199,10 @@ void TMainForm::CreateMenus()
 
 void TMainForm::PasteLinkClick()
 {
-    if (ProgressOrWaitBusy())
+    // The row comes at once and learns its details by itself: nothing to wait for here.
+    if (IsProgressWindowVisible())
         return;
-    StartJob(FOps->Adder->PasteLink(QGuiApplication::clipboard()->text()));
+    FOps->Adder->AddLinkAsRow(QGuiApplication::clipboard()->text().trimmed());
 }
 
 void TMainForm::PastePlaylistClick()
@@ -217,7 +218,7 @@ void TMainForm::AddSingleLinkClick()
         return;
     const QString answer = AskLink(this, QStringLiteral("Enter video link"));
     if (!answer.isEmpty())
-        StartJob(FOps->Adder->AddSingleLink(answer));
+        FOps->Adder->AddLinkAsRow(answer);
 }
 
 void TMainForm::AddPlaylistClick()

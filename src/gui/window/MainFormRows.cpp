@@ -42,6 +42,10 @@ void TMainForm::CreateVideoList(QWidget *parent, QVBoxLayout *layout)
         StartJob(ChoicesAfterDetails(item, std::move(then)));
         return false;
     };
+    FRowController->RetryDetails = [this](const TVideoItemPtr &item) { FOps->Adder->RetryDetails(item->Video()); };
+    FRowController->OutputFolder = [this] {
+        return FCore->SettingsManager ? FCore->SettingsManager->Settings().OutputFolderPath : QString();
+    };
     connect(FRowDelegate, &TVideoRowDelegate::ButtonClicked, FRowController,
             [this](const QModelIndex &index, TVideoRowDelegate::TButton button) {
                 FRowController->Button(index.row(), button);
@@ -86,7 +90,10 @@ void TMainForm::DragAndDropTick()
     FDropDelayCounter = 0;
     if (FDroppedUrl.isEmpty() || IsProgressWindowVisible() || !IsValidLink(FDroppedUrl.trimmed()))
         return;
-    StartJob(FOps->Adder->AddDroppedLink(FDroppedUrl, FDropAsSingleVideo));
+    if (FDropAsSingleVideo)
+        FOps->Adder->AddLinkAsRow(FDroppedUrl);
+    else
+        StartJob(FOps->Adder->AddDroppedLink(FDroppedUrl, FDropAsSingleVideo));
 }
 
 void TMainForm::LinkDropped(const QString &text, const QPoint &globalPos)

@@ -1,0 +1,464 @@
+// Links reaching the window from outside and the window answering where the user acts:
+// the browsers' message host and the "morvane://" scheme hand links to a running window,
+// copied links are offered (never added unasked), a link that cannot be added stays as a
+// failed row with its reason, and row commands act on every selected row.
+#include "HistoryReset.h"
+#include "GuiTestUtil.h"
+#include "RowProbe.h"
+#include "TestEnv.h"
+#include "core/adding/HandedLink.h"
+#include "core/app/AppCore.h"
+#include "core/app/WindowLink.h"
+#include "core/settings/SettingsManager.h"
+#include "gui/dialogs/EncodingSelectionForm.h"
+#include "gui/dialogs/FormatSelectionForm.h"
+#include "gui/dialogs/ProgressForm.h"
+#include "gui/dialogs/SubtitleSelectionForm.h"
+#include "gui/log/LogForm.h"
+#include "gui/rows/VideoRowController.h"
+#include "gui/widgets/DesktopOpener.h"
+#include "gui/window/AppWindows.h"
+#include "gui/window/ClipboardBar.h"
+#include "gui/window/MainForm.h"
+#include "gui/window/SingleInstance.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <cstring>
+#include <memory>
+
+using namespace guitest;
+
+namespace {
+
+const QString kLink = QStringLiteral("https://www.youtube.com/watch?v=");
+
+// An engine stand-in that tells every link of its batch file: a link with "missing" in it
+// is not found (404), any other gets a document of its own; downloads as WriteFakeEngine.
+QString WriteLearningEngine(const QString &dir)
+{
+    WriteFakeEngine(dir, InfoJson(QStringLiteral("unused")));
+    const QString path = QDir(dir).filePath(QStringLiteral("learning-engine"));
+    // Plain literals: moc misreads raw strings here and would find no test class.
+    WriteText(path, QByteArray("#!/bin/sh\n"
+                    "dir=$(dirname \"$0\")\n"
+                    "learn=\"\"; batch=\"\"; prev=\"\"\n"
+                    "for a in \"$@\"; do\n"
+                    "  [ \"$a\" = \"-j\" ] && learn=1\n"
+                    "  [ \"$prev\" = \"-a\" ] && batch=\"$a\"\n"
+                    "  prev=\"$a\"\n"
+                    "done\n"
+                    "[ -n \"$learn\" ] || exec \"$dir/fake-engine\" \"$@\"\n"
+                    "sleep \"$(cat \"$dir/infodelay\" 2>/dev/null || echo 0)\"\n"
+                    "failed=0\n"
+                    "while IFS= read -r link; do\n"
+                    "  case \"$link\" in\n"
+                    "    *missing*) echo \"ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found\" >&2; failed=1 ;;\n"
+                    "    *) id=${link##*v=}\n"
+                    "       printf '{\"id\":\"%s\",\"webpage_url\":\"%s\",\"fulltitle\":\"Clip %s\",\"duration\":65,\"formats\":[{\"format_id\":\"18\",\"ext\":\"mp4\"},{\"format_id\":\"22\",\"ext\":\"mp4\"},{\"format_id\":\"140\",\"ext\":\"m4a\"}],\"subtitles\":{\"en\":[{\"ext\":\"vtt\",\"url\":\"http://127.0.0.1:9/en.vtt\"}],\"de\":[{\"ext\":\"vtt\",\"url\":\"http://127.0.0.1:9/de.vtt\"}]}}\\n' \"$id\" \"$link\" \"$id\" ;;\n"
+                    "  esac\n"
+                    "done < \"$batch\"\n"
+                    "exit $failed\n"));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+// The browsers' framing: a 32-bit length in the machine's order, then the JSON.
+QByteArray Framed(const QByteArray &json)
+{
+    const quint32 size = quint32(json.size());
+    QByteArray framed(sizeof size, Qt::Uninitialized);
+    std::memcpy(framed.data(), &size, sizeof size);
+    return framed + json;
+}
+
+// Reads one framed answer; an empty object when none came.
+QJsonObject ReadAnswer(QProcess &host, int timeoutMs = 20000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (host.bytesAvailable() < 4 && !deadline.hasExpired())
+        QTest::qWait(10);
+    if (host.bytesAvailable() < 4)
+        return {};
+    quint32 size = 0;
+    const QByteArray head = host.read(4);
+    std::memcpy(&size, head.constData(), sizeof size);
+    while (host.bytesAvailable() < size && !deadline.hasExpired())
+        QTest::qWait(10);
+    return QJsonDocument::fromJson(host.read(size)).object();
+}
+
+} // namespace
+
+class TestWindowReach : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir FEngineDir;
+    QString FEngine;
+    std::unique_ptr<TAppWindows> W;
+    QList<QUrl> FOpened;
+
+    TMainForm &Main() { return *W->Main; }
+    TAppCore &Core() { return W->Main->Core(); }
+    QList<TRowPtr> Rows() { return RowsOf(Main()); }
+    QAction *Action(const char *name) { return Main().findChild<QAction *>(QLatin1String(name)); }
+    TRowPtr RowOf(const QString &link)
+    {
+        for (const TRowPtr &row : Rows())
+            if (row->Item()->Video() && row->Item()->Video()->Url == link)
+                return row;
+        return nullptr;
+    }
+    TRowPtr Paste(const QString &link)
+    {
+        QGuiApplication::clipboard()->setText(link);
+        Action("PasteLinkAction")->trigger();
+        WaitIdle(Core());
+        return RowOf(link);
+    }
+    QStringList MenuTexts()
+    {
+        QStringList texts;
+        for (QAction *a : Main().RowController().RowMenu()->actions())
+            if (!a->isSeparator())
+                texts << a->text().remove(QLatin1Char('&'));
+        return texts;
+    }
+    void OpenRowMenu(const TRowPtr &row)
+    {
+        const QRect rect = Main().VideoList->visualRect(row->Index());
+        Main().RowController().ShowRowMenu(rect.center() + QPoint(0, 0));
+        Main().RowController().RowMenu()->hide();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QuietOffscreenWarnings();
+        QVERIFY(FEngineDir.isValid());
+        FEngine = WriteLearningEngine(FEngineDir.path());
+        TDesktopOpener::StandIn = [this](const QUrl &url) {
+            FOpened.append(url);
+            return true;
+        };
+    }
+
+    void init()
+    {
+        mvdtest::ForgetDownloadHistory();
+        FOpened.clear();
+        W = std::make_unique<TAppWindows>(mvdtest::AppDir());
+        QVERIFY(Main().IsInitialized());
+        Core().YTDlpPath = FEngine;
+        Core().YoutubeDlPath = FEngine;
+        TSettings &s = Core().SettingsManager->Settings();
+        s.CheckUpdateAtStart = false;
+        s.CheckBackendAtStart = false;
+        s.UseYoutubeDl = false;
+        s.UseOnlineCache = false;
+        s.PreferedSubLang = QStringLiteral("en");
+        s.ProcessCount = 1;
+        s.Overwrite = 1;
+        s.WatchClipboard = false;
+        s.Services = NoWebServices();
+        Core().SettingsManager->Save();
+        WriteText(FEngineDir.filePath(QStringLiteral("infodelay")), "0");
+        Main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Main()));
+    }
+
+    void cleanup()
+    {
+        for (const TVideoItemPtr &item : Core().Rows)
+            item->Stop();
+        W.reset();
+    }
+
+    void cleanupTestCase() { TDesktopOpener::StandIn = nullptr; }
+
+    void linkThatCannotBeAddedStaysAsAFailedRow()
+    {
+        const QString missing = kLink + QStringLiteral("missing1");
+        QGuiApplication::clipboard()->setText(missing);
+        Action("PasteLinkAction")->trigger();
+        // At once, before the engine said anything.
+        QCOMPARE(Rows().size(), 1);
+        QCOMPARE(Rows().first()->StateText(), QStringLiteral("Getting details..."));
+        QVERIFY(Main().isEnabled());
+        QVERIFY(WaitIdle(Core()));
+        TRowPtr row = RowOf(missing);
+        QVERIFY(row);
+        QCOMPARE(row->StateImg(), siFailed);
+        QCOMPARE(row->StateText(), QStringLiteral("Not found (404): the video is gone or the link is wrong."));
+        QVERIFY(row->StateTip().contains(QStringLiteral("HTTP Error 404")));
+        QVERIFY(!W->Log->isVisible());
+        QVERIFY(!W->Progress->isVisible());
+
+        // Its menu offers Retry and Remove; Retry learns it again.
+        OpenRowMenu(row);
+        QVERIFY(MenuTexts().contains(QStringLiteral("Retry")));
+        QVERIFY(MenuTexts().contains(QStringLiteral("Remove")));
+        Action("RetryDetailsAction")->trigger();
+        QCOMPARE(row->StateText(), QStringLiteral("Getting details..."));
+        QVERIFY(WaitIdle(Core()));
+        QCOMPARE(row->StateImg(), siFailed);
+
+        // A good link beside it is learned and fills its row in.
+        TRowPtr good = Paste(kLink + QStringLiteral("good1"));
+        QVERIFY(good);
+        QCOMPARE(good->Title(), QStringLiteral("[00:01:05] Clip good1"));
+        QCOMPARE(good->StateText(), QStringLiteral("Idle"));
+        QCOMPARE(good->FormatBtn->text(), QStringLiteral("720p MP4"));
+
+        // Remove takes the failed row away.
+        TBoxAnswerer yes(QMessageBox::Yes);
+        OpenRowMenu(row);
+        for (QAction *a : Main().RowController().RowMenu()->actions())
+            if (a->text().remove(QLatin1Char('&')) == QLatin1String("Remove"))
+                a->trigger();
+        QCOMPARE(Rows().size(), 1);
+        QVERIFY(!RowOf(missing));
+    }
+
+    void handedLinksBecomeRows_data()
+    {
+        QTest::addColumn<QString>("param");
+        QTest::addColumn<QString>("added");
+        QTest::newRow("plain link") << kLink + QStringLiteral("plain1") << kLink + QStringLiteral("plain1");
+        QTest::newRow("scheme") << QStringLiteral("morvane://add?url=")
+                                       + QString::fromLatin1(QUrl::toPercentEncoding(kLink + QStringLiteral("sch1&t=5")))
+                                << kLink + QStringLiteral("sch1&t=5");
+        QTest::newRow("scheme of a non-web link") << QStringLiteral("morvane://add?url=javascript%3Aalert(1)") << QString();
+        QTest::newRow("another action") << QStringLiteral("morvane://run?url=https%3A%2F%2Fa.example%2F") << QString();
+    }
+
+    void handedLinksBecomeRows()
+    {
+        QFETCH(QString, param);
+        QFETCH(QString, added);
+        Main().SecondStartParams({param});
+        if (added.isEmpty()) {
+            QTest::qWait(50);
+            QCOMPARE(Rows().size(), 0);
+            return;
+        }
+        QCOMPARE(Rows().size(), 1);
+        QVERIFY(WaitIdle(Core()));
+        QVERIFY(RowOf(added));
+        QCOMPARE(RowOf(added)->StateText(), QStringLiteral("Idle"));
+    }
+
+    void schemeAndNativeHostReachTheRunningWindow()
+    {
+        const QString program = mvdtest::AppDir() + QStringLiteral("/MorvaneVideoDownloader");
+        const QString hostProgram = mvdtest::AppDir() + QStringLiteral("/morvane-native-host");
+        if (!QFileInfo(program).isExecutable() || !QFileInfo(hostProgram).isExecutable())
+            QSKIP("the programs were not built");
+        // The window listens as the program wires it.
+        TSingleInstance instance;
+        QCOMPARE(instance.Claim(TAppCore::DefaultTempFolder()), TSingleInstance::clFirst);
+        QVERIFY(instance.Listen());
+        connect(&instance, &TSingleInstance::ParamsReceived, &Main(),
+                [this](const QStringList &args) { Main().SecondStartParams(args); });
+        instance.StartDelivering();
+
+        // The desktop opens "morvane://add?url=..." with the program: a second start.
+        const QString schemed = kLink + QStringLiteral("scheme2");
+        QProcess second;
+        second.start(program, {QStringLiteral("morvane://add?url=") + QString::fromLatin1(QUrl::toPercentEncoding(schemed))});
+        // Waited for with the event loop running: the window in this process answers it.
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 20000);
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(RowOf(schemed), 15000);
+
+        // The browser starts the host with the extension's origin and speaks its protocol.
+        QProcess host;
+        host.start(hostProgram, {QStringLiteral("chrome-extension://aejaaoimncapfhkpepmhjcenekpdceje/")});
+        QVERIFY(host.waitForStarted());
+        const QString sent = kLink + QStringLiteral("host3");
+        host.write(Framed(QJsonDocument(QJsonObject{{QStringLiteral("action"), QStringLiteral("add")},
+                                                    {QStringLiteral("url"), sent}})
+                              .toJson(QJsonDocument::Compact)));
+        QCOMPARE(ReadAnswer(host), (QJsonObject{{QStringLiteral("ok"), true}}));
+        QTRY_VERIFY_WITH_TIMEOUT(RowOf(sent), 15000);
+        QVERIFY(WaitIdle(Core()));
+        QCOMPARE(RowOf(sent)->Title(), QStringLiteral("[00:01:05] Clip host3"));
+
+        // What the host refuses, on the same connection; nothing reaches the window.
+        const int rows = Rows().size();
+        const QList<QPair<QByteArray, QString>> refused{
+            {"{\"action\":\"add\",\"url\":\"file:///etc/passwd\"}", QStringLiteral("Only web links (http or https) can be added.")},
+            {"{\"action\":\"add\",\"url\":\"javascript:alert(1)\"}", QStringLiteral("Only web links (http or https) can be added.")},
+            {"{\"action\":\"add\",\"url\":\"https://a.example/x y\"}", QStringLiteral("Only web links (http or https) can be added.")},
+            {"{\"action\":\"add\",\"url\":42}", QStringLiteral("Only web links (http or https) can be added.")},
+            {"{\"action\":\"add\"}", QStringLiteral("Only web links (http or https) can be added.")},
+            {"{\"action\":\"run\",\"url\":\"https://a.example/\"}", QStringLiteral("Unknown action; only \"add\" is understood.")},
+            {"[\"add\",\"https://a.example/\"]", QStringLiteral("The message is not a JSON object.")},
+            {"not json", QStringLiteral("The message is not a JSON object.")},
+        };
+        for (const auto &[message, error] : refused) {
+            host.write(Framed(message));
+            const QJsonObject answer = ReadAnswer(host);
+            QCOMPARE(answer.value(QStringLiteral("ok")).toBool(true), false);
+            QCOMPARE(answer.value(QStringLiteral("error")).toString(), error);
+        }
+        // A link longer than any real one.
+        host.write(Framed(QByteArray("{\"action\":\"add\",\"url\":\"https://a.example/") + QByteArray(9000, 'a') + "\"}"));
+        QCOMPARE(ReadAnswer(host).value(QStringLiteral("ok")).toBool(true), false);
+        // A message beyond the cap ends the host: the stream cannot be trusted after it.
+        const quint32 huge = 1u << 30;
+        QByteArray head(4, Qt::Uninitialized);
+        std::memcpy(head.data(), &huge, 4);
+        host.write(head);
+        QCOMPARE(ReadAnswer(host).value(QStringLiteral("error")).toString(), QStringLiteral("The message is too large."));
+        // (It may have ended while the answer was read.)
+        QTRY_COMPARE_WITH_TIMEOUT(host.state(), QProcess::NotRunning, 10000);
+        QCOMPARE(host.exitCode(), 1);
+        QTest::qWait(100);
+        QCOMPARE(Rows().size(), rows);
+
+        // The browser closing the stream ends the host quietly.
+        QProcess quiet;
+        quiet.start(hostProgram, {});
+        QVERIFY(quiet.waitForStarted());
+        quiet.closeWriteChannel();
+        QVERIFY(quiet.waitForFinished(10000));
+        QCOMPARE(quiet.exitCode(), 0);
+    }
+
+    void copiedLinksAreOfferedNeverAdded()
+    {
+        // Off: nothing is offered.
+        QGuiApplication::clipboard()->setText(kLink + QStringLiteral("c0"));
+        QTest::qWait(50);
+        QVERIFY(!Main().ClipboardBar->isVisible());
+
+        Core().SettingsManager->Settings().WatchClipboard = true;
+        Core().SettingsManager->Save();
+        QGuiApplication::clipboard()->setText(QStringLiteral("look: %1c1 and\n%1c2 %1c1").arg(kLink));
+        QTRY_VERIFY(Main().ClipboardBar->isVisible());
+        QCOMPARE(Main().ClipboardBar->Text->text(), QStringLiteral("Add 2 copied links?"));
+        QGuiApplication::clipboard()->setText(kLink + QStringLiteral("c3"));
+        QTRY_COMPARE(Main().ClipboardBar->Text->text(), QStringLiteral("Add 3 copied links?"));
+        // Text without a link, and a link already listed, add nothing to the offer.
+        QGuiApplication::clipboard()->setText(QStringLiteral("just words"));
+        QTest::qWait(50);
+        QCOMPARE(Main().ClipboardBar->Text->text(), QStringLiteral("Add 3 copied links?"));
+        QCOMPARE(Rows().size(), 0);
+
+        Main().ClipboardBar->AddBtn->click();
+        QVERIFY(!Main().ClipboardBar->isVisible());
+        QCOMPARE(Rows().size(), 3);
+        QVERIFY(WaitIdle(Core()));
+        QCOMPARE(Rows().at(2)->Title(), QStringLiteral("[00:01:05] Clip c3"));
+
+        QGuiApplication::clipboard()->setText(kLink + QStringLiteral("c3"));
+        QTest::qWait(50);
+        QVERIFY(!Main().ClipboardBar->isVisible());
+        QGuiApplication::clipboard()->setText(kLink + QStringLiteral("c4"));
+        QTRY_COMPARE(Main().ClipboardBar->Text->text(), QStringLiteral("Add 1 copied link?"));
+        Main().ClipboardBar->DismissBtn->click();
+        QVERIFY(!Main().ClipboardBar->isVisible());
+        QCOMPARE(Rows().size(), 3);
+    }
+
+    void rowCommandsActOnEverySelectedRow()
+    {
+        for (int n = 1; n <= 4; ++n)
+            QVERIFY(Paste(kLink + QStringLiteral("sel%1").arg(n)));
+        QCOMPARE(Rows().size(), 4);
+        Main().VideoList->selectAll();
+        QCOMPARE(Main().VideoList->SelectedRows().size(), 4);
+
+        // Format: chosen once in the dialog for the row clicked, taken by all four.
+        Main().RowController().ChooseFormat(1);
+        QComboBox *formats = W->FormatSelection->FormatsList();
+        const int audio = formats->findText(QStringLiteral("M4A (audio)"), Qt::MatchContains);
+        const int other = audio >= 0 ? audio : (formats->currentIndex() == 0 ? 1 : 0);
+        const QString wanted = formats->itemText(other);
+        formats->setCurrentIndex(other);
+        Q_EMIT formats->activated(other);
+        W->FormatSelection->close();
+        for (const TRowPtr &row : Rows())
+            QCOMPARE(row->FormatBtn->text(), wanted);
+
+        // Subtitle: German for all.
+        for (const TRowPtr &row : Rows())
+            QVERIFY(row->SubtitleBtn->isEnabled() || wanted.contains(QStringLiteral("audio"), Qt::CaseInsensitive));
+        if (Rows().first()->SubtitleBtn->isEnabled()) {
+            Main().RowController().ChooseSubtitle(0);
+            QComboBox *subs = W->SubtitleSelection->List();
+            const int german = subs->findText(QStringLiteral("German"), Qt::MatchContains);
+            QVERIFY(german >= 0);
+            subs->setCurrentIndex(german);
+            Q_EMIT subs->activated(german);
+            W->SubtitleSelection->close();
+            for (const TRowPtr &row : Rows())
+                QVERIFY2(row->SubtitleBtn->text().contains(QStringLiteral("German")), qPrintable(row->SubtitleBtn->text()));
+        }
+
+        // Copy links: all four, one a line, in list order.
+        Main().RowController().CopySelectedLinks();
+        QCOMPARE(QGuiApplication::clipboard()->text().split(QLatin1Char('\n')).size(), 4);
+        QCOMPARE(QGuiApplication::clipboard()->text().split(QLatin1Char('\n')).last(), kLink + QStringLiteral("sel4"));
+
+        // Only two selected: a choice for a row outside the selection acts on that row alone.
+        Main().VideoList->clearSelection();
+        Main().VideoList->selectionModel()->select(Rows().at(0)->Index(), QItemSelectionModel::Select);
+        Main().VideoList->selectionModel()->select(Rows().at(1)->Index(), QItemSelectionModel::Select);
+        QCOMPARE(Main().RowController().RowsToActOn(3).size(), 1);
+        QCOMPARE(Main().RowController().RowsToActOn(1).size(), 2);
+    }
+
+    void finishedRowOpensItsFile()
+    {
+        TRowPtr row = Paste(kLink + QStringLiteral("done1"));
+        QVERIFY(row);
+        QTemporaryDir out;
+        Core().SettingsManager->Settings().OutputFolderPath = out.path();
+        Core().SettingsManager->Save();
+        OpenRowMenu(row);
+        QVERIFY(!MenuTexts().contains(QStringLiteral("Open file")));
+        // No subtitle: the stand-in's file is no media FFmpeg could join one with.
+        Main().RowController().SubtitleChosen(*row->Item(), 0);
+        row->DownloadBtn->click();
+        QTRY_VERIFY2_WITH_TIMEOUT(row->Item()->IsDone(), qPrintable(row->StateText() + QLatin1Char(' ') + row->StateTip()), 20000);
+        const QString file = Main().RowController().FinishedFile(row->Row());
+        QVERIFY(QFileInfo(file).isFile());
+        QVERIFY(file.startsWith(out.path()));
+
+        // A double click opens the file through the desktop's opener.
+        Main().VideoList->doubleClicked(row->Index());
+        QCOMPARE(FOpened, QList<QUrl>{QUrl::fromLocalFile(file)});
+        // So does Enter on it.
+        Main().VideoList->setCurrentIndex(row->Index());
+        Main().VideoList->setFocus();
+        QTest::keyClick(Main().VideoList, Qt::Key_Return);
+        QCOMPARE(FOpened.size(), 2);
+        QCOMPARE(FOpened.last(), QUrl::fromLocalFile(file));
+
+        OpenRowMenu(row);
+        QStringList texts = MenuTexts();
+        for (const char *entry : {"Open file", "Show in folder", "Play"})
+            QVERIFY2(texts.contains(QLatin1String(entry)), entry);
+        Action("ShowInFolderAction")->trigger();
+        QCOMPARE(FOpened.last(), QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+        Action("PlayAction")->trigger();
+        QCOMPARE(FOpened.last(), QUrl::fromLocalFile(file));
+    }
+};
+
+QTEST_MAIN(TestWindowReach)
+#include "test_window_reach.moc"
