@@ -16,6 +16,7 @@
 #include "gui/dialogs/SubtitleSelectionForm.h"
 #include "gui/log/LogForm.h"
 #include "gui/rows/VideoRowController.h"
+#include "gui/widgets/DesktopNotifier.h"
 #include "gui/widgets/DesktopOpener.h"
 #include "gui/window/AppWindows.h"
 #include "gui/window/ClipboardBar.h"
@@ -28,9 +29,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -457,6 +465,151 @@ private Q_SLOTS:
         QCOMPARE(FOpened.last(), QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
         Action("PlayAction")->trigger();
         QCOMPARE(FOpened.last(), QUrl::fromLocalFile(file));
+    }
+
+    void stopAllLeavesEveryRowCurrent()
+    {
+        for (int n = 1; n <= 3; ++n)
+            QVERIFY(Paste(kLink + QStringLiteral("stop%1").arg(n)));
+        for (const TRowPtr &row : Rows())
+            Main().RowController().SubtitleChosen(*row->Item(), 0);
+        // A summary of an earlier batch in the status bar.
+        Main().statusBar()->showMessage(QStringLiteral("Downloads finished: 1 succeeded, 0 failed"));
+        WriteText(FEngineDir.filePath(QStringLiteral("delay")), "3");
+        Main().DownloadAllBtn->click();
+        QVERIFY(Core().IsBatchDownloadMode);
+        QVERIFY(Main().statusBar()->currentMessage().isEmpty());
+        QTRY_COMPARE(Rows().at(0)->Item()->State(), tdsDownloading);
+        QCOMPARE(Rows().at(1)->StateText(), QStringLiteral("Waiting"));
+
+        // The list stays where the user put it while rows start.
+        QCOMPARE(Main().VideoList->verticalScrollBar()->value(), 0);
+
+        TBoxAnswerer yes(QMessageBox::Yes);
+        Main().StopAllBtn->click();
+        QCOMPARE(yes.Seen, QStringList{QStringLiteral("Stop|Stop batch downloads?")});
+        QVERIFY(!Core().IsBatchDownloadMode);
+        // Rows that never started say so no more; the running one ends as stopped.
+        for (int i : {1, 2}) {
+            QCOMPARE(Rows().at(i)->StateText(), QStringLiteral("Idle"));
+            QVERIFY(Rows().at(i)->DownloadBtn->isVisibleTo(Rows().at(i)));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(Rows().at(0)->StateText(), QStringLiteral("Stopped by user"), 15000);
+        WriteText(FEngineDir.filePath(QStringLiteral("delay")), "0");
+    }
+
+    void stopQuestionEndsWithTheBatch()
+    {
+        QVERIFY(Paste(kLink + QStringLiteral("quick1")));
+        Main().RowController().SubtitleChosen(*Rows().first()->Item(), 0);
+        WriteText(FEngineDir.filePath(QStringLiteral("delay")), "0.3");
+        Main().DownloadAllBtn->click();
+        QVERIFY(Core().IsBatchDownloadMode);
+        bool asked = false;
+        QTimer::singleShot(100, this, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                    asked = box->text() == QLatin1String("Stop batch downloads?");
+        });
+        // Nobody answers: the batch ends by itself and takes its question with it.
+        Main().StopAllBtn->click();
+        QVERIFY(asked);
+        QVERIFY(!Core().IsBatchDownloadMode);
+        QVERIFY(Rows().first()->Item()->IsDone());
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<QMessageBox *>(w) || !w->isVisible());
+        WriteText(FEngineDir.filePath(QStringLiteral("delay")), "0");
+    }
+
+    void keyboardReachesEveryCommand()
+    {
+        const QList<QPair<const char *, QKeySequence>> keys{
+            {"ExitAction", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+            {"ImportProjectAction", QKeySequence(Qt::CTRL | Qt::Key_O)},
+            {"ExportProjectAction", QKeySequence(Qt::CTRL | Qt::Key_S)},
+            {"AboutAction", QKeySequence(Qt::Key_F1)},
+            {"FindAction", QKeySequence(Qt::CTRL | Qt::Key_F)},
+        };
+        for (const auto &[name, key] : keys) {
+            QVERIFY2(Action(name), name);
+            QCOMPARE(Action(name)->shortcut(), key);
+        }
+        for (int n = 1; n <= 3; ++n)
+            QVERIFY(Paste(kLink + QStringLiteral("key%1").arg(n)));
+
+        // The list reached by the keyboard has a current row at once.
+        QVERIFY(!Main().VideoList->currentIndex().isValid());
+        Main().activateWindow();
+        Main().VideoList->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(Main().VideoList->currentIndex().isValid());
+        QCOMPARE(Main().VideoList->currentIndex().row(), 0);
+
+        // Shift+F10 and the menu key open the row menu at the current row.
+        QTest::keyClick(Main().VideoList, Qt::Key_Down);
+        for (const auto &[key, modifiers] : QList<QPair<Qt::Key, Qt::KeyboardModifiers>>{
+                 {Qt::Key_F10, Qt::ShiftModifier}, {Qt::Key_Menu, Qt::NoModifier}}) {
+            QTest::keyClick(Main().VideoList, key, modifiers);
+            QMenu *menu = Main().RowController().RowMenu();
+            QTRY_VERIFY(menu->isVisible());
+            QVERIFY(Main().VideoList->selectionModel()->isSelected(Rows().at(1)->Index()));
+            menu->hide();
+        }
+
+        // Ctrl+F: rows whose title or link lack the text hide; Escape shows them all.
+        Action("FindAction")->trigger();
+        QVERIFY(Main().SearchEdit->isVisible());
+        QTest::keyClicks(Main().SearchEdit, QStringLiteral("KEY2"));
+        QVERIFY(Main().VideoList->isRowHidden(0));
+        QVERIFY(!Main().VideoList->isRowHidden(1));
+        QVERIFY(Main().VideoList->isRowHidden(2));
+        // A row that comes while a search is on is searched too.
+        QVERIFY(Paste(kLink + QStringLiteral("other4")));
+        QVERIFY(Main().VideoList->isRowHidden(3));
+        QTest::keyClick(Main().SearchEdit, Qt::Key_Escape);
+        QVERIFY(!Main().SearchEdit->isVisible());
+        for (int row = 0; row < Rows().size(); ++row)
+            QVERIFY(!Main().VideoList->isRowHidden(row));
+    }
+
+    void noticesGoToTheDesktopWithoutATray()
+    {
+        QStringList notices;
+        TDesktopNotifier::StandIn = [&notices](const QString &summary, const QString &body) {
+            notices << summary + QStringLiteral(": ") + body;
+        };
+        auto restore = qScopeGuard([] { TDesktopNotifier::StandIn = nullptr; });
+        // The test's desktop has no tray: a batch's end, a failure and new subscription
+        // videos are notices of the desktop, each switchable.
+        QVERIFY(!Main().TrayIcon || !QSystemTrayIcon::supportsMessages());
+        QVERIFY(Paste(kLink + QStringLiteral("note1")));
+        Main().RowController().SubtitleChosen(*Rows().first()->Item(), 0);
+        Main().DownloadAllBtn->click();
+        QTRY_VERIFY(!Core().IsBatchDownloadMode);
+        QCOMPARE(notices, QStringList{QStringLiteral("Downloads finished: 1 succeeded, 0 failed")});
+
+        TRowPtr failed = Paste(kLink + QStringLiteral("missing9"));
+        QVERIFY(failed);
+        QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 2, 5000);
+        QCOMPARE(notices.last(), QStringLiteral("Download failed: ") + kLink + QStringLiteral("missing9"));
+
+        Main().NotifySubscriptionEntries(QStringLiteral("Channel"), 3);
+        QCOMPARE(notices.last(), QStringLiteral("New videos: 3 new videos of Channel"));
+
+        // Each switched off.
+        TSettings &s = Core().SettingsManager->Settings();
+        s.NotifyBatchEnd = false;
+        s.NotifyFailure = false;
+        s.NotifySubscription = false;
+        Core().SettingsManager->Save();
+        notices.clear();
+        Main().NotifySubscriptionEntries(QStringLiteral("Channel"), 3);
+        QVERIFY(Paste(kLink + QStringLiteral("missing10")));
+        QVERIFY(Paste(kLink + QStringLiteral("note2")));
+        Main().RowController().SubtitleChosen(*Rows().last()->Item(), 0);
+        Main().DownloadAllBtn->click();
+        QTRY_VERIFY(!Core().IsBatchDownloadMode);
+        QTest::qWait(1700);
+        QCOMPARE(notices, QStringList());
     }
 };
 

@@ -72,6 +72,11 @@ struct TSettings
     bool RestoreSession = false;
     // Links copied anywhere are offered in a bar of the window (never added unasked).
     bool WatchClipboard = false;
+    // Desktop notifications, each on its own: a batch's end, a failed download, new videos
+    // of a subscription.
+    bool NotifyBatchEnd = true;
+    bool NotifyFailure = true;
+    bool NotifySubscription = true;
     int EngineChannel = 0; // yt-dlp releases: 0 stable, 1 nightly
     bool KeepEngineVersion = false; // no automatic engine update
     QString ExtraEngineArgs; // added to every engine run (site workarounds)

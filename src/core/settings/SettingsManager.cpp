@@ -176,6 +176,9 @@ void TSettingsManager::Load()
     s.UseOnlineCache = ReadBool(ini, General, QStringLiteral("UseOnlineCache"), d.UseOnlineCache);
     s.RestoreSession = ReadBool(ini, General, QStringLiteral("RestoreSession"), d.RestoreSession);
     s.WatchClipboard = ReadBool(ini, General, QStringLiteral("WatchClipboard"), d.WatchClipboard);
+    s.NotifyBatchEnd = ReadBool(ini, General, QStringLiteral("NotifyBatchEnd"), d.NotifyBatchEnd);
+    s.NotifyFailure = ReadBool(ini, General, QStringLiteral("NotifyFailure"), d.NotifyFailure);
+    s.NotifySubscription = ReadBool(ini, General, QStringLiteral("NotifySubscription"), d.NotifySubscription);
     s.EngineChannel = ReadInteger(ini, General, QStringLiteral("EngineChannel"), d.EngineChannel);
     s.KeepEngineVersion = ReadBool(ini, General, QStringLiteral("KeepEngineVersion"), d.KeepEngineVersion);
     s.ExtraEngineArgs = ReadString(ini, General, QStringLiteral("ExtraEngineArgs"), d.ExtraEngineArgs);
@@ -269,6 +272,9 @@ void TSettingsManager::Save()
     ini.SetValue(General, QStringLiteral("ExtraEngineArgs"), s.ExtraEngineArgs);
     ini.SetValue(General, QStringLiteral("PlaylistFolders"), BoolText(s.PlaylistFolders));
     ini.SetValue(General, QStringLiteral("WatchClipboard"), BoolText(s.WatchClipboard));
+    ini.SetValue(General, QStringLiteral("NotifyBatchEnd"), BoolText(s.NotifyBatchEnd));
+    ini.SetValue(General, QStringLiteral("NotifyFailure"), BoolText(s.NotifyFailure));
+    ini.SetValue(General, QStringLiteral("NotifySubscription"), BoolText(s.NotifySubscription));
     ini.SetValue(User, QStringLiteral("CookiesSource"), QString::number(s.CookiesSource));
     ini.SetValue(User, QStringLiteral("CookiesBrowser"), s.CookiesBrowser);
     ini.SetValue(User, QStringLiteral("CookiesBrowserProfile"), s.CookiesBrowserProfile);

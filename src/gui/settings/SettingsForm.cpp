@@ -151,6 +151,12 @@ QWidget *TSettingsForm::CreateGeneralPage()
     WatchClipboardBtn = new QCheckBox(QStringLiteral("Watch the clipboard"), page);
     WatchClipboardBtn->setObjectName(QStringLiteral("WatchClipboardBtn"));
     WatchClipboardBtn->setToolTip(QStringLiteral("Offer the links you copy in a bar of the main window"));
+    NotifyBatchEndBtn = new QCheckBox(QStringLiteral("Notify when a batch of downloads ends"), page);
+    NotifyBatchEndBtn->setObjectName(QStringLiteral("NotifyBatchEndBtn"));
+    NotifyFailureBtn = new QCheckBox(QStringLiteral("Notify when a download fails"), page);
+    NotifyFailureBtn->setObjectName(QStringLiteral("NotifyFailureBtn"));
+    NotifySubscriptionBtn = new QCheckBox(QStringLiteral("Notify about new videos of subscriptions"), page);
+    NotifySubscriptionBtn->setObjectName(QStringLiteral("NotifySubscriptionBtn"));
     AsscBtn = new QPushButton(QStringLiteral("Associate Project File Types"), page);
     AsscBtn->setObjectName(QStringLiteral("AsscBtn"));
     AsscBtn->setAutoDefault(false);
@@ -200,6 +206,9 @@ QWidget *TSettingsForm::CreateGeneralPage()
     layout->addWidget(KeepEngineVersionBtn);
     layout->addWidget(RestoreSessionBtn);
     layout->addWidget(WatchClipboardBtn);
+    layout->addWidget(NotifyBatchEndBtn);
+    layout->addWidget(NotifyFailureBtn);
+    layout->addWidget(NotifySubscriptionBtn);
     layout->addLayout(assocRow);
     layout->addLayout(form);
     layout->addStretch(1);
@@ -423,6 +432,9 @@ void TSettingsForm::ShowSettings()
                                                   : QStringLiteral("No video info cache address is configured"));
     RestoreSessionBtn->setChecked(s.RestoreSession);
     WatchClipboardBtn->setChecked(s.WatchClipboard);
+    NotifyBatchEndBtn->setChecked(s.NotifyBatchEnd);
+    NotifyFailureBtn->setChecked(s.NotifyFailure);
+    NotifySubscriptionBtn->setChecked(s.NotifySubscription);
     // The program's update check asks the maker's site; without its address it is off.
     const bool siteConfigured = !s.Services.MakerSiteUrl.trimmed().isEmpty();
     CheckUpdateBtn->setEnabled(siteConfigured);
@@ -498,6 +510,9 @@ void TSettingsForm::SaveBtnClick()
     s.UseOnlineCache = UseOnlineCacheBtn->isChecked();
     s.RestoreSession = RestoreSessionBtn->isChecked();
     s.WatchClipboard = WatchClipboardBtn->isChecked();
+    s.NotifyBatchEnd = NotifyBatchEndBtn->isChecked();
+    s.NotifyFailure = NotifyFailureBtn->isChecked();
+    s.NotifySubscription = NotifySubscriptionBtn->isChecked();
     s.EngineChannel = EngineChannelList->currentIndex() == 1 ? 1 : 0;
     s.KeepEngineVersion = KeepEngineVersionBtn->isChecked();
     s.ExtraEngineArgs = ExtraEngineArgsEdit->text().trimmed();

@@ -59,6 +59,9 @@ public:
     QCheckBox *CheckBackendBtn = nullptr;
     QCheckBox *RestoreSessionBtn = nullptr;
     QCheckBox *WatchClipboardBtn = nullptr;
+    QCheckBox *NotifyBatchEndBtn = nullptr;
+    QCheckBox *NotifyFailureBtn = nullptr;
+    QCheckBox *NotifySubscriptionBtn = nullptr;
     QPushButton *AsscBtn = nullptr;
     QComboBox *SkinList = nullptr;
     QComboBox *EngineChannelList = nullptr;

@@ -59,6 +59,7 @@
 #include <QElapsedTimer>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -133,7 +134,13 @@ TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore
         return true;
     };
     CreateClipboardBar(central, layout);
+    CreateSearchBar(central, layout);
     CreateVideoList(central, layout);
+    connect(FRowModel, &TVideoListModel::RowFailed, this, &TMainForm::RowFailed);
+    connect(FRowModel, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (SearchEdit && !SearchEdit->text().isEmpty())
+            ApplySearch();
+    });
     // A project keeps the picture the row shows, in its own encoding.
     FOps->Project->RowPicture = [this](int index) { return FRowModel->PictureData(index); };
     TSkin::Apply(FCore->SettingsManager ? FCore->SettingsManager->Settings().SkinIndex : 0);
@@ -355,6 +362,9 @@ void TMainForm::EndSession()
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (SearchEdit && watched == SearchEdit && event->type() == QEvent::KeyPress
+        && SearchKey(static_cast<QKeyEvent *>(event)))
+        return true;
     if (VideoList && watched == VideoList->viewport()) {
         switch (event->type()) {
         case QEvent::Wheel:

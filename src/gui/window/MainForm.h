@@ -11,6 +11,9 @@
 #include <memory>
 
 class QLabel;
+class QLineEdit;
+class QKeyEvent;
+class QMessageBox;
 class QMenu;
 class QAction;
 class QSystemTrayIcon;
@@ -142,6 +145,10 @@ public:
     int AddHandedLinks(const QStringList &args);
     // The clipboard changed: its new links are offered in the bar (the setting allowing).
     void ClipboardChanged();
+    // Ctrl+F: the search box over the list; rows whose title or link lack its text hide.
+    void ShowSearch();
+    void ApplySearch();
+    QLineEdit *SearchEdit = nullptr;
     // The open dialog of "Import": the chosen project file, empty when cancelled.
     // Replaceable, so the command can be driven without a file dialog.
     std::function<QString()> AskProjectFileToImport;
@@ -170,6 +177,8 @@ public:
 
     // The text of the last desktop notice (a batch's end); the tray shows it when there is one.
     QString LastNotice() const { return FLastNotice; }
+    // New videos of a subscription came with a check: a notice, the setting allowing.
+    void NotifySubscriptionEntries(const QString &name, int count);
     // The tray icon's text while a batch runs.
     QString TrayText() const { return FTrayText; }
 
@@ -214,10 +223,19 @@ private:
     void CreateToolBar(QWidget *parent, QVBoxLayout *layout);
     void CreateVideoList(QWidget *parent, QVBoxLayout *layout);
     void CreateClipboardBar(QWidget *parent, QVBoxLayout *layout);
+    void CreateSearchBar(QWidget *parent, QVBoxLayout *layout);
+    QWidget *FSearchBar = nullptr;
+    // Escape and Down in the search box; true when the key was taken.
+    bool SearchKey(QKeyEvent *event);
     // Where a new row's picture comes from, as the settings say now.
     void DecorateRow(TVideoRowState &row);
     void UpdateTray();
-    void Notify(const QString &title, const QString &text);
+    // The status bar's note of the last batch goes when a new batch starts or one is stopped.
+    void ClearBatchSummary();
+    // allowed: the user's switch for this kind of notice (the text is kept either way).
+    void Notify(const QString &title, const QString &text, bool allowed = true);
+    void RowFailed(const TVideoItem *item);
+    QList<std::weak_ptr<TVideoItem>> FFailedRows;
     void RestorePlacement();
     void SavePlacement();
     QString PlacementFile() const;
@@ -266,6 +284,7 @@ private:
     bool FShutDown = false;
     bool FEndingSession = false;
     QString FLastNotice;
+    QPointer<QMessageBox> FStopQuestion;
     QString FTrayText;
     // The objects whose tasks the window's jobs run.
     std::unique_ptr<TProgramUpdate> FProgramUpdate;

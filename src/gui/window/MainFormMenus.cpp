@@ -156,10 +156,16 @@ void TMainForm::CreateMenus()
     LinksMenu->addAction(QStringLiteral("Import from &text"), this, &TMainForm::ImportFromTextClick);
     LinksMenu->addAction(QStringLiteral("Export t&o text"), this, &TMainForm::ExportToTextClick);
     LinksMenu->addSeparator();
-    LinksMenu->addAction(QStringLiteral("&Import"), this, &TMainForm::ImportProjectClick);
-    LinksMenu->addAction(QStringLiteral("&Export"), this, &TMainForm::ExportProjectClick);
+    a = LinksMenu->addAction(QStringLiteral("&Import"), this, &TMainForm::ImportProjectClick);
+    a->setObjectName(QStringLiteral("ImportProjectAction"));
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    a = LinksMenu->addAction(QStringLiteral("&Export"), this, &TMainForm::ExportProjectClick);
+    a->setObjectName(QStringLiteral("ExportProjectAction"));
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     LinksMenu->addSeparator();
-    LinksMenu->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    a = LinksMenu->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    a->setObjectName(QStringLiteral("ExitAction"));
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     EditMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
     EditMenu->setObjectName(QStringLiteral("EditMenu"));
@@ -167,6 +173,9 @@ void TMainForm::CreateMenus()
     a->setObjectName(QStringLiteral("ClearListAction"));
     ClearListAction = a;
     a->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    a = EditMenu->addAction(QStringLiteral("&Find in List"), this, &TMainForm::ShowSearch);
+    a->setObjectName(QStringLiteral("FindAction"));
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     EditMenu->addAction(QStringLiteral("&Settings"), this, &TMainForm::SettingsClick);
     EditMenu->addAction(QStringLiteral("&Logs"), this, &TMainForm::LogsClick);
     EditMenu->addAction(QStringLiteral("&Output Folder"), this, &TMainForm::OutputFolderClick);
@@ -194,7 +203,10 @@ void TMainForm::CreateMenus()
     FeedbackAction = HelpMenu->addAction(QStringLiteral("Send &feedback"), this, &TMainForm::SendFeedbackClick);
     FeedbackAction->setObjectName(QStringLiteral("FeedbackAction"));
     HelpMenu->addAction(QStringLiteral("Change &log"), this, &TMainForm::ChangeLogClick);
-    HelpMenu->addAction(QStringLiteral("&About"), this, &TMainForm::AboutClick);
+    a = HelpMenu->addAction(QStringLiteral("&About"), this, &TMainForm::AboutClick);
+    a->setObjectName(QStringLiteral("AboutAction"));
+    // The about box is the program's help: what it is, its version, where to read more.
+    a->setShortcut(QKeySequence(Qt::Key_F1));
 }
 
 void TMainForm::PasteLinkClick()

@@ -8,8 +8,16 @@
 #include "core/settings/SettingsManager.h"
 #include "gui/window/ClipboardBar.h"
 
+#include "gui/rows/VideoListModel.h"
+#include "gui/rows/VideoListView.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QKeyEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 int TMainForm::AddHandedLinks(const QStringList &args)
@@ -51,4 +59,67 @@ void TMainForm::ClipboardChanged()
             fresh.append(link);
     if (!fresh.isEmpty())
         ClipboardBar->Offer(fresh);
+}
+
+void TMainForm::CreateSearchBar(QWidget *parent, QVBoxLayout *layout)
+{
+    FSearchBar = new QWidget(parent);
+    FSearchBar->setObjectName(QStringLiteral("SearchBar"));
+    auto *row = new QHBoxLayout(FSearchBar);
+    row->setContentsMargins(8, 4, 8, 4);
+    SearchEdit = new QLineEdit(FSearchBar);
+    SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
+    SearchEdit->setPlaceholderText(QStringLiteral("Find in the list (title or link)"));
+    SearchEdit->setClearButtonEnabled(true);
+    auto *close = new QToolButton(FSearchBar);
+    close->setText(QStringLiteral("Close"));
+    close->setToolTip(QStringLiteral("Show every row again (Esc)"));
+    row->addWidget(new QLabel(QStringLiteral("Find:"), FSearchBar));
+    row->addWidget(SearchEdit, 1);
+    row->addWidget(close);
+    layout->addWidget(FSearchBar);
+    FSearchBar->hide();
+    connect(SearchEdit, &QLineEdit::textChanged, this, &TMainForm::ApplySearch);
+    auto hideBar = [this] {
+        SearchEdit->clear();
+        FSearchBar->hide();
+        VideoList->setFocus();
+    };
+    connect(close, &QToolButton::clicked, this, hideBar);
+    SearchEdit->installEventFilter(this);
+}
+
+bool TMainForm::SearchKey(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        SearchEdit->clear();
+        FSearchBar->hide();
+        VideoList->setFocus();
+        return true;
+    }
+    // Down from the box goes to the rows found.
+    if (event->key() == Qt::Key_Down) {
+        VideoList->setFocus();
+        return true;
+    }
+    return false;
+}
+
+void TMainForm::ShowSearch()
+{
+    FSearchBar->show();
+    SearchEdit->setFocus();
+    SearchEdit->selectAll();
+}
+
+void TMainForm::ApplySearch()
+{
+    const QString wanted = SearchEdit->text().trimmed();
+    for (int row = 0; row < FRowModel->rowCount(); ++row) {
+        const QModelIndex index = FRowModel->index(row);
+        const bool shown = wanted.isEmpty()
+                           || index.data(TVideoListModel::TitleRole).toString().contains(wanted, Qt::CaseInsensitive)
+                           || index.data(TVideoListModel::LinkRole).toString().contains(wanted, Qt::CaseInsensitive);
+        VideoList->setRowHidden(row, !shown);
+    }
 }

@@ -78,7 +78,8 @@ void TMainForm::ScrollToItem(int itemIndex)
     // A row still waiting for its block enters now.
     if (itemIndex >= FRowModel->rowCount())
         FRowModel->FlushInserts();
-    VideoList->scrollTo(FRowModel->index(itemIndex), QAbstractItemView::EnsureVisible);
+    // The list stays where the user left it: a row that starts in a batch is shown by its
+    // state, not by pulling the list to it.
 }
 
 void TMainForm::DragAndDropTick()
