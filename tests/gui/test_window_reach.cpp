@@ -180,6 +180,8 @@ private Q_SLOTS:
         s.ProcessCount = 1;
         s.Overwrite = 1;
         s.WatchClipboard = false;
+        s.NotifyBatchEnd = s.NotifyFailure = s.NotifySubscription = true;
+        s.EnginePath.clear();
         s.Services = NoWebServices();
         Core().SettingsManager->Save();
         WriteText(FEngineDir.filePath(QStringLiteral("infodelay")), "0");

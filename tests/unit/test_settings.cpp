@@ -250,6 +250,7 @@ private Q_SLOTS:
                                                   "NotifyBatchEnd=1\n"
                                                   "NotifyFailure=1\n"
                                                   "NotifySubscription=1\n"
+                                                  "EnginePath=\n"
                                                   "NameTemplate=\n"
                                                   "ExactCuts=0\n"
                                                   "WriteMetadata=1\n"

@@ -72,6 +72,8 @@ struct TSettings
     bool RestoreSession = false;
     // Links copied anywhere are offered in a bar of the window (never added unasked).
     bool WatchClipboard = false;
+    // The engine program to run instead of the program's own copy (empty: its own).
+    QString EnginePath;
     // Desktop notifications, each on its own: a batch's end, a failed download, new videos
     // of a subscription.
     bool NotifyBatchEnd = true;

@@ -84,6 +84,7 @@ TSettingsForm::TSettingsForm(TAppCore &Core, QWidget *parent)
     PageControl->addTab(Scrollable(CreateDownloadsPage()), QStringLiteral("Downloads"));
     PageControl->addTab(Scrollable(CreateAccountPage()), QStringLiteral("Account"));
     PageControl->addTab(Scrollable(MediaSettings->FilesPage), QStringLiteral("Files"));
+    PageControl->addTab(Scrollable(CreateProgramPage()), QStringLiteral("Program"));
     PageControl->setCurrentIndex(0);
 
     ResetBtn = new QPushButton(QStringLiteral("Reset"), this);
@@ -148,15 +149,6 @@ QWidget *TSettingsForm::CreateGeneralPage()
     RestoreSessionBtn->setObjectName(QStringLiteral("RestoreSessionBtn"));
     RestoreSessionBtn->setToolTip(
         QStringLiteral("Save the videos and their choices when the program closes and bring them back at the next start"));
-    WatchClipboardBtn = new QCheckBox(QStringLiteral("Watch the clipboard"), page);
-    WatchClipboardBtn->setObjectName(QStringLiteral("WatchClipboardBtn"));
-    WatchClipboardBtn->setToolTip(QStringLiteral("Offer the links you copy in a bar of the main window"));
-    NotifyBatchEndBtn = new QCheckBox(QStringLiteral("Notify when a batch of downloads ends"), page);
-    NotifyBatchEndBtn->setObjectName(QStringLiteral("NotifyBatchEndBtn"));
-    NotifyFailureBtn = new QCheckBox(QStringLiteral("Notify when a download fails"), page);
-    NotifyFailureBtn->setObjectName(QStringLiteral("NotifyFailureBtn"));
-    NotifySubscriptionBtn = new QCheckBox(QStringLiteral("Notify about new videos of subscriptions"), page);
-    NotifySubscriptionBtn->setObjectName(QStringLiteral("NotifySubscriptionBtn"));
     AsscBtn = new QPushButton(QStringLiteral("Associate Project File Types"), page);
     AsscBtn->setObjectName(QStringLiteral("AsscBtn"));
     AsscBtn->setAutoDefault(false);
@@ -205,12 +197,56 @@ QWidget *TSettingsForm::CreateGeneralPage()
     layout->addWidget(CheckBackendBtn);
     layout->addWidget(KeepEngineVersionBtn);
     layout->addWidget(RestoreSessionBtn);
+    layout->addLayout(assocRow);
+    layout->addLayout(form);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget *TSettingsForm::CreateProgramPage()
+{
+    auto *page = new QWidget;
+    EnginePathEdit = new QLineEdit(page);
+    EnginePathEdit->setObjectName(QStringLiteral("EnginePathEdit"));
+    EnginePathEdit->setPlaceholderText(QStringLiteral("The engine that comes with the program"));
+    EnginePathEdit->setToolTip(QStringLiteral("The yt-dlp or youtube-dl program to run; empty for the program's own"));
+    EnginePathBrowseBtn = new QToolButton(page);
+    EnginePathBrowseBtn->setObjectName(QStringLiteral("EnginePathBrowseBtn"));
+    EnginePathBrowseBtn->setText(QStringLiteral("..."));
+    EnginePathBrowseBtn->setToolTip(QStringLiteral("Choose the engine program"));
+    connect(EnginePathBrowseBtn, &QToolButton::clicked, this, [this] {
+        const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Download engine"), EnginePathEdit->text());
+        if (!chosen.isEmpty())
+            EnginePathEdit->setText(chosen);
+    });
+    WatchClipboardBtn = new QCheckBox(QStringLiteral("Watch the clipboard"), page);
+    WatchClipboardBtn->setObjectName(QStringLiteral("WatchClipboardBtn"));
+    WatchClipboardBtn->setToolTip(QStringLiteral("Offer the links you copy in a bar of the main window"));
+    NotifyBatchEndBtn = new QCheckBox(QStringLiteral("Notify when a batch of downloads ends"), page);
+    NotifyBatchEndBtn->setObjectName(QStringLiteral("NotifyBatchEndBtn"));
+    NotifyFailureBtn = new QCheckBox(QStringLiteral("Notify when a download fails"), page);
+    NotifyFailureBtn->setObjectName(QStringLiteral("NotifyFailureBtn"));
+    NotifySubscriptionBtn = new QCheckBox(QStringLiteral("Notify about new videos of subscriptions"), page);
+    NotifySubscriptionBtn->setObjectName(QStringLiteral("NotifySubscriptionBtn"));
+
+    auto *engineRow = new QHBoxLayout;
+    engineRow->setSpacing(4);
+    engineRow->addWidget(EnginePathEdit, 1);
+    engineRow->addWidget(EnginePathBrowseBtn);
+    auto *form = new QFormLayout;
+    form->setHorizontalSpacing(12);
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->addRow(FieldLabel(QStringLiteral("Engine program:"), page), engineRow);
+
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+    layout->addLayout(form);
     layout->addWidget(WatchClipboardBtn);
     layout->addWidget(NotifyBatchEndBtn);
     layout->addWidget(NotifyFailureBtn);
     layout->addWidget(NotifySubscriptionBtn);
-    layout->addLayout(assocRow);
-    layout->addLayout(form);
     layout->addStretch(1);
     return page;
 }
@@ -432,6 +468,7 @@ void TSettingsForm::ShowSettings()
                                                   : QStringLiteral("No video info cache address is configured"));
     RestoreSessionBtn->setChecked(s.RestoreSession);
     WatchClipboardBtn->setChecked(s.WatchClipboard);
+    EnginePathEdit->setText(s.EnginePath);
     NotifyBatchEndBtn->setChecked(s.NotifyBatchEnd);
     NotifyFailureBtn->setChecked(s.NotifyFailure);
     NotifySubscriptionBtn->setChecked(s.NotifySubscription);
@@ -510,6 +547,7 @@ void TSettingsForm::SaveBtnClick()
     s.UseOnlineCache = UseOnlineCacheBtn->isChecked();
     s.RestoreSession = RestoreSessionBtn->isChecked();
     s.WatchClipboard = WatchClipboardBtn->isChecked();
+    s.EnginePath = EnginePathEdit->text().trimmed();
     s.NotifyBatchEnd = NotifyBatchEndBtn->isChecked();
     s.NotifyFailure = NotifyFailureBtn->isChecked();
     s.NotifySubscription = NotifySubscriptionBtn->isChecked();

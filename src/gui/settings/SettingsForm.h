@@ -59,6 +59,8 @@ public:
     QCheckBox *CheckBackendBtn = nullptr;
     QCheckBox *RestoreSessionBtn = nullptr;
     QCheckBox *WatchClipboardBtn = nullptr;
+    QLineEdit *EnginePathEdit = nullptr;
+    QToolButton *EnginePathBrowseBtn = nullptr;
     QCheckBox *NotifyBatchEndBtn = nullptr;
     QCheckBox *NotifyFailureBtn = nullptr;
     QCheckBox *NotifySubscriptionBtn = nullptr;
@@ -105,6 +107,8 @@ protected:
 private:
     QWidget *CreateGeneralPage();
     QWidget *CreateFormatPage();
+    // The engine program, the clipboard and the desktop notices.
+    QWidget *CreateProgramPage();
     QWidget *CreateDownloadsPage();
     QWidget *CreateAccountPage();
     void BrowseOutputFolder();

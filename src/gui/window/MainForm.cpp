@@ -277,6 +277,7 @@ void TMainForm::showEvent(QShowEvent *event)
     StartJob(FCore->ClearOldLogs());
     StartJob(FCore->ClearOldBackendOutputs());
     FStatusPanel0->setText(FCore->VersionText());
+    UpdateRollBackAction();
     // Engine runs need yt-dlp's version (which options it takes); ask it in the background.
     FCore->StartEngineProbe();
     // A chosen engine that is not installed is told at once (the core has logged it).

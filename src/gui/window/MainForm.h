@@ -230,6 +230,8 @@ private:
     // Where a new row's picture comes from, as the settings say now.
     void DecorateRow(TVideoRowState &row);
     void UpdateTray();
+    // "Roll back" is on only when a previous version of the engine is kept.
+    void UpdateRollBackAction();
     // The status bar's note of the last batch goes when a new batch starts or one is stopped.
     void ClearBatchSummary();
     // allowed: the user's switch for this kind of notice (the text is kept either way).

@@ -45,7 +45,7 @@ void TMainForm::UnlockUIAfterBatch()
     StopAllBtn->hide();
     ClearListAction->setEnabled(true);
     UpdateEngineAction->setEnabled(!FCore->SettingsManager || TEngineUpdate::HasAnySource(FCore->SettingsManager->Settings()));
-    RollBackEngineAction->setEnabled(true);
+    UpdateRollBackAction();
     const TBatchModeLaunchManager &launcher = FOps->Downloads->BatchModeLaunchManager();
     // A batch that ended by itself is announced; Stop All was the user's own doing.
     if (launcher.IsFinished()) {

@@ -199,6 +199,7 @@ void TMainForm::CreateMenus()
     RollBackEngineAction =
         HelpMenu->addAction(QStringLiteral("&Roll back download engine"), this, &TMainForm::RollBackEngineClick);
     RollBackEngineAction->setObjectName(QStringLiteral("RollBackEngineAction"));
+    connect(HelpMenu, &QMenu::aboutToShow, this, &TMainForm::UpdateRollBackAction);
     HelpMenu->addAction(QStringLiteral("&Check engines"), this, &TMainForm::CheckEnginesClick);
     FeedbackAction = HelpMenu->addAction(QStringLiteral("Send &feedback"), this, &TMainForm::SendFeedbackClick);
     FeedbackAction->setObjectName(QStringLiteral("FeedbackAction"));
@@ -300,9 +301,15 @@ void TMainForm::ClearListClick()
 void TMainForm::SettingsClick()
 {
     // A new dialog per use, modal, gone when closed.
+    const QString engineBefore = FCore->SettingsManager ? FCore->SettingsManager->Settings().EnginePath : QString();
     TSettingsForm dialog(*FCore, this);
     dialog.exec();
     ApplyServiceAvailability();
+    // Another engine program: what it is and whether it runs is shown at once.
+    if (FCore->SettingsManager && FCore->SettingsManager->Settings().EnginePath != engineBefore) {
+        FCore->StartEngineProbe();
+        CheckEnginesClick();
+    }
 }
 
 void TMainForm::ApplyServiceAvailability()
