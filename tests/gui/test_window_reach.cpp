@@ -18,6 +18,8 @@
 #include "gui/rows/VideoRowController.h"
 #include "gui/widgets/DesktopNotifier.h"
 #include "gui/widgets/DesktopOpener.h"
+#include "gui/widgets/ScreenFit.h"
+#include "gui/history/HistoryForm.h"
 #include "gui/window/AppWindows.h"
 #include "gui/window/ClipboardBar.h"
 #include "gui/window/MainForm.h"
@@ -35,6 +37,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QSettings>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -612,6 +616,55 @@ private Q_SLOTS:
         QTRY_VERIFY(!Core().IsBatchDownloadMode);
         QTest::qWait(1700);
         QCOMPARE(notices, QStringList());
+    }
+
+    void windowsFitTheScreen_data()
+    {
+        QTest::addColumn<QRect>("rect");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QRect>("fitted");
+        const QRect screen(0, 0, 1280, 800);
+        QTest::newRow("fits") << QRect(100, 100, 600, 400) << screen << QRect(100, 100, 600, 400);
+        QTest::newRow("saved at 1x, shown at 2x") << QRect(40, 30, 1800, 1100) << screen << QRect(0, 0, 1280, 800);
+        QTest::newRow("off the right edge") << QRect(1000, 100, 600, 400) << screen << QRect(680, 100, 600, 400);
+        QTest::newRow("second screen") << QRect(1300, -20, 900, 500) << QRect(1280, 0, 1920, 1080)
+                                       << QRect(1300, 0, 900, 500);
+    }
+
+    void windowsFitTheScreen()
+    {
+        QFETCH(QRect, rect);
+        QFETCH(QRect, area);
+        QFETCH(QRect, fitted);
+        QCOMPARE(TScreenFit::Fit(rect, area), fitted);
+    }
+
+    void savedSizesComeBackWithinTheScreen()
+    {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        // A place saved on a larger screen (or at a smaller scale).
+        QSettings ini(QDir(Core().AppDataFolder).filePath(QStringLiteral("pos1.ini")), QSettings::IniFormat);
+        ini.beginGroup(QStringLiteral("MainForm"));
+        ini.setValue(QStringLiteral("Left"), 50);
+        ini.setValue(QStringLiteral("Top"), 40);
+        ini.setValue(QStringLiteral("Width"), area.width() * 2);
+        ini.setValue(QStringLiteral("Height"), area.height() * 2);
+        ini.setValue(QStringLiteral("Maximized"), false);
+        ini.endGroup();
+        ini.sync();
+        W.reset();
+        W = std::make_unique<TAppWindows>(mvdtest::AppDir());
+        Main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Main()));
+        QVERIFY2(Main().width() <= area.width() && Main().height() <= area.height(),
+                 qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(Main().width()).arg(Main().height()).arg(area.width()).arg(area.height())));
+        QVERIFY(area.intersects(Main().geometry()));
+        // The history window, wider by design than a small screen, fits as well.
+        Main().HistoryClick();
+        QWidget *history = Main().HistoryForm();
+        QTRY_VERIFY(history->isVisible());
+        QVERIFY2(history->width() <= area.width(), qPrintable(QString::number(history->width())));
+        history->close();
     }
 };
 

@@ -1,4 +1,5 @@
 #include "gui/window/MainForm.h"
+#include "gui/widgets/ScreenFit.h"
 #include "gui/history/HistoryForm.h"
 #include "gui/subscriptions/SubscriptionsForm.h"
 #include "core/app/KeepAwake.h"
@@ -239,12 +240,14 @@ void TMainForm::RestorePlacement()
                      ini.value(QStringLiteral("Width"), 0).toInt(), ini.value(QStringLiteral("Height"), 0).toInt());
     const bool maximized = ini.value(QStringLiteral("Maximized"), false).toBool();
     ini.endGroup();
-    // Only a place that is still on one of the screens is taken over.
-    bool onScreen = false;
+    // Only a place that is still on one of the screens is taken over, and only as much of
+    // it as that screen holds now (a size saved at 1x is larger than a 2x screen).
+    QRect area;
     for (QScreen *screen : QGuiApplication::screens())
-        onScreen = onScreen || screen->availableGeometry().intersects(rect);
-    if (rect.width() >= 300 && rect.height() >= 200 && onScreen)
-        setGeometry(rect);
+        if (area.isNull() && screen->availableGeometry().intersects(rect))
+            area = screen->availableGeometry();
+    if (rect.width() >= 300 && rect.height() >= 200 && !area.isNull())
+        setGeometry(TScreenFit::Fit(rect, area));
     if (maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
 }
