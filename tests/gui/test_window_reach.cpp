@@ -19,6 +19,8 @@
 #include "gui/widgets/DesktopNotifier.h"
 #include "gui/widgets/DesktopOpener.h"
 #include "gui/widgets/ScreenFit.h"
+#include "gui/widgets/Skin.h"
+#include "gui/widgets/VisibleCheckStyle.h"
 #include "gui/history/HistoryForm.h"
 #include "gui/window/AppWindows.h"
 #include "gui/window/ClipboardBar.h"
@@ -36,7 +38,10 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QPainter>
 #include <QScopeGuard>
+#include <QStyleOptionFocusRect>
+#include <QTreeView>
 #include <QScreen>
 #include <QSettings>
 #include <QScrollBar>
@@ -665,6 +670,33 @@ private Q_SLOTS:
         QTRY_VERIFY(history->isVisible());
         QVERIFY2(history->width() <= area.width(), qPrintable(QString::number(history->width())));
         history->close();
+    }
+
+    void pickerFocusFrameIsVisible()
+    {
+        // The frame around the current entry of a list with tick boxes, in both looks.
+        for (int skin : {0, 1}) {
+            TSkin::Apply(skin);
+            QTreeView view;
+            TVisibleCheckStyle::Apply(&view);
+            QImage image(120, 24, QImage::Format_ARGB32);
+            image.fill(view.palette().color(QPalette::Base));
+            QStyleOptionFocusRect option;
+            option.initFrom(&view);
+            option.rect = image.rect();
+            option.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+            QPainter painter(&image);
+            view.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, view.viewport());
+            painter.end();
+            const QColor highlight = view.palette().color(QPalette::Highlight);
+            int framed = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    framed += image.pixelColor(x, y) == highlight;
+            // All the way round, two pixels wide.
+            QVERIFY2(framed >= 2 * (image.width() + image.height()) * 2 - 32, qPrintable(QString::number(framed)));
+        }
+        TSkin::Apply(0);
     }
 };
 
