@@ -698,6 +698,44 @@ private Q_SLOTS:
         }
         TSkin::Apply(0);
     }
+
+    void screenshotsOfTheNewParts()
+    {
+        // Pictures for the eye, in both looks, when asked for (MVD_SCREENSHOT_DIR).
+        const QString dir = qEnvironmentVariable("MVD_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("MVD_SCREENSHOT_DIR is not set");
+        QDir().mkpath(dir);
+        Main().resize(900, 520);
+        QVERIFY(Paste(kLink + QStringLiteral("shot1")));
+        QVERIFY(Paste(kLink + QStringLiteral("missing-shot")));
+        Core().SettingsManager->Settings().WatchClipboard = true;
+        Core().SettingsManager->Save();
+        QGuiApplication::clipboard()->setText(QStringLiteral("%1a %1b %1c").arg(kLink));
+        QTRY_VERIFY(Main().ClipboardBar->isVisible());
+        WriteText(FEngineDir.filePath(QStringLiteral("infodelay")), "30");
+        QGuiApplication::clipboard()->setText(kLink + QStringLiteral("slow"));
+        Main().ClipboardBar->AddBtn->click();
+        QGuiApplication::clipboard()->setText(QStringLiteral("%1d %1e %1f").arg(kLink));
+        QTRY_VERIFY(Main().ClipboardBar->isVisible());
+        Action("FindAction")->trigger();
+        for (int skin : {0, 1}) {
+            TSkin::Apply(skin);
+            QTest::qWait(50);
+            const QString look = skin ? QStringLiteral("dark") : QStringLiteral("light");
+            Main().grab().save(QDir(dir).filePath(QStringLiteral("main-reach-%1.png").arg(look)));
+            OpenRowMenu(RowOf(kLink + QStringLiteral("missing-shot")));
+            QMenu *menu = Main().RowController().RowMenu();
+            menu->popup(QPoint(0, 0));
+            QTest::qWait(50);
+            menu->grab().save(QDir(dir).filePath(QStringLiteral("row-menu-failed-%1.png").arg(look)));
+            menu->hide();
+        }
+        TSkin::Apply(0);
+        WriteText(FEngineDir.filePath(QStringLiteral("infodelay")), "0");
+        for (const TVideoItemPtr &item : Core().Rows)
+            item->Stop();
+    }
 };
 
 QTEST_MAIN(TestWindowReach)

@@ -91,8 +91,15 @@ void TVideoRowController::Button(int row, TVideoRowDelegate::TButton button)
 
 void TVideoRowController::Download(int row)
 {
-    if (FModel.ItemAt(row))
-        FDownloads.DownloadItem(row);
+    const TVideoItemPtr item = FModel.ItemPtrAt(row);
+    if (!item)
+        return;
+    // A row that knows nothing to download yet learns its details first.
+    if (TVideoAdder::DetailsFailedFor(item->Video()) && RetryDetails) {
+        RetryDetails(item);
+        return;
+    }
+    FDownloads.DownloadItem(row);
 }
 
 void TVideoRowController::Stop(int row)
