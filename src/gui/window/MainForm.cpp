@@ -132,6 +132,8 @@ TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore
         if (picker.exec() != QDialog::Accepted)
             return false;
         chosen = picker.Chosen();
+        if (picker.SubscribeChecked())
+            SubscribeListed(FPlaylistLink, entries);
         return true;
     };
     CreateClipboardBar(central, layout);

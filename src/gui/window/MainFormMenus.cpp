@@ -125,6 +125,7 @@ void TMainForm::CreateToolBar(QWidget *parent, QVBoxLayout *layout)
     AddLinkMenu->addAction(QStringLiteral("Add Playlist / User"), this, &TMainForm::AddPlaylistClick);
     AddLinkMenu->addAction(QStringLiteral("Add Links in Batch"), this, &TMainForm::AddBatchClick);
     AddLinkMenu->addAction(QStringLiteral("Paste Playlist"), this, &TMainForm::PastePlaylistClick);
+    AddLinkMenu->addAction(QStringLiteral("Subscribe to Pasted Playlist"), this, &TMainForm::SubscribePastedClick);
 
     connect(PasteBtn, &QToolButton::clicked, this, &TMainForm::PasteLinkClick);
     connect(AddLinkBtn, &QToolButton::clicked, this, [this] {
@@ -147,6 +148,8 @@ void TMainForm::CreateMenus()
     a = LinksMenu->addAction(QStringLiteral("Paste Pla&ylist"), this, &TMainForm::PastePlaylistClick);
     a->setObjectName(QStringLiteral("PastePlaylistAction"));
     a->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
+    a = LinksMenu->addAction(QStringLiteral("Subscribe to Pasted Playlist"), this, &TMainForm::SubscribePastedClick);
+    a->setObjectName(QStringLiteral("SubscribePastedAction"));
     QMenu *add = LinksMenu->addMenu(QStringLiteral("&Add"));
     add->setObjectName(QStringLiteral("AddMenu"));
     add->addAction(QStringLiteral("Add &Single Link"), this, &TMainForm::AddSingleLinkClick);
@@ -222,7 +225,17 @@ void TMainForm::PastePlaylistClick()
 {
     if (ProgressOrWaitBusy())
         return;
+    FPlaylistLink = QGuiApplication::clipboard()->text().trimmed();
     StartJob(FOps->Adder->PastePlaylist(QGuiApplication::clipboard()->text()));
+}
+
+void TMainForm::SubscribePastedClick()
+{
+    if (ProgressOrWaitBusy())
+        return;
+    const QString text = QGuiApplication::clipboard()->text().trimmed();
+    if (!text.isEmpty())
+        SubscribeLink(text);
 }
 
 void TMainForm::AddSingleLinkClick()
@@ -242,8 +255,10 @@ void TMainForm::AddPlaylistClick()
     const QString answer = AskLink(this, QStringLiteral("Enter playlist / user link"), &subscribe);
     if (subscribe)
         SubscribeLink(answer);
-    else if (!answer.isEmpty())
+    else if (!answer.isEmpty()) {
+        FPlaylistLink = answer.trimmed();
         StartJob(FOps->Adder->AddPlaylistLink(answer));
+    }
 }
 
 void TMainForm::AddBatchClick()
@@ -447,7 +462,7 @@ THistoryForm *TMainForm::HistoryForm()
 TSubscriptionsForm *TMainForm::SubscriptionsForm()
 {
     if (!FSubscriptionsForm) {
-        FSubscriptionsForm = std::make_unique<TSubscriptionsForm>(*FCore);
+        FSubscriptionsForm = std::make_unique<TSubscriptionsForm>(*FCore, *FOps);
         FSubscriptionsForm->SetMainWindow(this);
         FSubscriptionsForm->HistoryChanged = [this] {
             RefreshDownloadedBefore();
@@ -479,7 +494,8 @@ void TMainForm::CheckSubscriptionsClick()
     SubscriptionsClick();
     if (FSubscriptionsForm->List()->model()->rowCount() == 0) {
         TMessageBoxes::Info(this, QStringLiteral("Subscriptions"),
-                            QStringLiteral("No subscriptions yet: \"Subscribe\" in the playlist dialog follows a playlist."));
+                            QStringLiteral("No subscriptions yet: \"Subscribe to Pasted Playlist\", \"Subscribe\" in the "
+                                           "playlist dialogs or in the drop menu follows a playlist."));
         return;
     }
     FSubscriptionsForm->CheckSubscriptions();
@@ -515,6 +531,32 @@ void TMainForm::SubscribeLink(const QString &link)
     StartJob(Subscribe(subscription, !everything));
 }
 
+void TMainForm::SubscribeListed(const QString &link, const TPlaylistEntryList &entries)
+{
+    QString error;
+    if (!IsValidLink(link) || !FCore->History) {
+        ShowError(QStringLiteral("Unable to subscribe: ") + (FCore->History ? TVideoAdder::NotALinkMessage(link)
+                                                                        : QStringLiteral("the download history cannot be opened")));
+        return;
+    }
+    TSubscription subscription;
+    subscription.Link = link;
+    for (const TPlaylistEntry &e : entries)
+        if (subscription.Title.isEmpty())
+            subscription.Title = e.PlaylistTitle;
+    QStringList seen;
+    for (const TPlaylistEntry &e : entries)
+        seen.append(e.Link);
+    // What the picker listed is known: only what comes later is new.
+    TSubscriptionStore store(*FCore->History);
+    if (!store.Add(subscription, error) || !store.MarkSeen(link, seen, error)) {
+        ShowError(QStringLiteral("Unable to subscribe: ") + error);
+        return;
+    }
+    if (FSubscriptionsForm)
+        FSubscriptionsForm->Reload();
+}
+
 TTask<void> TMainForm::Subscribe(TSubscription subscription, bool fromNow)
 {
     if (fromNow)
@@ -532,6 +574,6 @@ TTask<void> TMainForm::Subscribe(TSubscription subscription, bool fromNow)
         FSubscriptionsForm->Reload();
     const QString trimmed = subscription.Link;
     TMessageBoxes::Info(this, QStringLiteral("Subscribe"),
-                        QStringLiteral("Subscribed to %1.\n\"Check subscriptions\" downloads its new entries.")
+                        QStringLiteral("Subscribed to %1.\n\"Check now\" in the Subscriptions window downloads its new entries.")
                             .arg(DisplayText(trimmed)));
 }

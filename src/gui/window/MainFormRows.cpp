@@ -56,6 +56,10 @@ void TMainForm::CreateVideoList(QWidget *parent, QVBoxLayout *layout)
     DropMenu->setObjectName(QStringLiteral("DropMenu"));
     DropMenu->addAction(QStringLiteral("As Single Video"), this, [this] { DropChoice(true); });
     DropMenu->addAction(QStringLiteral("As Playlist"), this, [this] { DropChoice(false); });
+    DropMenu->addAction(QStringLiteral("Subscribe"), this, [this] {
+        if (IsValidLink(FDroppedUrl.trimmed()))
+            SubscribeLink(FDroppedUrl);
+    });
 }
 
 void TMainForm::DecorateRow(TVideoRowState &row)
@@ -91,10 +95,12 @@ void TMainForm::DragAndDropTick()
     FDropDelayCounter = 0;
     if (FDroppedUrl.isEmpty() || IsProgressWindowVisible() || !IsValidLink(FDroppedUrl.trimmed()))
         return;
-    if (FDropAsSingleVideo)
+    if (FDropAsSingleVideo) {
         FOps->Adder->AddLinkAsRow(FDroppedUrl);
-    else
-        StartJob(FOps->Adder->AddDroppedLink(FDroppedUrl, FDropAsSingleVideo));
+        return;
+    }
+    FPlaylistLink = FDroppedUrl.trimmed();
+    StartJob(FOps->Adder->AddDroppedLink(FDroppedUrl, FDropAsSingleVideo));
 }
 
 void TMainForm::LinkDropped(const QString &text, const QPoint &globalPos)
