@@ -464,6 +464,9 @@ TSubscriptionsForm *TMainForm::SubscriptionsForm()
     if (!FSubscriptionsForm) {
         FSubscriptionsForm = std::make_unique<TSubscriptionsForm>(*FCore, *FOps);
         FSubscriptionsForm->SetMainWindow(this);
+        FSubscriptionsForm->CheckDownloaded = [this](int downloaded) {
+            NotifySubscriptionEntries(QStringLiteral("your subscriptions"), downloaded);
+        };
         FSubscriptionsForm->HistoryChanged = [this] {
             RefreshDownloadedBefore();
             if (FHistoryForm && FHistoryForm->isVisible())
