@@ -736,6 +736,38 @@ private Q_SLOTS:
         for (const TVideoItemPtr &item : Core().Rows)
             item->Stop();
     }
+
+    void enginePathOfTheSettingsIsTheOneThatRuns()
+    {
+        // The program's own engine paths lead nowhere; the settings name the engine to run.
+        Core().YTDlpPath = Core().YoutubeDlPath = FEngineDir.filePath(QStringLiteral("not-here"));
+        TSettings &s = Core().SettingsManager->Settings();
+        s.EnginePath = FEngine;
+        Core().SettingsManager->Save();
+        QCOMPARE(Core().GetEnginePath(), FEngine);
+        TRowPtr row = Paste(kLink + QStringLiteral("own1"));
+        QVERIFY(row);
+        QCOMPARE(row->Title(), QStringLiteral("[00:01:05] Clip own1"));
+
+        // One that is not there: plain words on the row and in the window, no system call's.
+        s.EnginePath = FEngineDir.filePath(QStringLiteral("gone/yt-dlp"));
+        Core().SettingsManager->Save();
+        TRowPtr missing = Paste(kLink + QStringLiteral("own2"));
+        QVERIFY(missing);
+        QCOMPARE(missing->StateImg(), siFailed);
+        QCOMPARE(missing->StateText(), QStringLiteral("The download engine is missing or cannot be run; choose it in "
+                                                      "the settings (Program page) or install it again."));
+        QVERIFY(!missing->StateTip().contains(QStringLiteral("execvp")));
+        QVERIFY(Core().MissingEngineMessage().contains(QStringLiteral("named in the settings is not there")));
+        W.reset();
+        W = std::make_unique<TAppWindows>(mvdtest::AppDir());
+        Main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Main()));
+        QCOMPARE(Main().statusBar()->currentMessage(), Core().MissingEngineMessage());
+        QVERIFY(!W->Log->isVisible());
+        Core().SettingsManager->Settings().EnginePath.clear();
+        Core().SettingsManager->Save();
+    }
 };
 
 QTEST_MAIN(TestWindowReach)

@@ -285,9 +285,10 @@ void TMainForm::showEvent(QShowEvent *event)
     UpdateRollBackAction();
     // Engine runs need yt-dlp's version (which options it takes); ask it in the background.
     FCore->StartEngineProbe();
-    // A chosen engine that is not installed is told at once (the core has logged it).
+    // A chosen engine that is not installed is told at once, in the window itself (the
+    // core has logged it too); it stays until something else is said there.
     if (!FCore->MissingEngineMessage().isEmpty())
-        ShowLogWindow();
+        statusBar()->showMessage(FCore->MissingEngineMessage());
     const TSettings &s = FCore->SettingsManager->Settings();
     if (s.RestoreSession && QFileInfo::exists(SessionFile()))
         QTimer::singleShot(0, this, &TMainForm::RestoreLastSession);
