@@ -11,6 +11,7 @@
 #include "gui/window/MainForm.h"
 #include "gui/window/SingleInstance.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -157,5 +158,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBrowserExtension)
+MVD_GUI_TEST_MAIN(TestBrowserExtension)
 #include "test_browser_extension.moc"

@@ -27,6 +27,7 @@
 #include "gui/window/MainForm.h"
 #include "gui/window/SingleInstance.h"
 
+#include <QApplication>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -770,5 +771,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestWindowReach)
+MVD_GUI_TEST_MAIN(TestWindowReach)
 #include "test_window_reach.moc"
