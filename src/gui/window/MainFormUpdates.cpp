@@ -35,7 +35,6 @@
 #include "core/log/FileLogger.h"
 #include "core/download/StatusText.h"
 #include "core/util/Methods.h"
-#include "core/util/Wait.h"
 #include <QApplication>
 #include <QEventLoop>
 #include <QClipboard>
