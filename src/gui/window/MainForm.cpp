@@ -140,11 +140,7 @@ TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore
     CreateClipboardBar(central, layout);
     CreateSearchBar(central, layout);
     CreateVideoList(central, layout);
-    connect(FRowModel, &TVideoListModel::RowFailed, this, &TMainForm::RowFailed);
-    connect(FRowModel, &QAbstractItemModel::rowsInserted, this, [this] {
-        if (SearchEdit && !SearchEdit->text().isEmpty())
-            ApplySearch();
-    });
+    WireReach();
     // A project keeps the picture the row shows, in its own encoding.
     FOps->Project->RowPicture = [this](int index) { return FRowModel->PictureData(index); };
     TSkin::Apply(FCore->SettingsManager ? FCore->SettingsManager->Settings().SkinIndex : 0);
@@ -287,8 +283,7 @@ void TMainForm::showEvent(QShowEvent *event)
     UpdateRollBackAction();
     // Engine runs need yt-dlp's version (which options it takes); ask it in the background.
     FCore->StartEngineProbe();
-    // A chosen engine that is not installed is told at once, in the window itself (the
-    // core has logged it too); it stays until something else is said there.
+    // A chosen engine that is not installed is told at once, in the window (and the log).
     if (!FCore->MissingEngineMessage().isEmpty())
         statusBar()->showMessage(FCore->MissingEngineMessage());
     // A history found damaged was replaced at start: said once, in plain words.
@@ -384,9 +379,6 @@ void TMainForm::EndSession()
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (SearchEdit && watched == SearchEdit && event->type() == QEvent::KeyPress
-        && SearchKey(static_cast<QKeyEvent *>(event)))
-        return true;
     if (VideoList && watched == VideoList->viewport()) {
         switch (event->type()) {
         case QEvent::Wheel:

@@ -151,6 +151,8 @@ public:
     // Ctrl+F: the search box over the list; rows whose title or link lack its text hide.
     void ShowSearch();
     void ApplySearch();
+    // Escape and Down in the search box; true when the key was taken.
+    bool SearchKey(QKeyEvent *event);
     QLineEdit *SearchEdit = nullptr;
     // The open dialog of "Import": the chosen project file, empty when cancelled.
     // Replaceable, so the command can be driven without a file dialog.
@@ -232,8 +234,8 @@ private:
     void CreateClipboardBar(QWidget *parent, QVBoxLayout *layout);
     void CreateSearchBar(QWidget *parent, QVBoxLayout *layout);
     QWidget *FSearchBar = nullptr;
-    // Escape and Down in the search box; true when the key was taken.
-    bool SearchKey(QKeyEvent *event);
+    // Signals of the list for the search and the notices, once the list is made.
+    void WireReach();
     // Where a new row's picture comes from, as the settings say now.
     void DecorateRow(TVideoRowState &row);
     void UpdateTray();

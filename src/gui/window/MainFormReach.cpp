@@ -86,7 +86,37 @@ void TMainForm::CreateSearchBar(QWidget *parent, QVBoxLayout *layout)
         VideoList->setFocus();
     };
     connect(close, &QToolButton::clicked, this, hideBar);
-    SearchEdit->installEventFilter(this);
+}
+
+namespace {
+
+// Escape and Down in the search box.
+class TSearchKeys : public QObject
+{
+public:
+    TSearchKeys(TMainForm &main) : QObject(&main), FMain(main) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        return event->type() == QEvent::KeyPress && FMain.SearchKey(static_cast<QKeyEvent *>(event))
+               ? true
+               : QObject::eventFilter(watched, event);
+    }
+
+private:
+    TMainForm &FMain;
+};
+
+} // namespace
+
+void TMainForm::WireReach()
+{
+    SearchEdit->installEventFilter(new TSearchKeys(*this));
+    connect(FRowModel, &TVideoListModel::RowFailed, this, &TMainForm::RowFailed);
+    // A row that comes while a search is on is searched too.
+    connect(FRowModel, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!SearchEdit->text().isEmpty())
+            ApplySearch();
+    });
 }
 
 bool TMainForm::SearchKey(QKeyEvent *event)
