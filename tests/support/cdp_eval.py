@@ -88,14 +88,25 @@ def main():
     if target is None:
         raise SystemExit("no target with " + part)
     sock = connect(target["webSocketDebuggerUrl"])
-    send(sock, json.dumps({"id": 1, "method": "Runtime.evaluate",
-                           "params": {"expression": expression, "awaitPromise": True, "returnByValue": True}}))
-    while True:
-        message = json.loads(receive(sock))
-        if message.get("id") == 1:
-            result = message.get("result", {}).get("result", {})
-            print(json.dumps(result.get("value")))
-            return
+    counter = [0]
+
+    def evaluate(text):
+        counter[0] += 1
+        send(sock, json.dumps({"id": counter[0], "method": "Runtime.evaluate",
+                               "params": {"expression": text, "awaitPromise": True, "returnByValue": True}}))
+        while True:
+            message = json.loads(receive(sock))
+            if message.get("id") == counter[0]:
+                answer = message.get("result", {})
+                if "exceptionDetails" in answer:
+                    sys.stderr.write("exception: %s\n" % json.dumps(answer["exceptionDetails"]))
+                return answer.get("result", {}).get("value")
+
+    # A worker that has just started may not have run its script to the end yet.
+    name = expression.split("(", 1)[0].strip()
+    while time.time() < deadline and name.isidentifier() and evaluate("typeof " + name) != "function":
+        time.sleep(0.2)
+    print(json.dumps(evaluate(expression)))
 
 
 if __name__ == "__main__":
