@@ -133,7 +133,7 @@ private Q_SLOTS:
                 FBrowser.waitForFinished();
             }
         }
-        W.reset();
+        DropWindow(W);
     }
 
     void extensionAddsTheLinkToTheRunningWindow()

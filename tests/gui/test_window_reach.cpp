@@ -203,7 +203,7 @@ private Q_SLOTS:
     {
         for (const TVideoItemPtr &item : Core().Rows)
             item->Stop();
-        W.reset();
+        DropWindow(W);
     }
 
     void cleanupTestCase() { TDesktopOpener::StandIn = nullptr; }
@@ -658,7 +658,7 @@ private Q_SLOTS:
         ini.setValue(QStringLiteral("Maximized"), false);
         ini.endGroup();
         ini.sync();
-        W.reset();
+        DropWindow(W);
         W = std::make_unique<TAppWindows>(mvdtest::AppDir());
         Main().show();
         QVERIFY(QTest::qWaitForWindowExposed(&Main()));
@@ -760,7 +760,7 @@ private Q_SLOTS:
                                                       "the settings (Program page) or install it again."));
         QVERIFY(!missing->StateTip().contains(QStringLiteral("execvp")));
         QVERIFY(Core().MissingEngineMessage().contains(QStringLiteral("named in the settings is not there")));
-        W.reset();
+        DropWindow(W);
         W = std::make_unique<TAppWindows>(mvdtest::AppDir());
         Main().show();
         QVERIFY(QTest::qWaitForWindowExposed(&Main()));
