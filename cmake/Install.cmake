@@ -16,6 +16,9 @@ endif()
 if(TARGET morvane)
   install(TARGETS morvane RUNTIME DESTINATION ${MVD_INSTALL_APP_SUBDIR})
 endif()
+if(TARGET morvane-native-host)
+  install(TARGETS morvane-native-host RUNTIME DESTINATION ${MVD_INSTALL_APP_SUBDIR})
+endif()
 if(TARGET webp2jpeg)
   install(TARGETS webp2jpeg RUNTIME DESTINATION ${MVD_INSTALL_APP_SUBDIR}/Tools)
 endif()
@@ -94,9 +97,26 @@ install(CODE "
                  \"\${_desktop_dir}/${MVD_INSTALL_NAME}.desktop\" @ONLY)
 ")
 
+# The browsers' native messaging host manifests, written at install time: they name the
+# host by its final absolute path. Chromium and Chrome read only /etc, which a /usr install
+# uses; any other prefix keeps them below itself (copied by hand to the user's browser
+# folder). Firefox reads <prefix>/lib/mozilla for /usr and /usr/local.
+set(MVD_NATIVE_HOST_NAME "org.morvane.videodownloader")
+set(MVD_CHROMIUM_EXTENSION_ID "aejaaoimncapfhkpepmhjcenekpdceje")
+set(MVD_FIREFOX_EXTENSION_ID "download@morvane.org")
+if(TARGET morvane-native-host)
+  install(CODE "
+    set(MVD_NATIVE_HOST_NAME \"${MVD_NATIVE_HOST_NAME}\")
+    set(MVD_NATIVE_HOST_APP_SUBDIR \"${MVD_INSTALL_APP_SUBDIR}\")
+    set(MVD_CHROMIUM_EXTENSION_ID \"${MVD_CHROMIUM_EXTENSION_ID}\")
+    set(MVD_FIREFOX_EXTENSION_ID \"${MVD_FIREFOX_EXTENSION_ID}\")
+  ")
+  install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/NativeHostManifests.cmake)
+endif()
+
 # The install test needs every installed program built first, and knows where to find cmake.
 if(TARGET e2e_test_install)
-  foreach(t MorvaneVideoDownloader morvane webp2jpeg mvd_app_data)
+  foreach(t MorvaneVideoDownloader morvane morvane-native-host webp2jpeg mvd_app_data)
     if(TARGET ${t})
       add_dependencies(e2e_test_install ${t})
     endif()

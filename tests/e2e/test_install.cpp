@@ -11,6 +11,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 #ifndef MVD_CMAKE_COMMAND
@@ -117,9 +120,9 @@ private Q_SLOTS:
         const QString desktop = ReadText(desktopPath);
         const QString exec = prefix + QStringLiteral("/bin/morvane-video-downloader");
         const QString expectedExec = staged ? exec : QLatin1Char('"') + exec + QLatin1Char('"');
-        QVERIFY2(desktop.contains(QStringLiteral("\nExec=") + expectedExec + QStringLiteral(" %f\n")), qPrintable(desktop));
+        QVERIFY2(desktop.contains(QStringLiteral("\nExec=") + expectedExec + QStringLiteral(" %U\n")), qPrintable(desktop));
         QVERIFY(desktop.contains(QStringLiteral("\nIcon=morvane-video-downloader\n")));
-        QVERIFY(desktop.contains(QStringLiteral("\nMimeType=application/x-morvane-project;\n")));
+        QVERIFY(desktop.contains(QStringLiteral("\nMimeType=application/x-morvane-project;x-scheme-handler/morvane;\n")));
         const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
         if (!validator.isEmpty()) {
             QProcess v;
@@ -127,6 +130,30 @@ private Q_SLOTS:
             v.start(validator, {desktopPath});
             QVERIFY(v.waitForFinished(30000));
             QVERIFY2(v.exitCode() == 0, v.readAll().constData());
+        }
+
+        // The browsers' native messaging host beside the headless program, and its manifests
+        // naming it by its final path: Chromium and Chrome read /etc (a /usr install),
+        // Firefox <prefix>/lib/mozilla.
+        if (QFileInfo::exists(QStringLiteral(MVD_APP_DIR "/morvane-native-host"))) {
+            QVERIFY(IsExecutableFile(app + QStringLiteral("/morvane-native-host")));
+            const QString etc = staged ? temp.path() + QStringLiteral("/stage/etc") : root + QStringLiteral("/etc");
+            const QString host = prefix + QLatin1Char('/') + AppSub + QStringLiteral("/morvane-native-host");
+            const QList<QPair<QString, QString>> manifests{
+                {etc + QStringLiteral("/chromium/native-messaging-hosts"), QStringLiteral("allowed_origins")},
+                {etc + QStringLiteral("/opt/chrome/native-messaging-hosts"), QStringLiteral("allowed_origins")},
+                {root + QStringLiteral("/lib/mozilla/native-messaging-hosts"), QStringLiteral("allowed_extensions")},
+            };
+            for (const auto &[dir, allowed] : manifests) {
+                const QString path = dir + QStringLiteral("/org.morvane.videodownloader.json");
+                QJsonParseError error;
+                const QJsonObject m = QJsonDocument::fromJson(ReadText(path).toUtf8(), &error).object();
+                QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(path));
+                QCOMPARE(m.value(QStringLiteral("name")).toString(), QStringLiteral("org.morvane.videodownloader"));
+                QCOMPARE(m.value(QStringLiteral("type")).toString(), QStringLiteral("stdio"));
+                QCOMPARE(m.value(QStringLiteral("path")).toString(), host);
+                QCOMPARE(m.value(allowed).toArray().size(), 1);
+            }
         }
 
         // Icons of the hicolor theme.

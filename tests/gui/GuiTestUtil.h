@@ -36,10 +36,20 @@ inline bool CloseWindow(QWidget &w, int timeoutMs = 20000)
     return w.close() || QTest::qWaitFor([&w] { return !w.isVisible(); }, timeoutMs);
 }
 
-// The window's operations run as jobs: waits until every one of them has ended.
+// The window's operations run as jobs, and rows learn their details in the background:
+// waits until every job has ended and no row waits for its details.
 inline bool WaitIdle(const TAppCore &core, int timeoutMs = 120000)
 {
-    return QTest::qWaitFor([&core] { return core.BusyCount() == 0; }, timeoutMs);
+    return QTest::qWaitFor(
+        [&core] {
+            if (core.BusyCount() != 0)
+                return false;
+            for (const TVideoInfoPtr &video : core.Rows.Videos())
+                if (video && video->DetailsPending)
+                    return false;
+            return true;
+        },
+        timeoutMs);
 }
 
 // Answers every message box that comes up with the given button and remembers what

@@ -145,7 +145,7 @@ private Q_SLOTS:
         form.CookiesProfileEdit->setText(QStringLiteral("default-release"));
         form.MediaSettings->NameTemplateEdit->setText(QStringLiteral("%(uploader)s - %(title)s"));
         const QStringList names{QStringLiteral("general"), QStringLiteral("formats"), QStringLiteral("downloads"),
-                                QStringLiteral("account"), QStringLiteral("files")};
+                                QStringLiteral("account"), QStringLiteral("files"), QStringLiteral("program")};
         for (int page = 0; page < form.PageControl->count(); ++page) {
             form.PageControl->setCurrentIndex(page);
             QApplication::processEvents();

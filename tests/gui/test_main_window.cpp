@@ -355,24 +355,26 @@ private Q_SLOTS:
         QVERIFY(Core().Rows.IsEmpty());
     }
 
-    void abortDuringAddKeepsTheWindowAlive()
+    void slowAddNeverHoldsTheWindow()
     {
+        // The engine takes 4 s to tell the video: the row is there at once, the window free,
+        // and removing the row while it learns leaves nothing behind.
         SetDelays("0", "4");
-        bool progressSeen = false;
-        bool mainDisabled = false;
-        QTimer::singleShot(400, this, [&] {
-            progressSeen = W->Progress->isVisible() && W->Progress->Text() == QStringLiteral("Adding video from clipboard...");
-            mainDisabled = !Main().isEnabled();
-            W->Progress->AbortBtn->click();
-        });
-        QVERIFY(!Paste());
-        QVERIFY(progressSeen);
-        QVERIFY(mainDisabled);
-        QVERIFY(Core().AbortCurrentProgress);
+        const int before = Rows().size();
+        QGuiApplication::clipboard()->setText(kLink);
+        Action("PasteLinkAction")->trigger();
+        QCOMPARE(Rows().size(), before + 1);
+        TRowPtr row = Rows().last();
+        QCOMPARE(row->StateText(), QStringLiteral("Getting details..."));
         QVERIFY(!W->Progress->isVisible());
         QVERIFY(Main().isEnabled());
-        QVERIFY(LogHas(QStringLiteral("Unable to extract formats. ") + kLink, ltError));
-        QVERIFY(W->Log->isVisible());
+        QCOMPARE(Core().BusyCount(), 0);
+        QVERIFY(Action("PasteLinkAction")->isEnabled());
+        TBoxAnswerer yes(QMessageBox::Yes);
+        row->DeleteBtn->click();
+        QCOMPARE(Rows().size(), before);
+        QVERIFY(guitest::WaitIdle(Core()));
+        QVERIFY(!W->Log->isVisible());
     }
 
     void droppedLinkIsAddedAfterTheMenuChoice()
@@ -390,6 +392,8 @@ private Q_SLOTS:
         Main().DropMenu->actions().at(0)->trigger(); // "As Single Video"
         QVERIFY(Main().DragAndDropDelayTimer->isActive());
         QTRY_COMPARE(Rows().size(), 1);
+        // The row is there at once; its details follow.
+        QVERIFY(guitest::WaitIdle(Core()));
         QCOMPARE(Rows().first()->Title(), QStringLiteral("[00:01:05] Dropped"));
         QVERIFY(!Main().DragAndDropDelayTimer->isActive());
     }

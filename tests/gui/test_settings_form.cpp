@@ -121,7 +121,7 @@ private Q_SLOTS:
         GiveMakerSite();
         TSettingsForm &form = OpenForm();
         QCOMPARE(form.PageControl->currentIndex(), 0);
-        QCOMPARE(form.PageControl->count(), 5);
+        QCOMPARE(form.PageControl->count(), 6);
         QCOMPARE(form.CpuEdit->minimum(), 1);
         QCOMPARE(form.CpuEdit->maximum(), 4 * QThread::idealThreadCount());
         QCOMPARE(form.SpeedLimitEdit->minimum(), 0);

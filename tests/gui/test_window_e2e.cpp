@@ -135,16 +135,19 @@ private Q_SLOTS:
         QVERIFY(!Main().UpdateProgramCheckDelayTimer->isActive());
         QVERIFY(!Main().UpdateBackendCheckDelayTimer->isActive());
 
-        // Paste Link with the manifest's address in the clipboard.
-        bool progressSeen = false;
+        // Paste Link with the manifest's address in the clipboard: the row comes at once and
+        // learns its details while the window stays free.
+        bool blocked = false;
         QTimer probe;
-        connect(&probe, &QTimer::timeout, this, [&] { progressSeen |= W->Progress->isVisible() && !Main().isEnabled(); });
+        connect(&probe, &QTimer::timeout, this, [&] { blocked |= W->Progress->isVisible() || !Main().isEnabled(); });
         probe.start(20);
         QGuiApplication::clipboard()->setText(FDash->ManifestUrl());
         Main().PasteBtn->click();
+        QCOMPARE(RowsOf(Main()).size(), 1);
+        QCOMPARE(RowsOf(Main()).first()->StateText(), QStringLiteral("Getting details..."));
         QVERIFY(guitest::WaitIdle(Core()));
         probe.stop();
-        QVERIFY(progressSeen);
+        QVERIFY(!blocked);
         QVERIFY(!W->Progress->isVisible());
         QCOMPARE(RowsOf(Main()).size(), 1);
         TRowPtr row = RowsOf(Main()).first();

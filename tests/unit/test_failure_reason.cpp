@@ -82,6 +82,9 @@ private Q_SLOTS:
             << "FFmpeg is missing: it is needed to join or convert the streams.";
         QTest::newRow("ffmpeg missing (start)") << "Unable to start \"/opt/x/Tools/ffmpeg\": No such file or directory"
                                                 << "FFmpeg is missing: it is needed to join or convert the streams.";
+        QTest::newRow("engine missing (start)") << "Unable to start \"/opt/x/Tools/yt-dlp\": No such file or directory"
+                                                << "The download engine is missing or cannot be run; choose it in the "
+                                                   "settings (Program page) or install it again.";
         QTest::newRow("format gone") << "ERROR: [youtube] abc: Requested format is not available. Use --list-formats "
                                         "for a list of available formats"
                                      << "The chosen format is no longer offered by the site; choose another format.";

@@ -56,6 +56,7 @@ QString Field(const TSettings &s, const QString &name)
     if (name == u"SkinIndex") return QString::number(s.SkinIndex);
     if (name == u"UseOnlineCache") return b(s.UseOnlineCache);
     if (name == u"RestoreSession") return b(s.RestoreSession);
+    if (name == u"WatchClipboard") return b(s.WatchClipboard);
     return QStringLiteral("<unknown field>");
 }
 
@@ -255,6 +256,11 @@ private Q_SLOTS:
                                                   "SitePacing=*: runs=3; youtube.com: runs=2 requests=0.75 "
                                                   "interval=2 max-interval=6\n"
                                                   "AutoRetries=3\n"
+                                                  "WatchClipboard=0\n"
+                                                  "NotifyBatchEnd=1\n"
+                                                  "NotifyFailure=1\n"
+                                                  "NotifySubscription=1\n"
+                                                  "EnginePath=\n"
                                                   "NameTemplate=\n"
                                                   "ExactCuts=0\n"
                                                   "WriteMetadata=1\n"

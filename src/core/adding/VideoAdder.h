@@ -68,6 +68,23 @@ public:
     // A link dropped on the list, once the drop menu's choice has settled.
     TTask<void> AddDroppedLink(QString DroppedUrl, bool AsSingleVideo);
 
+    // ---- links added without waiting (the window)
+
+    // Each link becomes a row at once, saying GettingDetailsText(), whose details are then
+    // learned in the background (several links in few engine runs); a link that cannot be
+    // learned stays as a failed row with the reason. Nothing is shown in a progress window
+    // and nothing is held busy. Links already in the list are left out. Gives the rows made.
+    int AddLinksAsRows(const QStringList &Links);
+    // One typed, pasted or dropped text: refused with a message when it is no link or is in
+    // the list already, else added as AddLinksAsRows does. True when a row was made.
+    bool AddLinkAsRow(const QString &Text);
+    // A row whose details could not be learned learns them again. False when the row is
+    // not such a row.
+    bool RetryDetails(const TVideoInfoPtr &Video);
+    // True for a row whose details could not be learned: it has nothing to download yet.
+    static bool DetailsFailedFor(const TVideoInfoPtr &Video);
+    static QString GettingDetailsText() { return QStringLiteral("Getting details..."); }
+
     // ---- operations (tasks: the adder outlives them; each holds the core busy while it runs)
 
     // Adds one video for Link; gives the reason when it could not, empty exactly when a row

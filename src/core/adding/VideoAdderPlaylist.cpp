@@ -330,9 +330,13 @@ bool TVideoAdder::ApplyDetails(const TVideoInfoPtr &Video, const TPlaylistEntry 
         UpdateItemTemplates(int(index));
     else
         FillRowEncodingTemplates(FCore, int(index));
-    // Known by the site's own key now, the row may turn out to be downloaded before.
-    if (!item.IsDone() && !item.DownloadedBefore.isValid())
+    if (!item.IsDone()) {
+        // "Getting details..." is over: the row says what a new row says.
+        if (item.View())
+            item.View()->UpdateState(QStringLiteral("Idle"));
+        // Known by the site's own key now, the row may turn out to be downloaded before.
         DownloadHistory::MarkRow(FCore, item);
+    }
     if (item.View())
         item.View()->ShowChoices();
     FetchPicture(Video);
@@ -352,7 +356,8 @@ void TVideoAdder::DetailsFailed(const TVideoInfoPtr &Video, const QString &Error
     TVideoItem &item = *FCore.Rows.At(index);
     if (item.View()) {
         item.View()->UpdateStateImg(siFailed);
-        item.View()->UpdateStateDetail(QStringLiteral("Unable to learn the video's formats"), ErrorMsg.trimmed());
+        // The reason in plain words on the row itself; the engine's own line in its tooltip.
+        item.View()->UpdateStateDetail(FailureReason::PlainWords(ErrorMsg), ErrorMsg.trimmed());
         item.View()->ShowChoices();
     }
 }

@@ -308,6 +308,9 @@ bool IsRunnable(const QString &path)
 
 QString TAppCore::GetEnginePath() const
 {
+    // The user's own engine program, when the settings name one, stands over our copies.
+    if (SettingsManager && !SettingsManager->Settings().EnginePath.trimmed().isEmpty())
+        return SettingsManager->Settings().EnginePath.trimmed();
     const bool youtubeDl = SettingsManager && SettingsManager->Settings().UseYoutubeDl;
     const QString chosen = youtubeDl ? YoutubeDlPath : YTDlpPath;
     const QString other = youtubeDl ? YTDlpPath : YoutubeDlPath;
@@ -321,6 +324,15 @@ bool TAppCore::IsEngineInstalled() const
 
 QString TAppCore::MissingEngineMessage() const
 {
+    if (SettingsManager && !SettingsManager->Settings().EnginePath.trimmed().isEmpty()) {
+        const QString own = SettingsManager->Settings().EnginePath.trimmed();
+        if (IsRunnable(own))
+            return QString();
+        return QStringLiteral("The download engine \"%1\" named in the settings is not there or cannot be run, so "
+                              "no video can be added or downloaded. Choose another one in the settings "
+                              "(Program page) or leave the field empty for the program's own.")
+            .arg(own);
+    }
     const bool youtubeDl = SettingsManager && SettingsManager->Settings().UseYoutubeDl;
     const QString chosenName = youtubeDl ? QStringLiteral("youtube-dl") : QStringLiteral("yt-dlp");
     const QString otherName = youtubeDl ? QStringLiteral("yt-dlp") : QStringLiteral("youtube-dl");

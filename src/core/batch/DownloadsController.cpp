@@ -372,7 +372,19 @@ void TDownloadsController::StopAll()
             ++running;
     if (FCore.IsBatchDownloadMode)
         FLauncher->SetStoppedCount(FLauncher->StoppedCount() + running);
+    // Rows still waiting for their turn never started: they say so no longer.
+    QList<TVideoItemPtr> waiting;
+    for (const TVideoItemPtr &item : FCore.Rows)
+        if (item->State() != tdsDownloading && FLauncher->IsWaiting(item.get()))
+            waiting.append(item);
     FLauncher->Stop();
+    for (const TVideoItemPtr &item : std::as_const(waiting)) {
+        if (!item->View())
+            continue;
+        item->View()->NormalState();
+        item->View()->UpdateState(QStringLiteral("Idle"));
+        DownloadHistory::MarkRow(FCore, *item);
+    }
     FCore.View()->UnlockUIAfterBatch();
     FCore.IsBatchDownloadMode = false;
     FCore.AddToLog(QStringLiteral("Batch download is stopped by user."), ltWarning);

@@ -74,6 +74,9 @@ QString KnownCause(const QString &t)
         || Has(t, QLatin1String("ffprobe and ffmpeg not found")) || Has(t, QLatin1String("ffmpeg could not be found"))
         || (Has(t, QLatin1String("Unable to start")) && Has(t, QLatin1String("ffmpeg"))))
         return QStringLiteral("FFmpeg is missing: it is needed to join or convert the streams.");
+    if (Has(t, QLatin1String("Unable to start")))
+        return QStringLiteral("The download engine is missing or cannot be run; choose it in the settings "
+                              "(Program page) or install it again.");
     if (Has(t, QLatin1String("Requested format is not available")) || Has(t, QLatin1String("requested format not available"))
         || Has(t, QLatin1String("format is not available")))
         return QStringLiteral("The chosen format is no longer offered by the site; choose another format.");

@@ -5,7 +5,9 @@
 #include "core/engine/WarmRun.h"
 #include "core/log/FileLogger.h"
 
+#include <QFileInfo>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 
@@ -455,7 +457,16 @@ void TProcessRunner::HandleError(QProcess::ProcessError Error)
     QProcess *child = qobject_cast<QProcess *>(sender());
     if (!child || child != FChild.get())
         return;
-    FErrorMsg = QStringLiteral("Unable to start \"%1\": %2").arg(FProgram, child->errorString());
+    // Plain words, not the system call's ("execvp: No such file or directory").
+    const QFileInfo program(FProgram);
+    QString why;
+    if (!program.exists())
+        why = QStringLiteral("No such file or directory");
+    else if (program.isDir() || !program.isExecutable())
+        why = QStringLiteral("the file may not be run (no permission to execute it)");
+    else
+        why = child->errorString().remove(QRegularExpression(QStringLiteral("^[a-z]+: ")));
+    FErrorMsg = QStringLiteral("Unable to start \"%1\": %2").arg(FProgram, why);
     FConsoleOutput.append(FErrorMsg);
     DetachProcess();
     // Never from inside Run: the caller finishes its own set-up before it hears the end.

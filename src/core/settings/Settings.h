@@ -70,6 +70,15 @@ struct TSettings
     bool UseOnlineCache = false;
     // Keep the list between runs: saved when the window closes, restored at the next start.
     bool RestoreSession = false;
+    // Links copied anywhere are offered in a bar of the window (never added unasked).
+    bool WatchClipboard = false;
+    // The engine program to run instead of the program's own copy (empty: its own).
+    QString EnginePath;
+    // Desktop notifications, each on its own: a batch's end, a failed download, new videos
+    // of a subscription.
+    bool NotifyBatchEnd = true;
+    bool NotifyFailure = true;
+    bool NotifySubscription = true;
     int EngineChannel = 0; // yt-dlp releases: 0 stable, 1 nightly
     bool KeepEngineVersion = false; // no automatic engine update
     // yt-dlp passes for a browser (--impersonate) for sites that let only browsers in; only

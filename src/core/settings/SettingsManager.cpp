@@ -183,6 +183,11 @@ void TSettingsManager::Load()
     s.SkinIndex = ReadInteger(ini, General, QStringLiteral("SkinIndex"), d.SkinIndex);
     s.UseOnlineCache = ReadBool(ini, General, QStringLiteral("UseOnlineCache"), d.UseOnlineCache);
     s.RestoreSession = ReadBool(ini, General, QStringLiteral("RestoreSession"), d.RestoreSession);
+    s.WatchClipboard = ReadBool(ini, General, QStringLiteral("WatchClipboard"), d.WatchClipboard);
+    s.EnginePath = ReadString(ini, General, QStringLiteral("EnginePath"), d.EnginePath);
+    s.NotifyBatchEnd = ReadBool(ini, General, QStringLiteral("NotifyBatchEnd"), d.NotifyBatchEnd);
+    s.NotifyFailure = ReadBool(ini, General, QStringLiteral("NotifyFailure"), d.NotifyFailure);
+    s.NotifySubscription = ReadBool(ini, General, QStringLiteral("NotifySubscription"), d.NotifySubscription);
     s.EngineChannel = ReadInteger(ini, General, QStringLiteral("EngineChannel"), d.EngineChannel);
     s.KeepEngineVersion = ReadBool(ini, General, QStringLiteral("KeepEngineVersion"), d.KeepEngineVersion);
     s.Impersonate = ReadBool(ini, General, QStringLiteral("Impersonate"), d.Impersonate);
@@ -281,6 +286,11 @@ void TSettingsManager::Save()
     ini.SetValue(General, QStringLiteral("PlaylistFolders"), BoolText(s.PlaylistFolders));
     ini.SetValue(General, QStringLiteral("SitePacing"), s.SitePacing);
     ini.SetValue(General, QStringLiteral("AutoRetries"), QString::number(s.AutoRetries));
+    ini.SetValue(General, QStringLiteral("WatchClipboard"), BoolText(s.WatchClipboard));
+    ini.SetValue(General, QStringLiteral("NotifyBatchEnd"), BoolText(s.NotifyBatchEnd));
+    ini.SetValue(General, QStringLiteral("NotifyFailure"), BoolText(s.NotifyFailure));
+    ini.SetValue(General, QStringLiteral("NotifySubscription"), BoolText(s.NotifySubscription));
+    ini.SetValue(General, QStringLiteral("EnginePath"), s.EnginePath);
     ini.SetValue(User, QStringLiteral("CookiesSource"), QString::number(s.CookiesSource));
     ini.SetValue(User, QStringLiteral("CookiesBrowser"), s.CookiesBrowser);
     ini.SetValue(User, QStringLiteral("CookiesBrowserProfile"), s.CookiesBrowserProfile);

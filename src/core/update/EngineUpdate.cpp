@@ -208,6 +208,7 @@ TTask<TEngineUpdate::TOutcome> TEngineUpdate::CheckEngine(TEngine Engine, bool A
 
     // Remote version.
     QString remoteTag;
+    bool answered = false;
     {
         TUpdateJsonDownloadThread thread(Engine.Source.LatestUrl);
         // Also when the task is dropped: the transfer ends at once instead of being waited for.
@@ -217,6 +218,7 @@ TTask<TEngineUpdate::TOutcome> TEngineUpdate::CheckEngine(TEngine Engine, bool A
             co_return TOutcome::Aborted;
         // A trailing line break of a plain version text is not part of the version.
         remoteTag = Engine.JsonSource ? thread.YTDlpVersion() : TUpdateJsonParser::TrimBlanks(thread.JsonStr());
+        answered = !thread.JsonStr().isEmpty();
     }
     // The runtime's tags carry a "v" that its own answer does not.
     const QString remoteVersion = Engine.Kind == TManagedEngine::JsRuntime && remoteTag.startsWith(QLatin1Char('v'))
@@ -225,8 +227,24 @@ TTask<TEngineUpdate::TOutcome> TEngineUpdate::CheckEngine(TEngine Engine, bool A
     FCore.AddToLog(QStringLiteral("Remote %1 version: ").arg(name) + remoteVersion, ltInfo);
 
     const bool missingIsFine = Engine.Kind == TManagedEngine::JsRuntime || !installed;
-    if (remoteVersion.isEmpty() || (localVersion.isEmpty() && !missingIsFine)) {
-        FCore.AddToLog(QStringLiteral("Version info extracted is invalid."), ltError);
+    // Each cause in its own words: offline is the common one.
+    if (remoteVersion.isEmpty() && !answered) {
+        FCore.AddToLog(QStringLiteral("The update server for %1 could not be reached; check the network connection "
+                                      "and try again later.")
+                           .arg(name),
+                       ltError);
+        co_return TOutcome::Failed;
+    }
+    if (remoteVersion.isEmpty()) {
+        FCore.AddToLog(QStringLiteral("The update server's answer names no %1 version; try again later.").arg(name),
+                       ltError);
+        co_return TOutcome::Failed;
+    }
+    if (localVersion.isEmpty() && !missingIsFine) {
+        FCore.AddToLog(QStringLiteral("The installed %1 does not tell its version; it may be damaged. Check engines "
+                                      "shows more.")
+                           .arg(name),
+                       ltError);
         co_return TOutcome::Failed;
     }
     if (remoteVersion == localVersion) {

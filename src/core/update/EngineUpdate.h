@@ -64,6 +64,8 @@ public:
     // The kept previous version of an engine file ("" when no backup exists).
     static QString BackupOf(const QString &EnginePath);
     static bool HasBackup(const QString &EnginePath);
+    // Whether a roll back of the engine has a kept previous version to put back.
+    static bool CanRollBack(const TAppCore &Core, TManagedEngine Kind);
 
     // Whether the settings give an engine an update address (latest release and download);
     // without one its update commands are off.

@@ -246,6 +246,14 @@ TTask<bool> TEngineUpdate::VerifyAndInstall(TEngine Engine, QString RemoteTag, Q
     co_return true;
 }
 
+bool TEngineUpdate::CanRollBack(const TAppCore &Core, TManagedEngine Kind)
+{
+    if (Core.AppDataFolder.isEmpty() || Kind == TManagedEngine::JsRuntime)
+        return false;
+    const QString file = Kind == TManagedEngine::YoutubeDl ? QStringLiteral("youtube-dl") : QStringLiteral("yt-dlp");
+    return QFileInfo(BackupOf(Core.AppDataFolder + QLatin1Char('/') + file)).isFile();
+}
+
 TTask<bool> TEngineUpdate::RollBack(TManagedEngine Kind)
 {
     const TAppCore::TBusy busy(FCore);

@@ -65,6 +65,8 @@ void TVideoRowState::UpdateStateImg(TStateImg state)
         return;
     StateImg = state;
     Changed();
+    if (state == siFailed)
+        Q_EMIT FModel.RowFailed(FItem.get());
 }
 
 bool TVideoRowState::SubtitleAllowed() const

@@ -143,6 +143,8 @@ Q_SIGNALS:
     void BlockInserted(int first, int last);
     // A row's picture is a different one now.
     void PictureChanged(const TVideoItem *item);
+    // A row turned to the failed state (a download or the learning of its details).
+    void RowFailed(const TVideoItem *item);
 
 private:
     // What the list says: rows were inserted, rows are about to go, a row changed.

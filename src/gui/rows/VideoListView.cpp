@@ -2,6 +2,7 @@
 
 #include "gui/rows/VideoRowDelegate.h"
 
+#include <QContextMenuEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -45,8 +46,46 @@ QList<int> TVideoListView::SelectedRows() const
     return rows;
 }
 
+void TVideoListView::RequestRowMenu()
+{
+    QModelIndex index = currentIndex();
+    if (!index.isValid() && model() && model()->rowCount() > 0)
+        index = model()->index(0, 0);
+    if (!index.isValid())
+        return;
+    scrollTo(index);
+    // Where a mouse would have asked: the middle of the row's title part.
+    const QRect rect = visualRect(index);
+    Q_EMIT customContextMenuRequested(QPoint(rect.left() + rect.width() / 3, rect.center().y()));
+}
+
+bool TVideoListView::viewportEvent(QEvent *event)
+{
+    // The menu key and Shift+F10 open the row menu at the current row, not at the mouse.
+    if (event->type() == QEvent::ContextMenu
+        && static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
+        RequestRowMenu();
+        event->accept();
+        return true;
+    }
+    return QListView::viewportEvent(event);
+}
+
+void TVideoListView::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    // A list reached by the keyboard has a row to act on at once.
+    if (!currentIndex().isValid() && model() && model()->rowCount() > 0)
+        selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
+}
+
 void TVideoListView::keyPressEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        RequestRowMenu();
+        event->accept();
+        return;
+    }
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
         switch (event->key()) {
         case Qt::Key_Delete:

@@ -12,6 +12,8 @@ public:
 
     // The rows selected now, in list order.
     QList<int> SelectedRows() const;
+    // The row menu of the current row, as the menu key and Shift+F10 ask for it.
+    void RequestRowMenu();
 
 Q_SIGNALS:
     void LinkDropped(const QString &text, const QPoint &globalPos);
@@ -20,6 +22,8 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;

@@ -18,6 +18,14 @@
 #include "gui/dialogs/MediaChoicesForm.h"
 #include "core/app/AppCore.h"
 #include "core/settings/SettingsManager.h"
+#include "core/adding/VideoAdder.h"
+#include "core/download/CommandLine.h"
+#include "gui/widgets/DesktopOpener.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -29,11 +37,16 @@ TVideoRowController::TVideoRowController(TVideoListModel &model, TVideoListView 
     FRowMenu = new QMenu(&view);
     FRowMenu->setObjectName(QStringLiteral("RowMenu"));
     connect(&view, &TVideoListView::DeleteRequested, this, &TVideoRowController::RemoveSelected);
-    connect(&view, &TVideoListView::DownloadRequested, this, &TVideoRowController::DownloadSelected);
+    connect(&view, &TVideoListView::DownloadRequested, this, &TVideoRowController::EnterPressed);
     connect(&view, &QWidget::customContextMenuRequested, this, &TVideoRowController::ShowRowMenu);
     connect(&view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        // A double click on the row (not on one of its buttons) opens its format choice.
-        if (index.isValid())
+        // A double click on the row (not on one of its buttons) opens a finished row's file,
+        // else the row's format choice.
+        if (!index.isValid())
+            return;
+        if (!FinishedFile(index.row()).isEmpty())
+            OpenFile(index.row());
+        else
             ChooseFormat(index.row());
     });
 }
@@ -83,8 +96,15 @@ void TVideoRowController::Button(int row, TVideoRowDelegate::TButton button)
 
 void TVideoRowController::Download(int row)
 {
-    if (FModel.ItemAt(row))
-        FDownloads.DownloadItem(row);
+    const TVideoItemPtr item = FModel.ItemPtrAt(row);
+    if (!item)
+        return;
+    // A row that knows nothing to download yet learns its details first.
+    if (TVideoAdder::DetailsFailedFor(item->Video()) && RetryDetails) {
+        RetryDetails(item);
+        return;
+    }
+    FDownloads.DownloadItem(row);
 }
 
 void TVideoRowController::Stop(int row)
@@ -168,8 +188,9 @@ void TVideoRowController::ShowRowMenu(const QPoint &pos)
     QAction *a = FRowMenu->addAction(selected > 1 ? QStringLiteral("&Download Selected") : QStringLiteral("&Download"),
                                      this, &TVideoRowController::DownloadSelected);
     a->setEnabled(state->Look == TRowLook::Normal || selected > 1);
-    a = FRowMenu->addAction(QStringLiteral("&Stop"), this, [this, rowOf] { Stop(rowOf()); });
-    a->setEnabled(state->Look == TRowLook::Downloading);
+    a = FRowMenu->addAction(selected > 1 ? QStringLiteral("&Stop Selected") : QStringLiteral("&Stop"), this,
+                            &TVideoRowController::StopSelected);
+    a->setEnabled(state->Look == TRowLook::Downloading || selected > 1);
     // Pause, Resume, Stop and discard and Retry take every selected row they fit.
     const QList<TVideoItemPtr> rows = SelectedItems();
     auto any = [&rows](auto test) { return std::any_of(rows.cbegin(), rows.cend(), test); };
@@ -194,6 +215,21 @@ void TVideoRowController::ShowRowMenu(const QPoint &pos)
     });
     a->setEnabled(any([](const TVideoItemPtr &r) { return !r->IsDone() && (r->State() == tdsDownloading || r->IsPaused()
                                                                             || r->IsFailed() || !r->PartFolder().isEmpty()); }));
+    const bool finished = !FinishedFile(index.row()).isEmpty();
+    if (finished) {
+        FRowMenu->addSeparator();
+        a = FRowMenu->addAction(QStringLiteral("&Open file"), this, [this, rowOf] { OpenFile(rowOf()); });
+        a->setObjectName(QStringLiteral("OpenFileAction"));
+        a = FRowMenu->addAction(QStringLiteral("Show in &folder"), this, [this, rowOf] { ShowInFolder(rowOf()); });
+        a->setObjectName(QStringLiteral("ShowInFolderAction"));
+        a = FRowMenu->addAction(QStringLiteral("&Play"), this, [this, rowOf] { OpenFile(rowOf()); });
+        a->setObjectName(QStringLiteral("PlayAction"));
+    }
+    if (TVideoAdder::DetailsFailedFor(item->Video()) && RetryDetails) {
+        FRowMenu->addSeparator();
+        a = FRowMenu->addAction(QStringLiteral("Re&try"), this, [this, item] { RetryDetails(item); });
+        a->setObjectName(QStringLiteral("RetryDetailsAction"));
+    }
     FRowMenu->addSeparator();
     a = FRowMenu->addAction(QStringLiteral("&Format..."), this, [this, rowOf] { ChooseFormat(rowOf()); });
     a->setEnabled(state->ChoicesEnabled);
@@ -204,10 +240,9 @@ void TVideoRowController::ShowRowMenu(const QPoint &pos)
     a = FRowMenu->addAction(QStringLiteral("Range and &Audio..."), this, [this, rowOf] { ChooseMedia(rowOf()); });
     a->setEnabled(state->ChoicesEnabled);
     FRowMenu->addSeparator();
-    FRowMenu->addAction(QStringLiteral("Copy &Link"), this, [item] {
-        if (item->Video())
-            QGuiApplication::clipboard()->setText(item->Video()->Url);
-    });
+    FRowMenu->addAction(selected > 1 ? QStringLiteral("Copy &Links") : QStringLiteral("Copy &Link"), this,
+                        &TVideoRowController::CopySelectedLinks);
+    FRowMenu->addAction(QStringLiteral("Open Fol&der"), this, &TVideoRowController::OpenSelectedFolders);
     FRowMenu->addSeparator();
     a = FRowMenu->addAction(selected > 1 ? QStringLiteral("&Remove Selected") : QStringLiteral("&Remove"), this,
                             &TVideoRowController::RemoveSelected);
@@ -227,9 +262,9 @@ void TVideoRowController::ChooseFormat(int row)
     const TVideoRowState *state = FModel.StateAt(row);
     if (!item || !FFormatDialog || !state || !state->ChoicesEnabled)
         return;
-    FFormatDialog->SetOnSelectedFormatChanged([this, weak = std::weak_ptr<TVideoItem>(item)](int index) {
+    FFormatDialog->SetOnSelectedFormatChanged([this, weak = std::weak_ptr<TVideoItem>(item), all = RowsToActOn(row)](int index) {
         if (const TVideoItemPtr chosen = weak.lock())
-            FormatChosen(*chosen, index);
+            FormatChosenForAll(all, *chosen, index);
     });
     FFormatDialog->PopulateList(item->InterfaceFormats, item->SelectedFormatIndex);
     FFormatDialog->ShowOverMain();
@@ -247,7 +282,7 @@ void TVideoRowController::ChooseSubtitle(int row)
     const TVideoRowState *state = FModel.StateAt(row);
     if (!item || !FSubtitleDialog || !state || !state->SubtitleEnabled)
         return;
-    FSubtitleDialog->SetOnSelectedSubtitleChanged([this, weak = std::weak_ptr<TVideoItem>(item)](int index) {
+    FSubtitleDialog->SetOnSelectedSubtitleChanged([this, weak = std::weak_ptr<TVideoItem>(item), all = RowsToActOn(row)](int index) {
         const TVideoItemPtr chosen = weak.lock();
         if (!chosen)
             return;
@@ -261,7 +296,7 @@ void TVideoRowController::ChooseSubtitle(int row)
             if (index < 0)
                 return;
         }
-        SubtitleChosen(*chosen, index);
+        SubtitleChosenForAll(all, *chosen, index);
     });
     const TSubtitleList none;
     FSubtitleDialog->PopulateList(item->Subtitles, item->SelectedSubtitleIndex,
@@ -281,9 +316,9 @@ void TVideoRowController::ChooseEncoding(int row)
     const TVideoRowState *state = FModel.StateAt(row);
     if (!item || !FEncodingDialog || !state || !state->ChoicesEnabled)
         return;
-    FEncodingDialog->SetOnSelectedTemplateChanged([this, weak = std::weak_ptr<TVideoItem>(item)](int index) {
+    FEncodingDialog->SetOnSelectedTemplateChanged([this, weak = std::weak_ptr<TVideoItem>(item), all = RowsToActOn(row)](int index) {
         if (const TVideoItemPtr chosen = weak.lock())
-            EncodingChosen(*chosen, index);
+            EncodingChosenForAll(all, *chosen, index);
     });
     FEncodingDialog->PopulateList(item->EncodingTemplates, item->SelectedEncodingIndex);
     FEncodingDialog->ShowOverMain();
@@ -326,15 +361,17 @@ void TVideoRowController::ChooseMedia(int row)
     form.ShowChoices(*item->Video(), core.KnownLangCodes, {settings.PreferedSubLang});
     if (form.exec() != QDialog::Accepted || !item->Video())
         return;
-    // The row may have moved or gone while the dialog was up.
-    const int now = FModel.RowOf(item.get());
-    if (now < 0)
-        return;
-    if (item->Video()->Media == form.Choices())
-        return;
-    item->Video()->Media = form.Choices();
-    FDownloads.ChoiceChanged(now);
-    FModel.MarkDirty(item.get());
+    // Every selected row takes the range and audio chosen; rows may have moved or gone
+    // while the dialog was up.
+    const auto choices = form.Choices();
+    ActOnRows(RowsToActOn(row), [this, &choices](TVideoItem &each, int now) {
+        const TVideoRowState *state = FModel.StateAt(now);
+        if (!each.Video() || (state && !state->ChoicesEnabled) || each.Video()->Media == choices)
+            return;
+        each.Video()->Media = choices;
+        FDownloads.ChoiceChanged(now);
+        FModel.MarkDirty(&each);
+    });
     FModel.FlushChanges();
 }
 
@@ -346,4 +383,161 @@ void TVideoRowController::EncodingChosen(TVideoItem &item, int index)
     FDownloads.UpdateSelectedEncoding(row, index);
     FModel.MarkDirty(&item);
     FModel.FlushChanges();
+}
+
+// ---------------------------------------------------------------- many rows at once
+
+QList<TVideoItemPtr> TVideoRowController::RowsToActOn(int row) const
+{
+    QList<TVideoItemPtr> items;
+    const QList<int> selected = FView.SelectedRows();
+    if (row < 0 || selected.contains(row)) {
+        for (int r : selected)
+            if (TVideoItemPtr item = FModel.ItemPtrAt(r))
+                items.append(std::move(item));
+    } else if (TVideoItemPtr item = FModel.ItemPtrAt(row)) {
+        items.append(std::move(item));
+    }
+    return items;
+}
+
+void TVideoRowController::ActOnRows(const QList<TVideoItemPtr> &items,
+                                    const std::function<void(TVideoItem &item, int row)> &Act)
+{
+    for (const TVideoItemPtr &item : items)
+        if (const int now = item ? FModel.RowOf(item.get()) : -1; now >= 0)
+            Act(*item, now);
+}
+
+void TVideoRowController::FormatChosenForAll(const QList<TVideoItemPtr> &items, const TVideoItem &chosenFor, int index)
+{
+    if (index < 0 || index >= chosenFor.InterfaceFormats.size())
+        return;
+    // Rows offer their own lists: the same format is the one of the same name.
+    const QString wanted = chosenFor.InterfaceFormats.at(index)->Text();
+    const TVideoItemPtr self = FModel.ItemPtrAt(FModel.RowOf(&chosenFor));
+    ActOnRows(items.contains(self) ? items : QList<TVideoItemPtr>{self}, [this, &wanted](TVideoItem &item, int row) {
+        const TVideoRowState *state = FModel.StateAt(row);
+        if (state && !state->ChoicesEnabled)
+            return;
+        for (int i = 0; i < item.InterfaceFormats.size(); ++i)
+            if (item.InterfaceFormats.at(i)->Text() == wanted) {
+                FormatChosen(item, i);
+                return;
+            }
+    });
+}
+
+void TVideoRowController::SubtitleChosenForAll(const QList<TVideoItemPtr> &items, const TVideoItem &chosenFor,
+                                               int index)
+{
+    if (index < 0 || index >= chosenFor.Subtitles.size())
+        return;
+    const TSubtitleItem wanted = chosenFor.Subtitles.at(index);
+    const TVideoItemPtr self = FModel.ItemPtrAt(FModel.RowOf(&chosenFor));
+    ActOnRows(items.contains(self) ? items : QList<TVideoItemPtr>{self}, [this, &wanted](TVideoItem &item, int row) {
+        const TVideoRowState *state = FModel.StateAt(row);
+        if (state && !state->SubtitleEnabled)
+            return;
+        for (int i = 0; i < item.Subtitles.size(); ++i)
+            if (item.Subtitles.at(i).Code == wanted.Code && item.Subtitles.at(i).Automatic == wanted.Automatic) {
+                SubtitleChosen(item, i);
+                return;
+            }
+    });
+}
+
+void TVideoRowController::EncodingChosenForAll(const QList<TVideoItemPtr> &items, const TVideoItem &chosenFor,
+                                               int index)
+{
+    if (index < 0 || index >= chosenFor.EncodingTemplates.size())
+        return;
+    const TEncodingTemplate wanted = chosenFor.EncodingTemplates.at(index);
+    const TVideoItemPtr self = FModel.ItemPtrAt(FModel.RowOf(&chosenFor));
+    ActOnRows(items.contains(self) ? items : QList<TVideoItemPtr>{self}, [this, &wanted](TVideoItem &item, int row) {
+        const TVideoRowState *state = FModel.StateAt(row);
+        if (state && !state->ChoicesEnabled)
+            return;
+        for (int i = 0; i < item.EncodingTemplates.size(); ++i)
+            if (item.EncodingTemplates.at(i).Id == wanted.Id && item.EncodingTemplates.at(i).Title == wanted.Title) {
+                EncodingChosen(item, i);
+                return;
+            }
+    });
+}
+
+void TVideoRowController::StopSelected()
+{
+    QList<TVideoItemPtr> running;
+    for (const TVideoItemPtr &item : RowsToActOn(-1))
+        if (const TVideoRowState *state = FModel.StateOf(item.get()); state && state->Look != TRowLook::Normal)
+            running.append(item);
+    if (running.isEmpty())
+        return;
+    const QString question = running.size() == 1
+                                 ? QStringLiteral("Are you sure you want to stop this download?")
+                                 : QStringLiteral("Are you sure you want to stop these %1 downloads?").arg(running.size());
+    if (!TMessageBoxes::Confirm(DialogParent(), question))
+        return;
+    ActOnRows(running, [this](TVideoItem &, int row) { FDownloads.StopItem(row); });
+}
+
+void TVideoRowController::CopySelectedLinks()
+{
+    QStringList links;
+    for (const TVideoItemPtr &item : RowsToActOn(-1))
+        if (item->Video() && !item->Video()->Url.isEmpty())
+            links.append(item->Video()->Url);
+    if (!links.isEmpty())
+        QGuiApplication::clipboard()->setText(links.join(QLatin1Char('\n')));
+}
+
+QString TVideoRowController::FinishedFile(int row) const
+{
+    const TVideoItem *item = FModel.ItemAt(row);
+    if (!item || !item->IsDone() || !item->CommandLine())
+        return QString();
+    const QString path = item->CommandLine()->FinalOutputFilePath();
+    return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
+}
+
+void TVideoRowController::OpenFile(int row)
+{
+    const QString path = FinishedFile(row);
+    if (!path.isEmpty())
+        TDesktopOpener::Open(QUrl::fromLocalFile(path));
+}
+
+void TVideoRowController::ShowInFolder(int row)
+{
+    const QString path = FinishedFile(row);
+    if (!path.isEmpty())
+        TDesktopOpener::ShowInFolder(path);
+}
+
+void TVideoRowController::OpenSelectedFolders()
+{
+    QSet<QString> opened;
+    for (const TVideoItemPtr &item : RowsToActOn(-1)) {
+        const int row = FModel.RowOf(item.get());
+        const QString file = FinishedFile(row);
+        const QString folder = !file.isEmpty() ? QFileInfo(file).absolutePath() : (OutputFolder ? OutputFolder() : QString());
+        if (folder.isEmpty() || opened.contains(folder) || !QFileInfo(folder).isDir())
+            continue;
+        opened.insert(folder);
+        TDesktopOpener::Open(QUrl::fromLocalFile(folder));
+    }
+}
+
+void TVideoRowController::EnterPressed()
+{
+    const QModelIndex current = FView.currentIndex();
+    const QList<int> selected = FView.SelectedRows();
+    // One finished row: Enter opens it, as a double click does.
+    if (current.isValid() && (selected.isEmpty() || selected == QList<int>{current.row()})
+        && !FinishedFile(current.row()).isEmpty()) {
+        OpenFile(current.row());
+        return;
+    }
+    DownloadSelected();
 }

@@ -42,6 +42,31 @@ public:
     // The selected rows: removed after one question (running ones stay), or downloaded.
     void RemoveSelected();
     void DownloadSelected();
+    // Every selected row that is running stops, after one question.
+    void StopSelected();
+    // The links of the selected rows, one a line.
+    void CopySelectedLinks();
+    // The folders of the selected rows' files (the output folder for rows not downloaded).
+    void OpenSelectedFolders();
+    // Enter on the list: the finished current row opens its file, else the selection downloads.
+    void EnterPressed();
+
+    // The rows a row command acts on: the selected rows in list order, or the row at
+    // `row` alone when it is not among them. Commands hold items, not places, since rows
+    // move and go while a question or a dialog is up.
+    QList<TVideoItemPtr> RowsToActOn(int row) const;
+    // Runs Act for each of those rows that is still in the list, with its place now.
+    void ActOnRows(const QList<TVideoItemPtr> &items, const std::function<void(TVideoItem &item, int row)> &Act);
+
+    // A finished row's file (empty when there is none on disk any more).
+    QString FinishedFile(int row) const;
+    // The finished row's file in the desktop's viewer or player; its folder.
+    void OpenFile(int row);
+    void ShowInFolder(int row);
+    // The output folder of rows that have no file of their own.
+    std::function<QString()> OutputFolder;
+    // A row whose details could not be learned tries again (set by the window).
+    std::function<void(const TVideoItemPtr &item)> RetryDetails;
     // The row menu at a point of the list's viewport.
     void ShowRowMenu(const QPoint &pos);
     QMenu *RowMenu() const { return FRowMenu; }
@@ -58,6 +83,10 @@ private:
     QWidget *DialogParent() const;
     // The rows selected now, in list order.
     QList<TVideoItemPtr> SelectedItems() const;
+    // The other rows take the choice made for one of them, where they offer it.
+    void FormatChosenForAll(const QList<TVideoItemPtr> &items, const TVideoItem &chosenFor, int index);
+    void SubtitleChosenForAll(const QList<TVideoItemPtr> &items, const TVideoItem &chosenFor, int index);
+    void EncodingChosenForAll(const QList<TVideoItemPtr> &items, const TVideoItem &chosenFor, int index);
     TVideoListModel &FModel;
     TVideoListView &FView;
     TDownloadsController &FDownloads;

@@ -84,6 +84,7 @@ TSettingsForm::TSettingsForm(TAppCore &Core, QWidget *parent)
     PageControl->addTab(Scrollable(CreateDownloadsPage()), QStringLiteral("Downloads"));
     PageControl->addTab(Scrollable(CreateAccountPage()), QStringLiteral("Account"));
     PageControl->addTab(Scrollable(MediaSettings->FilesPage), QStringLiteral("Files"));
+    PageControl->addTab(Scrollable(CreateProgramPage()), QStringLiteral("Program"));
     PageControl->setCurrentIndex(0);
 
     ResetBtn = new QPushButton(QStringLiteral("Reset"), this);
@@ -437,6 +438,11 @@ void TSettingsForm::ShowSettings()
     UseOnlineCacheBtn->setToolTip(cacheConfigured ? QString()
                                                   : QStringLiteral("No video info cache address is configured"));
     RestoreSessionBtn->setChecked(s.RestoreSession);
+    WatchClipboardBtn->setChecked(s.WatchClipboard);
+    EnginePathEdit->setText(s.EnginePath);
+    NotifyBatchEndBtn->setChecked(s.NotifyBatchEnd);
+    NotifyFailureBtn->setChecked(s.NotifyFailure);
+    NotifySubscriptionBtn->setChecked(s.NotifySubscription);
     // The program's update check asks the maker's site; without its address it is off.
     const bool siteConfigured = !s.Services.MakerSiteUrl.trimmed().isEmpty();
     CheckUpdateBtn->setEnabled(siteConfigured);
@@ -522,6 +528,11 @@ void TSettingsForm::SaveBtnClick()
     s.SkinIndex = SkinList->currentIndex();
     s.UseOnlineCache = UseOnlineCacheBtn->isChecked();
     s.RestoreSession = RestoreSessionBtn->isChecked();
+    s.WatchClipboard = WatchClipboardBtn->isChecked();
+    s.EnginePath = EnginePathEdit->text().trimmed();
+    s.NotifyBatchEnd = NotifyBatchEndBtn->isChecked();
+    s.NotifyFailure = NotifyFailureBtn->isChecked();
+    s.NotifySubscription = NotifySubscriptionBtn->isChecked();
     s.EngineChannel = EngineChannelList->currentIndex() == 1 ? 1 : 0;
     s.KeepEngineVersion = KeepEngineVersionBtn->isChecked();
     s.Impersonate = ImpersonateBtn->isChecked();

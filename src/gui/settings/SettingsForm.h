@@ -58,6 +58,12 @@ public:
     QCheckBox *CheckUpdateBtn = nullptr;
     QCheckBox *CheckBackendBtn = nullptr;
     QCheckBox *RestoreSessionBtn = nullptr;
+    QCheckBox *WatchClipboardBtn = nullptr;
+    QLineEdit *EnginePathEdit = nullptr;
+    QToolButton *EnginePathBrowseBtn = nullptr;
+    QCheckBox *NotifyBatchEndBtn = nullptr;
+    QCheckBox *NotifyFailureBtn = nullptr;
+    QCheckBox *NotifySubscriptionBtn = nullptr;
     QPushButton *AsscBtn = nullptr;
     QComboBox *SkinList = nullptr;
     QComboBox *EngineChannelList = nullptr;
@@ -104,6 +110,8 @@ protected:
 private:
     QWidget *CreateGeneralPage();
     QWidget *CreateFormatPage();
+    // The engine program, the clipboard and the desktop notices.
+    QWidget *CreateProgramPage();
     QWidget *CreateDownloadsPage();
     QWidget *CreateAccountPage();
     void BrowseOutputFolder();

@@ -348,6 +348,8 @@ TTask<void> TSubscriptionsForm::RunCheck()
     FSync->Problem = [this](const QString &line) { AddLine(QStringLiteral("Problem: ") + line); };
     const QList<TSubscription> list = TSubscriptionStore(*FCore.History).List();
     const TSyncCounts counts = co_await FSync->Run(list);
+    if (CheckDownloaded && counts.Success > 0)
+        CheckDownloaded(counts.Success);
     AddLine(QStringLiteral("Downloaded %1, failed %2, skipped %3.")
                 .arg(counts.Success)
                 .arg(counts.Failed)

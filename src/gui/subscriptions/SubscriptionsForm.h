@@ -32,6 +32,8 @@ public:
 
     // The history changed (a check downloaded something).
     std::function<void()> HistoryChanged;
+    // A check ended having downloaded this many new videos (the window's notice).
+    std::function<void(int Downloaded)> CheckDownloaded;
 
     void Reload();
     // Starts a check unless one runs; its lines appear below the list.

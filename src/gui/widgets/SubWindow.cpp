@@ -1,5 +1,7 @@
 #include "gui/widgets/SubWindow.h"
 
+#include "gui/widgets/ScreenFit.h"
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScreen>
@@ -18,6 +20,8 @@ void TSubWindow::ShowOverMain()
 
 void TSubWindow::showEvent(QShowEvent *event)
 {
+    // Designed for a 1x screen: at a larger scale it may not fit whole.
+    TScreenFit::FitOnScreen(*this);
     if (FMainWindow) {
         if (windowHandle() && FMainWindow->windowHandle())
             windowHandle()->setTransientParent(FMainWindow->windowHandle());

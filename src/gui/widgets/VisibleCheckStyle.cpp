@@ -10,6 +10,17 @@ TVisibleCheckStyle::TVisibleCheckStyle() : QProxyStyle(QStyleFactory::create(QSt
 void TVisibleCheckStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                                        const QWidget *widget) const
 {
+    if (element == PE_FrameFocusRect) {
+        // Fusion's focus frame of an item is all but invisible in both looks: a keyboard
+        // user must see which entry Space would tick.
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(QPen(option->palette.color(QPalette::Highlight), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(1, 1, -1, -1));
+        painter->restore();
+        return;
+    }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     if (element != PE_IndicatorItemViewItemCheck)
         return;

@@ -4,7 +4,8 @@
 class QAbstractItemView;
 
 // Fusion draws the empty check box of a list's item nearly black on black in the dark look:
-// the boxes get an outline in the text colour, which shows in both looks.
+// the boxes get an outline in the text colour, which shows in both looks. The focus frame
+// of the current item is drawn plainly in the highlight colour.
 class TVisibleCheckStyle : public QProxyStyle
 {
 public:

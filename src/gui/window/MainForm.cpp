@@ -1,5 +1,6 @@
 #include "gui/window/MainForm.h"
 #include "core/project/ListStore.h"
+#include "gui/widgets/ScreenFit.h"
 #include "gui/history/HistoryForm.h"
 #include "gui/subscriptions/SubscriptionsForm.h"
 #include "core/app/KeepAwake.h"
@@ -59,6 +60,7 @@
 #include <QElapsedTimer>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -136,11 +138,14 @@ TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore
             SubscribeListed(FPlaylistLink, entries);
         return true;
     };
+    CreateClipboardBar(central, layout);
+    CreateSearchBar(central, layout);
     CreateVideoList(central, layout);
     // Rows keep no picture bytes while their list is kept: the store has them.
     FRowModel->StoredPicture = [this](const TVideoItem *item) {
         return FKeptList ? FKeptList->Picture(item) : QByteArray();
     };
+    WireReach();
     // A project keeps the picture the row shows, in its own encoding.
     FOps->Project->RowPicture = [this](int index) { return FRowModel->PictureData(index); };
     // The same for an export's writer: where the picture is, gathered here, read there.
@@ -250,12 +255,14 @@ void TMainForm::RestorePlacement()
                      ini.value(QStringLiteral("Width"), 0).toInt(), ini.value(QStringLiteral("Height"), 0).toInt());
     const bool maximized = ini.value(QStringLiteral("Maximized"), false).toBool();
     ini.endGroup();
-    // Only a place that is still on one of the screens is taken over.
-    bool onScreen = false;
+    // Only a place that is still on one of the screens is taken over, and only as much of
+    // it as that screen holds now (a size saved at 1x is larger than a 2x screen).
+    QRect area;
     for (QScreen *screen : QGuiApplication::screens())
-        onScreen = onScreen || screen->availableGeometry().intersects(rect);
-    if (rect.width() >= 300 && rect.height() >= 200 && onScreen)
-        setGeometry(rect);
+        if (area.isNull() && screen->availableGeometry().intersects(rect))
+            area = screen->availableGeometry();
+    if (rect.width() >= 300 && rect.height() >= 200 && !area.isNull())
+        setGeometry(TScreenFit::Fit(rect, area));
     if (maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
 }
@@ -289,11 +296,12 @@ void TMainForm::showEvent(QShowEvent *event)
     StartJob(FCore->ClearOldLogs());
     StartJob(FCore->ClearOldBackendOutputs());
     FStatusPanel0->setText(FCore->VersionText());
+    UpdateRollBackAction();
     // Engine runs need yt-dlp's version (which options it takes); ask it in the background.
     FCore->StartEngineProbe();
-    // A chosen engine that is not installed is told at once (the core has logged it).
+    // A chosen engine that is not installed is told at once, in the window (and the log).
     if (!FCore->MissingEngineMessage().isEmpty())
-        ShowLogWindow();
+        statusBar()->showMessage(FCore->MissingEngineMessage());
     // A history found damaged was replaced at start: said once, in plain words.
     if (FCore->History && !FCore->History->Damage().isEmpty()) {
         const QString damage = FCore->History->Damage();
@@ -519,6 +527,9 @@ void TMainForm::UpdateActiveDownloadsStatus()
 
 void TMainForm::SecondStartParams(const QStringList &args)
 {
+    // Links are added without waiting for anything; the rest may name a project.
+    if (AddHandedLinks(args) == args.size())
+        return;
     // A hand-over that arrives while another operation waits is taken when it is done.
     if (ProgressOrWaitBusy()) {
         QTimer::singleShot(200, this, [this, args] { SecondStartParams(args); });

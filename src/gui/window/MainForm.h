@@ -12,6 +12,9 @@
 #include <memory>
 
 class QLabel;
+class QLineEdit;
+class QKeyEvent;
+class QMessageBox;
 class QMenu;
 class QAction;
 class QSystemTrayIcon;
@@ -20,6 +23,7 @@ class QToolButton;
 class QVBoxLayout;
 class TAppCore;
 class TKeepAwake;
+class TClipboardBar;
 class TAboutForm;
 class TBatchAddForm;
 class TEncodingSelectionForm;
@@ -144,6 +148,17 @@ public:
     TTask<void> ChoicesAfterDetails(TVideoItemPtr item, std::function<void()> then);
     // A second start handed over its parameters.
     void SecondStartParams(const QStringList &args);
+    // The links among parameters (a web link, "morvane://add?url=...") become rows at once;
+    // gives the number of parameters that were links.
+    int AddHandedLinks(const QStringList &args);
+    // The clipboard changed: its new links are offered in the bar (the setting allowing).
+    void ClipboardChanged();
+    // Ctrl+F: the search box over the list; rows whose title or link lack its text hide.
+    void ShowSearch();
+    void ApplySearch();
+    // Escape and Down in the search box; true when the key was taken.
+    bool SearchKey(QKeyEvent *event);
+    QLineEdit *SearchEdit = nullptr;
     // The open dialog of "Import": the chosen project file, empty when cancelled.
     // Replaceable, so the command can be driven without a file dialog.
     std::function<QString()> AskProjectFileToImport;
@@ -180,6 +195,8 @@ public:
 
     // The text of the last desktop notice (a batch's end); the tray shows it when there is one.
     QString LastNotice() const { return FLastNotice; }
+    // New videos of a subscription came with a check: a notice, the setting allowing.
+    void NotifySubscriptionEntries(const QString &name, int count);
     // The tray icon's text while a batch runs.
     QString TrayText() const { return FTrayText; }
 
@@ -199,6 +216,7 @@ public:
     QToolButton *DonateBtn = nullptr;
     QToolButton *OpenOutputFolderBtn = nullptr;
     TVideoListView *VideoList = nullptr;
+    TClipboardBar *ClipboardBar = nullptr;
     QMenu *LinksMenu = nullptr;
     QMenu *EditMenu = nullptr;
     QMenu *HelpMenu = nullptr;
@@ -224,10 +242,22 @@ private:
     void CreateMenus();
     void CreateToolBar(QWidget *parent, QVBoxLayout *layout);
     void CreateVideoList(QWidget *parent, QVBoxLayout *layout);
+    void CreateClipboardBar(QWidget *parent, QVBoxLayout *layout);
+    void CreateSearchBar(QWidget *parent, QVBoxLayout *layout);
+    QWidget *FSearchBar = nullptr;
+    // Signals of the list for the search and the notices, once the list is made.
+    void WireReach();
     // Where a new row's picture comes from, as the settings say now.
     void DecorateRow(TVideoRowState &row);
     void UpdateTray();
-    void Notify(const QString &title, const QString &text);
+    // "Roll back" is on only when a previous version of the engine is kept.
+    void UpdateRollBackAction();
+    // The status bar's note of the last batch goes when a new batch starts or one is stopped.
+    void ClearBatchSummary();
+    // allowed: the user's switch for this kind of notice (the text is kept either way).
+    void Notify(const QString &title, const QString &text, bool allowed = true);
+    void RowFailed(const TVideoItem *item);
+    QList<std::weak_ptr<TVideoItem>> FFailedRows;
     void RestorePlacement();
     void SavePlacement();
     QString PlacementFile() const;
@@ -285,6 +315,7 @@ private:
     QElapsedTimer FShutDownClock;
     bool FListFlushed = false;
     QString FLastNotice;
+    QPointer<QMessageBox> FStopQuestion;
     QString FTrayText;
     // The objects whose tasks the window's jobs run.
     std::unique_ptr<TProgramUpdate> FProgramUpdate;

@@ -2,7 +2,14 @@
 // runs, and the tray that shows it.
 #include "gui/window/MainForm.h"
 
+#include <QMessageBox>
+#include <QStatusBar>
+
 #include "gui/window/MessageBoxes.h"
+#include "gui/widgets/DesktopNotifier.h"
+#include "gui/rows/VideoListModel.h"
+#include "core/rows/VideoItem.h"
+#include "core/video/VideoInfo.h"
 #include "core/app/AppCore.h"
 #include "core/batch/DownloadsController.h"
 #include "core/update/EngineUpdate.h"
@@ -26,16 +33,19 @@ void TMainForm::LockUIForBatch()
     UpdateEngineAction->setEnabled(false);
     RollBackEngineAction->setEnabled(false);
     FLastNotice.clear();
+    ClearBatchSummary();
     UpdateTray();
 }
 
 void TMainForm::UnlockUIAfterBatch()
 {
+    if (FStopQuestion)
+        FStopQuestion->done(QMessageBox::No);
     DownloadAllBtn->show();
     StopAllBtn->hide();
     ClearListAction->setEnabled(true);
     UpdateEngineAction->setEnabled(!FCore->SettingsManager || TEngineUpdate::HasAnySource(FCore->SettingsManager->Settings()));
-    RollBackEngineAction->setEnabled(true);
+    UpdateRollBackAction();
     const TBatchModeLaunchManager &launcher = FOps->Downloads->BatchModeLaunchManager();
     // A batch that ended by itself is announced; Stop All was the user's own doing.
     if (launcher.IsFinished()) {
@@ -45,7 +55,8 @@ void TMainForm::UnlockUIAfterBatch()
             parts << QStringLiteral("%1 skipped").arg(launcher.SkippedCount());
         if (launcher.StoppedCount() > 0)
             parts << QStringLiteral("%1 stopped").arg(launcher.StoppedCount());
-        Notify(QStringLiteral("Downloads finished"), parts.join(QStringLiteral(", ")));
+        Notify(QStringLiteral("Downloads finished"), parts.join(QStringLiteral(", ")),
+               !FCore->SettingsManager || FCore->SettingsManager->Settings().NotifyBatchEnd);
     }
     FTrayText.clear();
     if (TrayIcon) {
@@ -71,9 +82,11 @@ void TMainForm::UpdateTray()
     }
 }
 
-void TMainForm::Notify(const QString &title, const QString &text)
+void TMainForm::Notify(const QString &title, const QString &text, bool allowed)
 {
     FLastNotice = title + QStringLiteral(": ") + text;
+    if (!allowed)
+        return;
     if (TrayIcon && QSystemTrayIcon::supportsMessages()) {
         TrayIcon->show();
         TrayIcon->showMessage(title, text, windowIcon(), 10000);
@@ -82,10 +95,52 @@ void TMainForm::Notify(const QString &title, const QString &text)
             if (TrayIcon && !FCore->IsBatchDownloadMode)
                 TrayIcon->hide();
         });
+    } else if (TDesktopNotifier::Available()) {
+        // No tray, but the desktop's notification service.
+        TDesktopNotifier::Notify(title, text);
     } else {
-        // Without a tray the task bar entry asks for attention.
+        // Without either the task bar entry asks for attention.
         QApplication::alert(this);
     }
+}
+
+void TMainForm::NotifySubscriptionEntries(const QString &name, int count)
+{
+    if (count <= 0)
+        return;
+    Notify(QStringLiteral("New videos"),
+           count == 1 ? QStringLiteral("1 new video of %1").arg(name) : QStringLiteral("%1 new videos of %2").arg(count).arg(name),
+           !FCore->SettingsManager || FCore->SettingsManager->Settings().NotifySubscription);
+}
+
+void TMainForm::RowFailed(const TVideoItem *item)
+{
+    // Found in the core's list: a row may not have entered the view's model yet.
+    const int row = FCore->Rows.IndexOf(item);
+    if (row < 0)
+        return;
+    FFailedRows.append(FCore->Rows.At(row));
+    if (FFailedRows.size() > 1)
+        return;
+    // Several failures close together make one notice; by then a row's words also tell
+    // a stop by the user (no failure) from a failure.
+    QTimer::singleShot(1500, this, [this] {
+        QStringList titles;
+        for (const std::weak_ptr<TVideoItem> &weak : std::exchange(FFailedRows, {})) {
+            const TVideoItemPtr failed = weak.lock();
+            const TVideoRowState *state = failed && FCore->Rows.IndexOf(failed.get()) >= 0 ? FRowModel->StateOf(failed.get()) : nullptr;
+            if (state && state->StateImg == siFailed && state->StateText != QLatin1String("Stopped by user"))
+                titles.append(failed->Video() ? failed->Video()->Title : QString());
+        }
+        if (titles.isEmpty())
+            return;
+        const QString title =
+            titles.size() == 1 ? QStringLiteral("Download failed") : QStringLiteral("%1 downloads failed").arg(titles.size());
+        QString text = titles.mid(0, 3).join(QStringLiteral(", "));
+        if (titles.size() > 3)
+            text += QStringLiteral(", ...");
+        Notify(title, text, !FCore->SettingsManager || FCore->SettingsManager->Settings().NotifyFailure);
+    });
 }
 
 void TMainForm::DownloadAllBtnClick()
@@ -110,6 +165,22 @@ void TMainForm::RetryFailedClick()
 
 void TMainForm::StopAllBtnClick()
 {
-    if (TMessageBoxes::Confirm(this, QStringLiteral("Stop batch downloads?"), QStringLiteral("Stop")))
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Stop"), QStringLiteral("Stop batch downloads?"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    // The question goes with the batch: a batch that ends meanwhile answers it (see
+    // UnlockUIAfterBatch).
+    FStopQuestion = &box;
+    const int answer = box.exec();
+    FStopQuestion = nullptr;
+    if (answer == QMessageBox::Yes && FCore->IsBatchDownloadMode)
         FOps->Downloads->StopAll();
+    ClearBatchSummary();
+}
+
+void TMainForm::ClearBatchSummary()
+{
+    if (statusBar()->currentMessage().startsWith(QLatin1String("Downloads finished: ")))
+        statusBar()->clearMessage();
 }

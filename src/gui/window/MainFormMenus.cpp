@@ -166,10 +166,16 @@ void TMainForm::CreateMenus()
     LinksMenu->addAction(QStringLiteral("Import from &text"), this, &TMainForm::ImportFromTextClick);
     LinksMenu->addAction(QStringLiteral("Export t&o text"), this, &TMainForm::ExportToTextClick);
     LinksMenu->addSeparator();
-    LinksMenu->addAction(QStringLiteral("&Import"), this, &TMainForm::ImportProjectClick);
-    LinksMenu->addAction(QStringLiteral("&Export"), this, &TMainForm::ExportProjectClick);
+    a = LinksMenu->addAction(QStringLiteral("&Import"), this, &TMainForm::ImportProjectClick);
+    a->setObjectName(QStringLiteral("ImportProjectAction"));
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    a = LinksMenu->addAction(QStringLiteral("&Export"), this, &TMainForm::ExportProjectClick);
+    a->setObjectName(QStringLiteral("ExportProjectAction"));
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     LinksMenu->addSeparator();
-    LinksMenu->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    a = LinksMenu->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    a->setObjectName(QStringLiteral("ExitAction"));
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     EditMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
     EditMenu->setObjectName(QStringLiteral("EditMenu"));
@@ -179,6 +185,9 @@ void TMainForm::CreateMenus()
     a->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
     a = EditMenu->addAction(QStringLiteral("&Retry failed"), this, &TMainForm::RetryFailedClick);
     a->setObjectName(QStringLiteral("RetryFailedAction"));
+    a = EditMenu->addAction(QStringLiteral("&Find in List"), this, &TMainForm::ShowSearch);
+    a->setObjectName(QStringLiteral("FindAction"));
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     EditMenu->addAction(QStringLiteral("&Settings"), this, &TMainForm::SettingsClick);
     EditMenu->addAction(QStringLiteral("&Logs"), this, &TMainForm::LogsClick);
     EditMenu->addAction(QStringLiteral("&Output Folder"), this, &TMainForm::OutputFolderClick);
@@ -202,18 +211,23 @@ void TMainForm::CreateMenus()
     RollBackEngineAction =
         HelpMenu->addAction(QStringLiteral("&Roll back download engine"), this, &TMainForm::RollBackEngineClick);
     RollBackEngineAction->setObjectName(QStringLiteral("RollBackEngineAction"));
+    connect(HelpMenu, &QMenu::aboutToShow, this, &TMainForm::UpdateRollBackAction);
     HelpMenu->addAction(QStringLiteral("&Check engines"), this, &TMainForm::CheckEnginesClick);
     FeedbackAction = HelpMenu->addAction(QStringLiteral("Send &feedback"), this, &TMainForm::SendFeedbackClick);
     FeedbackAction->setObjectName(QStringLiteral("FeedbackAction"));
     HelpMenu->addAction(QStringLiteral("Change &log"), this, &TMainForm::ChangeLogClick);
-    HelpMenu->addAction(QStringLiteral("&About"), this, &TMainForm::AboutClick);
+    a = HelpMenu->addAction(QStringLiteral("&About"), this, &TMainForm::AboutClick);
+    a->setObjectName(QStringLiteral("AboutAction"));
+    // The about box is the program's help: what it is, its version, where to read more.
+    a->setShortcut(QKeySequence(Qt::Key_F1));
 }
 
 void TMainForm::PasteLinkClick()
 {
-    if (ProgressOrWaitBusy())
+    // The row comes at once and learns its details by itself: nothing to wait for here.
+    if (IsProgressWindowVisible())
         return;
-    StartJob(FOps->Adder->PasteLink(QGuiApplication::clipboard()->text()));
+    FOps->Adder->AddLinkAsRow(QGuiApplication::clipboard()->text().trimmed());
 }
 
 void TMainForm::PastePlaylistClick()
@@ -239,7 +253,7 @@ void TMainForm::AddSingleLinkClick()
         return;
     const QString answer = AskLink(this, QStringLiteral("Enter video link"));
     if (!answer.isEmpty())
-        StartJob(FOps->Adder->AddSingleLink(answer));
+        FOps->Adder->AddLinkAsRow(answer);
 }
 
 void TMainForm::AddPlaylistClick()
@@ -311,9 +325,15 @@ void TMainForm::ClearListClick()
 void TMainForm::SettingsClick()
 {
     // A new dialog per use, modal, gone when closed.
+    const QString engineBefore = FCore->SettingsManager ? FCore->SettingsManager->Settings().EnginePath : QString();
     TSettingsForm dialog(*FCore, this);
     dialog.exec();
     ApplyServiceAvailability();
+    // Another engine program: what it is and whether it runs is shown at once.
+    if (FCore->SettingsManager && FCore->SettingsManager->Settings().EnginePath != engineBefore) {
+        FCore->StartEngineProbe();
+        CheckEnginesClick();
+    }
 }
 
 void TMainForm::ApplyServiceAvailability()
@@ -453,6 +473,9 @@ TSubscriptionsForm *TMainForm::SubscriptionsForm()
     if (!FSubscriptionsForm) {
         FSubscriptionsForm = std::make_unique<TSubscriptionsForm>(*FCore, *FOps);
         FSubscriptionsForm->SetMainWindow(this);
+        FSubscriptionsForm->CheckDownloaded = [this](int downloaded) {
+            NotifySubscriptionEntries(QStringLiteral("your subscriptions"), downloaded);
+        };
         FSubscriptionsForm->HistoryChanged = [this] {
             RefreshDownloadedBefore();
             if (FHistoryForm && FHistoryForm->isVisible())

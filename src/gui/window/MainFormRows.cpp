@@ -42,6 +42,10 @@ void TMainForm::CreateVideoList(QWidget *parent, QVBoxLayout *layout)
         StartJob(ChoicesAfterDetails(item, std::move(then)));
         return false;
     };
+    FRowController->RetryDetails = [this](const TVideoItemPtr &item) { FOps->Adder->RetryDetails(item->Video()); };
+    FRowController->OutputFolder = [this] {
+        return FCore->SettingsManager ? FCore->SettingsManager->Settings().OutputFolderPath : QString();
+    };
     connect(FRowDelegate, &TVideoRowDelegate::ButtonClicked, FRowController,
             [this](const QModelIndex &index, TVideoRowDelegate::TButton button) {
                 FRowController->Button(index.row(), button);
@@ -78,7 +82,8 @@ void TMainForm::ScrollToItem(int itemIndex)
     // A row still waiting for its block enters now.
     if (itemIndex >= FRowModel->rowCount())
         FRowModel->FlushInserts();
-    VideoList->scrollTo(FRowModel->index(itemIndex), QAbstractItemView::EnsureVisible);
+    // The list stays where the user left it: a row that starts in a batch is shown by its
+    // state, not by pulling the list to it.
 }
 
 void TMainForm::DragAndDropTick()
@@ -90,8 +95,11 @@ void TMainForm::DragAndDropTick()
     FDropDelayCounter = 0;
     if (FDroppedUrl.isEmpty() || IsProgressWindowVisible() || !IsValidLink(FDroppedUrl.trimmed()))
         return;
-    if (!FDropAsSingleVideo)
-        FPlaylistLink = FDroppedUrl.trimmed();
+    if (FDropAsSingleVideo) {
+        FOps->Adder->AddLinkAsRow(FDroppedUrl);
+        return;
+    }
+    FPlaylistLink = FDroppedUrl.trimmed();
     StartJob(FOps->Adder->AddDroppedLink(FDroppedUrl, FDropAsSingleVideo));
 }
 

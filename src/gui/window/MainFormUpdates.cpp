@@ -144,3 +144,16 @@ void TMainForm::UpdateBackendCheckTick()
     FEngineUpdateAsked = false;
     StartEngineUpdate(false, asked);
 }
+
+void TMainForm::UpdateRollBackAction()
+{
+    if (!RollBackEngineAction)
+        return;
+    const bool youtubeDl = FCore->SettingsManager && FCore->SettingsManager->Settings().UseYoutubeDl;
+    const bool kept = TEngineUpdate::CanRollBack(*FCore, youtubeDl ? TManagedEngine::YoutubeDl : TManagedEngine::YTDlp);
+    // Greyed with its reason, instead of asking first and then finding nothing to do.
+    RollBackEngineAction->setEnabled(kept && !FCore->IsBatchDownloadMode);
+    RollBackEngineAction->setToolTip(kept ? QStringLiteral("Put the previous version of the engine back")
+                                          : QStringLiteral("No previous version of the engine is kept: there is nothing "
+                                                           "to roll back"));
+}

@@ -1,9 +1,9 @@
 #include "gui/window/SingleInstance.h"
 
 #include "core/app/AppCore.h"
+#include "core/app/WindowLink.h"
 #include "platform/FileLock.h"
 
-#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -11,7 +11,6 @@
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <algorithm>
@@ -31,14 +30,7 @@ TSingleInstance::~TSingleInstance() = default;
 
 QString TSingleInstance::ServerName()
 {
-    // Each user has a home folder of their own; its hash keeps the name short and portable.
-    const QByteArray home = QDir::homePath().toUtf8();
-    const QString name = QStringLiteral("MorvaneVideoDownloader-")
-                         + QString::fromLatin1(QCryptographicHash::hash(home, QCryptographicHash::Sha1).toHex().left(16));
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty() && QDir(runtime).exists())
-        return QDir(runtime).filePath(name + QStringLiteral(".sock"));
-    return name;
+    return TWindowLink::ServerName();
 }
 
 TSingleInstance::TClaim TSingleInstance::Claim(const QString &tempFolder)

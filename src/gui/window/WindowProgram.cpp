@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QSessionManager>
+#include <QTimer>
+#include <QUrl>
 
 #include <csignal>
 #include <cstdio>
@@ -19,7 +21,12 @@ int RunWindowProgram(int argc, char *argv[], const std::function<void(TMainForm 
     QApplication::setApplicationName(QStringLiteral("MorvaneVideoDownloader"));
     QApplication::setApplicationDisplayName(QStringLiteral("Morvane Video Downloader"));
     QApplication::setDesktopFileName(QStringLiteral("morvane-video-downloader"));
-    const QStringList args = QApplication::arguments().mid(1);
+    QStringList args = QApplication::arguments().mid(1);
+    // The desktop may name a project file as a file:// address (the entry takes addresses,
+    // for the "morvane://" scheme).
+    for (QString &arg : args)
+        if (arg.startsWith(QLatin1String("file://")))
+            arg = QUrl(arg).toLocalFile();
 
     // Registering the project file type is this start's own job even while a window runs,
     // so it is done before anything is handed over.
@@ -80,5 +87,8 @@ int RunWindowProgram(int argc, char *argv[], const std::function<void(TMainForm 
     if (beforeShow)
         beforeShow(main);
     main.show();
+    // Links on the command line (a web link, "morvane://add?url=...") come after the list
+    // of the last run is back.
+    QTimer::singleShot(0, &main, [&main, args] { main.AddHandedLinks(args); });
     return app.exec();
 }
