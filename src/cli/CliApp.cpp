@@ -22,6 +22,7 @@
 #include "core/project/EximWorker.h"
 #include "core/batch/BatchModeLaunchManager.h"
 #include "core/settings/SettingsManager.h"
+#include "cli/CliPassword.h"
 #include "core/util/ItemRanges.h"
 #include "core/engine/FailureReason.h"
 #include "core/video/JsonReduce.h"
@@ -160,7 +161,10 @@ bool TCliApp::InitCore(const TCliOptions &options, QString &errorMsg)
         if (subtitleFile >= 0)
             s.SubtitleFile = subtitleFile;
     });
+    if (options.passwordStdin)
+        FCore->SettingsManager->KeepPasswordForRun(TCliPassword::ReadLine(stdin));
     FCore->SettingsManager->Load();
+    AskPasswordIfNeeded(options);
     // Downloads there would go with the next clean-up of the program's own folders.
     if (!output.isEmpty() || options.command == TCliOptions::Download || options.command == TCliOptions::Batch) {
         errorMsg = FCore->OutputFolderProblem(FCore->SettingsManager->Settings().OutputFolderPath);
@@ -185,6 +189,29 @@ bool TCliApp::InitCore(const TCliOptions &options, QString &errorMsg)
     FAgain = options.again;
     FOps->Downloads->DownloadAgain = options.again;
     return true;
+}
+
+void TCliApp::AskPasswordIfNeeded(const TCliOptions &options)
+{
+    // Only commands that run the engine use the account.
+    static const QList<TCliOptions::Command> engineRuns{TCliOptions::Info, TCliOptions::Download, TCliOptions::Batch,
+                                                        TCliOptions::Export, TCliOptions::Sync, TCliOptions::Subscribe};
+    TSettingsManager &manager = *FCore->SettingsManager;
+    const TSettings &s = manager.Settings();
+    if (options.passwordStdin || !engineRuns.contains(options.command) || !s.UseUserName
+        || s.UserName.trimmed().isEmpty() || !s.Password.isEmpty())
+        return;
+    if (::isatty(STDIN_FILENO) != 1) {
+        PrintErr(QStringLiteral("warning: no password of the account \"%1\" is known; --password-stdin hands one over")
+                     .arg(s.UserName));
+        return;
+    }
+    const QString password = TCliPassword::AskOnTerminal(QStringLiteral("Password of the account \"%1\" (kept in "
+                                                                        "memory only): ").arg(s.UserName));
+    if (!password.isEmpty()) {
+        manager.KeepPasswordForRun(password);
+        manager.Load();
+    }
 }
 
 bool TCliApp::AnswerAtOnce(const TCliOptions &options, FILE *out)

@@ -126,6 +126,7 @@ QString CliUsage(TCliOptions::Command command)
     for (const CommandInfo &c : Commands())
         text += QStringLiteral("  ") + QString::fromLatin1(c.usage) + QLatin1Char('\n');
     text += QStringLiteral("\nmorvane --version prints the program version; COMMAND --help explains one command.");
+    text += QStringLiteral("\n--password-stdin (with any command) reads the account password from standard input.");
     return text;
 }
 
@@ -175,6 +176,15 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
                 name = a.left(eq);
                 value = a.mid(eq + 1);
                 hasValue = true;
+            }
+            // Any command may run the engine with the account: the password comes from a script.
+            if (name == QLatin1String("--password-stdin")) {
+                if (hasValue) {
+                    errorMsg = QStringLiteral("option ") + name + QStringLiteral(" takes no value");
+                    return false;
+                }
+                options.passwordStdin = true;
+                continue;
             }
             if (!info->options.contains(name)) {
                 errorMsg = QStringLiteral("unknown option for ") + QString::fromLatin1(info->name) + QStringLiteral(": ") + name;

@@ -32,6 +32,7 @@ struct TCliOptions
     QString audioLanguage;    // --audio-language: language code of the audio
     QString subtitleFile;     // --subtitle-file[=only]: "also" or "only" an .srt beside the video
     QString name;             // --name: file-name template ("%(uploader)s - %(title)s")
+    bool passwordStdin = false; // --password-stdin: the account password is the first line of stdin
 };
 
 // Parses argv without the program name. On a usage error returns false and sets

@@ -408,6 +408,10 @@ void TSettingsForm::ShowSettings()
     UserPassBtn->setChecked(s.UseUserName);
     UserEdit->setText(s.UserName);
     PasswordEdit->setText(s.Password);
+    Label10->setText(FCore.SettingsManager->KeyringAvailable()
+                         ? QStringLiteral("The password is kept in the desktop's keyring, not in the settings file.")
+                         : QStringLiteral("No keyring answers: the password is kept in memory only, until the program "
+                                          "ends, and asked for when it is needed again."));
     UserPassBtnClick();
     ProxyEdit->setText(s.Proxy);
     SkinList->setCurrentIndex(s.SkinIndex >= 0 && s.SkinIndex < SkinList->count() ? s.SkinIndex : -1);

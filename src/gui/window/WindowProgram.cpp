@@ -3,6 +3,7 @@
 #include "gui/window/AppWindows.h"
 #include "gui/window/MainForm.h"
 #include "gui/window/SingleInstance.h"
+#include "gui/settings/PasswordPrompt.h"
 #include "core/app/AppCore.h"
 #include "platform/SignalWatcher.h"
 
@@ -80,5 +81,6 @@ int RunWindowProgram(int argc, char *argv[], const std::function<void(TMainForm 
     if (beforeShow)
         beforeShow(main);
     main.show();
+    TPasswordPrompt::AskIfNeeded(&main, main.Core().SettingsManager);
     return app.exec();
 }
