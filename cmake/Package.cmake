@@ -83,7 +83,7 @@ set(CPACK_PACKAGE_DESCRIPTION
   "youtube-dl and of FFmpeg. Each pasted video becomes a row with its thumbnail,\n"
   "title and duration and is downloaded in the format, subtitle language and\n"
   "conversion chosen for it, one by one or many in parallel. Playlists, channels\n"
-  "and feeds can be followed; whole lists are kept in project files.")
+  "and feeds can be followed, and whole lists are kept in project files.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_STRIP_FILES ON)
@@ -102,3 +102,11 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | keepassxc, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
+
+# The package's own test installs it on this machine and removes it again: as root, and
+# only when asked for.
+option(MVD_TEST_PACKAGE "Test the Debian package by installing it on this machine (needs root)" OFF)
+if(MVD_TEST_PACKAGE AND MVD_BUILD_TESTS)
+  add_test(NAME package_deb COMMAND ${CMAKE_SOURCE_DIR}/scripts/package --test)
+  set_tests_properties(package_deb PROPERTIES LABELS package TIMEOUT 1800 SKIP_RETURN_CODE 77 RUN_SERIAL ON)
+endif()

@@ -66,7 +66,7 @@ echo "== what the system sees"
 [ -x /usr/bin/morvane ] && [ -x /usr/bin/morvane-video-downloader ] || fail "launchers missing in /usr/bin"
 [ "$(readlink -f /usr/bin/morvane)" = /usr/lib/$pkg/morvane ] || fail "morvane does not lead to the program folder"
 man -w morvane >/dev/null || fail "man morvane finds no page"
-MANWIDTH=80 man morvane 2>/dev/null | grep -q 'headless program' || fail "man morvane shows no text"
+MANWIDTH=80 man morvane 2>/dev/null | grep -q 'channels without a window' || fail "man morvane shows no text"
 man -w morvane-video-downloader >/dev/null || fail "no man page for the window program"
 grep -q 'application/x-morvane-project' /usr/share/mime/packages/$pkg.xml || fail "no MIME type"
 if [ -x /usr/bin/update-mime-database ]; then
@@ -95,11 +95,16 @@ set +e
 doctor_rc=$?
 set -e
 cat "$work/doctor.txt"
-grep -qi 'yt-dlp' "$work/doctor.txt" && grep -qi 'ffmpeg' "$work/doctor.txt" || fail "doctor does not check the engines"
-grep -q "/usr/lib/$pkg/Tools/yt-dlp\|/usr/bin/yt-dlp" "$work/doctor.txt" || fail "doctor does not use the installed engine"
+# The installed engine (the program works on its own copy of it) and FFmpeg through the
+# program folder's links.
+grep -q '^yt-dlp: works' "$work/doctor.txt" || fail "doctor finds no working yt-dlp"
+grep -q '^FFmpeg: works' "$work/doctor.txt" || fail "doctor finds no working FFmpeg"
+grep -q "path: /usr/lib/$pkg/Tools/ffmpeg" "$work/doctor.txt" || fail "doctor does not use the installed program folder"
 # A JavaScript runtime is only needed by some sites; without one doctor may say 1, never 2.
 [ $doctor_rc -le 1 ] || fail "doctor exited with $doctor_rc"
 
+# The window program starts from the installed files (registering the file type needs no screen).
+QT_QPA_PLATFORM=offscreen timeout 60 /usr/bin/morvane-video-downloader /fileasc || fail "the window program does not start"
 mkdir "$work/site" "$work/out"
 ffmpeg -v error -f lavfi -i testsrc=size=160x120:rate=15:duration=2 -f lavfi -i sine=frequency=440:duration=2 \
   -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest "$work/site/clip.mp4"
@@ -123,7 +128,8 @@ kill "$server_pid"; server_pid=
 echo "== removing"
 with_lock dpkg --purge "$pkg" >/dev/null || fail "dpkg --purge"
 while read -r f; do
-  [ -d "$f" ] && [ -n "$(ls -A "$f" 2>/dev/null)" ] && continue  # shared folders such as /usr/share
+  # Folders other packages own too (/usr/share/man/man1, the icon theme's) stay.
+  [ -d "$f" ] && { [ -n "$(ls -A "$f" 2>/dev/null)" ] || dpkg -S "$f" >/dev/null 2>&1; } && continue
   if [ -e "$f" ] || [ -L "$f" ]; then fail "left after removal: $f"; fi
 done < "$work/files.txt"
 left=$(find /usr /etc /var/lib /opt -xdev \( -path /var/lib/dpkg -o -path /var/lib/apt \) -prune -o \
