@@ -2,6 +2,7 @@
 #include "cli/CliApp.h"
 #include "cli/CliOptions.h"
 #include "platform/SignalWatcher.h"
+#include "core/app/Translations.h"
 
 #include <QCoreApplication>
 
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("morvane"));
+    TTranslations::Install(QCoreApplication::applicationDirPath(), TTranslations::Setting(TTranslations::SettingsFile()));
 
     // Owned by the application object, so it outlives the run and its clean-up.
     // A closed terminal (SIGHUP) and a reader that went away ("| head -1", SIGPIPE) stop

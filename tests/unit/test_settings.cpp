@@ -252,6 +252,7 @@ private Q_SLOTS:
                                                   "SubtitleFile=0\n"
                                                   "SponsorSegments=0\n"
                                                   "SponsorCategories=sponsor\n"
+                                                  "Language=\n"
                                                   "\n"
                                                   "[User]\n"
                                                   "UseUserName=0\n"

@@ -73,6 +73,7 @@ struct TSettings
     int EngineChannel = 0; // yt-dlp releases: 0 stable, 1 nightly
     bool KeepEngineVersion = false; // no automatic engine update
     QString ExtraEngineArgs; // added to every engine run (site workarounds)
+    QString Language; // language of the texts ("de"); empty: the system's
     int CookiesSource = csNone;
     QString CookiesBrowser; // firefox, chromium, chrome, brave, edge, opera, vivaldi
     QString CookiesBrowserProfile; // optional

@@ -186,6 +186,7 @@ void TSettingsManager::Load()
     s.CookiesFile = ReadString(ini, User, QStringLiteral("CookiesFile"), d.CookiesFile);
     s.PlaylistFolders = ReadBool(ini, General, QStringLiteral("PlaylistFolders"), d.PlaylistFolders);
     LoadMedia(ini, s);
+    s.Language = ReadString(ini, General, QStringLiteral("Language"), d.Language).trimmed();
 
     const TServiceSettings &ds = d.Services;
     TServiceSettings &ss = s.Services;
@@ -334,6 +335,7 @@ void TSettingsManager::Save()
     ini.SetValue(User, QStringLiteral("CookiesBrowserProfile"), s.CookiesBrowserProfile);
     ini.SetValue(User, QStringLiteral("CookiesFile"), s.CookiesFile);
     SaveMedia(ini, s);
+    ini.SetValue(General, QStringLiteral("Language"), s.Language);
     WriteFile(ini);
     FLoadedStamp.reset();
 }

@@ -3,6 +3,7 @@
 
 #include "gui/widgets/Skin.h"
 #include "core/app/AppCore.h"
+#include "core/app/Translations.h"
 #include "core/operations/SettingsActions.h"
 #include "core/engine/EngineOptions.h"
 #include "core/settings/SettingsManager.h"
@@ -171,11 +172,25 @@ QWidget *TSettingsForm::CreateGeneralPage()
     ExtraEngineArgsEdit->setToolTip(
         QStringLiteral("Added to every run of the download engine, for site workarounds. Double quotes group words."));
 
+    LanguageList = new QComboBox(page);
+    LanguageList->setObjectName(QStringLiteral("LanguageList"));
+    LanguageList->addItem(tr("System language"), QString());
+    for (const QString &code : TTranslations::Shipped(FCore.ExeFolder())) {
+        const QLocale locale(code);
+        LanguageList->addItem(code == QLatin1String("en") ? QStringLiteral("English") : locale.nativeLanguageName(), code);
+    }
+    LanguageList->setMinimumWidth(160);
+    LanguageList->setToolTip(tr("The language of the program's texts, from its next start"));
+
     auto *form = new QFormLayout;
     form->setHorizontalSpacing(12);
     form->setVerticalSpacing(10);
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    auto *languageRow = new QHBoxLayout;
+    languageRow->addWidget(LanguageList);
+    languageRow->addStretch(1);
+    form->addRow(FieldLabel(tr("Language:"), page), languageRow);
     auto *skinRow = new QHBoxLayout;
     skinRow->addWidget(SkinList);
     skinRow->addStretch(1);
@@ -433,6 +448,7 @@ void TSettingsForm::ShowSettings()
     EngineChannelList->setCurrentIndex(s.EngineChannel == 1 ? 1 : 0);
     KeepEngineVersionBtn->setChecked(s.KeepEngineVersion);
     ExtraEngineArgsEdit->setText(s.ExtraEngineArgs);
+    LanguageList->setCurrentIndex(qMax(0, LanguageList->findData(s.Language)));
     CookiesSourceList->setCurrentIndex(s.CookiesSource >= csNone && s.CookiesSource <= csFile ? s.CookiesSource : 0);
     const qsizetype browser = CookieBrowsers().indexOf(s.CookiesBrowser);
     CookiesBrowserList->setCurrentIndex(browser >= 0 ? int(browser) : 0);
@@ -499,6 +515,7 @@ void TSettingsForm::SaveBtnClick()
     s.EngineChannel = EngineChannelList->currentIndex() == 1 ? 1 : 0;
     s.KeepEngineVersion = KeepEngineVersionBtn->isChecked();
     s.ExtraEngineArgs = ExtraEngineArgsEdit->text().trimmed();
+    s.Language = LanguageList->currentData().toString();
     s.CookiesSource = qMax(0, CookiesSourceList->currentIndex());
     s.CookiesBrowser = CookieBrowsers().value(CookiesBrowserList->currentIndex());
     s.CookiesBrowserProfile = CookiesProfileEdit->text().trimmed();

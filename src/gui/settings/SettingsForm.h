@@ -63,6 +63,7 @@ public:
     QComboBox *EngineChannelList = nullptr;
     QCheckBox *KeepEngineVersionBtn = nullptr;
     QLineEdit *ExtraEngineArgsEdit = nullptr;
+    QComboBox *LanguageList = nullptr; // "" (the system's) and the shipped languages, as item data
     // Format Preferences
     QCheckBox *ShowImageBtn = nullptr;
     QCheckBox *PlaylistFoldersBtn = nullptr;

@@ -5,6 +5,7 @@
 #include "gui/window/SingleInstance.h"
 #include "gui/settings/PasswordPrompt.h"
 #include "core/app/AppCore.h"
+#include "core/app/Translations.h"
 #include "platform/SignalWatcher.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ int RunWindowProgram(int argc, char *argv[], const std::function<void(TMainForm 
     QApplication::setApplicationDisplayName(QStringLiteral("Morvane Video Downloader"));
     QApplication::setDesktopFileName(QStringLiteral("morvane-video-downloader"));
     const QStringList args = QApplication::arguments().mid(1);
+    TTranslations::Install(QApplication::applicationDirPath(), TTranslations::Setting(TTranslations::SettingsFile()));
 
     // Registering the project file type is this start's own job even while a window runs,
     // so it is done before anything is handed over.
