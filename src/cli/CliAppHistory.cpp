@@ -43,10 +43,10 @@ int TCliApp::RunHistory(const TCliOptions &options)
     if (!options.forget.isEmpty()) {
         const int n = history.Forget(options.forget);
         if (n == 0) {
-            PrintErr(QStringLiteral("error: not in the history: ") + options.forget);
+            PrintErr(tr("error: not in the history: ") + options.forget);
             return ExitFailed;
         }
-        PrintErr(QStringLiteral("Forgot %1 download(s) of %2").arg(n).arg(options.forget));
+        PrintErr(tr("Forgot %1 download(s) of %2").arg(n).arg(options.forget));
         return ExitOk;
     }
     if (!options.importArchive.isEmpty() || !options.exportArchive.isEmpty()) {
@@ -54,17 +54,17 @@ int TCliApp::RunHistory(const TCliOptions &options)
         if (!options.importArchive.isEmpty()) {
             const int n = history.ImportArchive(options.importArchive, error);
             if (n < 0) {
-                PrintErr(QStringLiteral("error: ") + error);
+                PrintErr(tr("error: ") + error);
                 return ExitFailed;
             }
-            PrintErr(QStringLiteral("Imported %1 download(s) from %2").arg(n).arg(options.importArchive));
+            PrintErr(tr("Imported %1 download(s) from %2").arg(n).arg(options.importArchive));
         }
         if (!options.exportArchive.isEmpty()) {
             if (!history.ExportArchive(options.exportArchive, error)) {
-                PrintErr(QStringLiteral("error: ") + error);
+                PrintErr(tr("error: ") + error);
                 return ExitFailed;
             }
-            PrintErr(QStringLiteral("Wrote ") + options.exportArchive);
+            PrintErr(tr("Wrote ") + options.exportArchive);
         }
         return ExitOk;
     }

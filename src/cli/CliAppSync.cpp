@@ -44,7 +44,7 @@ int TCliApp::RunSync(const TCliOptions &options)
                             ? SyncTimer::Install(QCoreApplication::applicationFilePath(), message, error)
                             : SyncTimer::Remove(message, error);
         if (!ok) {
-            PrintErr(QStringLiteral("error: ") + error);
+            PrintErr(tr("error: ") + error);
             return ExitFailed;
         }
         PrintOut(message);
@@ -54,7 +54,7 @@ int TCliApp::RunSync(const TCliOptions &options)
         return ExitFailed;
     const QList<TSubscription> subscriptions = TSubscriptionStore(*FCore->History).List();
     if (subscriptions.isEmpty()) {
-        PrintErr(QStringLiteral("No subscriptions."));
+        PrintErr(tr("No subscriptions."));
         return ExitOk;
     }
     // One check at a time downloads: another waits until the first is over and then
@@ -63,10 +63,10 @@ int TCliApp::RunSync(const TCliOptions &options)
     const QString lockPath = TSubscriptionCheck::LockPath(FCore->AppDataFolder);
     if (!lock.TryLock(lockPath)) {
         if (!lock.HeldElsewhere()) {
-            PrintErr(QStringLiteral("error: unable to lock ") + lockPath);
+            PrintErr(tr("error: unable to lock ") + lockPath);
             return ExitFailed;
         }
-        PrintErr(QStringLiteral("Another check of the subscriptions is running; waiting for it to end."));
+        PrintErr(tr("Another check of the subscriptions is running; waiting for it to end."));
         FCore->AbortCurrentProgress = false;
         AwaitTask(WhileRunning([&] { return !lock.TryLock(lockPath); }, 200, &FCore->AbortCurrentProgress));
         if (!lock.IsHeld())
@@ -83,7 +83,7 @@ int TCliApp::RunSync(const TCliOptions &options)
     for (const TSubscription &s : subscriptions) {
         if (FInterrupted)
             break;
-        PrintErr(QStringLiteral("Checking ") + s.Link);
+        PrintErr(tr("Checking ") + s.Link);
         TSubscriptionCheck check(*FCore);
         FCore->AbortCurrentProgress = false;
         TSubscriptionCheck::TOutcome listed = AwaitTask(check.List(s.Link));
@@ -96,17 +96,17 @@ int TCliApp::RunSync(const TCliOptions &options)
         const TSubscriptionCheck::TListing listing = std::move(listed.Listing);
         const TSubscriptionCheck::TListing fresh = check.NewEntries(s, listing);
         if (fresh.Links.isEmpty()) {
-            PrintErr(QStringLiteral("No new entries in ") + s.Link);
+            PrintErr(tr("No new entries in ") + s.Link);
             continue;
         }
-        PrintErr(QStringLiteral("%1 new entr%2 in %3").arg(fresh.Links.size()).arg(fresh.Links.size() == 1 ? "y" : "ies", s.Link));
+        PrintErr(tr("%1 new entr%2 in %3").arg(fresh.Links.size()).arg(fresh.Links.size() == 1 ? "y" : "ies", s.Link));
         // This subscription's folder for its downloads.
         const QString folder = TSubscriptionCheck::Folder(s, defaultOutput);
         error = FCore->OutputFolderProblem(folder);
         if (error.isEmpty() && !QDir().mkpath(folder))
-            error = QStringLiteral("Unable to create output folder ") + folder;
+            error = tr("Unable to create output folder ") + folder;
         if (!error.isEmpty()) {
-            PrintErr(QStringLiteral("error: ") + error);
+            PrintErr(tr("error: ") + error);
             ++failed;
             continue;
         }

@@ -4,6 +4,7 @@
 #include "core/download/NameTemplate.h"
 #include "core/video/TimeRange.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -121,12 +122,12 @@ const CommandInfo *FindCommand(TCliOptions::Command command)
 QString CliUsage(TCliOptions::Command command)
 {
     if (const CommandInfo *c = FindCommand(command))
-        return QStringLiteral("usage: ") + QString::fromLatin1(c->usage);
-    QString text = QStringLiteral("usage: morvane COMMAND [ARGS]\n\ncommands:\n");
+        return QCoreApplication::translate("TCliOptions", "usage: ") + QString::fromLatin1(c->usage);
+    QString text = QCoreApplication::translate("TCliOptions", "usage: morvane COMMAND [ARGS]\n\ncommands:\n");
     for (const CommandInfo &c : Commands())
         text += QStringLiteral("  ") + QString::fromLatin1(c.usage) + QLatin1Char('\n');
-    text += QStringLiteral("\nmorvane --version prints the program version; COMMAND --help explains one command.");
-    text += QStringLiteral("\n--password-stdin (with any command) reads the account password from standard input.");
+    text += QCoreApplication::translate("TCliOptions", "\nmorvane --version prints the program version; COMMAND --help explains one command.");
+    text += QCoreApplication::translate("TCliOptions", "\n--password-stdin (with any command) reads the account password from standard input.");
     return text;
 }
 
@@ -134,7 +135,7 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
 {
     options = TCliOptions();
     if (args.isEmpty()) {
-        errorMsg = QStringLiteral("no command given");
+        errorMsg = QCoreApplication::translate("TCliOptions", "no command given");
         return false;
     }
     const QString first = args.first();
@@ -151,7 +152,7 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
         if (first == QLatin1String(c.name))
             info = &c;
     if (!info) {
-        errorMsg = QStringLiteral("unknown command: ") + first;
+        errorMsg = QCoreApplication::translate("TCliOptions", "unknown command: ") + first;
         return false;
     }
     options.command = info->command;
@@ -180,14 +181,14 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
             // Any command may run the engine with the account: the password comes from a script.
             if (name == QLatin1String("--password-stdin")) {
                 if (hasValue) {
-                    errorMsg = QStringLiteral("option ") + name + QStringLiteral(" takes no value");
+                    errorMsg = QCoreApplication::translate("TCliOptions", "option ") + name + QCoreApplication::translate("TCliOptions", " takes no value");
                     return false;
                 }
                 options.passwordStdin = true;
                 continue;
             }
             if (!info->options.contains(name)) {
-                errorMsg = QStringLiteral("unknown option for ") + QString::fromLatin1(info->name) + QStringLiteral(": ") + name;
+                errorMsg = QCoreApplication::translate("TCliOptions", "unknown option for ") + QString::fromLatin1(info->name) + QStringLiteral(": ") + name;
                 return false;
             }
             // Switches take no value.
@@ -195,7 +196,7 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
                 || name == QLatin1String("--from-now") || name == QLatin1String("--install-timer")
                 || name == QLatin1String("--remove-timer")) {
                 if (hasValue) {
-                    errorMsg = QStringLiteral("option ") + name + QStringLiteral(" takes no value");
+                    errorMsg = QCoreApplication::translate("TCliOptions", "option ") + name + QCoreApplication::translate("TCliOptions", " takes no value");
                     return false;
                 }
                 if (name == QLatin1String("--playlist-folder"))
@@ -216,7 +217,7 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
             }
             if (!hasValue) {
                 if (i + 1 >= args.size()) {
-                    errorMsg = QStringLiteral("option ") + name + QStringLiteral(" needs a value");
+                    errorMsg = QCoreApplication::translate("TCliOptions", "option ") + name + QCoreApplication::translate("TCliOptions", " needs a value");
                     return false;
                 }
                 value = args.at(++i);
@@ -236,7 +237,7 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
                 ItemRanges::Parse(value, 1, &problem);
                 if (!problem.isEmpty() || value.trimmed().isEmpty()) {
                     errorMsg = QStringLiteral("--items: ")
-                        + (problem.isEmpty() ? QStringLiteral("no entries named") : problem);
+                        + (problem.isEmpty() ? QCoreApplication::translate("TCliOptions", "no entries named") : problem);
                     return false;
                 }
                 options.items = value;
@@ -273,7 +274,7 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
     // A playlist stands in for the links.
     const int n = options.positional.size() + (options.playlists.isEmpty() ? 0 : 1);
     if (n < info->minPositional || (info->maxPositional >= 0 && n > info->maxPositional)) {
-        errorMsg = QStringLiteral("wrong number of arguments for ") + QString::fromLatin1(info->name);
+        errorMsg = QCoreApplication::translate("TCliOptions", "wrong number of arguments for ") + QString::fromLatin1(info->name);
         return false;
     }
     return true;

@@ -16,6 +16,7 @@
 #include "core/util/Methods.h"
 #include "core/util/EventTurns.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 #include <memory>
@@ -35,7 +36,7 @@ TTask<int> TVideoAdder::AddPlaylistOrUser(QString Link)
     IAppView *view = FCore.View();
     FCore.AbortCurrentProgress = false;
     int failures = 0;
-    view->ShowProgressWindow(true, QStringLiteral("Extracting playlist info"), true, true);
+    view->ShowProgressWindow(true, QCoreApplication::translate("TVideoAdder", "Extracting playlist info"), true, true);
 
     const QString problem = EngineOptionsProblem(Settings());
     if (!problem.isEmpty()) {
@@ -55,8 +56,8 @@ TTask<int> TVideoAdder::AddPlaylistOrUser(QString Link)
         TPlaylistExtractProcess *running = process.get();
         TSuspendWhile listing(
             [view, running] {
-                view->SetProgressText(QStringLiteral("Found ") + QString::number(running->IdCount())
-                                      + QStringLiteral(" videos"));
+                view->SetProgressText(QCoreApplication::translate("TVideoAdder", "Found ") + QString::number(running->IdCount())
+                                      + QCoreApplication::translate("TVideoAdder", " videos"));
                 return running->IsRunning();
             },
             &FCore.AbortCurrentProgress, VideoAdderShared::PlaylistPollMs);
@@ -83,7 +84,7 @@ TTask<int> TVideoAdder::AddPlaylistOrUser(QString Link)
             process->Stop();
             strides.clear();
             const TPlaylistEntryList found = process->Entries();
-            if (!found.isEmpty() && view->Confirm(QStringLiteral("Program found some links. Would you like to add them?"), QStringLiteral("Add Links"))) {
+            if (!found.isEmpty() && view->Confirm(QCoreApplication::translate("TVideoAdder", "Program found some links. Would you like to add them?"), QCoreApplication::translate("TVideoAdder", "Add Links"))) {
                 FCore.AbortCurrentProgress = false;
                 failures += co_await AddPlaylistEntries(Link, found);
             }
@@ -333,7 +334,7 @@ void TVideoAdder::DetailsFailed(const TVideoInfoPtr &Video, const QString &Error
     TVideoItem &item = *FCore.Rows.At(index);
     if (item.View()) {
         item.View()->UpdateStateImg(siFailed);
-        item.View()->UpdateStateDetail(QStringLiteral("Unable to learn the video's formats"), ErrorMsg.trimmed());
+        item.View()->UpdateStateDetail(QCoreApplication::translate("TVideoAdder", "Unable to learn the video's formats"), ErrorMsg.trimmed());
         item.View()->ShowChoices();
     }
 }

@@ -123,7 +123,7 @@ void TAppCore::OpenHistory()
     if (history->Open(THistoryStore::FilePath(AppDataFolder), error))
         History = std::move(history);
     else
-        AddToLog(QStringLiteral("The download history cannot be opened: ") + error, ltWarning);
+        AddToLog(tr("The download history cannot be opened: ") + error, ltWarning);
 }
 
 void TAppCore::InitToolPaths()
@@ -322,9 +322,9 @@ QString TAppCore::MissingEngineMessage() const
     if (IsRunnable(chosen))
         return QString();
     if (IsRunnable(other))
-        return QStringLiteral("The download engine %1 chosen in the settings is not installed; %2 is used instead.")
+        return tr("The download engine %1 chosen in the settings is not installed; %2 is used instead.")
             .arg(chosenName, otherName);
-    return QStringLiteral("The download engine %1 is not installed (nor is %2), so no video can be added or "
+    return tr("The download engine %1 is not installed (nor is %2), so no video can be added or "
                           "downloaded. Install %1 and start the program again.")
         .arg(chosenName, otherName);
 }
@@ -398,8 +398,8 @@ void TAppCore::ResolveJsRuntime()
                 path = system;
             else
                 Log(QStringLiteral("The system's deno (%1) %2; it is not used.")
-                        .arg(system, version.isEmpty() ? QStringLiteral("does not answer \"--version\"")
-                                                       : QStringLiteral("is %1, older than %2")
+                        .arg(system, version.isEmpty() ? tr("does not answer \"--version\"")
+                                                       : tr("is %1, older than %2")
                                                              .arg(version, MinimumJsRuntimeVersion())),
                     QStringLiteral("Warning"));
         }

@@ -13,6 +13,7 @@
 #include "core/video/LanguageTags.h"
 #include "core/log/FileLogger.h"
 #include "core/util/Methods.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -90,7 +91,7 @@ void TCommandLineGenerator::AddMoreSubtitlesCmd(TCommandLine &commandLine)
                                                          : QString();
     if (codec.isEmpty()) {
         if (commandLine.SubtitleLeftOut().isEmpty())
-            commandLine.SetSubtitleLeftOut(QStringLiteral("A %1 file takes no further subtitle languages; they are "
+            commandLine.SetSubtitleLeftOut(QCoreApplication::translate("TCommandLineGenerator", "A %1 file takes no further subtitle languages; they are "
                                                           "left out.")
                                                .arg(ext.toUpper()));
         return;
@@ -117,7 +118,7 @@ void TCommandLineGenerator::AddMoreSubtitlesCmd(TCommandLine &commandLine)
     }
     rest << output;
     step.Args << rest;
-    step.InfoStr = QStringLiteral("Adding subtitles [%1/%1]").arg(commandLine.Count() + 1);
+    step.InfoStr = QCoreApplication::translate("TCommandLineGenerator", "Adding subtitles [%1/%1]").arg(commandLine.Count() + 1);
     commandLine.Append(step);
     LogCmd(QStringLiteral("AddMoreSubtitlesCmd cmd: "), step.Cmd());
     commandLine.TempFilesToDelete() << input;
@@ -138,7 +139,7 @@ void TCommandLineGenerator::CreateEncodingCmd(TCommandLine &commandLine, int tot
     // The conversion writes a new file: the video's metadata goes into it here.
     PutMetadata(item, output);
     const QString n = QString::number(total);
-    item.InfoStr = QStringLiteral("Converting [") + n + QStringLiteral("/") + n + QStringLiteral("]");
+    item.InfoStr = QCoreApplication::translate("TCommandLineGenerator", "Converting [") + n + QStringLiteral("/") + n + QStringLiteral("]");
     commandLine.Append(item);
     commandLine.TempFilesToDelete() << input;
     commandLine.SetFinalOutputFilePath(OutputFilePath(FEncodingTemplate.OutputExtension));
@@ -239,7 +240,7 @@ void TCommandLineGenerator::AddTagsCmd(TCommandLine &commandLine)
     step.Args << QStringLiteral("-map") << QStringLiteral("0") << QStringLiteral("-c") << QStringLiteral("copy") << output;
     step.LearnedMetadataBefore = output;
     const QString n = QString::number(commandLine.Count() + 1);
-    step.InfoStr = QStringLiteral("Writing metadata [%1/%1]").arg(n);
+    step.InfoStr = QCoreApplication::translate("TCommandLineGenerator", "Writing metadata [%1/%1]").arg(n);
     static const QRegularExpression total(QStringLiteral("/\\d+\\]$"));
     for (TCommandLineItem &item : commandLine.CommandLineItems())
         item.InfoStr.replace(total, QLatin1Char('/') + n + QLatin1Char(']'));
@@ -310,7 +311,7 @@ void TCommandLineGenerator::AppendCoverCmds(TCommandLine &commandLine, const QSt
                << QStringLiteral("-frames:v") << QStringLiteral("1") << QStringLiteral("-q:v") << QStringLiteral("2")
                << QStringLiteral("-update") << QStringLiteral("1") << QStringLiteral("-f") << QStringLiteral("image2")
                << cover;
-    fetch.InfoStr = QStringLiteral("Fetching the cover [%1/%2]").arg(commandLine.Count() + 1).arg(n);
+    fetch.InfoStr = QCoreApplication::translate("TCommandLineGenerator", "Fetching the cover [%1/%2]").arg(commandLine.Count() + 1).arg(n);
     commandLine.Append(fetch);
     // FFmpeg steps hold no credentials; the general mask still covers the address.
     Log(QStringLiteral("AddCoverCmds cmd 1: ") + MaskPassword(fetch.Cmd()), QStringLiteral("Info"));
@@ -332,7 +333,7 @@ void TCommandLineGenerator::AppendCoverCmds(TCommandLine &commandLine, const QSt
                    << picture << QStringLiteral("attached_pic");
     }
     embed.Args << output;
-    embed.InfoStr = QStringLiteral("Writing the cover [%1/%1]").arg(n);
+    embed.InfoStr = QCoreApplication::translate("TCommandLineGenerator", "Writing the cover [%1/%1]").arg(n);
     commandLine.Append(embed);
     Log(QStringLiteral("AddCoverCmds cmd 2: ") + MaskPassword(embed.Cmd()), QStringLiteral("Info"));
 

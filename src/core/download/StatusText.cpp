@@ -1,5 +1,6 @@
 #include "core/download/StatusText.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -55,7 +56,7 @@ QString StatusText::Compact(const QString &InfoStr, const TProgressData &Pd, TBa
             parts << speed;
         const QString eta = ShortEta(Pd.ConsoleOutput);
         if (!eta.isEmpty())
-            parts << eta + QStringLiteral(" left");
+            parts << eta + QCoreApplication::translate("TStatusText", " left");
     } else if (Backend == bkffmpeg) {
         // FFmpeg counts seconds written; the scale is the video's duration.
         if (Pd.Total > 0 && Pd.Progress >= 0)
@@ -68,7 +69,7 @@ QString StatusText::Compact(const QString &InfoStr, const TProgressData &Pd, TBa
 QString StatusText::Speed(qint64 BytesPerSecond)
 {
     if (BytesPerSecond < 1024)
-        return QString::number(qMax<qint64>(0, BytesPerSecond)) + QStringLiteral(" B/s");
+        return QString::number(qMax<qint64>(0, BytesPerSecond)) + QCoreApplication::translate("TStatusText", " B/s");
     static const char *const units[] = {"KiB", "MiB", "GiB", "TiB"};
     double value = double(BytesPerSecond) / 1024.0;
     int unit = 0;

@@ -1,5 +1,6 @@
 #include "core/history/HistoryStore.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 #include <QSet>
@@ -100,7 +101,7 @@ bool THistoryStore::Record(THistoryEntry Entry, QString &ErrorMsg)
     const QString id = Entry.ArchiveId.isEmpty() ? Entry.VideoId.trimmed() : Entry.ArchiveId.trimmed();
     MakeKey(Entry.Extractor, Entry.VideoId, Entry.Link, Entry.Extractor, Entry.VideoId);
     if (Entry.VideoId.isEmpty()) {
-        ErrorMsg = QStringLiteral("a video without id or link cannot be recorded");
+        ErrorMsg = QCoreApplication::translate("THistoryStore", "a video without id or link cannot be recorded");
         return false;
     }
     const bool byLink = KeyedByLink(Entry.Extractor) && Entry.VideoId == Entry.Link.trimmed();
@@ -211,11 +212,11 @@ int THistoryStore::ImportArchive(const QString &Path, QString &ErrorMsg)
 {
     QFile file(Path);
     if (!file.open(QIODevice::ReadOnly)) {
-        ErrorMsg = QStringLiteral("Unable to read ") + Path;
+        ErrorMsg = QCoreApplication::translate("THistoryStore", "Unable to read ") + Path;
         return -1;
     }
     if (file.size() > kMaxArchiveBytes) {
-        ErrorMsg = QStringLiteral("Not an archive file (too large): ") + Path;
+        ErrorMsg = QCoreApplication::translate("THistoryStore", "Not an archive file (too large): ") + Path;
         return -1;
     }
     const QList<QByteArray> lines = file.readAll().split('\n');
@@ -265,7 +266,7 @@ bool THistoryStore::ExportArchive(const QString &Path, QString &ErrorMsg)
     }
     QSaveFile file(Path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        ErrorMsg = QStringLiteral("Unable to write ") + Path;
+        ErrorMsg = QCoreApplication::translate("THistoryStore", "Unable to write ") + Path;
         return false;
     }
     return true;

@@ -11,6 +11,7 @@
 #include "core/util/Methods.h"
 #include "core/util/EventTurns.h"
 
+#include <QCoreApplication>
 #include <atomic>
 #include <mutex>
 #include <optional>
@@ -110,7 +111,7 @@ void TProjectController::ExportToText(const QString &filePath)
     if (FCore.Rows.IsEmpty())
         return;
     IAppView *view = FCore.View();
-    view->ShowProgressWindow(true, QStringLiteral("Exporting links..."), false, false);
+    view->ShowProgressWindow(true, QCoreApplication::translate("TProjectController", "Exporting links..."), false, false);
     QString errorMsg;
     WriteLinkList(filePath, FCore.Rows.Videos(), errorMsg);
     view->ShowProgressWindow(false);
@@ -153,7 +154,7 @@ QString TProjectController::SaveSession(const QString &filePath)
     }
     const QString errorMsg = WriteRows(filePath, true);
     if (!errorMsg.isEmpty())
-        FCore.AddToLog(QStringLiteral("Unable to save the list for the next start: ") + errorMsg, ltError);
+        FCore.AddToLog(QCoreApplication::translate("TProjectController", "Unable to save the list for the next start: ") + errorMsg, ltError);
     return errorMsg;
 }
 
@@ -163,12 +164,12 @@ TTask<int> TProjectController::RestoreSession(QString filePath)
         co_return 0;
     const TAppCore::TBusy busy(FCore);
     IAppView *view = FCore.View();
-    view->ShowProgressWindow(true, QStringLiteral("Restoring the list"), false, false);
+    view->ShowProgressWindow(true, QCoreApplication::translate("TProjectController", "Restoring the list"), false, false);
     const TAddedRows rows = co_await AddRowsFromFile(filePath, false);
     view->ShowProgressWindow(false);
     // A damaged session is no reason to stop the start; the log says what was lost.
     if (!rows.ErrorMsg.isEmpty())
-        FCore.AddToLog(QStringLiteral("The list of the last run could not be restored completely: ") + rows.ErrorMsg,
+        FCore.AddToLog(QCoreApplication::translate("TProjectController", "The list of the last run could not be restored completely: ") + rows.ErrorMsg,
                        ltWarning);
     co_return rows.Added;
 }
@@ -179,7 +180,7 @@ TTask<QString> TProjectController::ExportProject(QString filePath)
         co_return QString();
     const TAppCore::TBusy busy(FCore);
     IAppView *view = FCore.View();
-    view->ShowProgressWindow(true, QStringLiteral("Exporting"), false, false);
+    view->ShowProgressWindow(true, QCoreApplication::translate("TProjectController", "Exporting"), false, false);
 
     const QString errorMsg = WriteRows(filePath, false);
 
@@ -190,7 +191,7 @@ TTask<QString> TProjectController::ExportProject(QString filePath)
     view->ShowProgressWindow(false);
 
     if (errorMsg.isEmpty())
-        view->ShowInfo(QStringLiteral("Success"), QStringLiteral("Exported your video info to file. You can import it later."));
+        view->ShowInfo(QCoreApplication::translate("TProjectController", "Success"), QCoreApplication::translate("TProjectController", "Exported your video info to file. You can import it later."));
     else
         view->ShowError(errorMsg);
     co_return errorMsg;
@@ -200,7 +201,7 @@ TTask<QString> TProjectController::ImportProject(QString filePath)
 {
     const TAppCore::TBusy busy(FCore);
     IAppView *view = FCore.View();
-    view->ShowProgressWindow(true, QStringLiteral("Importing"), false, false);
+    view->ShowProgressWindow(true, QCoreApplication::translate("TProjectController", "Importing"), false, false);
     const TAddedRows rows = co_await AddRowsFromFile(filePath, true);
     Log(QStringLiteral("ImportProject: %1 video(s) from %2").arg(rows.Added).arg(filePath), QStringLiteral("Info"));
     view->ShowProgressWindow(false);
@@ -317,7 +318,7 @@ TTask<TProjectController::TAddedRows> TProjectController::AddRowsFromFile(QStrin
             // more than the rows themselves.
             if (added == 0 || added + 1 == total || turns.Due()) {
                 if (showCount)
-                    view->SetProgressText(QStringLiteral("Importing %1 of %2").arg(added + 1).arg(total));
+                    view->SetProgressText(QCoreApplication::translate("TProjectController", "Importing %1 of %2").arg(added + 1).arg(total));
                 view->SetProgressBar(added + 1, total);
                 // The event loop runs with the settings free to change meanwhile.
                 settingsOnce.reset();
@@ -376,7 +377,7 @@ bool TProjectController::ClearList()
     IAppView *view = FCore.View();
     if (view->IsProgressWindowVisible() || FCore.Rows.IsEmpty())
         return false;
-    if (!view->Confirm(QStringLiteral("Clear the list and remove all videos?"), QStringLiteral("Question")))
+    if (!view->Confirm(QCoreApplication::translate("TProjectController", "Clear the list and remove all videos?"), QCoreApplication::translate("TProjectController", "Question")))
         return false;
 
     for (qsizetype i = FCore.Rows.Count() - 1; i >= 0; --i) {

@@ -4,6 +4,7 @@
 #include "core/video/TimeRange.h"
 #include "core/video/LanguageTags.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 
 namespace {
@@ -41,12 +42,12 @@ QString MediaSummary(const TVideoInfo &video, const TLangCodeList &known)
         parts << range;
     if (!video.Media.AudioLanguage.isEmpty() && AudioLanguages::LanguagesOf(video.AudioTracks).size() > 1) {
         // "German audio", "English audio (original)".
-        const QString mark = QStringLiteral(" (original)");
+        const QString mark = QCoreApplication::translate("TMediaSummary", " (original)");
         QString name = AudioLanguages::DisplayName(video.Media.AudioLanguage, video.AudioTracks, names);
         const bool original = name.endsWith(mark);
         if (original)
             name.chop(mark.size());
-        parts << name + QStringLiteral(" audio") + (original ? mark : QString());
+        parts << name + QCoreApplication::translate("TMediaSummary", " audio") + (original ? mark : QString());
     }
     // Further subtitles go with the row's own only.
     if (!video.SelectedSubtite().Code.isEmpty()) {
@@ -60,7 +61,7 @@ QString MediaSummary(const TVideoInfo &video, const TLangCodeList &known)
                 more << name;
         }
         if (!more.isEmpty())
-            parts << QStringLiteral("+ ") + more.join(QStringLiteral(", ")) + QStringLiteral(" subtitles");
+            parts << QStringLiteral("+ ") + more.join(QStringLiteral(", ")) + QCoreApplication::translate("TMediaSummary", " subtitles");
     }
     return parts.join(QStringLiteral(", "));
 }

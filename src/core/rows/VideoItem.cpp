@@ -106,7 +106,7 @@ void TVideoItem::MarkDone()
         return;
     FView->UpdateStateImg(siSuccess);
     FView->UpdateProgress(1, 1);
-    FView->UpdateState(QStringLiteral("Done"));
+    FView->UpdateState(tr("Done"));
 }
 
 void TVideoItem::ChoiceChanged()
@@ -119,7 +119,7 @@ void TVideoItem::ChoiceChanged()
         return;
     FView->UpdateStateImg(siIdle);
     FView->UpdateProgress(0, FProgressTotal);
-    FView->UpdateState(QStringLiteral("Idle"));
+    FView->UpdateState(tr("Idle"));
 }
 
 void TVideoItem::OnDownloadProgress(const TProgressData &progressData, const QString &stateMsg)
@@ -224,10 +224,10 @@ void TVideoItem::OnDownloadSkipped()
     if (FView)
         FView->UpdateStateImg(siSuccess);
     if (FView) {
-        FView->UpdateState(QStringLiteral("Skipped"));
+        FView->UpdateState(tr("Skipped"));
         FView->UpdateProgress(0, FProgressTotal);
     }
-    Ended(TRowDownloadResult::rkSkipped, QStringLiteral("Skipped"));
+    Ended(TRowDownloadResult::rkSkipped, tr("Skipped"));
 }
 
 void TVideoItem::OnVideoLearned(const QString &title, qint64 duration, const QHash<QString, QString> &fields)

@@ -1,7 +1,7 @@
 #include "gui/dialogs/EncodingSelectionForm.h"
 
 TEncodingSelectionForm::TEncodingSelectionForm()
-    : TChoiceForm(QStringLiteral("Encoding Format Selection"), QStringLiteral("Convert to:"),
+    : TChoiceForm(tr("Encoding Format Selection"), tr("Convert to:"),
                   QStringLiteral("EncodingTemplateList"))
 {
     setObjectName(QStringLiteral("EncodingSelectionForm"));

@@ -1,7 +1,7 @@
 #include "gui/dialogs/SubtitleSelectionForm.h"
 
 TSubtitleSelectionForm::TSubtitleSelectionForm()
-    : TChoiceForm(QStringLiteral("Subtitle Selection"), QStringLiteral("Subtitle:"), QStringLiteral("SubtitlesList"))
+    : TChoiceForm(tr("Subtitle Selection"), tr("Subtitle:"), QStringLiteral("SubtitlesList"))
 {
     setObjectName(QStringLiteral("SubtitleSelectionForm"));
 }

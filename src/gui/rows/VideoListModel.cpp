@@ -6,6 +6,7 @@
 #include "core/video/VideoInfo.h"
 #include "core/util/Methods.h"
 
+#include <QCoreApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -15,7 +16,7 @@
 
 TVideoRowState::TVideoRowState(TVideoListModel &model, TVideoItemPtr item) : FModel(model), FItem(std::move(item))
 {
-    StateText = QStringLiteral("Idle");
+    StateText = QCoreApplication::translate("TVideoRowState", "Idle");
     StateTip = StateText;
     FItem->SetView(this);
 }

@@ -85,7 +85,7 @@ void TVideoRowController::Download(int row)
 void TVideoRowController::Stop(int row)
 {
     TVideoItem *item = FModel.ItemAt(row);
-    if (!item || !TMessageBoxes::Confirm(DialogParent(), QStringLiteral("Are you sure you want to stop this download?")))
+    if (!item || !TMessageBoxes::Confirm(DialogParent(), tr("Are you sure you want to stop this download?")))
         return;
     // The row may have gone while the question was up.
     const int now = FModel.RowOf(item);
@@ -96,7 +96,7 @@ void TVideoRowController::Stop(int row)
 void TVideoRowController::Remove(int row)
 {
     TVideoItem *item = FModel.ItemAt(row);
-    if (!item || !TMessageBoxes::Confirm(DialogParent(), QStringLiteral("Are you sure you want to delete this?")))
+    if (!item || !TMessageBoxes::Confirm(DialogParent(), tr("Are you sure you want to delete this?")))
         return;
     if (const int now = FModel.RowOf(item); now >= 0)
         FDownloads.DeleteVideoUIItem(now);
@@ -114,8 +114,8 @@ void TVideoRowController::RemoveSelected()
     if (items.isEmpty())
         return;
     const QString question = items.size() == 1
-                                 ? QStringLiteral("Are you sure you want to delete this?")
-                                 : QStringLiteral("Are you sure you want to delete these %1 videos?").arg(items.size());
+                                 ? tr("Are you sure you want to delete this?")
+                                 : tr("Are you sure you want to delete these %1 videos?").arg(items.size());
     if (!TMessageBoxes::Confirm(DialogParent(), question))
         return;
     // From the last row up, so the rows still to go keep their places.
@@ -151,10 +151,10 @@ void TVideoRowController::ShowRowMenu(const QPoint &pos)
     const int selected = int(FView.SelectedRows().size());
     FRowMenu->clear();
     auto rowOf = [this, item] { return FModel.RowOf(item.get()); };
-    QAction *a = FRowMenu->addAction(selected > 1 ? QStringLiteral("&Download Selected") : QStringLiteral("&Download"),
+    QAction *a = FRowMenu->addAction(selected > 1 ? tr("&Download Selected") : tr("&Download"),
                                      this, &TVideoRowController::DownloadSelected);
     a->setEnabled(state->Look == TRowLook::Normal || selected > 1);
-    a = FRowMenu->addAction(QStringLiteral("&Stop"), this, [this, rowOf] { Stop(rowOf()); });
+    a = FRowMenu->addAction(tr("&Stop"), this, [this, rowOf] { Stop(rowOf()); });
     a->setEnabled(state->Look == TRowLook::Downloading);
     FRowMenu->addSeparator();
     a = FRowMenu->addAction(QStringLiteral("&Format..."), this, [this, rowOf] { ChooseFormat(rowOf()); });
@@ -163,15 +163,15 @@ void TVideoRowController::ShowRowMenu(const QPoint &pos)
     a->setEnabled(state->SubtitleEnabled);
     a = FRowMenu->addAction(QStringLiteral("&Conversion..."), this, [this, rowOf] { ChooseEncoding(rowOf()); });
     a->setEnabled(state->ChoicesEnabled);
-    a = FRowMenu->addAction(QStringLiteral("Range and &Audio..."), this, [this, rowOf] { ChooseMedia(rowOf()); });
+    a = FRowMenu->addAction(tr("Range and &Audio..."), this, [this, rowOf] { ChooseMedia(rowOf()); });
     a->setEnabled(state->ChoicesEnabled);
     FRowMenu->addSeparator();
-    FRowMenu->addAction(QStringLiteral("Copy &Link"), this, [item] {
+    FRowMenu->addAction(tr("Copy &Link"), this, [item] {
         if (item->Video())
             QGuiApplication::clipboard()->setText(item->Video()->Url);
     });
     FRowMenu->addSeparator();
-    a = FRowMenu->addAction(selected > 1 ? QStringLiteral("&Remove Selected") : QStringLiteral("&Remove"), this,
+    a = FRowMenu->addAction(selected > 1 ? tr("&Remove Selected") : tr("&Remove"), this,
                             &TVideoRowController::RemoveSelected);
     a->setEnabled(state->ChoicesEnabled || selected > 1);
     FRowMenu->popup(FView.viewport()->mapToGlobal(pos));

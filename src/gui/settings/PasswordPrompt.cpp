@@ -1,6 +1,7 @@
 #include "gui/settings/PasswordPrompt.h"
 #include "core/settings/SettingsManager.h"
 
+#include <QCoreApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 
@@ -15,8 +16,8 @@ void TPasswordPrompt::AskIfNeeded(QWidget *parent, const std::shared_ptr<TSettin
     auto *dialog = new QInputDialog(parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("PasswordPrompt"));
-    dialog->setWindowTitle(QStringLiteral("Account password"));
-    dialog->setLabelText(QStringLiteral("No keyring answers: the password of the account \"%1\" is kept in memory "
+    dialog->setWindowTitle(QCoreApplication::translate("TPasswordPrompt", "Account password"));
+    dialog->setLabelText(QCoreApplication::translate("TPasswordPrompt", "No keyring answers: the password of the account \"%1\" is kept in memory "
                                         "only, until the program ends.\n\nPassword:")
                              .arg(s.UserName));
     dialog->setTextEchoMode(QLineEdit::Password);

@@ -49,9 +49,9 @@ public:
         switch (index.column()) {
         case scLink: return DisplayText(s.Link);
         case scFormat: return s.Format.isEmpty() ? QStringLiteral("(usual)") : DisplayText(s.Format);
-        case scSubtitle: return s.Subtitle.isEmpty() ? QStringLiteral("No subtitles") : DisplayText(s.Subtitle);
-        case scConvert: return s.Convert.isEmpty() ? QStringLiteral("Do not convert") : DisplayText(s.Convert);
-        case scFolder: return s.Output.isEmpty() ? QStringLiteral("(output folder)/playlist") : DisplayText(s.Output);
+        case scSubtitle: return s.Subtitle.isEmpty() ? QCoreApplication::translate("TSubscriptionsForm", "No subtitles") : DisplayText(s.Subtitle);
+        case scConvert: return s.Convert.isEmpty() ? QCoreApplication::translate("TSubscriptionsForm", "Do not convert") : DisplayText(s.Convert);
+        case scFolder: return s.Output.isEmpty() ? QCoreApplication::translate("TSubscriptionsForm", "(output folder)/playlist") : DisplayText(s.Output);
         case scAdded: return QLocale().toString(s.Added.toLocalTime(), QLocale::ShortFormat);
         default: return {};
         }
@@ -73,14 +73,14 @@ TSubscriptionsForm::TSubscriptionsForm(TAppCore &core)
     : TSubWindow(Qt::Window), FCore(core)
 {
     setObjectName(QStringLiteral("SubscriptionsForm"));
-    setWindowTitle(QStringLiteral("Subscriptions"));
+    setWindowTitle(tr("Subscriptions"));
     SetEnablesMainOnClose(false);
 
     FModel = new TSubscriptionListModel(this);
     FList = RecordTable::Create(this, QStringLiteral("SubscriptionList"), FModel, QAbstractItemView::SingleSelection);
     RecordTable::FitColumn(FList, scAdded, RecordTable::DateSamples());
-    RecordTable::FitColumn(FList, scSubtitle, {QStringLiteral("No subtitles")});
-    RecordTable::FitColumn(FList, scConvert, {QStringLiteral("Do not convert")});
+    RecordTable::FitColumn(FList, scSubtitle, {tr("No subtitles")});
+    RecordTable::FitColumn(FList, scConvert, {tr("Do not convert")});
     FList->setColumnWidth(scFormat, 110);
     FList->setColumnWidth(scFolder, 190);
     RecordTable::StretchColumn(FList, scLink);
@@ -89,11 +89,11 @@ TSubscriptionsForm::TSubscriptionsForm(TAppCore &core)
     FOutput->setObjectName(QStringLiteral("CheckOutput"));
     FOutput->setReadOnly(true);
     FOutput->setMaximumBlockCount(2000);
-    FOutput->setPlaceholderText(QStringLiteral("\"Check subscriptions\" downloads the new entries of every subscription."));
+    FOutput->setPlaceholderText(tr("\"Check subscriptions\" downloads the new entries of every subscription."));
 
-    FRemoveBtn = RecordTable::Button(this, QStringLiteral("RemoveBtn"), QStringLiteral("Remove"));
-    FCheckBtn = RecordTable::Button(this, QStringLiteral("CheckBtn"), QStringLiteral("Check subscriptions"));
-    QPushButton *closeBtn = RecordTable::Button(this, QStringLiteral("OkBtn"), QStringLiteral("Close"));
+    FRemoveBtn = RecordTable::Button(this, QStringLiteral("RemoveBtn"), tr("Remove"));
+    FCheckBtn = RecordTable::Button(this, QStringLiteral("CheckBtn"), tr("Check subscriptions"));
+    QPushButton *closeBtn = RecordTable::Button(this, QStringLiteral("OkBtn"), tr("Close"));
     QHBoxLayout *buttons = RecordTable::ButtonBar({FRemoveBtn}, {FCheckBtn, closeBtn});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -151,7 +151,7 @@ void TSubscriptionsForm::UpdateButtons()
 {
     FRemoveBtn->setEnabled(FList->selectionModel()->hasSelection());
     FCheckBtn->setEnabled(!IsChecking() && FModel->rowCount(QModelIndex()) > 0);
-    FCheckBtn->setText(IsChecking() ? QStringLiteral("Checking...") : QStringLiteral("Check subscriptions"));
+    FCheckBtn->setText(IsChecking() ? tr("Checking...") : tr("Check subscriptions"));
 }
 
 void TSubscriptionsForm::RemoveClick()
@@ -160,7 +160,7 @@ void TSubscriptionsForm::RemoveClick()
     if (rows.isEmpty() || !FCore.History)
         return;
     const TSubscription s = FModel->Subscription(rows.first().row());
-    if (!TMessageBoxes::Confirm(this, QStringLiteral("Stop following %1?").arg(DisplayText(s.Link))))
+    if (!TMessageBoxes::Confirm(this, tr("Stop following %1?").arg(DisplayText(s.Link))))
         return;
     TSubscriptionStore(*FCore.History).Remove(s.Link);
     Reload();
@@ -179,14 +179,14 @@ void TSubscriptionsForm::CheckSubscriptions()
         connect(FCheck, &QProcess::finished, this, &TSubscriptionsForm::CheckFinished);
         connect(FCheck, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
             if (e == QProcess::FailedToStart) {
-                FOutput->appendPlainText(QStringLiteral("The check could not start: ")
+                FOutput->appendPlainText(tr("The check could not start: ")
                                          + (FSyncProgram.isEmpty() ? SyncProgram() : FSyncProgram));
                 UpdateButtons();
             }
         });
     }
     FOutput->clear();
-    FOutput->appendPlainText(QStringLiteral("Checking subscriptions..."));
+    FOutput->appendPlainText(tr("Checking subscriptions..."));
     FLines = std::make_unique<TConsoleLineAssembler>();
     FLineOpen = false;
     FCheck->start(FSyncProgram.isEmpty() ? SyncProgram() : FSyncProgram, {QStringLiteral("sync")});
@@ -219,8 +219,8 @@ void TSubscriptionsForm::CheckFinished()
 {
     CheckOutput();
     FOutput->appendPlainText(FCheck->exitStatus() == QProcess::NormalExit && FCheck->exitCode() == 0
-                                 ? QStringLiteral("Check finished.")
-                                 : QStringLiteral("Check finished with problems (see above)."));
+                                 ? tr("Check finished.")
+                                 : tr("Check finished with problems (see above)."));
     UpdateButtons();
     if (HistoryChanged)
         HistoryChanged();

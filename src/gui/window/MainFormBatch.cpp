@@ -39,13 +39,13 @@ void TMainForm::UnlockUIAfterBatch()
     const TBatchModeLaunchManager &launcher = FOps->Downloads->BatchModeLaunchManager();
     // A batch that ended by itself is announced; Stop All was the user's own doing.
     if (launcher.IsFinished()) {
-        QStringList parts{QStringLiteral("%1 succeeded").arg(launcher.SuccessCount()),
-                          QStringLiteral("%1 failed").arg(launcher.ErrorCount())};
+        QStringList parts{tr("%1 succeeded").arg(launcher.SuccessCount()),
+                          tr("%1 failed").arg(launcher.ErrorCount())};
         if (launcher.SkippedCount() > 0)
-            parts << QStringLiteral("%1 skipped").arg(launcher.SkippedCount());
+            parts << tr("%1 skipped").arg(launcher.SkippedCount());
         if (launcher.StoppedCount() > 0)
-            parts << QStringLiteral("%1 stopped").arg(launcher.StoppedCount());
-        Notify(QStringLiteral("Downloads finished"), parts.join(QStringLiteral(", ")));
+            parts << tr("%1 stopped").arg(launcher.StoppedCount());
+        Notify(tr("Downloads finished"), parts.join(QStringLiteral(", ")));
     }
     FTrayText.clear();
     if (TrayIcon) {
@@ -64,7 +64,7 @@ void TMainForm::UpdateTray()
     const int running = launcher.ActiveCount();
     const int waiting = launcher.WaitingCount();
     const int done = qMax(0, total - running - waiting);
-    FTrayText = QStringLiteral("Downloading: %1 of %2 done, %3 running").arg(done).arg(total).arg(running);
+    FTrayText = tr("Downloading: %1 of %2 done, %3 running").arg(done).arg(total).arg(running);
     if (TrayIcon) {
         TrayIcon->setToolTip(FCore->ProgramTitle() + QLatin1Char('\n') + FTrayText);
         TrayIcon->show();
@@ -95,6 +95,6 @@ void TMainForm::DownloadAllBtnClick()
 
 void TMainForm::StopAllBtnClick()
 {
-    if (TMessageBoxes::Confirm(this, QStringLiteral("Stop batch downloads?"), QStringLiteral("Stop")))
+    if (TMessageBoxes::Confirm(this, tr("Stop batch downloads?"), tr("Stop")))
         FOps->Downloads->StopAll();
 }

@@ -50,8 +50,8 @@ void TMainForm::CreateVideoList(QWidget *parent, QVBoxLayout *layout)
 
     DropMenu = new QMenu(this);
     DropMenu->setObjectName(QStringLiteral("DropMenu"));
-    DropMenu->addAction(QStringLiteral("As Single Video"), this, [this] { DropChoice(true); });
-    DropMenu->addAction(QStringLiteral("As Playlist"), this, [this] { DropChoice(false); });
+    DropMenu->addAction(tr("As Single Video"), this, [this] { DropChoice(true); });
+    DropMenu->addAction(tr("As Playlist"), this, [this] { DropChoice(false); });
 }
 
 void TMainForm::DecorateRow(TVideoRowState &row)
