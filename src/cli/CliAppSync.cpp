@@ -99,7 +99,7 @@ int TCliApp::RunSync(const TCliOptions &options)
             PrintErr(tr("No new entries in ") + s.Link);
             continue;
         }
-        PrintErr(tr("%1 new entr%2 in %3").arg(fresh.Links.size()).arg(fresh.Links.size() == 1 ? "y" : "ies", s.Link));
+        PrintErr((fresh.Links.size() == 1 ? tr("1 new entry in %1") : tr("%n new entries in %1", nullptr, int(fresh.Links.size()))).arg(s.Link));
         // This subscription's folder for its downloads.
         const QString folder = TSubscriptionCheck::Folder(s, defaultOutput);
         error = FCore->OutputFolderProblem(folder);

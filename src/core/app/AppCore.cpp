@@ -1,4 +1,5 @@
 #include "core/app/AppCore.h"
+#include "core/video/LanguageNames.h"
 #include "core/rows/MediaSummary.h"
 #include "core/history/HistoryStore.h"
 
@@ -209,7 +210,7 @@ void TAppCore::LoadLangCodes()
     for (const QString &line : lines) {
         const QStringList parts = line.trimmed().split(QLatin1Char(','));
         if (parts.size() == 2)
-            KnownLangCodes.append(TLangCode{parts[0], parts[1]});
+            KnownLangCodes.append(TLangCode{parts[0], TLanguageNames::ForTexts().Translate(parts[1])});
     }
     // The rows' summaries name languages the way the lists do.
     SetSummaryLanguages(KnownLangCodes);

@@ -65,6 +65,17 @@ QString TTranslations::Install(const QString &appDir, const QString &setting)
     } else {
         delete own;
     }
+    // Where the system sets no locale for numbers and dates (C, POSIX: LANGUAGE alone chose
+    // the language), they follow the language of the texts.
+    if (setting.isEmpty() && taken != QLatin1String("en")) {
+        QString numeric;
+        for (const char *name : {"LC_ALL", "LC_NUMERIC", "LANG"})
+            if (numeric.isEmpty())
+                numeric = qEnvironmentVariable(name);
+        if (numeric.isEmpty() || numeric == QLatin1String("C") || numeric == QLatin1String("POSIX")
+            || numeric.startsWith(QLatin1String("C.")))
+            QLocale::setDefault(QLocale(taken));
+    }
     if (taken != QLatin1String("en")) {
         auto *qt = new QTranslator(QCoreApplication::instance());
         if (qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),

@@ -1,6 +1,7 @@
 #include "core/download/StatusText.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -17,7 +18,7 @@ QString ShortSpeed(const QString &Console)
     const double value = m.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     if (!ok || value <= 0)
         return QString();
-    const QString number = value < 10 ? QString::number(value, 'f', 1) : QString::number(qRound64(value));
+    const QString number = value < 10 ? QLocale().toString(value, 'f', 1) : QString::number(qRound64(value));
     return number + QLatin1Char(' ') + m.captured(2) + QStringLiteral("/s");
 }
 
@@ -78,6 +79,6 @@ QString StatusText::Speed(qint64 BytesPerSecond)
         ++unit;
     }
     // As the engine's figures read in the rows: one decimal below ten.
-    const QString number = value < 10 ? QString::number(value, 'f', 1) : QString::number(qRound64(value));
+    const QString number = value < 10 ? QLocale().toString(value, 'f', 1) : QString::number(qRound64(value));
     return number + QLatin1Char(' ') + QLatin1String(units[unit]) + QStringLiteral("/s");
 }

@@ -39,6 +39,7 @@ TAboutForm::TAboutForm() : TSubWindow(Qt::Tool)
     VersionLabel->setObjectName(QStringLiteral("VersionLabel"));
     NoticeLabel = new QLabel(this);
     NoticeLabel->setObjectName(QStringLiteral("NoticeLabel"));
+    NoticeLabel->setWordWrap(true); // room for the longer languages
     HomepageLinkLabel = new QLabel(this);
     HomepageLinkLabel->setObjectName(QStringLiteral("HomepageLinkLabel"));
     HomepageLinkLabel->setText(tr("<a href=\"homepage\">Homepage</a>"));

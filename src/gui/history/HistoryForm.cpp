@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCoreApplication>
 #include <QLocale>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
@@ -71,8 +72,8 @@ public:
     {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
             return {};
-        static const char *names[hcCount] = {"Date", "Title", "Link", "File", "Format", "Size"};
-        return section >= 0 && section < hcCount ? QString::fromLatin1(names[section]) : QString();
+        static const char *names[hcCount] = {QT_TRANSLATE_NOOP("THistoryForm", "Date"), QT_TRANSLATE_NOOP("THistoryForm", "Title"), QT_TRANSLATE_NOOP("THistoryForm", "Link"), QT_TRANSLATE_NOOP("THistoryForm", "File"), QT_TRANSLATE_NOOP("THistoryForm", "Format"), QT_TRANSLATE_NOOP("THistoryForm", "Size")};
+        return section >= 0 && section < hcCount ? QCoreApplication::translate("THistoryForm", names[section]) : QString();
     }
 
 private:

@@ -61,8 +61,8 @@ public:
     {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
             return {};
-        static const char *names[scCount] = {"Link", "Format", "Subtitles", "Conversion", "Folder", "Added"};
-        return section >= 0 && section < scCount ? QString::fromLatin1(names[section]) : QString();
+        static const char *names[scCount] = {QT_TRANSLATE_NOOP("TSubscriptionsForm", "Link"), QT_TRANSLATE_NOOP("TSubscriptionsForm", "Format"), QT_TRANSLATE_NOOP("TSubscriptionsForm", "Subtitles"), QT_TRANSLATE_NOOP("TSubscriptionsForm", "Conversion"), QT_TRANSLATE_NOOP("TSubscriptionsForm", "Folder"), QT_TRANSLATE_NOOP("TSubscriptionsForm", "Added")};
+        return section >= 0 && section < scCount ? QCoreApplication::translate("TSubscriptionsForm", names[section]) : QString();
     }
 
 private:
