@@ -1,9 +1,9 @@
 #include "gui/settings/SettingsForm.h"
+#include "gui/settings/LanguageList.h"
 #include "gui/settings/MediaSettingsBox.h"
 
 #include "gui/widgets/Skin.h"
 #include "core/app/AppCore.h"
-#include "core/app/Translations.h"
 #include "core/operations/SettingsActions.h"
 #include "core/engine/EngineOptions.h"
 #include "core/settings/SettingsManager.h"
@@ -172,15 +172,7 @@ QWidget *TSettingsForm::CreateGeneralPage()
     ExtraEngineArgsEdit->setToolTip(
         tr("Added to every run of the download engine, for site workarounds. Double quotes group words."));
 
-    LanguageList = new QComboBox(page);
-    LanguageList->setObjectName(QStringLiteral("LanguageList"));
-    LanguageList->addItem(tr("System language"), QString());
-    for (const QString &code : TTranslations::Shipped(FCore.ExeFolder())) {
-        const QLocale locale(code);
-        LanguageList->addItem(code == QLatin1String("en") ? QStringLiteral("English") : locale.nativeLanguageName(), code);
-    }
-    LanguageList->setMinimumWidth(160);
-    LanguageList->setToolTip(tr("The language of the program's texts, from its next start"));
+    LanguageList = TLanguageList::Create(page, FCore.ExeFolder());
 
     auto *form = new QFormLayout;
     form->setHorizontalSpacing(12);
