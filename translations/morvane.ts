@@ -781,6 +781,10 @@ morvane --version prints the program version; COMMAND --help explains one comman
         <source>Something needed is missing; see the fixes above.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>works</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TEngineCheckForm</name>

@@ -787,6 +787,10 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <source>Something needed is missing; see the fixes above.</source>
         <translation>Etwas Nötiges fehlt; siehe die Abhilfen oben.</translation>
     </message>
+    <message>
+        <source>works</source>
+        <translation>funktioniert</translation>
+    </message>
 </context>
 <context>
     <name>TEngineCheckForm</name>

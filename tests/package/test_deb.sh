@@ -87,7 +87,8 @@ echo "== the installed programs"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
        XDG_CACHE_HOME="$work/home/.cache" XDG_DOCUMENTS_DIR="$work/home/Documents"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_DOCUMENTS_DIR"
-unset DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY
+unset DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY LANGUAGE
+export LC_ALL=C.UTF-8
 /usr/bin/morvane --version | tee "$work/version.txt"
 grep -q "$(dpkg-deb -f "$deb" Version)" "$work/version.txt" || fail "morvane --version does not name the package version"
 set +e

@@ -178,7 +178,7 @@ bool TEngineCheck::AllNeededWork(const QList<TEngineStatus> &Statuses)
 QString TEngineCheck::StateText(TEngineStatus::TState State)
 {
     switch (State) {
-    case TEngineStatus::esWorks: return QStringLiteral("works");
+    case TEngineStatus::esWorks: return QCoreApplication::translate("TEngineCheck", "works");
     case TEngineStatus::esWarning: return QCoreApplication::translate("TEngineCheck", "works, with a warning");
     case TEngineStatus::esBroken: break;
     }
