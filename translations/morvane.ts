@@ -674,6 +674,10 @@ morvane --version prints the program version; COMMAND --help explains one comman
         <source>Convert to:</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Do not convert</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TEngineCheck</name>
@@ -2447,6 +2451,10 @@ Password:</source>
         <source>Subtitle:</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>No subtitles</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TTimeRange</name>
@@ -2592,6 +2600,17 @@ Password:</source>
     </message>
     <message>
         <source>Skipped</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TVideoListModel</name>
+    <message>
+        <source>No subtitles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do not convert</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

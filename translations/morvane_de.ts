@@ -680,6 +680,10 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <source>Convert to:</source>
         <translation>Umwandeln in:</translation>
     </message>
+    <message>
+        <source>Do not convert</source>
+        <translation>Nicht umwandeln</translation>
+    </message>
 </context>
 <context>
     <name>TEngineCheck</name>
@@ -2457,6 +2461,10 @@ Passwort:</translation>
         <source>Subtitle:</source>
         <translation>Untertitel:</translation>
     </message>
+    <message>
+        <source>No subtitles</source>
+        <translation>Keine Untertitel</translation>
+    </message>
 </context>
 <context>
     <name>TTimeRange</name>
@@ -2603,6 +2611,17 @@ Passwort:</translation>
     <message>
         <source>Skipped</source>
         <translation>Übersprungen</translation>
+    </message>
+</context>
+<context>
+    <name>TVideoListModel</name>
+    <message>
+        <source>No subtitles</source>
+        <translation>Keine Untertitel</translation>
+    </message>
+    <message>
+        <source>Do not convert</source>
+        <translation>Nicht umwandeln</translation>
     </message>
 </context>
 <context>

@@ -13,11 +13,17 @@
 #include "gui/history/HistoryForm.h"
 #include "gui/settings/SettingsForm.h"
 #include "gui/subscriptions/SubscriptionsForm.h"
+#include "gui/rows/VideoListModel.h"
 #include "gui/window/AppWindows.h"
 #include "gui/window/MainForm.h"
 #include "TestEnv.h"
 #include "core/app/AppCore.h"
 #include "core/app/Translations.h"
+#include "core/catalogue/EncodingTemplate.h"
+#include "core/rows/RowList.h"
+#include "core/rows/VideoItem.h"
+#include "core/video/SubtitleItem.h"
+#include "core/video/VideoInfo.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -244,6 +250,31 @@ private Q_SLOTS:
             form.PageControl->setCurrentIndex(page);
             Check(&form, QStringLiteral("settings page %1").arg(page));
         }
+    }
+
+    // A new row's own words: its state and the built-in subtitle and conversion choices.
+    void rowTexts()
+    {
+        TRowList rows;
+        TVideoListModel model(rows);
+        auto video = std::make_shared<TVideoInfo>();
+        video->Title = QStringLiteral("Clip");
+        video->Url = QStringLiteral("https://example.org/v/1");
+        video->Duration = 65;
+        video->Subtitles.append(NoSubtitlesItem());
+        auto item = std::make_shared<TVideoItem>(video);
+        item->Subtitles = video->Subtitles;
+        item->EncodingTemplates = {DoNotConvertTemplate()};
+        rows.Append(item);
+        QTRY_COMPARE(model.rowCount(), 1);
+        const QModelIndex row = model.index(0);
+        for (int role : {int(TVideoListModel::SubtitleTextRole), int(TVideoListModel::EncodingTextRole),
+                         int(TVideoListModel::StateTextRole), int(TVideoListModel::StateTipRole)}) {
+            const QString text = model.data(row, role).toString();
+            QVERIFY2(!text.isEmpty() && FTranslated.contains(text) == false && !EnglishWords().contains(text.toLower()),
+                     qPrintable(text));
+        }
+        QCOMPARE(model.data(row, TVideoListModel::EncodingTextRole).toString(), QStringLiteral("Nicht umwandeln"));
     }
 
     void dialogs()

@@ -11,7 +11,7 @@ void TEncodingSelectionForm::PopulateList(const TEncodingTemplateList &list, int
 {
     QStringList texts;
     for (const TEncodingTemplate &item : list)
-        texts.append(item.Title);
+        texts.append(item.InterfaceFormatType < 0 ? tr("Do not convert") : item.Title);
     FillList(texts, index);
 }
 

@@ -10,7 +10,7 @@ void TSubtitleSelectionForm::PopulateList(const TSubtitleList &list, int index)
 {
     QStringList texts;
     for (const TSubtitleItem &item : list)
-        texts.append(item.DisplayName);
+        texts.append(item.Code.isEmpty() ? tr("No subtitles") : item.DisplayName);
     FillList(texts, index);
 }
 

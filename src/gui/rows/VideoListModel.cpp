@@ -182,12 +182,17 @@ QString TVideoListModel::FormatText(const TVideoItem &item)
 QString TVideoListModel::SubtitleText(const TVideoItem &item)
 {
     const int i = item.SelectedSubtitleIndex;
+    // The built-in "No subtitles" and "Do not convert" are shown in the language of the texts.
+    if (i >= 0 && i < item.Subtitles.size() && item.Subtitles.at(i).Code.isEmpty())
+        return tr("No subtitles");
     return i >= 0 && i < item.Subtitles.size() ? item.Subtitles.at(i).DisplayName : QString();
 }
 
 QString TVideoListModel::EncodingText(const TVideoItem &item)
 {
     const int i = item.SelectedEncodingIndex;
+    if (i >= 0 && i < item.EncodingTemplates.size() && item.EncodingTemplates.at(i).InterfaceFormatType < 0)
+        return tr("Do not convert");
     return i >= 0 && i < item.EncodingTemplates.size() ? item.EncodingTemplates.at(i).Title : QString();
 }
 
