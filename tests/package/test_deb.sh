@@ -104,6 +104,8 @@ grep -q "path: /usr/lib/$pkg/Tools/ffmpeg" "$work/doctor.txt" || fail "doctor do
 # A JavaScript runtime is only needed by some sites; without one doctor may say 1, never 2.
 [ $doctor_rc -le 1 ] || fail "doctor exited with $doctor_rc"
 
+# The installed translations: the same check in German.
+LANGUAGE=de /usr/bin/morvane doctor 2>&1 | grep -q '^FFmpeg: funktioniert' || fail "the installed program does not speak German"
 # The window program starts from the installed files (registering the file type needs no screen).
 QT_QPA_PLATFORM=offscreen timeout 60 /usr/bin/morvane-video-downloader /fileasc || fail "the window program does not start"
 mkdir "$work/site" "$work/out"
