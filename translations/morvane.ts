@@ -369,6 +369,30 @@ morvane --version prints the program version; COMMAND --help explains one comman
         <source>wrong number of arguments for </source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>--audio-language needs a language code such as &quot;de&quot; or &quot;pt-BR&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--subtitle-file takes &quot;also&quot; (the default) or &quot;only&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--name needs a template such as &quot;%(uploader)s - %(title)s&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--parallel needs a whole number of at least 1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--items and --playlist-folder go with --playlist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--install-timer and --remove-timer exclude each other</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TCliProgress</name>
@@ -583,6 +607,14 @@ morvane --version prints the program version; COMMAND --help explains one comman
     </message>
     <message>
         <source>FFmpeg could not join the subtitle &quot;%1&quot;; joining the streams again without it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Done without subtitle</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -375,6 +375,30 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <source>wrong number of arguments for </source>
         <translation>falsche Anzahl von Argumenten für </translation>
     </message>
+    <message>
+        <source>--audio-language needs a language code such as "de" or "pt-BR"</source>
+        <translation>--audio-language braucht einen Sprachcode wie „de“ oder „pt-BR“</translation>
+    </message>
+    <message>
+        <source>--subtitle-file takes "also" (the default) or "only"</source>
+        <translation>--subtitle-file nimmt „also“ (die Vorgabe) oder „only“</translation>
+    </message>
+    <message>
+        <source>--name needs a template such as "%(uploader)s - %(title)s"</source>
+        <translation>--name braucht ein Muster wie „%(uploader)s - %(title)s“</translation>
+    </message>
+    <message>
+        <source>--parallel needs a whole number of at least 1</source>
+        <translation>--parallel braucht eine ganze Zahl von mindestens 1</translation>
+    </message>
+    <message>
+        <source>--items and --playlist-folder go with --playlist</source>
+        <translation>--items und --playlist-folder gehören zu --playlist</translation>
+    </message>
+    <message>
+        <source>--install-timer and --remove-timer exclude each other</source>
+        <translation>--install-timer und --remove-timer schließen einander aus</translation>
+    </message>
 </context>
 <context>
     <name>TCliProgress</name>
@@ -590,6 +614,14 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
     <message>
         <source>FFmpeg could not join the subtitle "%1"; joining the streams again without it.</source>
         <translation>FFmpeg konnte den Untertitel „%1“ nicht einfügen; die Streams werden ohne ihn erneut zusammengeführt.</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>Download fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Done without subtitle</source>
+        <translation>Fertig ohne Untertitel</translation>
     </message>
 </context>
 <context>

@@ -44,13 +44,13 @@ bool SetMediaOption(const QString &name, const QString &value, TCliOptions &opti
     } else if (name == QLatin1String("--audio-language")) {
         static const QRegularExpression code(QStringLiteral("^[A-Za-z]{2,3}([-_][A-Za-z0-9]{1,8})*$"));
         if (!code.match(value).hasMatch()) {
-            errorMsg = QStringLiteral("--audio-language needs a language code such as \"de\" or \"pt-BR\"");
+            errorMsg = QCoreApplication::translate("TCliOptions", "--audio-language needs a language code such as \"de\" or \"pt-BR\"");
             return false;
         }
         options.audioLanguage = value;
     } else if (name == QLatin1String("--subtitle-file")) {
         if (value != QLatin1String("also") && value != QLatin1String("only")) {
-            errorMsg = QStringLiteral("--subtitle-file takes \"also\" (the default) or \"only\"");
+            errorMsg = QCoreApplication::translate("TCliOptions", "--subtitle-file takes \"also\" (the default) or \"only\"");
             return false;
         }
         options.subtitleFile = value;
@@ -58,7 +58,7 @@ bool SetMediaOption(const QString &name, const QString &value, TCliOptions &opti
         errorMsg = NameTemplate::Problem(value);
         if (!errorMsg.isEmpty() || value.trimmed().isEmpty()) {
             if (errorMsg.isEmpty())
-                errorMsg = QStringLiteral("--name needs a template such as \"%(uploader)s - %(title)s\"");
+                errorMsg = QCoreApplication::translate("TCliOptions", "--name needs a template such as \"%(uploader)s - %(title)s\"");
             return false;
         }
         options.name = value;
@@ -255,7 +255,7 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
                 bool ok = false;
                 options.parallel = value.toInt(&ok);
                 if (!ok || options.parallel < 1) {
-                    errorMsg = QStringLiteral("--parallel needs a whole number of at least 1");
+                    errorMsg = QCoreApplication::translate("TCliOptions", "--parallel needs a whole number of at least 1");
                     return false;
                 }
             }
@@ -264,11 +264,11 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
         options.positional.append(a);
     }
     if ((!options.items.isEmpty() || options.playlistFolder) && options.playlists.isEmpty()) {
-        errorMsg = QStringLiteral("--items and --playlist-folder go with --playlist");
+        errorMsg = QCoreApplication::translate("TCliOptions", "--items and --playlist-folder go with --playlist");
         return false;
     }
     if (options.installTimer && options.removeTimer) {
-        errorMsg = QStringLiteral("--install-timer and --remove-timer exclude each other");
+        errorMsg = QCoreApplication::translate("TCliOptions", "--install-timer and --remove-timer exclude each other");
         return false;
     }
     // A playlist stands in for the links.

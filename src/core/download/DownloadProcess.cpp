@@ -27,8 +27,6 @@
 
 namespace {
 
-const QString kDownloadFailed = QStringLiteral("Download failed");
-const QString kDoneWithoutSubtitle = QStringLiteral("Done without subtitle");
 
 // What a chain asks of its programs, with its temporary name stub taken out: two
 // generations of the same choices differ only in that stub.
@@ -551,11 +549,11 @@ void TDownloadProcess::FinishDownload(bool Skipped)
         FState = tdsFinished;
         if (DownloadDone) {
             if (FSubProcessFailed)
-                DownloadDone(false, FFailReason.isEmpty() ? kDownloadFailed
-                                                          : kDownloadFailed + QStringLiteral(": ") + FFailReason);
+                DownloadDone(false, FFailReason.isEmpty() ? QCoreApplication::translate("TDownloadProcess", "Download failed")
+                                                          : QCoreApplication::translate("TDownloadProcess", "Download failed") + QStringLiteral(": ") + FFailReason);
             else if (FSubtitleDropped)
-                DownloadDone(true, FSubtitleReason.isEmpty() ? kDoneWithoutSubtitle
-                                                             : kDoneWithoutSubtitle + QStringLiteral(": ") + FSubtitleReason);
+                DownloadDone(true, FSubtitleReason.isEmpty() ? QCoreApplication::translate("TDownloadProcess", "Done without subtitle")
+                                                             : QCoreApplication::translate("TDownloadProcess", "Done without subtitle") + QStringLiteral(": ") + FSubtitleReason);
             else
                 DownloadDone(true, tr("Done"));
         }

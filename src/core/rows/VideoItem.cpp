@@ -5,6 +5,7 @@
 #include "core/log/FileLogger.h"
 #include "core/util/Methods.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 TVideoItem::TVideoItem(TVideoInfoPtr video, QObject *parent)
@@ -164,7 +165,7 @@ void TVideoItem::OnDownloadDone(bool success, const QString &errorMsg)
     const TFailureReason *failure = FDownloadProcess ? &FDownloadProcess->Failure() : nullptr;
     // The download process names its own problems (the output folder, saving the
     // result); otherwise the last error line of the steps tells why.
-    const bool bareFailure = errorMsg == QLatin1String("Download failed");
+    const bool bareFailure = errorMsg == QCoreApplication::translate("TDownloadProcess", "Download failed");
     if (!success && !stopped && bareFailure && failure && !failure->IsEmpty()) {
         // Why it failed, in plain words on the row and in the log; the engine's own line
         // stays in the log for whoever wants the details.
