@@ -116,6 +116,49 @@
     </message>
 </context>
 <context>
+    <name>TArchiveReader</name>
+    <message>
+        <source> MB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> bytes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to open the project file: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Refused an unsafe entry of the file: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to extract </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Corrupted file. The entry &quot;%1&quot; is larger than %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Corrupted file. Its contents are larger than %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zlib error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zlib error: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CRC error</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TBatchAddForm</name>
     <message>
         <source>Add Video Links in Batch</source>
@@ -461,6 +504,25 @@ morvane --version prints the program version; COMMAND --help explains one comman
     </message>
 </context>
 <context>
+    <name>TCurlTransfer</name>
+    <message>
+        <source>The HTTP client could not be created.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The HTTP client library (libcurl) cannot be loaded.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The transfer was aborted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The answer is larger than %1 MB; it was stopped.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TDownloadHistory</name>
     <message>
         <source>Downloaded before </source>
@@ -622,6 +684,29 @@ morvane --version prints the program version; COMMAND --help explains one comman
     <name>TDownloadProcessFiles</name>
     <message>
         <source>Unable to delete &quot;%1&quot;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TDownloader</name>
+    <message>
+        <source>The download was aborted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot create the file &quot;%1&quot;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The download is larger than %1 MB; it was stopped.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot write the file &quot;%1&quot;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server answered with HTTP status %1.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1957,6 +2042,49 @@ No: only entries that come later are downloaded.</source>
     </message>
 </context>
 <context>
+    <name>TOutputFile</name>
+    <message>
+        <source>No space left on the output disk</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No permission to write in the output folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The output disk is read-only</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The output folder does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No output folder is set</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to use the output folder &quot;%1&quot;: &quot;%2&quot; is a file, not a folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to create the output folder &quot;%1&quot;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is not a folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to write in the output folder &quot;%1&quot;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to create the output folder &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TPasswordPrompt</name>
     <message>
         <source>Account password</source>
@@ -1966,6 +2094,13 @@ No: only entries that come later are downloaded.</source>
         <source>No keyring answers: the password of the account &quot;%1&quot; is kept in memory only, until the program ends.
 
 Password:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TPlaylistExtractProcess</name>
+    <message>
+        <source>The engine ended with exit code </source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2063,6 +2198,33 @@ Password:</source>
     </message>
     <message>
         <source>Question</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TProjectSchema</name>
+    <message>
+        <source>an entry of &quot;InterfaceFormats&quot; is not an object</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>an interface format has no &quot;Formats&quot; list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>an entry of &quot;Formats&quot; is not an object</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no &quot;Subtitles&quot; list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no &quot;InterfaceFormats&quot; list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>an entry of &quot;Subtitles&quot; is not an object</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2617,6 +2779,21 @@ Password:</source>
     <name>TVideoAdderShared</name>
     <message>
         <source>Unable to extract formats.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TVideoInfoExtractProcess</name>
+    <message>
+        <source>The engine&apos;s video information is larger than %1 MB; it was not read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to get video title</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error when getting video title.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

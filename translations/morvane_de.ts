@@ -116,6 +116,49 @@
     </message>
 </context>
 <context>
+    <name>TArchiveReader</name>
+    <message>
+        <source> MB</source>
+        <translation> MB</translation>
+    </message>
+    <message>
+        <source> bytes</source>
+        <translation> Bytes</translation>
+    </message>
+    <message>
+        <source>Unable to open the project file: </source>
+        <translation>Die Projektdatei lässt sich nicht öffnen: </translation>
+    </message>
+    <message>
+        <source>Refused an unsafe entry of the file: </source>
+        <translation>Ein unsicherer Eintrag der Datei wurde abgelehnt: </translation>
+    </message>
+    <message>
+        <source>Unable to extract </source>
+        <translation>Nicht zu entpacken: </translation>
+    </message>
+    <message>
+        <source>Corrupted file. The entry "%1" is larger than %2.</source>
+        <translation>Beschädigte Datei. Der Eintrag „%1“ ist größer als %2.</translation>
+    </message>
+    <message>
+        <source>Corrupted file. Its contents are larger than %1.</source>
+        <translation>Beschädigte Datei. Ihr Inhalt ist größer als %1.</translation>
+    </message>
+    <message>
+        <source>Zlib error</source>
+        <translation>Zlib-Fehler</translation>
+    </message>
+    <message>
+        <source>Zlib error: </source>
+        <translation>Zlib-Fehler: </translation>
+    </message>
+    <message>
+        <source>CRC error</source>
+        <translation>CRC-Fehler</translation>
+    </message>
+</context>
+<context>
     <name>TBatchAddForm</name>
     <message>
         <source>Add Video Links in Batch</source>
@@ -467,6 +510,25 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
     </message>
 </context>
 <context>
+    <name>TCurlTransfer</name>
+    <message>
+        <source>The HTTP client could not be created.</source>
+        <translation>Der HTTP-Client ließ sich nicht anlegen.</translation>
+    </message>
+    <message>
+        <source>The HTTP client library (libcurl) cannot be loaded.</source>
+        <translation>Die HTTP-Bibliothek (libcurl) lässt sich nicht laden.</translation>
+    </message>
+    <message>
+        <source>The transfer was aborted.</source>
+        <translation>Die Übertragung wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The answer is larger than %1 MB; it was stopped.</source>
+        <translation>Die Antwort ist größer als %1 MB; sie wurde angehalten.</translation>
+    </message>
+</context>
+<context>
     <name>TDownloadHistory</name>
     <message>
         <source>Downloaded before </source>
@@ -629,6 +691,29 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
     <message>
         <source>Unable to delete "%1": %2</source>
         <translation>„%1“ lässt sich nicht löschen: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TDownloader</name>
+    <message>
+        <source>The download was aborted.</source>
+        <translation>Der Download wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Cannot create the file "%1": %2</source>
+        <translation>Die Datei „%1“ lässt sich nicht anlegen: %2</translation>
+    </message>
+    <message>
+        <source>The download is larger than %1 MB; it was stopped.</source>
+        <translation>Der Download ist größer als %1 MB; er wurde angehalten.</translation>
+    </message>
+    <message>
+        <source>Cannot write the file "%1": %2</source>
+        <translation>Die Datei „%1“ lässt sich nicht schreiben: %2</translation>
+    </message>
+    <message>
+        <source>The server answered with HTTP status %1.</source>
+        <translation>Der Server antwortete mit dem HTTP-Status %1.</translation>
     </message>
 </context>
 <context>
@@ -1965,6 +2050,49 @@ Nein: Nur später hinzukommende Einträge werden heruntergeladen.</translation>
     </message>
 </context>
 <context>
+    <name>TOutputFile</name>
+    <message>
+        <source>No space left on the output disk</source>
+        <translation>Kein Platz mehr auf dem Ziellaufwerk</translation>
+    </message>
+    <message>
+        <source>No permission to write in the output folder</source>
+        <translation>Keine Berechtigung, in den Zielordner zu schreiben</translation>
+    </message>
+    <message>
+        <source>The output disk is read-only</source>
+        <translation>Das Ziellaufwerk ist schreibgeschützt</translation>
+    </message>
+    <message>
+        <source>The output folder does not exist</source>
+        <translation>Der Zielordner existiert nicht</translation>
+    </message>
+    <message>
+        <source>No output folder is set</source>
+        <translation>Es ist kein Zielordner gesetzt</translation>
+    </message>
+    <message>
+        <source>Unable to use the output folder "%1": "%2" is a file, not a folder</source>
+        <translation>Der Zielordner „%1“ ist nicht zu verwenden: „%2“ ist eine Datei, kein Ordner</translation>
+    </message>
+    <message>
+        <source>Unable to create the output folder "%1": %2</source>
+        <translation>Der Zielordner „%1“ lässt sich nicht anlegen: %2</translation>
+    </message>
+    <message>
+        <source>it is not a folder</source>
+        <translation>er ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>Unable to write in the output folder "%1": %2</source>
+        <translation>In den Zielordner „%1“ lässt sich nicht schreiben: %2</translation>
+    </message>
+    <message>
+        <source>Unable to create the output folder "%1"</source>
+        <translation>Der Zielordner „%1“ lässt sich nicht anlegen</translation>
+    </message>
+</context>
+<context>
     <name>TPasswordPrompt</name>
     <message>
         <source>Account password</source>
@@ -1977,6 +2105,13 @@ Password:</source>
         <translation>Kein Schlüsselbund antwortet: Das Passwort des Kontos „%1“ wird nur im Arbeitsspeicher behalten, bis das Programm endet.
 
 Passwort:</translation>
+    </message>
+</context>
+<context>
+    <name>TPlaylistExtractProcess</name>
+    <message>
+        <source>The engine ended with exit code </source>
+        <translation>Das Download-Programm endete mit dem Rückgabewert </translation>
     </message>
 </context>
 <context>
@@ -2074,6 +2209,33 @@ Passwort:</translation>
     <message>
         <source>Question</source>
         <translation>Frage</translation>
+    </message>
+</context>
+<context>
+    <name>TProjectSchema</name>
+    <message>
+        <source>an entry of "InterfaceFormats" is not an object</source>
+        <translation>ein Eintrag von „InterfaceFormats“ ist kein Objekt</translation>
+    </message>
+    <message>
+        <source>an interface format has no "Formats" list</source>
+        <translation>ein Format hat keine Liste „Formats“</translation>
+    </message>
+    <message>
+        <source>an entry of "Formats" is not an object</source>
+        <translation>ein Eintrag von „Formats“ ist kein Objekt</translation>
+    </message>
+    <message>
+        <source>no "Subtitles" list</source>
+        <translation>keine Liste „Subtitles“</translation>
+    </message>
+    <message>
+        <source>no "InterfaceFormats" list</source>
+        <translation>keine Liste „InterfaceFormats“</translation>
+    </message>
+    <message>
+        <source>an entry of "Subtitles" is not an object</source>
+        <translation>ein Eintrag von „Subtitles“ ist kein Objekt</translation>
     </message>
 </context>
 <context>
@@ -2628,6 +2790,21 @@ Passwort:</translation>
     <message>
         <source>Unable to extract formats.</source>
         <translation>Die Formate lassen sich nicht ermitteln.</translation>
+    </message>
+</context>
+<context>
+    <name>TVideoInfoExtractProcess</name>
+    <message>
+        <source>The engine's video information is larger than %1 MB; it was not read.</source>
+        <translation>Die Videoangaben des Download-Programms sind größer als %1 MB; sie wurden nicht gelesen.</translation>
+    </message>
+    <message>
+        <source>Unable to get video title</source>
+        <translation>Der Videotitel lässt sich nicht ermitteln</translation>
+    </message>
+    <message>
+        <source>Error when getting video title.</source>
+        <translation>Fehler beim Ermitteln des Videotitels.</translation>
     </message>
 </context>
 <context>

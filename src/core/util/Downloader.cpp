@@ -3,6 +3,7 @@
 #include "core/util/CurlTransfer.h"
 #include "core/log/FileLogger.h"
 
+#include <QCoreApplication>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QElapsedTimer>
@@ -101,7 +102,7 @@ void TDownloader::DownloadToFile(const QString &Url, const QString &UserAgent, c
     transfer.SetMaxBodyBytes(FMaxBytes);
     transfer.SetStopCheck([this] { return StopRequested(); });
     if (StopRequested()) {
-        ErrorMsg = QStringLiteral("The download was aborted.");
+        ErrorMsg = QCoreApplication::translate("TDownloader", "The download was aborted.");
         return;
     }
     for (int attempt = 0; attempt < Attempts; ++attempt) {
@@ -110,7 +111,7 @@ void TDownloader::DownloadToFile(const QString &Url, const QString &UserAgent, c
         // Written beside the target and renamed only after a complete 2xx answer.
         QSaveFile file(FilePath);
         if (!file.open(QIODevice::WriteOnly)) {
-            ErrorMsg = QStringLiteral("Cannot create the file \"%1\": %2").arg(FilePath, file.errorString());
+            ErrorMsg = QCoreApplication::translate("TDownloader", "Cannot create the file \"%1\": %2").arg(FilePath, file.errorString());
             LogException(QStringLiteral("TDownloader.DownloadToFile"), ErrorMsg);
             return; // retrying cannot make the folder writable
         }
@@ -129,27 +130,27 @@ void TDownloader::DownloadToFile(const QString &Url, const QString &UserAgent, c
         if (r.TooLarge) {
             FTooLarge = true;
             file.cancelWriting();
-            ErrorMsg = QStringLiteral("The download is larger than %1 MB; it was stopped.").arg(FMaxBytes / (1024 * 1024));
+            ErrorMsg = QCoreApplication::translate("TDownloader", "The download is larger than %1 MB; it was stopped.").arg(FMaxBytes / (1024 * 1024));
             Log(QStringLiteral("TDownloader.DownloadToFile: ") + ErrorMsg + QStringLiteral(" (") + Url + QLatin1Char(')'),
                 QStringLiteral("Error"));
             return; // another attempt would only fetch the same again
         }
         if (writeFailed) {
-            ErrorMsg = QStringLiteral("Cannot write the file \"%1\": %2").arg(FilePath, file.errorString());
+            ErrorMsg = QCoreApplication::translate("TDownloader", "Cannot write the file \"%1\": %2").arg(FilePath, file.errorString());
             file.cancelWriting();
             LogException(QStringLiteral("TDownloader.DownloadToFile"), ErrorMsg);
             return;
         }
         if (r.Aborted || StopRequested()) {
             file.cancelWriting();
-            ErrorMsg = QStringLiteral("The download was aborted.");
+            ErrorMsg = QCoreApplication::translate("TDownloader", "The download was aborted.");
             return;
         }
         if (r.Completed) {
             FLastStatus = r.Status;
             if (IsSuccessStatus(r.Status)) {
                 if (!file.commit()) {
-                    ErrorMsg = QStringLiteral("Cannot write the file \"%1\": %2").arg(FilePath, file.errorString());
+                    ErrorMsg = QCoreApplication::translate("TDownloader", "Cannot write the file \"%1\": %2").arg(FilePath, file.errorString());
                     LogException(QStringLiteral("TDownloader.DownloadToFile"), ErrorMsg);
                     return;
                 }
@@ -158,7 +159,7 @@ void TDownloader::DownloadToFile(const QString &Url, const QString &UserAgent, c
             }
             // An error page is not the file that was asked for.
             file.cancelWriting();
-            ErrorMsg = QStringLiteral("The server answered with HTTP status %1.").arg(r.Status);
+            ErrorMsg = QCoreApplication::translate("TDownloader", "The server answered with HTTP status %1.").arg(r.Status);
             Log(QStringLiteral("TDownloader.DownloadToFile: ") + ErrorMsg + QStringLiteral(" (") + Url + QLatin1Char(')'),
                 QStringLiteral("Error"));
             RetryPause(StatusRetryWaitMs);
@@ -169,7 +170,7 @@ void TDownloader::DownloadToFile(const QString &Url, const QString &UserAgent, c
             RetryPause(ErrorRetryWaitMs);
         }
         if (StopRequested()) {
-            ErrorMsg = QStringLiteral("The download was aborted.");
+            ErrorMsg = QCoreApplication::translate("TDownloader", "The download was aborted.");
             return;
         }
     }
