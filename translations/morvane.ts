@@ -182,6 +182,25 @@
     </message>
 </context>
 <context>
+    <name>TBatchModeLaunchManager</name>
+    <message>
+        <source>%1 succeeded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 skipped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 stopped</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TChoiceForm</name>
     <message>
         <source>Close</source>
@@ -1325,6 +1344,13 @@ morvane --version prints the program version; COMMAND --help explains one comman
     </message>
 </context>
 <context>
+    <name>TFileDownloadThread</name>
+    <message>
+        <source>No download address is set.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TFormatSelectionForm</name>
     <message>
         <source>Format Selection</source>
@@ -1511,6 +1537,13 @@ morvane --version prints the program version; COMMAND --help explains one comman
     </message>
     <message>
         <source>Unable to save the log to </source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TLogPackageThread</name>
+    <message>
+        <source>Cannot read &quot;%1&quot;: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2144,6 +2177,21 @@ Password:</source>
     </message>
 </context>
 <context>
+    <name>TProgramUpdate</name>
+    <message>
+        <source>There is a new version: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Checking for a new version of the program.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Checking program update...</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TProgressForm</name>
     <message>
         <source>Progress</source>
@@ -2553,6 +2601,13 @@ Password:</source>
     </message>
 </context>
 <context>
+    <name>TSubscriptionStore</name>
+    <message>
+        <source>no link</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TSubscriptionsForm</name>
     <message>
         <source>No subtitles</source>
@@ -2779,6 +2834,41 @@ Password:</source>
     <name>TVideoAdderShared</name>
     <message>
         <source>Unable to extract formats.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TVideoInfoBatchExtractProcess</name>
+    <message>
+        <source>The link holds a line break or another control character; it was not handed to the engine.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The link holds a blank before &quot;#&quot;; it was not handed to the engine.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The engine went past this entry without its information.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No entries of the playlist were asked for.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> entries:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to write the list of links for the engine in &quot;%1&quot;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> links:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The engine&apos;s document is larger than %1 MB.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

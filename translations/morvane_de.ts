@@ -182,6 +182,25 @@
     </message>
 </context>
 <context>
+    <name>TBatchModeLaunchManager</name>
+    <message>
+        <source>%1 succeeded</source>
+        <translation>%1 erfolgreich</translation>
+    </message>
+    <message>
+        <source>%1 failed</source>
+        <translation>%1 fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>%1 skipped</source>
+        <translation>%1 übersprungen</translation>
+    </message>
+    <message>
+        <source>%1 stopped</source>
+        <translation>%1 angehalten</translation>
+    </message>
+</context>
+<context>
     <name>TChoiceForm</name>
     <message>
         <source>Close</source>
@@ -1331,6 +1350,13 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
     </message>
 </context>
 <context>
+    <name>TFileDownloadThread</name>
+    <message>
+        <source>No download address is set.</source>
+        <translation>Es ist keine Download-Adresse gesetzt.</translation>
+    </message>
+</context>
+<context>
     <name>TFormatSelectionForm</name>
     <message>
         <source>Format Selection</source>
@@ -1518,6 +1544,13 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
     <message>
         <source>Unable to save the log to </source>
         <translation>Das Protokoll lässt sich nicht speichern unter </translation>
+    </message>
+</context>
+<context>
+    <name>TLogPackageThread</name>
+    <message>
+        <source>Cannot read "%1": %2</source>
+        <translation>„%1“ lässt sich nicht lesen: %2</translation>
     </message>
 </context>
 <context>
@@ -2154,6 +2187,21 @@ Passwort:</translation>
     </message>
 </context>
 <context>
+    <name>TProgramUpdate</name>
+    <message>
+        <source>There is a new version: </source>
+        <translation>Es gibt eine neue Version: </translation>
+    </message>
+    <message>
+        <source>Checking for a new version of the program.</source>
+        <translation>Es wird nach einer neuen Version des Programms gesehen.</translation>
+    </message>
+    <message>
+        <source>Checking program update...</source>
+        <translation>Programmaktualisierung wird geprüft …</translation>
+    </message>
+</context>
+<context>
     <name>TProgressForm</name>
     <message>
         <source>Progress</source>
@@ -2563,6 +2611,13 @@ Passwort:</translation>
     </message>
 </context>
 <context>
+    <name>TSubscriptionStore</name>
+    <message>
+        <source>no link</source>
+        <translation>kein Link</translation>
+    </message>
+</context>
+<context>
     <name>TSubscriptionsForm</name>
     <message>
         <source>No subtitles</source>
@@ -2790,6 +2845,41 @@ Passwort:</translation>
     <message>
         <source>Unable to extract formats.</source>
         <translation>Die Formate lassen sich nicht ermitteln.</translation>
+    </message>
+</context>
+<context>
+    <name>TVideoInfoBatchExtractProcess</name>
+    <message>
+        <source>The link holds a line break or another control character; it was not handed to the engine.</source>
+        <translation>Der Link enthält einen Zeilenumbruch oder ein anderes Steuerzeichen; er wurde dem Download-Programm nicht übergeben.</translation>
+    </message>
+    <message>
+        <source>The link holds a blank before "#"; it was not handed to the engine.</source>
+        <translation>Der Link enthält ein Leerzeichen vor „#“; er wurde dem Download-Programm nicht übergeben.</translation>
+    </message>
+    <message>
+        <source>The engine went past this entry without its information.</source>
+        <translation>Das Download-Programm ist ohne die Angaben an diesem Eintrag vorbeigegangen.</translation>
+    </message>
+    <message>
+        <source>No entries of the playlist were asked for.</source>
+        <translation>Es wurden keine Einträge der Playlist verlangt.</translation>
+    </message>
+    <message>
+        <source> entries:</source>
+        <translation> Einträge:</translation>
+    </message>
+    <message>
+        <source>Unable to write the list of links for the engine in "%1": %2</source>
+        <translation>Die Liste der Links für das Download-Programm lässt sich nicht in „%1“ schreiben: %2</translation>
+    </message>
+    <message>
+        <source> links:</source>
+        <translation> Links:</translation>
+    </message>
+    <message>
+        <source>The engine's document is larger than %1 MB.</source>
+        <translation>Das Dokument des Download-Programms ist größer als %1 MB.</translation>
     </message>
 </context>
 <context>

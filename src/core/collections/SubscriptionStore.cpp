@@ -1,10 +1,11 @@
 #include "core/collections/SubscriptionStore.h"
+#include <QCoreApplication>
 
 bool TSubscriptionStore::Add(TSubscription Subscription, QString &ErrorMsg)
 {
     Subscription.Link = Subscription.Link.trimmed();
     if (Subscription.Link.isEmpty()) {
-        ErrorMsg = QStringLiteral("no link");
+        ErrorMsg = QCoreApplication::translate("TSubscriptionStore", "no link");
         return false;
     }
     if (!Subscription.Added.isValid())
