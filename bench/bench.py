@@ -30,7 +30,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 CASES = ["info", "single", "parallel", "project", "window", "start", "parsers", "bigdoc", "bigchunk", "add", "add100",
          "full", "mp3", "pipeline", "clistart", "projectwrite", "realdoc", "feed", "latency", "collections", "writecpu", "importcpu",
-         "podcast"]
+         "podcast", "sync"]
 REAL_DOC = os.path.join(HERE, "..", "..", "shared", "fixtures", "ytdlp-2023-06_tubesync_metadata_2023-06-29.info.json")
 MiB = 1024 * 1024
 
@@ -1199,6 +1199,144 @@ class Bench:
             rate = float(value)
             self.row("parsers", "%s output parser (million lines/s)" % name, "%.2f" % (rate / 1e6), ">= 5",
                      rate >= 5e6)
+
+
+    # -- subscriptions checked: the program's sync against Debian's ytcc on the same feeds
+    def sub_feed(self, k, entries, extra=0):
+        """sub-<k>.xml: a feed of `entries` episodes (and `extra` newer ones) of its own; every
+        episode has an id and an address of its own (one small clip behind all)."""
+        clip = os.path.join(self.media, "feedclip.mp4")
+        if not os.path.exists(clip):
+            make_clip(clip, "137", 1)
+        # Files of their own names (the clip behind each), so no download is another's.
+        folder = os.path.join(self.media, "subclip")
+        os.makedirs(folder, exist_ok=True)
+        items = []
+        for j in range(entries + extra, 0, -1):
+            name = os.path.join(folder, "s%d-e%d.mp4" % (k, j))
+            if not os.path.lexists(name):
+                os.symlink("../feedclip.mp4", name)
+            items.append('<item><title>Show %d episode %d</title><guid>sub%d-e%d</guid>'
+                         '<pubDate>Mon, %02d Jan 2024 06:00:00 +0000</pubDate><enclosure url="%s" '
+                         'type="video/mp4" length="1000"/></item>'
+                         % (k, j, k, j, 1 + j % 28, self.server.url("subclip/s%d-e%d.mp4" % (k, j))))
+        with open(os.path.join(self.media, "sub-%d.xml" % k), "w") as f:
+            f.write('<?xml version="1.0" encoding="UTF-8"?>\n<rss version="2.0"><channel><title>Show %d</title>'
+                    '<link>%s</link><description>Episodes</description>\n%s\n</channel></rss>\n'
+                    % (k, self.server.base, "\n".join(items)))
+        return self.server.url("sub-%d.xml" % k)
+
+    def ytcc_env(self, root):
+        env = dict(self.env)
+        conf = os.path.join(root, "ytcc.conf")
+        with open(conf, "w") as f:
+            f.write("[ytcc]\ndb_path = %s\ndownload_dir = %s\n\n[youtube_dl]\nformat = best\nthumbnail = off\n"
+                    "subtitles = off\n" % (os.path.join(root, "ytcc.db"), os.path.join(root, "downloads")))
+        os.makedirs(os.path.join(root, "downloads"), exist_ok=True)
+        return env, conf
+
+    def forget_history(self):
+        for suffix in ("", "-wal", "-shm"):
+            try:
+                os.remove(os.path.join(self.engine_prefix, "history.db" + suffix))
+            except OSError:
+                pass
+
+    def case_sync(self):
+        ytcc = shutil.which("ytcc")
+        if not ytcc:
+            self.row("sync", "compared with Debian's ytcc", "not run: no ytcc (scripts/install-bench-deps)", "", None)
+            return
+        count = 10 if self.args.smoke else 50
+        entries = 5
+        slots = 4
+        fresh = min(count, 20)
+        self.set_process_count(slots)
+        feeds = [self.sub_feed(k, entries) for k in range(1, count + 1)]
+        out = self.out_dir("sync-out")
+        self.forget_history()
+        # Both sides know every entry of today before the measured runs.
+        for url in feeds:
+            run([self.morvane, "subscribe", url, "--output", out, "--from-now"], self.env)
+        root = self.out_dir("sync-ytcc")
+        yenv, conf = self.ytcc_env(root)
+        for k, url in enumerate(feeds, 1):
+            run([ytcc, "-c", conf, "subscribe", "show%d" % k, url], yenv)
+        run([ytcc, "-c", conf, "update"], yenv)
+        ids = run([ytcc, "-c", conf, "ls"], yenv).out.split()
+        if ids:
+            run([ytcc, "-c", conf, "mark"] + ids, yenv)
+        self.engine_starts()
+
+        # Nothing new: one check of every subscription, alternating the two programs.
+        ours, peer, starts = [], [], []
+        for _ in range(self.runs):
+            r = run([self.morvane, "sync", "--parallel", str(slots)], self.env)
+            if "No new entries" not in r.err or "Successful downloads 0." not in r.out:
+                raise SystemExit("sync found something new:\n" + r.err[-2000:])
+            ours.append(r)
+            starts.append(self.engine_starts())
+            peer.append(run([ytcc, "-c", conf, "update"], yenv))
+        w_ours, w_peer = median([r.wall for r in ours]), median([r.wall for r in peer])
+        c_ours = median([r.own_cpu + r.child_cpu for r in ours])
+        c_peer = median([r.own_cpu + r.child_cpu for r in peer])
+        self.row("sync", "%d subscriptions, nothing new: sync / ytcc update, wall (s)" % count,
+                 "%.2f / %.2f = %.2fx" % (w_ours, w_peer, w_ours / w_peer), "<= 1.0x (goal 0.5x)", w_ours <= w_peer)
+        self.row("sync", "  the same, CPU of the process trees (s)", "%.2f / %.2f = %.2fx" % (c_ours, c_peer, c_ours / c_peer),
+                 "", None)
+        self.row("sync", "  engine starts of one check (%d slots)" % slots, "%d" % median(starts), "<= %d" % slots,
+                 median(starts) <= slots)
+
+        # 20 subscriptions against 20 bare listings, by CPU.
+        few = feeds[:fresh]
+        listing = []
+        for _ in range(self.runs):
+            total = 0.0
+            for url in few:
+                r = run([self.ytdlp, "-i", "-s", "--skip-download", "--flat-playlist", "-j", "--", url], self.env, idle=True)
+                total += r.own_cpu + r.child_cpu
+            listing.append(total)
+        # Only the first twenty subscribed: a second folder of the program's own.
+        few_env = dict(self.env)
+        few_root = self.out_dir("sync-few")
+        few_env.update(XDG_DATA_HOME=os.path.join(few_root, "data"))
+        os.makedirs(os.path.join(few_root, "data", "MorvaneVideoDownloader"), exist_ok=True)
+        for name in ("settings.ini", "yt-dlp"):
+            shutil.copy(os.path.join(self.engine_prefix, name), os.path.join(few_root, "data", "MorvaneVideoDownloader", name))
+        for url in few:
+            run([self.morvane, "subscribe", url, "--output", out, "--from-now"], few_env)
+        few_runs = [run([self.morvane, "sync", "--parallel", str(slots)], few_env) for _ in range(self.runs)]
+        c_few = median([r.own_cpu + r.child_cpu for r in few_runs])
+        c_bare = median(listing)
+        self.row("sync", "%d subscriptions, nothing new: CPU of sync / of %d bare listings (s)" % (fresh, fresh),
+                 "%.2f / %.2f = %.2fx" % (c_few, c_bare, c_few / c_bare), "<= 0.5x (goal 0.25x)", c_few <= 0.5 * c_bare)
+
+        # Twenty new entries, one in each of twenty feeds, each run: downloaded by both.
+        ours, peer, got, starts = [], [], [], []
+        self.engine_starts()
+        for i in range(self.runs):
+            for k in range(1, fresh + 1):
+                self.sub_feed(k, entries, extra=i + 1)
+            r = run([self.morvane, "sync", "--parallel", str(slots)], self.env)
+            if "Successful downloads %d." % fresh not in r.out:
+                raise SystemExit("sync did not download %d:\n%s\n%s" % (fresh, r.out, r.err[-3000:]))
+            ours.append(r)
+            starts.append(self.engine_starts())
+            # The peer's new entries appear once its update has seen the feeds.
+            u = run([ytcc, "-c", conf, "update"], yenv)
+            d = run([ytcc, "-c", conf, "download"], yenv)
+            got.append(len([n for n in os.listdir(os.path.join(root, "downloads")) if not n.endswith(".part")]))
+            peer.append((u, d))
+        w_ours = median([r.wall for r in ours])
+        w_peer = median([u.wall + d.wall for u, d in peer])
+        c_ours = median([r.own_cpu + r.child_cpu for r in ours])
+        c_peer = median([u.own_cpu + u.child_cpu + d.own_cpu + d.child_cpu for u, d in peer])
+        self.row("sync", "%d new entries: sync / ytcc update + download, wall (s)" % fresh,
+                 "%.2f / %.2f = %.2fx" % (w_ours, w_peer, w_ours / w_peer), "<= 1.0x", w_ours <= w_peer)
+        self.row("sync", "  the same, CPU of the process trees (s)", "%.2f / %.2f = %.2fx" % (c_ours, c_peer, c_ours / c_peer),
+                 "", None)
+        self.row("sync", "  engine starts of the program's check", "%d" % median(starts), "", None)
+        self.row("sync", "  files the peer holds after each run", ", ".join(str(n) for n in got), "", None)
 
 
 def real_document(size):

@@ -349,32 +349,6 @@
         <source>No subscriptions.</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>error: unable to lock </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Another check of the subscriptions is running; waiting for it to end.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Checking </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No new entries in </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>1 new entry in %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message numerus="yes">
-        <source>%n new entries in %1</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-        </translation>
-    </message>
 </context>
 <context>
     <name>TCliOptions</name>
@@ -1849,6 +1823,18 @@ morvane --version prints the program version; COMMAND --help explains one comman
         <source>As Playlist</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Subscribe to Pasted Playlist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the download history cannot be opened</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Subscribe</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TMainFormMenus</name>
@@ -2009,21 +1995,12 @@ morvane --version prints the program version; COMMAND --help explains one comman
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>No subscriptions yet: &quot;Subscribe&quot; in the playlist dialog follows a playlist.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Download the entries the playlist has today at the next check?
 No: only entries that come later are downloaded.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Subscribe</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Subscribed to %1.
-&quot;Check subscriptions&quot; downloads its new entries.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -2036,6 +2013,15 @@ No: only entries that come later are downloaded.</source>
     </message>
     <message>
         <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No subscriptions yet: &quot;Subscribe to Pasted Playlist&quot;, &quot;Subscribe&quot; in the playlist dialogs or in the drop menu follows a playlist.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Subscribed to %1.
+&quot;Check now&quot; in the Subscriptions window downloads its new entries.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2173,6 +2159,14 @@ Password:</source>
     </message>
     <message>
         <source>%1 of %2 videos chosen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Subscribe</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Follow this playlist: each check downloads the entries that come later</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2601,9 +2595,140 @@ Password:</source>
     </message>
 </context>
 <context>
+    <name>TSubscriptionEditForm</name>
+    <message>
+        <source>Edit subscription</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The playlist&apos;s own title</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Language code such as &quot;en&quot;; empty: none</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The output folder, a sub-folder per playlist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Link:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Title:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Format:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Subtitles:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Conversion:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Folder:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download only</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Leave out Shorts</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Leave out live streams</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Uploaded on or after</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Words the title has; -word: leave such titles out</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Length from:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Title words:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>every file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> newest files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>any age</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> days</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Only the:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Only of the last:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Older files of this subscription go to the trash after a check.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Folder of this subscription</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The shortest length is longer than the longest</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The shortest length</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The longest length</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Title words</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TSubscriptionStore</name>
     <message>
         <source>no link</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not subscribed: </source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2626,15 +2751,7 @@ Password:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>&quot;Check subscriptions&quot; downloads the new entries of every subscription.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Check subscriptions</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -2642,15 +2759,7 @@ Password:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Checking...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Stop following %1?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The check could not start: </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -2663,10 +2772,6 @@ Password:</source>
     </message>
     <message>
         <source>Check finished with problems (see above).</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Link</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -2686,7 +2791,83 @@ Password:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Added</source>
+        <source>Everything</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not scheduled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Filters</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Last check</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next check</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;Check now&quot; downloads the new entries of every subscription; they appear in the list of the main window as they come.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Title, choices, folder, filters and the files to keep</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Check now</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Check daily</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A timer of the desktop session checks the subscriptions once a day, also when this program is not running</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop check</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The subscription could not be saved: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Problem: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Downloaded %1, failed %2, skipped %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Left out by filters: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Moved to the trash: %1.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -349,33 +349,6 @@
         <source>No subscriptions.</source>
         <translation>Keine Abos.</translation>
     </message>
-    <message>
-        <source>error: unable to lock </source>
-        <translation>Fehler: nicht zu sperren: </translation>
-    </message>
-    <message>
-        <source>Another check of the subscriptions is running; waiting for it to end.</source>
-        <translation>Eine andere Prüfung der Abos läuft; es wird gewartet, bis sie endet.</translation>
-    </message>
-    <message>
-        <source>Checking </source>
-        <translation>Prüfe </translation>
-    </message>
-    <message>
-        <source>No new entries in </source>
-        <translation>Keine neuen Einträge in </translation>
-    </message>
-    <message>
-        <source>1 new entry in %1</source>
-        <translation>1 neuer Eintrag in %1</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n new entries in %1</source>
-        <translation>
-            <numerusform>%n neuer Eintrag in %1</numerusform>
-            <numerusform>%n neue Einträge in %1</numerusform>
-        </translation>
-    </message>
 </context>
 <context>
     <name>TCliOptions</name>
@@ -1855,6 +1828,18 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <source>As Playlist</source>
         <translation>Als Playlist</translation>
     </message>
+    <message>
+        <source>Subscribe to Pasted Playlist</source>
+        <translation>Eingefügte Playlist abonnieren</translation>
+    </message>
+    <message>
+        <source>the download history cannot be opened</source>
+        <translation>der Download-Verlauf lässt sich nicht öffnen</translation>
+    </message>
+    <message>
+        <source>Subscribe</source>
+        <translation>Abonnieren</translation>
+    </message>
 </context>
 <context>
     <name>TMainFormMenus</name>
@@ -2015,10 +2000,6 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>Abos</translation>
     </message>
     <message>
-        <source>No subscriptions yet: "Subscribe" in the playlist dialog follows a playlist.</source>
-        <translation>Noch keine Abos: „Abonnieren“ im Playlist-Dialog folgt einer Playlist.</translation>
-    </message>
-    <message>
         <source>Download the entries the playlist has today at the next check?
 No: only entries that come later are downloaded.</source>
         <translation>Die heutigen Einträge der Playlist bei der nächsten Prüfung herunterladen?
@@ -2027,12 +2008,6 @@ Nein: Nur später hinzukommende Einträge werden heruntergeladen.</translation>
     <message>
         <source>Subscribe</source>
         <translation>Abonnieren</translation>
-    </message>
-    <message>
-        <source>Subscribed to %1.
-"Check subscriptions" downloads its new entries.</source>
-        <translation>%1 abonniert.
-„Abos prüfen“ lädt ihre neuen Einträge herunter.</translation>
     </message>
     <message>
         <source>The download engine could not be updated: </source>
@@ -2045,6 +2020,16 @@ Nein: Nur später hinzukommende Einträge werden heruntergeladen.</translation>
     <message>
         <source>Error</source>
         <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>No subscriptions yet: "Subscribe to Pasted Playlist", "Subscribe" in the playlist dialogs or in the drop menu follows a playlist.</source>
+        <translation>Noch keine Abos: „Eingefügte Playlist abonnieren“ oder „Abonnieren“ in den Playlist-Dialogen oder im Menü beim Ablegen folgt einer Playlist.</translation>
+    </message>
+    <message>
+        <source>Subscribed to %1.
+"Check now" in the Subscriptions window downloads its new entries.</source>
+        <translation>%1 abonniert.
+„Jetzt prüfen“ im Fenster „Abos“ lädt ihre neuen Einträge herunter.</translation>
     </message>
 </context>
 <context>
@@ -2184,6 +2169,14 @@ Passwort:</translation>
     <message>
         <source>%1 of %2 videos chosen</source>
         <translation>%1 von %2 Videos gewählt</translation>
+    </message>
+    <message>
+        <source>Subscribe</source>
+        <translation>Abonnieren</translation>
+    </message>
+    <message>
+        <source>Follow this playlist: each check downloads the entries that come later</source>
+        <translation>Dieser Playlist folgen: Jede Prüfung lädt die später hinzukommenden Einträge herunter</translation>
     </message>
 </context>
 <context>
@@ -2611,10 +2604,141 @@ Passwort:</translation>
     </message>
 </context>
 <context>
+    <name>TSubscriptionEditForm</name>
+    <message>
+        <source>Edit subscription</source>
+        <translation>Abo bearbeiten</translation>
+    </message>
+    <message>
+        <source>The playlist's own title</source>
+        <translation>Der eigene Titel der Playlist</translation>
+    </message>
+    <message>
+        <source>Language code such as "en"; empty: none</source>
+        <translation>Sprachcode wie „en“; leer: keiner</translation>
+    </message>
+    <message>
+        <source>The output folder, a sub-folder per playlist</source>
+        <translation>Der Zielordner, ein Unterordner je Playlist</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>Durchsuchen …</translation>
+    </message>
+    <message>
+        <source>Link:</source>
+        <translation>Link:</translation>
+    </message>
+    <message>
+        <source>Title:</source>
+        <translation>Titel:</translation>
+    </message>
+    <message>
+        <source>Format:</source>
+        <translation>Format:</translation>
+    </message>
+    <message>
+        <source>Subtitles:</source>
+        <translation>Untertitel:</translation>
+    </message>
+    <message>
+        <source>Conversion:</source>
+        <translation>Umwandlung:</translation>
+    </message>
+    <message>
+        <source>Folder:</source>
+        <translation>Ordner:</translation>
+    </message>
+    <message>
+        <source>Download only</source>
+        <translation>Nur herunterladen</translation>
+    </message>
+    <message>
+        <source>Leave out Shorts</source>
+        <translation>Shorts weglassen</translation>
+    </message>
+    <message>
+        <source>Leave out live streams</source>
+        <translation>Livestreams weglassen</translation>
+    </message>
+    <message>
+        <source>Uploaded on or after</source>
+        <translation>Hochgeladen am oder nach</translation>
+    </message>
+    <message>
+        <source>Words the title has; -word: leave such titles out</source>
+        <translation>Wörter im Titel; -Wort: solche Titel weglassen</translation>
+    </message>
+    <message>
+        <source>Length from:</source>
+        <translation>Länge von:</translation>
+    </message>
+    <message>
+        <source>Title words:</source>
+        <translation>Wörter im Titel:</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Behalten</translation>
+    </message>
+    <message>
+        <source>every file</source>
+        <translation>jede Datei</translation>
+    </message>
+    <message>
+        <source> newest files</source>
+        <translation> neuesten Dateien</translation>
+    </message>
+    <message>
+        <source>any age</source>
+        <translation>jedes Alter</translation>
+    </message>
+    <message>
+        <source> days</source>
+        <translation> Tage</translation>
+    </message>
+    <message>
+        <source>Only the:</source>
+        <translation>Nur die:</translation>
+    </message>
+    <message>
+        <source>Only of the last:</source>
+        <translation>Nur aus den letzten:</translation>
+    </message>
+    <message>
+        <source>Older files of this subscription go to the trash after a check.</source>
+        <translation>Ältere Dateien dieses Abos kommen nach einer Prüfung in den Papierkorb.</translation>
+    </message>
+    <message>
+        <source>Folder of this subscription</source>
+        <translation>Ordner dieses Abos</translation>
+    </message>
+    <message>
+        <source>The shortest length is longer than the longest</source>
+        <translation>Die kürzeste Länge ist länger als die längste</translation>
+    </message>
+    <message>
+        <source>The shortest length</source>
+        <translation>Die kürzeste Länge</translation>
+    </message>
+    <message>
+        <source>The longest length</source>
+        <translation>Die längste Länge</translation>
+    </message>
+    <message>
+        <source>Title words</source>
+        <translation>Wörter im Titel</translation>
+    </message>
+</context>
+<context>
     <name>TSubscriptionStore</name>
     <message>
         <source>no link</source>
         <translation>kein Link</translation>
+    </message>
+    <message>
+        <source>not subscribed: </source>
+        <translation>nicht abonniert: </translation>
     </message>
 </context>
 <context>
@@ -2636,32 +2760,16 @@ Passwort:</translation>
         <translation>Abos</translation>
     </message>
     <message>
-        <source>"Check subscriptions" downloads the new entries of every subscription.</source>
-        <translation>„Abos prüfen“ lädt die neuen Einträge jedes Abos herunter.</translation>
-    </message>
-    <message>
         <source>Remove</source>
         <translation>Entfernen</translation>
-    </message>
-    <message>
-        <source>Check subscriptions</source>
-        <translation>Abos prüfen</translation>
     </message>
     <message>
         <source>Close</source>
         <translation>Schließen</translation>
     </message>
     <message>
-        <source>Checking...</source>
-        <translation>Wird geprüft …</translation>
-    </message>
-    <message>
         <source>Stop following %1?</source>
         <translation>%1 nicht mehr folgen?</translation>
-    </message>
-    <message>
-        <source>The check could not start: </source>
-        <translation>Die Prüfung ließ sich nicht starten: </translation>
     </message>
     <message>
         <source>Checking subscriptions...</source>
@@ -2674,10 +2782,6 @@ Passwort:</translation>
     <message>
         <source>Check finished with problems (see above).</source>
         <translation>Prüfung mit Problemen beendet (siehe oben).</translation>
-    </message>
-    <message>
-        <source>Link</source>
-        <translation>Link</translation>
     </message>
     <message>
         <source>Format</source>
@@ -2696,8 +2800,84 @@ Passwort:</translation>
         <translation>Ordner</translation>
     </message>
     <message>
-        <source>Added</source>
-        <translation>Hinzugefügt</translation>
+        <source>Everything</source>
+        <translation>Alles</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation>Nie</translation>
+    </message>
+    <message>
+        <source>Not scheduled</source>
+        <translation>Nicht geplant</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Filters</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Last check</source>
+        <translation>Letzte Prüfung</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>Neu</translation>
+    </message>
+    <message>
+        <source>Next check</source>
+        <translation>Nächste Prüfung</translation>
+    </message>
+    <message>
+        <source>"Check now" downloads the new entries of every subscription; they appear in the list of the main window as they come.</source>
+        <translation>„Jetzt prüfen“ lädt die neuen Einträge jedes Abos herunter; sie erscheinen nach und nach in der Liste des Hauptfensters.</translation>
+    </message>
+    <message>
+        <source>Edit...</source>
+        <translation>Bearbeiten …</translation>
+    </message>
+    <message>
+        <source>Title, choices, folder, filters and the files to keep</source>
+        <translation>Titel, Auswahl, Ordner, Filter und die zu behaltenden Dateien</translation>
+    </message>
+    <message>
+        <source>Check now</source>
+        <translation>Jetzt prüfen</translation>
+    </message>
+    <message>
+        <source>Check daily</source>
+        <translation>Täglich prüfen</translation>
+    </message>
+    <message>
+        <source>A timer of the desktop session checks the subscriptions once a day, also when this program is not running</source>
+        <translation>Ein Zeitgeber der Sitzung prüft die Abos einmal am Tag, auch wenn dieses Programm nicht läuft</translation>
+    </message>
+    <message>
+        <source>Stop check</source>
+        <translation>Prüfung anhalten</translation>
+    </message>
+    <message>
+        <source>The subscription could not be saved: </source>
+        <translation>Das Abo ließ sich nicht speichern: </translation>
+    </message>
+    <message>
+        <source>Problem: </source>
+        <translation>Problem: </translation>
+    </message>
+    <message>
+        <source>Downloaded %1, failed %2, skipped %3.</source>
+        <translation>Heruntergeladen %1, fehlgeschlagen %2, übersprungen %3.</translation>
+    </message>
+    <message>
+        <source> Left out by filters: %1.</source>
+        <translation> Von Filtern weggelassen: %1.</translation>
+    </message>
+    <message>
+        <source> Moved to the trash: %1.</source>
+        <translation> In den Papierkorb verschoben: %1.</translation>
     </message>
 </context>
 <context>

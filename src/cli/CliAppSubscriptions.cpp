@@ -52,6 +52,9 @@ int TCliApp::RunSubscribe(const TCliOptions &options)
     s.Subtitle = options.subtitle;
     s.Convert = options.convert;
     s.Output = options.output.isEmpty() ? QString() : QDir(options.output).absolutePath();
+    QString problem;
+    for (qsizetype k = 0; k + 1 < options.filters.size(); k += 2)
+        s.Filter.SetOption(options.filters.at(k), options.filters.at(k + 1), problem);
     TSubscriptionCheck check(*FCore);
     const TSubscriptionCheck::TOutcome outcome = AwaitTask(check.Subscribe(s, options.fromNow));
     if (!outcome.Ok) {
@@ -70,7 +73,9 @@ int TCliApp::RunSubscriptions()
     QString out;
     for (const TSubscription &s : TSubscriptionStore(*FCore->History).List())
         out += Field(s.Link) + QLatin1Char('\t') + Field(s.Format) + QLatin1Char('\t') + Field(s.Subtitle)
-               + QLatin1Char('\t') + Field(s.Convert) + QLatin1Char('\t') + Field(s.Output) + QLatin1Char('\n');
+               + QLatin1Char('\t') + Field(s.Convert) + QLatin1Char('\t') + Field(s.Output)
+               + (s.Filter == TSubscriptionFilter() ? QString() : QLatin1Char('\t') + Field(s.Filter.Summary()))
+               + QLatin1Char('\n');
     WriteRaw(FOut, out);
     return ExitOk;
 }

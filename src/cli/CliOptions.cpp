@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 
+#include "core/collections/SubscriptionFilter.h"
 #include "core/util/ItemRanges.h"
 #include "core/download/NameTemplate.h"
 #include "core/video/TimeRange.h"
@@ -98,9 +99,13 @@ const QList<CommandInfo> &Commands()
          "morvane history [SEARCH] [--forget LINK] [--import ARCHIVE] [--export ARCHIVE]", 0, 1,
          {QStringLiteral("--forget"), QStringLiteral("--import"), QStringLiteral("--export")}},
         {TCliOptions::Subscribe, "subscribe",
-         "morvane subscribe LINK [--format F] [--subtitle CODE] [--convert TITLE] [--output DIR] [--from-now]", 1, 1,
-         {QStringLiteral("--format"), QStringLiteral("--subtitle"), QStringLiteral("--convert"),
-          QStringLiteral("--output"), QStringLiteral("--from-now")}},
+         "morvane subscribe LINK [--format F] [--subtitle CODE] [--convert TITLE] [--output DIR] [--from-now] "
+         "[--no-shorts] [--no-lives] [--min-duration TIME] [--max-duration TIME] [--after YYYY-MM-DD] "
+         "[--title-words \"WORD -WORD\"] [--keep-last N] [--keep-days N]",
+         1, 1,
+         QStringList{QStringLiteral("--format"), QStringLiteral("--subtitle"), QStringLiteral("--convert"),
+                     QStringLiteral("--output"), QStringLiteral("--from-now")}
+             + TSubscriptionFilter::OptionNames()},
         {TCliOptions::Subscriptions, "subscriptions", "morvane subscriptions", 0, 0, {}},
         {TCliOptions::Unsubscribe, "unsubscribe", "morvane unsubscribe LINK", 1, 1, {}},
         {TCliOptions::Sync, "sync", "morvane sync [--parallel N] [--install-timer | --remove-timer]", 0, 0,
@@ -191,6 +196,14 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
                 errorMsg = QCoreApplication::translate("TCliOptions", "unknown option for ") + QString::fromLatin1(info->name) + QStringLiteral(": ") + name;
                 return false;
             }
+            if (TSubscriptionFilter::IsSwitch(name)) {
+                if (hasValue) {
+                    errorMsg = QCoreApplication::translate("TCliOptions", "option ") + name + QCoreApplication::translate("TCliOptions", " takes no value");
+                    return false;
+                }
+                options.filters << name << QString();
+                continue;
+            }
             // Switches take no value.
             if (name == QLatin1String("--playlist-folder") || name == QLatin1String("--again")
                 || name == QLatin1String("--from-now") || name == QLatin1String("--install-timer")
@@ -241,6 +254,14 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
                     return false;
                 }
                 options.items = value;
+            }
+            else if (TSubscriptionFilter::OptionNames().contains(name)) {
+                TSubscriptionFilter check;
+                for (qsizetype k = 0; k + 1 < options.filters.size(); k += 2)
+                    check.SetOption(options.filters.at(k), options.filters.at(k + 1), errorMsg);
+                if (!check.SetOption(name, value, errorMsg))
+                    return false;
+                options.filters << name << value;
             }
             else if (name == QLatin1String("--forget"))
                 options.forget = value;

@@ -23,6 +23,7 @@ struct TCliOptions
     bool help = false;        // --help after a command
     bool again = false;       // --again: download videos of the history too
     bool fromNow = false;     // --from-now: a subscription passes over today's entries
+    QStringList filters;      // subscribe's filters and retention, name and value in turn
     bool installTimer = false; // --install-timer
     bool removeTimer = false;  // --remove-timer
     QString forget;           // history --forget LINK

@@ -7,8 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 using namespace mvdtest;
 
@@ -234,6 +238,165 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 0);
         QVERIFY(RunCli({QStringLiteral("subscriptions")}).out.isEmpty());
         QCOMPARE(RunCli({QStringLiteral("unsubscribe"), feed}).exitCode, 1);
+    }
+
+    // Many subscriptions are listed in as few engine runs as the slots allow (--parallel);
+    // a feed that run could not list is listed alone for the engine's own reason.
+    void manySubscriptionsListInFewRuns()
+    {
+        SiteFixture site;
+        if (!site.IsReady())
+            QSKIP(qPrintable(site.ErrorMsg()));
+        QTemporaryDir out;
+        QStringList feeds;
+        for (int i = 1; i <= 5; ++i) {
+            const QString path = QStringLiteral("/many-%1.xml").arg(i);
+            site.ServeFeed(path, {QStringLiteral("first.mp4"), QStringLiteral("second.mp4")}, QStringLiteral("many%1-").arg(i));
+            feeds.append(site.Url(path));
+            const CliResult r = RunCli({QStringLiteral("subscribe"), feeds.last(), QStringLiteral("--output"), out.path(),
+                                        QStringLiteral("--from-now")});
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        }
+        const QString broken = site.Url(QStringLiteral("/no-such-feed.xml"));
+        QCOMPARE(RunCli({QStringLiteral("subscribe"), broken}).exitCode, 0);
+        const auto listingRuns = [] {
+            int n = 0;
+            for (const QString &name : QDir(AppData()).entryList({QStringLiteral("*_all.nxlog")}, QDir::Files)) {
+                QFile log(AppData() + QLatin1Char('/') + name);
+                if (log.open(QIODevice::ReadOnly))
+                    n += int(log.readAll().count("TPlaylistExtractProcess.Start"));
+            }
+            return n;
+        };
+        const int before = listingRuns();
+        site.Server().ClearRequests();
+        const CliResult r = RunCli({QStringLiteral("sync"), QStringLiteral("--parallel"), QStringLiteral("2")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.out.contains(QStringLiteral("Successful downloads 0.")), qPrintable(r.out));
+        // Two runs over the six, and the broken feed once more alone.
+        QCOMPARE(listingRuns() - before, 3);
+        for (const QString &feed : feeds)
+            QVERIFY2(r.err.contains(QStringLiteral("No new entries in ") + feed), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral(" ") + broken + QLatin1Char('\n')) && r.err.contains(QStringLiteral("404")),
+                 qPrintable(r.err));
+        QVERIFY(FilesIn(out.path()).isEmpty());
+        for (const QString &feed : feeds + QStringList{broken})
+            QCOMPARE(RunCli({QStringLiteral("unsubscribe"), feed}).exitCode, 0);
+    }
+
+    // A filtered subscription downloads only the entries that pass every rule, and never
+    // fetches the others; the next check offers the left-out ones no more.
+    void filteredSubscriptionDownloadsOnlyWhatPasses()
+    {
+        SiteFixture site;
+        if (!site.IsReady())
+            QSKIP(qPrintable(site.ErrorMsg()));
+        QTemporaryDir out;
+        // Episode n is n minutes and 12 s long and came out on 2012-01-02 plus n-1 weeks.
+        const QString feed = site.AddPodcastFeed(6);
+        struct TCase
+        {
+            QStringList options;
+            QString error;
+        };
+        // Values the filters cannot take are usage errors.
+        const QList<TCase> wrong = {
+            {{QStringLiteral("--min-duration"), QStringLiteral("soon")}, QStringLiteral("--min-duration needs a length")},
+            {{QStringLiteral("--after"), QStringLiteral("2012-13-01")}, QStringLiteral("--after needs a date")},
+            {{QStringLiteral("--keep-last"), QStringLiteral("-1")}, QStringLiteral("--keep-last needs a whole number")},
+            {{QStringLiteral("--min-duration"), QStringLiteral("5:00"), QStringLiteral("--max-duration"), QStringLiteral("1:00")},
+             QStringLiteral("--min-duration is longer than --max-duration")},
+        };
+        for (const TCase &c : wrong) {
+            const CliResult r = RunCli(QStringList{QStringLiteral("subscribe"), feed} + c.options);
+            QCOMPARE(r.exitCode, 2);
+            QVERIFY2(r.err.contains(c.error), qPrintable(r.err));
+        }
+        QVERIFY(RunCli({QStringLiteral("subscriptions")}).out.isEmpty());
+
+        CliResult r = RunCli({QStringLiteral("subscribe"), feed, QStringLiteral("--output"), out.path(),
+                              QStringLiteral("--min-duration"), QStringLiteral("3:00"), QStringLiteral("--after"),
+                              QStringLiteral("2012-01-20"), QStringLiteral("--title-words"), QStringLiteral("talk -5"),
+                              QStringLiteral("--no-shorts"), QStringLiteral("--no-lives")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        r = RunCli({QStringLiteral("subscriptions")});
+        QVERIFY2(r.out.contains(QStringLiteral("no Shorts, no lives, 3:00-, after 2012-01-20, \"talk -5\"")),
+                 qPrintable(r.out));
+
+        site.Server().ClearRequests();
+        r = RunCli({QStringLiteral("sync")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err + r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("Successful downloads 2.")), qPrintable(r.out));
+        // 1-3 are too short or too old, 5 has a left-out word: 4 and 6 remain.
+        QCOMPARE(FilesIn(out.path()), (QStringList{SiteFixture::PodcastEpisodeTitle(4) + QStringLiteral(".mp3"),
+                                                    SiteFixture::PodcastEpisodeTitle(6) + QStringLiteral(".mp3")}));
+        for (int n : {1, 2, 3, 5})
+            QCOMPARE(MediaGets(site.Server(), QStringLiteral("/episodes/%1.mp3").arg(n)), 0);
+
+        site.Server().ClearRequests();
+        r = RunCli({QStringLiteral("sync")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err + r.out));
+        QVERIFY2(r.err.contains(QStringLiteral("No new entries in ") + feed), qPrintable(r.err));
+        for (int n = 1; n <= 6; ++n)
+            QCOMPARE(MediaGets(site.Server(), QStringLiteral("/episodes/%1.mp3").arg(n)), 0);
+        QCOMPARE(RunCli({QStringLiteral("unsubscribe"), feed}).exitCode, 0);
+    }
+
+    // Retention keeps the newest files of a subscription; the older ones go to the
+    // desktop's trash, with the trash's record of where they were.
+    void retentionKeepsTheLastFiles()
+    {
+        SiteFixture site;
+        if (!site.IsReady())
+            QSKIP(qPrintable(site.ErrorMsg()));
+        QTemporaryDir out;
+        const QString feed = site.AddPodcastFeed(4);
+        const auto name = [](int n) { return SiteFixture::PodcastEpisodeTitle(n) + QStringLiteral(".mp3"); };
+        // A file of the user's beside them is no file of the subscription.
+        QFile mine(out.filePath(QStringLiteral("mine.mp3")));
+        QVERIFY(mine.open(QIODevice::WriteOnly) && mine.write("x") == 1);
+        mine.close();
+        CliResult r = RunCli({QStringLiteral("subscribe"), feed, QStringLiteral("--output"), out.path(),
+                              QStringLiteral("--keep-last"), QStringLiteral("2")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        r = RunCli({QStringLiteral("sync")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err + r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("Successful downloads 4.")), qPrintable(r.out));
+        // Newest by their dates: 4 and 3 stay.
+        QCOMPARE(FilesIn(out.path()), (QStringList{name(3), name(4), QStringLiteral("mine.mp3")}));
+        QVERIFY2(r.err.contains(QStringLiteral("Moved to the trash: ") + out.filePath(name(1))), qPrintable(r.err));
+        // Where the desktop's trash is for this folder: the home trash, else the one of
+        // the folder's own file system.
+        QStringList trashes{QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash")};
+        const QString root = QStorageInfo(out.path()).rootPath();
+        trashes << root + QStringLiteral("/.Trash-") + QString::number(::getuid())
+                << root + QStringLiteral("/.Trash/") + QString::number(::getuid());
+        const auto trashed = [&trashes](const QString &file) {
+            for (const QString &t : trashes)
+                if (QFileInfo::exists(t + QStringLiteral("/files/") + file)
+                    && QFileInfo::exists(t + QStringLiteral("/info/") + file + QStringLiteral(".trashinfo")))
+                    return t;
+            return QString();
+        };
+        const QString trash = trashed(name(1));
+        QVERIFY2(!trash.isEmpty(), qPrintable(trashes.join(QLatin1Char(' '))));
+        QVERIFY(!trashed(name(2)).isEmpty());
+        QFile info(trash + QStringLiteral("/info/") + name(1) + QStringLiteral(".trashinfo"));
+        QVERIFY(info.open(QIODevice::ReadOnly));
+        QVERIFY(info.readAll().startsWith("[Trash Info]\nPath="));
+
+        // Two more episodes: the newest two stay, 3 and 4 follow the others.
+        site.AddPodcastFeed(6);
+        r = RunCli({QStringLiteral("sync")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err + r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("Successful downloads 2.")), qPrintable(r.out));
+        QCOMPARE(FilesIn(out.path()), (QStringList{name(5), name(6), QStringLiteral("mine.mp3")}));
+        for (int n = 1; n <= 4; ++n) {
+            QVERIFY(!trashed(name(n)).isEmpty());
+            QFile::remove(trashed(name(n)) + QStringLiteral("/files/") + name(n));
+            QFile::remove(trashed(name(n)) + QStringLiteral("/info/") + name(n) + QStringLiteral(".trashinfo"));
+        }
+        QCOMPARE(RunCli({QStringLiteral("unsubscribe"), feed}).exitCode, 0);
     }
 
     // A subscription without a folder of its own fills the playlist's numbered sub-folder

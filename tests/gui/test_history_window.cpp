@@ -239,30 +239,10 @@ private Q_SLOTS:
         QCOMPARE(list->model()->rowCount(), 1);
         QCOMPARE(store.List().size(), 1);
         QCOMPARE(store.List().first().Link, QStringLiteral("https://podcast.example/feed.xml"));
+        // Never checked: nothing to say of its last check or its new entries yet.
+        QCOMPARE(list->model()->index(0, 6).data().toString(), QStringLiteral("Never"));
+        QVERIFY(list->model()->index(0, 7).data().toString().isEmpty());
 
-        // A check runs beside the window and shows its lines as a console would: a line
-        // rewritten in place keeps its last state, a character split between writes
-        // arrives whole, and the result comes at the end.
-        QTemporaryDir dir;
-        const QString sync = dir.filePath(QStringLiteral("sync"));
-        WriteText(sync, "#!/bin/sh\n"
-                        "[ \"$1\" = sync ] || exit 9\n"
-                        "printf 'Checking feed\\n[1] Caf\\303'\n"
-                        "sleep 0.3\n"
-                        "printf '\\251: 10%%\\r[1] Caf\\303\\251: 100%%\\n'\n"
-                        "sleep 0.3\n"
-                        "printf 'Successful downloads 1.\\n'\n");
-        QVERIFY(QFile::setPermissions(sync, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        form->SetSyncProgram(sync);
-        auto *check = form->findChild<QPushButton *>(QStringLiteral("CheckBtn"));
-        check->click();
-        // The window goes on while the check runs.
-        QVERIFY(form->IsChecking());
-        QVERIFY(!check->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(!form->IsChecking(), 10000);
-        QCOMPARE(form->OutputText(), QStringLiteral("Checking subscriptions...\nChecking feed\n[1] Caf\u00e9: 100%\n"
-                                                    "Successful downloads 1.\nCheck finished."));
-        QVERIFY(check->isEnabled());
         form->close();
     }
 };

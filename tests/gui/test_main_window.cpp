@@ -401,7 +401,8 @@ private Q_SLOTS:
         QStringList items;
         for (QAction *a : Main().LinksMenu->actions())
             items << (a->isSeparator() ? QStringLiteral("-") : a->text().remove(QLatin1Char('&')));
-        QCOMPARE(items, (QStringList{QStringLiteral("Paste Link"), QStringLiteral("Paste Playlist"), QStringLiteral("Add"),
+        QCOMPARE(items, (QStringList{QStringLiteral("Paste Link"), QStringLiteral("Paste Playlist"),
+                                     QStringLiteral("Subscribe to Pasted Playlist"), QStringLiteral("Add"),
                                      QStringLiteral("-"), QStringLiteral("Import from text"), QStringLiteral("Export to text"),
                                      QStringLiteral("-"), QStringLiteral("Import"), QStringLiteral("Export"),
                                      QStringLiteral("-"), QStringLiteral("Exit")}));

@@ -62,7 +62,7 @@ const QSet<QString> &EnglishWords()
               "skipped", "range", "whole", "also", "embed", "light", "dark", "stable", "nightly", "up", "down",
               "overwrite", "skip", "count", "option", "limit", "second", "preferred", "order", "preview", "image",
               "general", "reset", "profile", "optional", "sign", "enter", "here", "line", "per", "please", "below",
-              "logs", "message", "date", "duration", "filter", "progress", "abort", "feedback", "email", "send",
+              "logs", "message", "date", "duration", "progress", "abort", "feedback", "email", "send",
               "thank", "new", "change", "homepage", "donate", "import", "export", "text", "only", "into", "chapters",
               "split", "exact", "cuts", "custom", "example", "fields", "none", "works", "missing", "install", "roll",
               "back", "again", "forget", "output", "parallel", "associate", "types", "program", "updates", "size",
@@ -289,8 +289,7 @@ private Q_SLOTS:
         Check(W->EncodingSelection.get(), QStringLiteral("conversion selection"));
         THistoryForm history(core);
         Check(&history, QStringLiteral("history"));
-        TSubscriptionsForm subscriptions(core);
-        Check(&subscriptions, QStringLiteral("subscriptions"));
+        Check(W->Main->SubscriptionsForm(), QStringLiteral("subscriptions"));
         TPlaylistPicker picker;
         Check(&picker, QStringLiteral("playlist picker"));
         TMediaChoicesForm media;

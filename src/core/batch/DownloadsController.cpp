@@ -100,7 +100,11 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
         // download that starts.
         if (FCore.SettingsManager)
             FCore.SettingsManager->Load();
-        const TSettings settings = FCore.SettingsManager ? FCore.SettingsManager->Settings() : TSettings();
+        TSettings settings = FCore.SettingsManager ? FCore.SettingsManager->Settings() : TSettings();
+        if (item->OwnFolder) {
+            settings.OutputFolderPath = item->OwnFolder->Path;
+            settings.PlaylistFolders = item->OwnFolder->PlaylistFolder;
+        }
         const TInterfaceFormatList catalogue =
             FCore.FormatDataAccess ? FCore.FormatDataAccess->InterfaceFormats() : TInterfaceFormatList();
         const TDownloadPlanner planner(settings, FCore.EngineFacts, catalogue, FCore.TempFolder);
@@ -265,7 +269,7 @@ TTask<void> TDownloadsController::DownloadAll()
         const TVideoItemPtr item = walk.Next();
         if (!item)
             break;
-        if (item->State() == tdsDownloading)
+        if (item->State() == tdsDownloading || (BatchTakes && !BatchTakes(*item)))
             continue;
         // A downloaded row is taken again only after one of its choices changed.
         if (item->IsDone()) {

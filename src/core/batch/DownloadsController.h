@@ -62,6 +62,8 @@ public:
     // its events while a long list is prepared; it ends when the batch is launched.
     TTask<void> DownloadAll();
     bool DownloadAgain = false;
+    // Set: "Download All" takes only the rows it lets through (a subscription check's).
+    std::function<bool(const TVideoItem &Row)> BatchTakes;
     // "Stop All" after asking the user; StopAll stops without asking.
     void StopAllBtnClick();
     void StopAll();

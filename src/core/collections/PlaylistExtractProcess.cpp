@@ -3,11 +3,16 @@
 
 #include "core/log/FileLogger.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
+
+// The line the engine prints when it has listed one playlist of a run over several
+// (after its entries), followed by the link as it was given.
+const QString kListedMark = QStringLiteral("MVD-LISTED ");
 
 bool IsWebAddress(const QString &text)
 {
@@ -43,6 +48,50 @@ void TPlaylistExtractProcess::BuildArguments(const QString &Link, const TSetting
     Arguments << QStringLiteral("--flat-playlist") << QStringLiteral("-j") << QStringLiteral("--") << Link;
     Cmd = QStringLiteral(" -i -s --skip-download ") + common + QStringLiteral(" --flat-playlist -j \"") + Link
         + QLatin1Char('"');
+}
+
+void TPlaylistExtractProcess::BuildListArguments(const QStringList &Links, const TSettings &Settings,
+                                                 const TEngineFacts &Engine, const QStringList &Extra,
+                                                 QStringList &Arguments, QString &Cmd)
+{
+    Arguments = QStringList{QStringLiteral("-i"), QStringLiteral("-s"), QStringLiteral("--skip-download")};
+    const QString common = AppendEngineOptions(Settings, Engine, erListing, Arguments);
+    Arguments << Extra;
+    Arguments << QStringLiteral("--flat-playlist") << QStringLiteral("-j") << QStringLiteral("--print")
+              << QStringLiteral("playlist:") + kListedMark + QStringLiteral("%(original_url)s");
+    Cmd = QStringLiteral(" -i -s --skip-download ") + common + QLatin1Char(' ') + Extra.join(QLatin1Char(' '))
+        + QStringLiteral(" --flat-playlist -j --print \"playlist:") + kListedMark + QStringLiteral("%(original_url)s\"");
+    // The links are never read as options, whatever they start with.
+    Arguments << QStringLiteral("--");
+    for (const QString &link : Links) {
+        Arguments << link;
+        Cmd += QStringLiteral(" \"") + link + QLatin1Char('"');
+    }
+}
+
+QHash<QString, QStringList> TPlaylistExtractProcess::LinesByLink() const
+{
+    return GroupByLink(FProcess->ConsoleOutput(), QStringList{FVideoLink} + FMoreLinks);
+}
+
+QHash<QString, QStringList> TPlaylistExtractProcess::GroupByLink(const QStringList &Lines, const QStringList &Links)
+{
+    // A playlist's entries come before its mark; what follows the last mark belongs to
+    // no link that was listed whole.
+    QHash<QString, QStringList> byLink;
+    QStringList pending;
+    for (const QString &line : Lines) {
+        if (!line.startsWith(kListedMark)) {
+            if (line.startsWith(QLatin1Char('{')))
+                pending.append(line);
+            continue;
+        }
+        const QString link = line.mid(kListedMark.size()).trimmed();
+        if (Links.contains(link))
+            byLink[link] += pending;
+        pending.clear();
+    }
+    return byLink;
 }
 
 bool TPlaylistExtractProcess::ReadEntry(const QString &Line, TPlaylistEntry &Entry)
@@ -91,6 +140,13 @@ bool TPlaylistExtractProcess::ReadEntry(const QString &Line, TPlaylistEntry &Ent
     if (Entry.PlaylistTitle.isEmpty())
         Entry.PlaylistTitle = text("playlist");
     Entry.PlaylistCount = o.value(QLatin1String("playlist_count")).toInt();
+    Entry.Uploaded = QDate::fromString(text("upload_date"), QStringLiteral("yyyyMMdd"));
+    const double timestamp = o.value(QLatin1String("timestamp")).toDouble();
+    if (!Entry.Uploaded.isValid() && timestamp > 0 && timestamp < 1e11)
+        Entry.Uploaded = QDateTime::fromSecsSinceEpoch(qint64(timestamp), Qt::UTC).date();
+    Entry.LiveStatus = text("live_status");
+    if (Entry.LiveStatus.isEmpty() && o.value(QLatin1String("is_live")).toBool())
+        Entry.LiveStatus = QStringLiteral("is_live");
     return true;
 }
 
@@ -106,8 +162,13 @@ bool TPlaylistExtractProcess::ReadEntry(const QString &Line, QString &LinkOrId, 
 
 TPlaylistEntryList TPlaylistExtractProcess::Entries() const
 {
+    return EntriesOf(FProcess->ConsoleOutput());
+}
+
+TPlaylistEntryList TPlaylistExtractProcess::EntriesOf(const QStringList &Lines)
+{
     TPlaylistEntryList entries;
-    for (const QString &line : FProcess->ConsoleOutput()) {
+    for (const QString &line : Lines) {
         TPlaylistEntry entry;
         if (!ReadEntry(line, entry))
             continue;
@@ -153,8 +214,13 @@ QStringList TPlaylistExtractProcess::Titles() const
 
 QList<QPair<QString, QString>> TPlaylistExtractProcess::Keys() const
 {
+    return KeysOf(FProcess->ConsoleOutput());
+}
+
+QList<QPair<QString, QString>> TPlaylistExtractProcess::KeysOf(const QStringList &Lines)
+{
     QList<QPair<QString, QString>> keys;
-    for (const QString &line : FProcess->ConsoleOutput()) {
+    for (const QString &line : Lines) {
         QString link;
         QString title;
         if (!ReadEntry(line, link, title))
@@ -177,7 +243,10 @@ int TPlaylistExtractProcess::IdCount() const
 
 void TPlaylistExtractProcess::Start()
 {
-    BuildArguments(FVideoLink, FSettings, FEngine, FArguments, FCmd);
+    if (FMoreLinks.isEmpty() && FExtraArguments.isEmpty())
+        BuildArguments(FVideoLink, FSettings, FEngine, FArguments, FCmd);
+    else
+        BuildListArguments(QStringList{FVideoLink} + FMoreLinks, FSettings, FEngine, FExtraArguments, FArguments, FCmd);
     FStoppedByUser = false;
     FIsRunning = true;
     FErrorLines.clear();

@@ -4,6 +4,7 @@
 #include "core/engine/EngineFacts.h"
 #include "core/settings/Settings.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QStringList>
@@ -23,6 +24,21 @@ public:
 
     // Runs the engine and returns at once.
     void Start();
+    // Lists these links too, in the same engine run (yt-dlp only); LinesByLink then tells
+    // whose entries are whose. Extra arguments go before the links.
+    void SetMoreLinks(const QStringList &Links) { FMoreLinks = Links; }
+    void SetExtraArguments(const QStringList &Arguments) { FExtraArguments = Arguments; }
+    // The output lines of each link of a run over several, by the link as given; a link
+    // the engine could not list has no element.
+    QHash<QString, QStringList> LinesByLink() const;
+    // The same for the output lines of a run over Links.
+    static QHash<QString, QStringList> GroupByLink(const QStringList &Lines, const QStringList &Links);
+    // The entries of lines of a listing, as Entries, Ids, Titles and Keys give them.
+    static TPlaylistEntryList EntriesOf(const QStringList &Lines);
+    static QList<QPair<QString, QString>> KeysOf(const QStringList &Lines);
+    // Argument list and text of a run over several links.
+    static void BuildListArguments(const QStringList &Links, const TSettings &Settings, const TEngineFacts &Engine,
+                                   const QStringList &Extra, QStringList &Arguments, QString &Cmd);
 
     bool IsRunning() const { return FIsRunning; }
     // Last error line of a failed run; informational only.
@@ -70,4 +86,6 @@ private:
     const TEngineFacts &FEngine;
     QString FCmd;
     QStringList FArguments;
+    QStringList FMoreLinks;
+    QStringList FExtraArguments;
 };

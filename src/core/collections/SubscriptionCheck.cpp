@@ -7,6 +7,8 @@
 #include "core/util/Methods.h"
 
 #include <QCoreApplication>
+#include <QHash>
+
 #include <memory>
 
 namespace {
@@ -51,6 +53,79 @@ TTask<TSubscriptionCheck::TOutcome> TSubscriptionCheck::List(QString Link)
     }
     outcome.Ok = true;
     co_return outcome;
+}
+
+TSubscriptionCheck::TListing TSubscriptionCheck::ListingOf(const QStringList &Lines)
+{
+    TListing listing;
+    listing.Entries = TPlaylistExtractProcess::EntriesOf(Lines);
+    listing.Keys = TPlaylistExtractProcess::KeysOf(Lines);
+    for (const TPlaylistEntry &e : listing.Entries) {
+        listing.Links.append(e.Link);
+        listing.Titles.append(e.Title);
+    }
+    return listing;
+}
+
+TTask<QList<TSubscriptionCheck::TOutcome>> TSubscriptionCheck::ListMany(QStringList Links, QStringList Extra)
+{
+    QList<TOutcome> outcomes;
+    const TSettings &settings = FCore.SettingsManager->Settings();
+    if (Links.size() < 2 || settings.UseYoutubeDl) {
+        for (const QString &link : Links) {
+            TOutcome one = co_await List(link);
+            outcomes.append(std::move(one));
+            if (FCore.AbortCurrentProgress)
+                break;
+        }
+        co_return outcomes;
+    }
+    QHash<QString, QStringList> byLink;
+    {
+        const TAppCore::TBusy busy(FCore);
+        TOutcome problem;
+        problem.ErrorMsg = EngineOptionsProblem(settings);
+        if (!problem.ErrorMsg.isEmpty()) {
+            for (int i = 0; i < Links.size(); ++i)
+                outcomes.append(problem);
+            co_return outcomes;
+        }
+        co_await FCore.EngineProbeDone();
+        for (QString &link : Links)
+            link = link.trimmed();
+        auto process = std::make_unique<TPlaylistExtractProcess>(Links.first(), FCore.GetEnginePath(), settings,
+                                                                 FCore.EngineFacts);
+        process->SetMoreLinks(Links.mid(1));
+        process->SetExtraArguments(Extra);
+        TPlaylistExtractProcess *running = process.get();
+        process->Start();
+        const bool done = co_await TSuspendWhile([running] { return running->IsRunning(); }, &FCore.AbortCurrentProgress,
+                                                 ListingPollMs);
+        if (!done) {
+            process->Stop();
+            co_await TSuspendWhile([running] { return running->IsRunning(); }, nullptr, ListingPollMs);
+            TOutcome stopped;
+            stopped.ErrorMsg = QStringLiteral("stopped");
+            for (int i = 0; i < Links.size(); ++i)
+                outcomes.append(stopped);
+            co_return outcomes;
+        }
+        byLink = process->LinesByLink();
+    }
+    for (const QString &link : Links) {
+        const auto it = byLink.constFind(link);
+        if (it == byLink.constEnd() || it->isEmpty()) {
+            // Listed alone, the engine says why (or lists it after all).
+            TOutcome alone = co_await List(link);
+            outcomes.append(std::move(alone));
+            continue;
+        }
+        TOutcome outcome;
+        outcome.Ok = true;
+        outcome.Listing = ListingOf(*it);
+        outcomes.append(std::move(outcome));
+    }
+    co_return outcomes;
 }
 
 TSubscriptionCheck::TListing TSubscriptionCheck::NewEntries(const TSubscription &Subscription, const TListing &Listing)

@@ -34,6 +34,12 @@ public:
     // Runs the engine's flat listing of Link (Core.AbortCurrentProgress stops it). Not Ok,
     // with the engine's reason, when it listed nothing. The object outlives the task.
     TTask<TOutcome> List(QString Link);
+    // Lists several links in one engine run (the extra arguments before them), one
+    // outcome per link in their order. A link that run could not list is listed alone
+    // again for the engine's own reason. youtube-dl lists one link per run.
+    TTask<QList<TOutcome>> ListMany(QStringList Links, QStringList Extra);
+    // A listing of the lines of one link.
+    static TListing ListingOf(const QStringList &Lines);
     // The entries of a listing that are neither in the history nor passed over.
     TListing NewEntries(const TSubscription &Subscription, const TListing &Listing);
     // Adds the subscription; FromNow lists it and passes over every entry it has today.

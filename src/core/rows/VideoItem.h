@@ -96,6 +96,14 @@ public:
     // "Download All" passes such a row over unless DownloadAgain is set.
     QDateTime DownloadedBefore;
     bool DownloadAgain = false;
+    // A folder of the row's own (a subscription's) over the settings' output folder; with
+    // PlaylistFolder its files go to the playlist's numbered sub-folder of it.
+    struct TOwnFolder
+    {
+        QString Path;
+        bool PlaylistFolder = false;
+    };
+    std::optional<TOwnFolder> OwnFolder;
 
     // The engine's document saved when the video was added (a file in the temporary
     // folder that goes with the row); empty when the video came another way.

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -16,6 +17,8 @@ struct TPlaylistEntry
     QString Episode;
     QString PlaylistTitle;   // the listing's own title ("Big feed")
     int PlaylistCount = 0;   // entries in the whole listing; 0 when not known
+    QDate Uploaded;          // when the listing gives it (feeds); invalid when not known
+    QString LiveStatus;      // the engine's "live_status", when the listing gives it
 };
 
 using TPlaylistEntryList = QList<TPlaylistEntry>;

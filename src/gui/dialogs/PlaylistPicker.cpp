@@ -5,6 +5,7 @@
 #include "core/util/ItemRanges.h"
 #include "core/util/Methods.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -69,8 +70,12 @@ TPlaylistPicker::TPlaylistPicker(QWidget *parent) : QDialog(parent)
     top->addSpacing(12);
     top->addWidget(new QLabel(tr("Filter:"), this));
     top->addWidget(FFilterEdit, 1);
+    FSubscribe = new QCheckBox(tr("Subscribe"), this);
+    FSubscribe->setObjectName(QStringLiteral("PickerSubscribe"));
+    FSubscribe->setToolTip(tr("Follow this playlist: each check downloads the entries that come later"));
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(FCountLabel, 1);
+    bottom->addWidget(FSubscribe);
     bottom->addWidget(buttons);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -88,6 +93,11 @@ TPlaylistPicker::TPlaylistPicker(QWidget *parent) : QDialog(parent)
     });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+bool TPlaylistPicker::SubscribeChecked() const
+{
+    return FSubscribe->isChecked();
 }
 
 void TPlaylistPicker::SetEntries(const TPlaylistEntryList &entries)

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -34,6 +35,9 @@ public:
     QLineEdit *RangeEdit() const { return FRangeEdit; }
     QLineEdit *FilterEdit() const { return FFilterEdit; }
     QPushButton *OkButton() const { return FOkButton; }
+    // "Subscribe": the playlist is followed too, its entries of today known.
+    QCheckBox *SubscribeBox() const { return FSubscribe; }
+    bool SubscribeChecked() const;
 
 private:
     void UpdateCount();
@@ -46,5 +50,6 @@ private:
     QLineEdit *FFilterEdit = nullptr;
     QLabel *FCountLabel = nullptr;
     QPushButton *FOkButton = nullptr;
+    QCheckBox *FSubscribe = nullptr;
     bool FUpdating = false;
 };

@@ -130,6 +130,8 @@ TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore
         if (picker.exec() != QDialog::Accepted)
             return false;
         chosen = picker.Chosen();
+        if (picker.SubscribeChecked())
+            SubscribeListed(FPlaylistLink, entries);
         return true;
     };
     CreateVideoList(central, layout);

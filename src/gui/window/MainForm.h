@@ -101,6 +101,7 @@ public:
     // Commands of the menus and the toolbar.
     void PasteLinkClick();
     void PastePlaylistClick();
+    void SubscribePastedClick();
     void AddSingleLinkClick();
     void AddPlaylistClick();
     void AddBatchClick();
@@ -131,6 +132,8 @@ public:
     void RefreshDownloadedBefore();
     // Follows a playlist link: asks whether today's entries come at the next check.
     void SubscribeLink(const QString &link);
+    // Follows a playlist whose entries of today the user has seen (the picker).
+    void SubscribeListed(const QString &link, const TPlaylistEntryList &entries);
     TTask<void> Subscribe(TSubscription subscription, bool fromNow);
     // Shows a row's choices (then) once its details, still being learned, are known.
     TTask<void> ChoicesAfterDetails(TVideoItemPtr item, std::function<void()> then);
@@ -267,4 +270,6 @@ private:
     // Last, so they go before everything they read.
     std::unique_ptr<THistoryForm> FHistoryForm;
     std::unique_ptr<TSubscriptionsForm> FSubscriptionsForm;
+    // The playlist link being added (paste, the add box, a drop), for the picker's "Subscribe".
+    QString FPlaylistLink;
 };

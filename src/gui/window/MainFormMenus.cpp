@@ -126,6 +126,7 @@ void TMainForm::CreateToolBar(QWidget *parent, QVBoxLayout *layout)
     AddLinkMenu->addAction(tr("Add Playlist / User"), this, &TMainForm::AddPlaylistClick);
     AddLinkMenu->addAction(tr("Add Links in Batch"), this, &TMainForm::AddBatchClick);
     AddLinkMenu->addAction(tr("Paste Playlist"), this, &TMainForm::PastePlaylistClick);
+    AddLinkMenu->addAction(tr("Subscribe to Pasted Playlist"), this, &TMainForm::SubscribePastedClick);
 
     connect(PasteBtn, &QToolButton::clicked, this, &TMainForm::PasteLinkClick);
     connect(AddLinkBtn, &QToolButton::clicked, this, [this] {
@@ -148,6 +149,8 @@ void TMainForm::CreateMenus()
     a = LinksMenu->addAction(tr("Paste Pla&ylist"), this, &TMainForm::PastePlaylistClick);
     a->setObjectName(QStringLiteral("PastePlaylistAction"));
     a->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
+    a = LinksMenu->addAction(tr("Subscribe to Pasted Playlist"), this, &TMainForm::SubscribePastedClick);
+    a->setObjectName(QStringLiteral("SubscribePastedAction"));
     QMenu *add = LinksMenu->addMenu(tr("&Add"));
     add->setObjectName(QStringLiteral("AddMenu"));
     add->addAction(tr("Add &Single Link"), this, &TMainForm::AddSingleLinkClick);
@@ -209,7 +212,17 @@ void TMainForm::PastePlaylistClick()
 {
     if (ProgressOrWaitBusy())
         return;
+    FPlaylistLink = QGuiApplication::clipboard()->text().trimmed();
     StartJob(FOps->Adder->PastePlaylist(QGuiApplication::clipboard()->text()));
+}
+
+void TMainForm::SubscribePastedClick()
+{
+    if (ProgressOrWaitBusy())
+        return;
+    const QString text = QGuiApplication::clipboard()->text().trimmed();
+    if (!text.isEmpty())
+        SubscribeLink(text);
 }
 
 void TMainForm::AddSingleLinkClick()
@@ -229,8 +242,10 @@ void TMainForm::AddPlaylistClick()
     const QString answer = AskLink(this, tr("Enter playlist / user link"), &subscribe);
     if (subscribe)
         SubscribeLink(answer);
-    else if (!answer.isEmpty())
+    else if (!answer.isEmpty()) {
+        FPlaylistLink = answer.trimmed();
         StartJob(FOps->Adder->AddPlaylistLink(answer));
+    }
 }
 
 void TMainForm::AddBatchClick()
@@ -428,7 +443,7 @@ THistoryForm *TMainForm::HistoryForm()
 TSubscriptionsForm *TMainForm::SubscriptionsForm()
 {
     if (!FSubscriptionsForm) {
-        FSubscriptionsForm = std::make_unique<TSubscriptionsForm>(*FCore);
+        FSubscriptionsForm = std::make_unique<TSubscriptionsForm>(*FCore, *FOps);
         FSubscriptionsForm->SetMainWindow(this);
         FSubscriptionsForm->HistoryChanged = [this] {
             RefreshDownloadedBefore();
@@ -460,7 +475,8 @@ void TMainForm::CheckSubscriptionsClick()
     SubscriptionsClick();
     if (FSubscriptionsForm->List()->model()->rowCount() == 0) {
         TMessageBoxes::Info(this, QCoreApplication::translate("TMessageBoxes", "Subscriptions"),
-                            QCoreApplication::translate("TMessageBoxes", "No subscriptions yet: \"Subscribe\" in the playlist dialog follows a playlist."));
+                            QCoreApplication::translate("TMessageBoxes", "No subscriptions yet: \"Subscribe to Pasted Playlist\", \"Subscribe\" in the "
+                                           "playlist dialogs or in the drop menu follows a playlist."));
         return;
     }
     FSubscriptionsForm->CheckSubscriptions();
@@ -496,6 +512,32 @@ void TMainForm::SubscribeLink(const QString &link)
     StartJob(Subscribe(subscription, !everything));
 }
 
+void TMainForm::SubscribeListed(const QString &link, const TPlaylistEntryList &entries)
+{
+    QString error;
+    if (!IsValidLink(link) || !FCore->History) {
+        ShowError(tr("Unable to subscribe: ") + (FCore->History ? TVideoAdder::NotALinkMessage(link)
+                                                                        : tr("the download history cannot be opened")));
+        return;
+    }
+    TSubscription subscription;
+    subscription.Link = link;
+    for (const TPlaylistEntry &e : entries)
+        if (subscription.Title.isEmpty())
+            subscription.Title = e.PlaylistTitle;
+    QStringList seen;
+    for (const TPlaylistEntry &e : entries)
+        seen.append(e.Link);
+    // What the picker listed is known: only what comes later is new.
+    TSubscriptionStore store(*FCore->History);
+    if (!store.Add(subscription, error) || !store.MarkSeen(link, seen, error)) {
+        ShowError(tr("Unable to subscribe: ") + error);
+        return;
+    }
+    if (FSubscriptionsForm)
+        FSubscriptionsForm->Reload();
+}
+
 TTask<void> TMainForm::Subscribe(TSubscription subscription, bool fromNow)
 {
     if (fromNow)
@@ -513,6 +555,6 @@ TTask<void> TMainForm::Subscribe(TSubscription subscription, bool fromNow)
         FSubscriptionsForm->Reload();
     const QString trimmed = subscription.Link;
     TMessageBoxes::Info(this, QCoreApplication::translate("TMessageBoxes", "Subscribe"),
-                        QCoreApplication::translate("TMessageBoxes", "Subscribed to %1.\n\"Check subscriptions\" downloads its new entries.")
+                        QCoreApplication::translate("TMessageBoxes", "Subscribed to %1.\n\"Check now\" in the Subscriptions window downloads its new entries.")
                             .arg(DisplayText(trimmed)));
 }

@@ -52,6 +52,10 @@ void TMainForm::CreateVideoList(QWidget *parent, QVBoxLayout *layout)
     DropMenu->setObjectName(QStringLiteral("DropMenu"));
     DropMenu->addAction(tr("As Single Video"), this, [this] { DropChoice(true); });
     DropMenu->addAction(tr("As Playlist"), this, [this] { DropChoice(false); });
+    DropMenu->addAction(tr("Subscribe"), this, [this] {
+        if (IsValidLink(FDroppedUrl.trimmed()))
+            SubscribeLink(FDroppedUrl);
+    });
 }
 
 void TMainForm::DecorateRow(TVideoRowState &row)
@@ -86,6 +90,8 @@ void TMainForm::DragAndDropTick()
     FDropDelayCounter = 0;
     if (FDroppedUrl.isEmpty() || IsProgressWindowVisible() || !IsValidLink(FDroppedUrl.trimmed()))
         return;
+    if (!FDropAsSingleVideo)
+        FPlaylistLink = FDroppedUrl.trimmed();
     StartJob(FOps->Adder->AddDroppedLink(FDroppedUrl, FDropAsSingleVideo));
 }
 
