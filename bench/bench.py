@@ -30,7 +30,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 CASES = ["info", "single", "parallel", "project", "window", "start", "parsers", "bigdoc", "bigchunk", "add", "add100",
          "full", "mp3", "pipeline", "clistart", "projectwrite", "realdoc", "feed", "latency", "collections", "writecpu", "importcpu",
-         "podcast", "sync"]
+         "podcast", "sync", "warm"]
 REAL_DOC = os.path.join(HERE, "..", "..", "shared", "fixtures", "ytdlp-2023-06_tubesync_metadata_2023-06-29.info.json")
 MiB = 1024 * 1024
 
@@ -1115,6 +1115,128 @@ class Bench:
                      "%d; %d; %s" % (b["rows"], b["status"], b["last"][:60]), "", None)
 
     # -- start
+    # -- the warm engine server
+    def real_engine_copy(self):
+        """Puts the engine itself (not the counting wrapper) in the data folder: a wrapper
+        is a shell script, which runs plainly. Returns the wrapper's text to put back."""
+        wrapper = self.engine_prefix + "yt-dlp"
+        with open(wrapper) as f:
+            text = f.read()
+        os.remove(wrapper)
+        shutil.copy2(os.path.realpath(self.ytdlp), wrapper)
+        return text
+
+    def put_back_wrapper(self, text):
+        wrapper = self.engine_prefix + "yt-dlp"
+        os.remove(wrapper)
+        with open(wrapper, "w") as f:
+            f.write(text)
+        os.chmod(wrapper, 0o755)
+
+    def both(self, name, bare_args, ours_args, goal, goal_text, check_ours=None, count=None, env_plain=None):
+        """Runs the bare engine, the program with its warm engine and the program starting
+        every engine plainly, alternating, all at nice 19; rows with wall and CPU (the
+        whole tree: the process and every child it waited for, servers included)."""
+        plain_env = dict(self.env, MVD_NO_WARM_ENGINE="1")
+        bare, warm, plain = [], [], []
+        for i in range(self.runs):
+            for side, dest in (("bare", bare), ("warm", warm), ("plain", plain)):
+                args = bare_args(i) if side == "bare" else ours_args(i)
+                r = run(args, plain_env if side == "plain" else self.env, idle=True)
+                if side != "bare" and check_ours:
+                    check_ours(r)
+                dest.append((r.wall, r.own_cpu + r.child_cpu))
+        bw, bc = median([w for w, _ in bare]), median([c for _, c in bare])
+        ww, wc = median([w for w, _ in warm]), median([c for _, c in warm])
+        pw, pc = median([w for w, _ in plain]), median([c for _, c in plain])
+        self.row("warm", name + ": bare engine, wall / CPU (s)", "%.3f / %.3f" % (bw, bc), "", None)
+        self.row("warm", name + ": plain starts, wall / CPU (s)", "%.3f / %.3f" % (pw, pc), "", None)
+        self.row("warm", name + ": warm engine, wall / CPU (s)", "%.3f / %.3f" % (ww, wc), "", None)
+        self.row("warm", name + ": ratio warm / bare, wall / CPU", "%.3f / %.3f" % (ww / bw, wc / bc), goal_text,
+                 ww / bw <= goal)
+
+    def case_warm(self):
+        """The engine's warm server: the cases whose engine starts it saves, each against the
+        bare engine doing the same job and against the program with plain starts."""
+        tools = os.path.join(self.build, "app", "Tools")
+        link = self.server.url("info.mpd")
+        # One link's information as the window asks it, its server started ahead.
+        r = run([os.path.join(self.build, "bench", "mvd_bench_warm"), tools, self.ytdlp, str(max(3, self.runs)),
+                 "--all-subs", "-j", "--no-playlist", "--playlist-start", "1", "--playlist-end", "1", "--", link],
+                self.env, idle=True)
+        lines = [json.loads(l) for l in r.out.splitlines() if l.startswith("{")]
+        head, rest = lines[0], lines[1:]
+        pw = median([l["wall_s"] for l in rest if not l["warm"]])
+        pc = median([l["cpu_s"] for l in rest if not l["warm"]])
+        ww = median([l["wall_s"] for l in rest if l["warm"]])
+        wc = median([l["cpu_s"] for l in rest if l["warm"]])
+        self.row("warm", "server ready after (s) / its CPU (s)", "%.3f / %.3f" % (head["ready_s"], head["server_cpu_s"]),
+                 "", None)
+        self.row("warm", "one link's information: plain, wall / CPU (s)", "%.3f / %.3f" % (pw, pc), "", None)
+        self.row("warm", "one link's information: warm, wall / CPU (s)", "%.3f / %.3f" % (ww, wc), "", None)
+        self.row("warm", "one link's information: ratio, wall / CPU", "%.3f / %.3f" % (ww / pw, wc / pc),
+                 "<= 0.5 (0.3)", ww / pw <= 0.5)
+        saved = self.real_engine_copy()
+        try:
+            self.set_process_count(4)
+            links = self.links(3 if self.args.smoke else 10)
+            out = os.path.join(self.tmp, "warm-add.mrq")
+            self.both("10 links", lambda i: [self.ytdlp, "-j", "--"] + links,
+                      lambda i: [self.morvane, "export", out] + links, 0.5, "<= 0.5")
+            count = 20 if self.args.smoke else 200
+            feed = self.feed(count)
+            out = os.path.join(self.tmp, "warm-feed.mrq")
+            self.both("%d-entry feed export" % count, lambda i: [self.ytdlp, "-j", feed],
+                      lambda i: [self.morvane, "export", out, "--playlist", feed], 0.8, "<= 0.8 (0.5)")
+            self.set_process_count(1)
+            full = lambda i: [self.ytdlp, "-f", "137+140", "--write-subs", "--sub-langs", "en", "--embed-subs",
+                              "-o", os.path.join(self.out_dir("warm-full-bare-%d" % i), "%(title)s.%(ext)s"), "--", link]
+            self.both("full download (video+audio+subtitle)", full,
+                      lambda i: [self.morvane, "download", "--again", link, "--format", "1080p MP4", "--subtitle", "en",
+                                 "--output", self.out_dir("warm-full-ours-%d" % i)], 1.0, "<= 1.0 (0.9)")
+            # Picked entries are learned beside the listing and downloaded side by side.
+            self.set_process_count(4)
+            big = self.feed(50 if self.args.smoke else 1000)
+            self.both("--items of 3 entries, %s-entry feed" % ("50" if self.args.smoke else "1,000"),
+                      lambda i: [self.ytdlp, "--playlist-items", "2,5-6", "-o",
+                                 os.path.join(self.out_dir("warm-items-bare-%d" % i), "%(title)s.%(ext)s"), big],
+                      lambda i: [self.morvane, "download", "--again", "--playlist", big, "--items", "2,5-6", "--output",
+                                 self.out_dir("warm-items-ours-%d" % i)], 1.1, "<= 1.1")
+            name = self.pipeline_media()
+            throttled = MediaServer(self.media, rate=2 * MiB)
+            try:
+                plinks = [throttled.url("%s?v=%d" % (name, k)) for k in range(8)]
+                bare, warm, plain = [], [], []
+                for i in range(self.runs):
+                    d = self.out_dir("warm-pipe-bare")
+                    start = time.monotonic()
+                    procs = [subprocess.Popen([self.ytdlp, "-f", "137+140", "--write-subs", "--sub-langs", "en",
+                                               "--embed-subs", "-o", os.path.join(d, "%d-%%(autonumber)s.%%(ext)s" % k),
+                                               "--"] + plinks[k::4], env=self.env, stdout=subprocess.DEVNULL,
+                                              stderr=subprocess.DEVNULL, preexec_fn=lowest_priority) for k in range(4)]
+                    for p in procs:
+                        p.wait()
+                    bare.append(time.monotonic() - start)
+                    for env, dest in ((self.env, warm), (dict(self.env, MVD_NO_WARM_ENGINE="1"), plain)):
+                        d = self.out_dir("warm-pipe-ours")
+                        r = run([self.morvane, "download", "--again"] + plinks + ["--format", "1080p MP4", "--subtitle", "en",
+                                                                       "--parallel", "4", "--output", d], env, idle=True)
+                        if "Successful downloads 8." not in r.out:
+                            raise SystemExit("the pipeline did not download 8 videos:\n" + r.out + r.err[-2000:])
+                        dest.append((r.wall, r.own_cpu + r.child_cpu))
+            finally:
+                throttled.close()
+            b = median(bare)
+            ww, wc = median([w for w, _ in warm]), median([c for _, c in warm])
+            pw, pc = median([w for w, _ in plain]), median([c for _, c in plain])
+            self.row("warm", "pipeline of 8, 4 at a time: 4 bare engines (s)", "%.2f" % b, "", None)
+            self.row("warm", "pipeline of 8: plain starts, wall / CPU (s)", "%.2f / %.2f" % (pw, pc), "", None)
+            self.row("warm", "pipeline of 8: warm engine, wall / CPU (s)", "%.2f / %.2f" % (ww, wc), "", None)
+            self.row("warm", "pipeline of 8: ratio warm / bare", "%.3f" % (ww / b), "<= 1.0", ww / b <= 1.0)
+        finally:
+            self.set_process_count(1)
+            self.put_back_wrapper(saved)
+
     def case_start(self):
         self.probe({})  # first start makes the data folder and the working catalogue
         shown = [self.probe({})["shown_ms"] for _ in range(1 if self.args.smoke else max(self.runs, 7))]

@@ -31,6 +31,11 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/data/catalogue.sql)
     COMMENT "Building the format catalogue")
   list(APPEND MVD_DATA_FILES ${MVD_APP_DIR}/Data/data.db)
 endif()
+# The warm engine server, run by the engine's own interpreter.
+add_custom_command(OUTPUT ${MVD_APP_DIR}/Tools/warm-engine.py
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/src/core/engine/warm-engine.py ${MVD_APP_DIR}/Tools/warm-engine.py
+  DEPENDS ${CMAKE_SOURCE_DIR}/src/core/engine/warm-engine.py)
+list(APPEND MVD_DATA_FILES ${MVD_APP_DIR}/Tools/warm-engine.py)
 add_custom_target(mvd_app_data ALL DEPENDS ${MVD_DATA_FILES})
 
 # Tools/ holds links to the system's engines, found now, so the program folder

@@ -20,6 +20,7 @@ if(TARGET webp2jpeg)
   install(TARGETS webp2jpeg RUNTIME DESTINATION ${MVD_INSTALL_APP_SUBDIR}/Tools)
 endif()
 
+install(FILES ${CMAKE_SOURCE_DIR}/src/core/engine/warm-engine.py DESTINATION ${MVD_INSTALL_APP_SUBDIR}/Tools)
 install(FILES ${MVD_APP_DIR}/langs.txt ${MVD_APP_DIR}/changelog.txt
         DESTINATION ${MVD_INSTALL_APP_SUBDIR} OPTIONAL)
 install(DIRECTORY ${MVD_APP_DIR}/Data/ DESTINATION ${MVD_INSTALL_APP_SUBDIR}/Data

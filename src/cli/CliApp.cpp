@@ -185,6 +185,7 @@ bool TCliApp::InitCore(const TCliOptions &options, QString &errorMsg)
                 chosen.append(entries.at(position - 1));
             return true;
         };
+        FOps->Adder->PickItems = items;
     }
     FAgain = options.again;
     FOps->Downloads->DownloadAgain = options.again;

@@ -96,6 +96,33 @@ private Q_SLOTS:
         QVERIFY2(r.out.contains(QStringLiteral("older than 2025.11.12")), qPrintable(r.out));
     }
 
+    // Whether engine runs go through the warm engine server, and why not.
+    void saysWhetherTheEngineRunsWarm_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a script importing the engine") << QStringLiteral("/usr/bin/yt-dlp")
+                                                       << QStringLiteral("; runs warm: Python ");
+        QTest::newRow("a frozen build") << QStringLiteral("/bin/echo")
+                                        << QStringLiteral("; does not run warm: a frozen build");
+        QTest::newRow("no Python program") << QString() << QStringLiteral("; does not run warm: not a Python program");
+    }
+
+    void saysWhetherTheEngineRunsWarm()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, said);
+        const QString copy = AppData() + QStringLiteral("/yt-dlp");
+        QFile::remove(copy);
+        if (engine.isEmpty())
+            QVERIFY(WriteExecutable(copy, "#!/bin/sh\necho 2025.11.12\n"));
+        else if (!QFile::copy(engine, copy))
+            QSKIP("the engine is not installed");
+        QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner);
+        const CliResult r = RunDoctor();
+        QVERIFY2(r.out.contains(said), qPrintable(r.out));
+    }
+
     void cleanupTestCase()
     {
         QFile::remove(AppData() + QStringLiteral("/yt-dlp"));

@@ -87,6 +87,24 @@ int ChildrenFor(const QString &needle)
     return count;
 }
 
+// Processes of the warm engine server of the program ProgramPid (the server and the guards
+// of its runs keep its command line, which names that program).
+int WarmProcessesOf(qint64 ProgramPid)
+{
+    int count = 0;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &pid : pids) {
+        QFile f(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> args = f.readAll().split('\0');
+        for (qsizetype i = 0; i + 2 < args.size(); ++i)
+            if (args.at(i).endsWith("warm-engine.py") && args.at(i + 2) == QByteArray::number(ProgramPid))
+                ++count;
+    }
+    return count;
+}
+
 void WriteSettings(const QString &body)
 {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
@@ -432,7 +450,8 @@ private Q_SLOTS:
         const QString out = work.path() + QStringLiteral("/out");
         site.Server().ClearRequests();
         const CliResult r = RunCli({QStringLiteral("download"), QStringLiteral("--playlist"), feed, QStringLiteral("--items"),
-                                    QStringLiteral("2,5-6"), QStringLiteral("--playlist-folder"), QStringLiteral("--output"), out});
+                                    QStringLiteral("2,5-6"), QStringLiteral("--playlist-folder"), QStringLiteral("--parallel"),
+                                    QStringLiteral("2"), QStringLiteral("--output"), out});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QCOMPARE(FilesIn(out + QStringLiteral("/Big feed")),
                  (QStringList{QStringLiteral("0002 - Episode 2.mp4"), QStringLiteral("0005 - Episode 5.mp4"),
@@ -442,6 +461,9 @@ private Q_SLOTS:
             if (request.Path().startsWith(QStringLiteral("/big/")))
                 media.insert(request.Path());
         QCOMPARE(media, (QSet<QString>{QStringLiteral("/big/2.mp4"), QStringLiteral("/big/5.mp4"), QStringLiteral("/big/6.mp4")}));
+        // The feed is read by its listing and by the one run that learns the picked entries
+        // beside it, not again for every entry.
+        QCOMPARE(site.Server().RequestCount(QStringLiteral("/big-feed.xml")), 2);
 
         // A range that names nothing is refused before anything runs.
         const CliResult bad = RunCli({QStringLiteral("download"), QStringLiteral("--playlist"), feed, QStringLiteral("--items"),
@@ -580,15 +602,17 @@ private Q_SLOTS:
         QTemporaryDir out;
         QProcess p;
         QVERIFY(StartSlowDownload(p, out.path()));
-        const QString own = TempFolder() + QStringLiteral("/cli-") + QString::number(p.processId());
+        const qint64 pid = p.processId();
+        const QString own = TempFolder() + QStringLiteral("/cli-") + QString::number(pid);
         QVERIFY(QFileInfo(own).isDir());
-        ::kill(static_cast<pid_t>(p.processId()), sig);
+        ::kill(static_cast<pid_t>(pid), sig);
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), status);
         QVERIFY(FilesIn(out.path()).isEmpty());
         QVERIFY(!QFileInfo::exists(own));
         QTRY_COMPARE_WITH_TIMEOUT(ChildrenFor(FDash->ManifestUrl()), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(WarmProcessesOf(pid), 0, 10000);
         FDash->Server().ServeFile(QStringLiteral("/140.m4a"), FDash->MediaFile(QStringLiteral("140")));
     }
 
@@ -609,10 +633,12 @@ private Q_SLOTS:
         killed.start();
         QVERIFY(p.waitForFinished(5000));
         // Every engine or FFmpeg process of the run names its folder or the link.
-        while ((ChildrenFor(own) > 0 || ChildrenFor(FDash->ManifestUrl()) > 0) && killed.elapsed() < 5000)
+        while ((ChildrenFor(own) > 0 || ChildrenFor(FDash->ManifestUrl()) > 0 || WarmProcessesOf(pid) > 0)
+               && killed.elapsed() < 5000)
             QTest::qWait(50);
         QCOMPARE(ChildrenFor(own), 0);
         QCOMPARE(ChildrenFor(FDash->ManifestUrl()), 0);
+        QCOMPARE(WarmProcessesOf(pid), 0);
         QVERIFY(QFileInfo(own).isDir());
         QVERIFY(FilesIn(out.path()).isEmpty());
 

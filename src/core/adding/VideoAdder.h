@@ -147,6 +147,10 @@ public:
     // headless program's --items). False: the user cancelled, nothing is added. Unset:
     // every entry.
     std::function<bool(const TPlaylistEntryList &Entries, TPlaylistEntryList &Chosen)> PickEntries;
+    // The places PickEntries picks, as --playlist-items takes them ("2,5-6"), when it picks
+    // by place alone. Closed ranges are learned by one run that starts beside the listing,
+    // so the playlist is read once for them and nothing waits for the listing.
+    QString PickItems;
     // Rows of a playlist straight from its listing, details later (the window).
     bool ListingFirst = false;
     // An entry of a playlist (or a line of a batch) could not be added; Name as EntryName

@@ -214,12 +214,10 @@ TTask<bool> TVideoAdder::ExtractVideoInfos(QStringList Links,
     // ended before the listing came is started again for them like any other.
     std::vector<bool> covered(size_t(std::max(count, 0)), strides.empty());
     for (size_t k = 0; k < strides.size(); ++k) {
-        const int first = int(k) + 1;
-        const int step = int(strides.size());
         auto job = std::make_unique<TJob>();
         for (int i = 0; i < count; ++i) {
             const int place = Source->Entries.at(i).Index;
-            if (place >= first && (place - first) % step == 0) {
+            if (strides[k]->Serves(place)) {
                 job->Indices.append(i);
                 covered[size_t(i)] = true;
             }

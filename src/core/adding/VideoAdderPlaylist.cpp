@@ -1,4 +1,5 @@
 #include "core/adding/VideoAdder.h"
+#include "core/util/ItemRanges.h"
 #include "core/batch/DownloadHistory.h"
 
 #include "core/app/AppCore.h"
@@ -138,16 +139,33 @@ TTask<int> TVideoAdder::AddVideoIds(QStringList Ids, QStringList Titles)
 TPlaylistStrides TVideoAdder::StartStrides(const QString &Link)
 {
     // The entries' documents begin to come while the listing still runs: the runs that
-    // would wait for it (one per slot, each for every n-th entry) start beside it. Only
-    // where every entry is learned before its row and all of them are wanted (no picker),
+    // would wait for it (one per slot, each for every n-th entry; with a picker, one for the
+    // places it picks) start beside it. Only where every entry is learned before its row,
     // with more than one slot (the listing takes one for its short time), and not when the
     // cache service may know the videos.
     const TSettings &settings = Settings();
     TPlaylistStrides strides;
     const bool cache = settings.UseOnlineCache && !settings.Services.VideoInfoCacheUrl.trimmed().isEmpty();
-    if (ListingFirst || PickEntries || settings.ProcessCount < 2 || cache
+    if (ListingFirst || settings.ProcessCount < 2 || cache
         || !TVideoInfoBatchExtractProcess::TakesStrides(settings, FCore.EngineFacts))
         return strides;
+    if (PickEntries) {
+        // Entries picked by closed ranges of places: one run learns just them. An open
+        // range ("20-") needs the listing's length first.
+        bool closed = !PickItems.trimmed().isEmpty();
+        for (const QString &part : PickItems.split(QLatin1Char(',')))
+            closed = closed && !part.trimmed().endsWith(QLatin1Char('-'));
+        QString error;
+        const QList<int> places = closed ? ItemRanges::Parse(PickItems, 1 << 20, &error) : QList<int>();
+        if (places.isEmpty() || !error.isEmpty())
+            return strides;
+        auto run = std::make_unique<TVideoInfoBatchExtractProcess>(QStringList(), FCore.GetEnginePath(),
+                                                                   FCore.TempFolder, settings, FCore.EngineFacts);
+        run->SetPlaylistPicks(Link, places);
+        run->Start();
+        strides.push_back(std::move(run));
+        return strides;
+    }
     const int step = settings.ProcessCount;
     for (int k = 0; k < step; ++k) {
         auto run = std::make_unique<TVideoInfoBatchExtractProcess>(QStringList(), FCore.GetEnginePath(),

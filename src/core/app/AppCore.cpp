@@ -11,6 +11,7 @@
 #include "core/settings/SettingsManager.h"
 #include "platform/FileLock.h"
 #include "core/engine/YoutubedlVersionExtractProcess.h"
+#include "core/engine/WarmEngines.h"
 #include "core/log/FileLogger.h"
 #include "platform/FileOps.h"
 #include "core/util/Methods.h"
@@ -96,6 +97,10 @@ bool TAppCore::Initialize(QString &errorMsg)
     // remaining steps still run and fail quietly on their own.
     const bool foldersOk = InitAppFolders(errorMsg);
     InitToolPaths();
+    if (!WarmEngines) {
+        WarmEngines = std::make_unique<TWarmEngines>(TWarmEngines::ServerScriptIn(ToolsFolder));
+        WarmEngines->MakeCurrent();
+    }
     CopyBackendsToAppData();
     ConfigureFileLog();
     // Every start, of either program: what killed headless runs left behind goes.
@@ -427,6 +432,9 @@ QString TAppCore::EngineVersionCachePath() const
 
 void TAppCore::StartEngineProbe()
 {
+    // The engine's warm server starts now, in the background, so the first run finds it ready.
+    if (WarmEngines)
+        WarmEngines->Prepare(GetEnginePath());
     if (FEngineProbe && FEngineProbe->IsRunning())
         return;
     // The version only decides whether engine runs get the JavaScript runtime: without a

@@ -31,6 +31,7 @@ class TYoutubedlVersionExtractProcess;
 // forwards to it; the headless program owns one too. Operations that use this state
 // (adding videos, downloads, projects, updates) live in their own classes and take
 // the core by reference.
+class TWarmEngines;
 class TAppCore : public QObject
 {
     Q_OBJECT
@@ -152,6 +153,10 @@ public:
     // playlist that is about to download or show its choices); false when they could not
     // be had. Unset: nothing is pending. The task ends before its learner goes.
     std::function<TTask<bool>(const TVideoInfoPtr &Video)> EnsureDetails;
+
+    // The warm engine servers every engine run of this core goes through (current while
+    // the core lives). Declared before everything that runs engines, so it goes after them.
+    std::unique_ptr<TWarmEngines> WarmEngines;
 
     // The rows of the list, each with its video.
     TRowList Rows;

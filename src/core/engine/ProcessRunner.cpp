@@ -1,9 +1,12 @@
 #include "core/engine/ProcessRunner.h"
 
 #include "platform/ProcessTree.h"
+#include "core/engine/WarmEngines.h"
+#include "core/engine/WarmRun.h"
 #include "core/log/FileLogger.h"
 
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <utility>
@@ -18,6 +21,18 @@ TProcessRunner::~TProcessRunner()
     OnRead = nullptr;
     OnTerminate = nullptr;
     OnErrorLine = nullptr;
+    if (FWarm) {
+        FWarm->Detach();
+        if (FWarm->Active()) {
+            FWarm->SignalGroup(false);
+            if (!FWarm->WaitForGroupGone(1000)) {
+                FWarm->SignalGroup(true);
+                FWarm->WaitForGroupGone(2000);
+            }
+            FWarm->SignalGroup(true);
+        }
+        FWarm.release()->deleteLater();
+    }
     if (FChild) {
         QObject::disconnect(FChild.get(), nullptr, this, nullptr);
         if (FChild->state() != QProcess::NotRunning) {
@@ -86,14 +101,68 @@ void TProcessRunner::Run()
     FOutputBytes = 0;
     FOutputLimitExceeded = false;
 
-    FChild = std::make_unique<QProcess>();
-    QProcess *child = FChild.get();
     FErrorBuffer.clear();
     FSeparateErrors = static_cast<bool>(OnErrorLine);
-    child->setProcessChannelMode(FSeparateErrors ? QProcess::SeparateChannels : QProcess::MergedChannels);
     // Engines get no input from us, except the line that opens a gate; a closed input also
     // keeps FFmpeg from waiting for keystrokes.
     FGatedRun = std::exchange(FInputGate, false);
+    if (!RunWarm())
+        RunPlain();
+}
+
+bool TProcessRunner::RunWarm()
+{
+    TWarmEngines *servers = TWarmEngines::Current();
+    // The servers belong to the program's main thread; a runner elsewhere starts plainly.
+    if (!servers || servers->thread() != QThread::currentThread())
+        return false;
+    auto run = std::make_unique<TWarmRun>(FArguments, !FSeparateErrors, FGatedRun, FLowestPriority);
+    QString error;
+    if (!run->Open(error)) {
+        servers->TellPlainOnce(FProgram, error);
+        return false;
+    }
+    run->OnOutput = [this](const QByteArray &Piece) { FeedPiece(Piece); };
+    run->OnErrorOutput = [this](const QByteArray &Piece) {
+        if (!WithinOutputLimit(Piece.size()))
+            return;
+        FErrorBuffer += Piece;
+        DeliverErrorLines(false);
+    };
+    run->OnEnded = [this](quint32 ExitCode) { HandleWarmEnd(ExitCode); };
+    run->OnRefused = [this](const QString &Why) {
+        // The server could not take it after all: the run starts as a program of its own.
+        if (TWarmEngines *current = TWarmEngines::Current())
+            current->TellPlainOnce(FProgram, Why);
+        if (FWarm)
+            FWarm.release()->deleteLater();
+        RunPlain();
+    };
+    FWarm = std::move(run);
+    TWarmRun *taken = FWarm.get();
+    if (!servers->Take(FProgram, taken)) {
+        FWarm.reset();
+        return false;
+    }
+    return true;
+}
+
+void TProcessRunner::HandleWarmEnd(quint32 ExitCode)
+{
+    if (FSeparateErrors) {
+        const QPointer<TProcessRunner> alive(this);
+        DeliverErrorLines(true);
+        if (!alive)
+            return;
+    }
+    DeliverEnd(ExitCode);
+}
+
+void TProcessRunner::RunPlain()
+{
+    FChild = std::make_unique<QProcess>();
+    QProcess *child = FChild.get();
+    child->setProcessChannelMode(FSeparateErrors ? QProcess::SeparateChannels : QProcess::MergedChannels);
     if (!FGatedRun)
         child->setStandardInputFile(QProcess::nullDevice());
     child->setProgram(FProgram);
@@ -116,6 +185,13 @@ void TProcessRunner::SetInputGate(bool On)
 
 void TProcessRunner::OpenGate()
 {
+    if (FWarm) {
+        if (FGatedRun && FWarm->Active()) {
+            FGatedRun = false;
+            FWarm->OpenGate();
+        }
+        return;
+    }
     if (!FGatedRun || !FChild || FChild->state() == QProcess::NotRunning)
         return;
     FGatedRun = false;
@@ -127,6 +203,15 @@ void TProcessRunner::Discard()
 {
     if (!FActive)
         return;
+    if (FWarm) {
+        FWarm->Detach();
+        if (FWarm->Active()) {
+            FWarm->SignalGroup(true);
+            FWarm->WaitForGroupGone(2000);
+            FWarm->SignalGroup(true);
+        }
+        FWarm.release()->deleteLater();
+    }
     if (FChild) {
         QObject::disconnect(FChild.get(), nullptr, this, nullptr);
         if (FChild->state() != QProcess::NotRunning) {
@@ -151,11 +236,28 @@ bool TProcessRunner::IsActive() const
 
 qint64 TProcessRunner::ProcessId() const
 {
-    return FPid;
+    return FWarm ? FWarm->Pid() : FPid;
 }
 
 void TProcessRunner::TerminateTree()
 {
+    if (FWarm) {
+        const qint64 pid = FWarm->Pid();
+        if (!FWarm->Active())
+            return;
+        // Not started yet: it ends without starting, or gets the signal when it starts.
+        FWarm->SignalGroup(false);
+        if (pid <= 0)
+            return;
+        if (!FPendingKills.contains(pid)) {
+            FPendingKills.append(pid);
+            QTimer::singleShot(TerminateGraceMs, this, [this, pid] {
+                if (FPendingKills.removeOne(pid))
+                    ProcessTree::SignalTree(pid, true);
+            });
+        }
+        return;
+    }
     if (!FChild || FPid <= 0 || FChild->state() == QProcess::NotRunning)
         return;
     const qint64 group = FPid;
@@ -334,6 +436,11 @@ void TProcessRunner::HandleError(QProcess::ProcessError Error)
 void TProcessRunner::DetachProcess()
 {
     FPid = 0;
+    if (FWarm) {
+        FWarm->Detach();
+        // Its own event may be what brought us here.
+        FWarm.release()->deleteLater();
+    }
     if (!FChild)
         return;
     QObject::disconnect(FChild.get(), nullptr, this, nullptr);

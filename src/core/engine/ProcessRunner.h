@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+class TWarmRun;
+
 // Runs one child program at a time, hidden and at the lowest priority, with standard
 // output and standard error merged into one console stream. The child leads its own
 // process group so TerminateTree reaches everything it started.
@@ -16,6 +18,11 @@
 // OnRead for every console line (see TConsoleLineAssembler), OnTerminate once per run
 // after all output has been delivered. By the time OnTerminate is raised IsActive() is
 // already false, so the handler may start the next child at once.
+//
+// An engine that a warm engine server can run (see TWarmEngines) is run by it: the child
+// is forked from a process that has the engine imported already, but is a process of its
+// own as any other (own session and group, the same streams, the engine's own exit code).
+// Everything above holds the same for it.
 //
 // A child that cannot be started is reported like a run that ended: ErrorMsg() holds the
 // system's reason, the reason is added to the console output as a line, and OnTerminate
@@ -107,6 +114,10 @@ public:
     static constexpr int TerminateGraceMs = 3000;
 
 private:
+    // Hands the run to a warm engine server; false when it has to start plainly.
+    bool RunWarm();
+    void RunPlain();
+    void HandleWarmEnd(quint32 ExitCode);
     void HandleReadyRead();
     void HandleReadyReadError();
     // Delivers the complete lines of the error buffer; with Flush also the rest.
@@ -122,6 +133,8 @@ private:
     void DetachProcess();
 
     std::unique_ptr<QProcess> FChild;
+    // The run a warm engine server has, instead of FChild.
+    std::unique_ptr<TWarmRun> FWarm;
     TConsoleLineAssembler FAssembler;
     QStringList FConsoleOutput;
     QByteArray FRawOutput;

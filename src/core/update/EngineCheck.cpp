@@ -1,4 +1,5 @@
 #include "core/update/EngineCheck.h"
+#include "core/engine/WarmEngines.h"
 
 #include "core/app/AppCore.h"
 #include "core/engine/EngineOptions.h"
@@ -80,6 +81,9 @@ TTask<TEngineStatus> TEngineCheck::CheckEngine()
         co_return s;
     }
     s.State = TEngineStatus::esWorks;
+    // The version run went through the warm server when it could, so this is first-hand.
+    if (FCore.WarmEngines)
+        s.Detail += (s.Detail.isEmpty() ? QString() : QStringLiteral("; ")) + FCore.WarmEngines->Describe(s.Path);
     if (!youtubeDl && !EngineKnowsJsRuntimes(s.Version)) {
         s.State = TEngineStatus::esWarning;
         s.Problem = QCoreApplication::translate("TEngineCheck", "Version %1 is older than %2: it cannot use a JavaScript runtime, and YouTube "

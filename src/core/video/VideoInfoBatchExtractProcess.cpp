@@ -92,6 +92,22 @@ void TVideoInfoBatchExtractProcess::SetPlaylistStride(const QString &PlaylistLin
     FItemIndex.clear();
 }
 
+void TVideoInfoBatchExtractProcess::SetPlaylistPicks(const QString &PlaylistLink, const QList<int> &Places)
+{
+    SetPlaylistStride(PlaylistLink, 1, 1);
+    FPicks = Places;
+    std::sort(FPicks.begin(), FPicks.end());
+}
+
+bool TVideoInfoBatchExtractProcess::Serves(int Place) const
+{
+    if (!FStride)
+        return false;
+    if (!FPicks.isEmpty())
+        return std::binary_search(FPicks.cbegin(), FPicks.cend(), Place);
+    return Place >= FFirst && (Place - FFirst) % FStep == 0;
+}
+
 void TVideoInfoBatchExtractProcess::SetEntries(const QStringList &Links, const QList<int> &Items)
 {
     if (!FStride || !FHeld || FDropped || Links.size() != Items.size())
@@ -176,8 +192,9 @@ void TVideoInfoBatchExtractProcess::Start()
     SetOrder();
     if (FStride) {
         FHeld = true;
-        BuildPlaylistArguments(FPlaylistLink, QStringLiteral("%1::%2").arg(FFirst).arg(FStep), FSettings, FEngine,
-                               FArguments, FCmd);
+        BuildPlaylistArguments(FPlaylistLink,
+                               FPicks.isEmpty() ? QStringLiteral("%1::%2").arg(FFirst).arg(FStep) : ItemRanges::Format(FPicks),
+                               FSettings, FEngine, FArguments, FCmd);
         Log(QStringLiteral("TVideoInfoBatchExtractProcess.Start stride:") + MaskPassword(FCmd, FSettings.Password.trimmed()),
             QStringLiteral("Info"));
         FProcess->SetProgram(FBackendPath);

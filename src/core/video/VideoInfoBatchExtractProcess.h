@@ -54,6 +54,12 @@ public:
     // (beside their listing). Its lines wait until SetEntries names the entries; a run
     // whose waiting output grows past MaxHeldBytes is ended and counts as Dropped.
     void SetPlaylistStride(const QString &PlaylistLink, int First, int Step);
+    // Learns the entries at Places (1-based, ascending) of a playlist the same way, before
+    // the caller knows them: one run for entries picked by their places, beside the listing.
+    void SetPlaylistPicks(const QString &PlaylistLink, const QList<int> &Places);
+    // Whether a run begun before its entries were known (a stride or picks) learns the
+    // entry at Place.
+    bool Serves(int Place) const;
     // The entries a stride run serves: Links with their places in the listing, every
     // place of its stride that the listing has. Results are raised from here on.
     void SetEntries(const QStringList &Links, const QList<int> &Items);
@@ -135,6 +141,8 @@ private:
     bool FStride = false;
     int FFirst = 1;
     int FStep = 1;
+    // Places of a picks run (a stride run of its own kind); empty for a stride.
+    QList<int> FPicks;
     bool FHeld = false;
     qsizetype FHeldBytes = 0;
     bool FDropped = false;

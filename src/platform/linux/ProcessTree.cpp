@@ -83,8 +83,16 @@ void CloseAllFiles()
 
 void ConfigureChild(QProcess &Process, bool LowestPriority)
 {
+    ConfigureChild(Process, LowestPriority, -1, -1);
+}
+
+void ConfigureChild(QProcess &Process, bool LowestPriority, int PassFd, int AsFd)
+{
     const pid_t program = ::getpid();
-    Process.setChildProcessModifier([LowestPriority, program] {
+    Process.setChildProcessModifier([LowestPriority, program, PassFd, AsFd] {
+        // dup2 leaves the copy open across exec, whatever the original's flags.
+        if (PassFd >= 0 && AsFd >= 0 && ::dup2(PassFd, AsFd) < 0)
+            ::_exit(127);
         // A new session also makes the child the leader of a new process group; setsid
         // only fails when the child already leads a group, which it then keeps.
         if (::setsid() < 0)
