@@ -3171,4 +3171,71 @@ Password:</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>TWarmEngines</name>
+    <message>
+        <source>warm starts are turned off</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a run outside the program&apos;s main thread</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the engine file is not there</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a frozen build (its interpreter is inside it)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a Python program</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a script that does not import the engine&apos;s package</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the warm engine server is missing (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its interpreter %1 is not there</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The engine %1 does not run warm and starts as a program of its own: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it did not load in the warm engine server (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>does not run warm: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a download engine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>does not run warm: it did not load in the warm engine server (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>runs warm: Python %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>runs warm: its server is starting</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>runs warm from its first run</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
 </TS>

@@ -3180,4 +3180,71 @@ Passwort:</translation>
         <translation>Bereit</translation>
     </message>
 </context>
+<context>
+    <name>TWarmEngines</name>
+    <message>
+        <source>warm starts are turned off</source>
+        <translation>warme Starts sind abgeschaltet</translation>
+    </message>
+    <message>
+        <source>a run outside the program's main thread</source>
+        <translation>ein Lauf außerhalb des Hauptstrangs des Programms</translation>
+    </message>
+    <message>
+        <source>the engine file is not there</source>
+        <translation>die Datei des Download-Programms ist nicht da</translation>
+    </message>
+    <message>
+        <source>a frozen build (its interpreter is inside it)</source>
+        <translation>eine eingefrorene Ausgabe (ihr Interpreter steckt darin)</translation>
+    </message>
+    <message>
+        <source>not a Python program</source>
+        <translation>kein Python-Programm</translation>
+    </message>
+    <message>
+        <source>a script that does not import the engine's package</source>
+        <translation>ein Skript, das das Paket des Download-Programms nicht lädt</translation>
+    </message>
+    <message>
+        <source>the warm engine server is missing (%1)</source>
+        <translation>der Server für warme Starts fehlt (%1)</translation>
+    </message>
+    <message>
+        <source>its interpreter %1 is not there</source>
+        <translation>sein Interpreter %1 ist nicht da</translation>
+    </message>
+    <message>
+        <source>The engine %1 does not run warm and starts as a program of its own: %2</source>
+        <translation>Das Download-Programm %1 läuft nicht warm und startet als eigenes Programm: %2</translation>
+    </message>
+    <message>
+        <source>it did not load in the warm engine server (%1)</source>
+        <translation>es ließ sich nicht in den Server für warme Starts laden (%1)</translation>
+    </message>
+    <message>
+        <source>does not run warm: </source>
+        <translation>läuft nicht warm: </translation>
+    </message>
+    <message>
+        <source>not a download engine</source>
+        <translation>kein Download-Programm</translation>
+    </message>
+    <message>
+        <source>does not run warm: it did not load in the warm engine server (%1)</source>
+        <translation>läuft nicht warm: es ließ sich nicht in den Server für warme Starts laden (%1)</translation>
+    </message>
+    <message>
+        <source>runs warm: Python %1</source>
+        <translation>läuft warm: Python %1</translation>
+    </message>
+    <message>
+        <source>runs warm: its server is starting</source>
+        <translation>läuft warm: sein Server startet gerade</translation>
+    </message>
+    <message>
+        <source>runs warm from its first run</source>
+        <translation>läuft warm ab seinem ersten Lauf</translation>
+    </message>
+</context>
 </TS>
