@@ -86,7 +86,9 @@ if command -v fish >/dev/null; then fish -n /usr/share/fish/vendor_completions.d
 echo "== the installed programs"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
        XDG_CACHE_HOME="$work/home/.cache" XDG_DOCUMENTS_DIR="$work/home/Documents"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_DOCUMENTS_DIR"
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_DOCUMENTS_DIR" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
 unset DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY LANGUAGE
 export LC_ALL=C.UTF-8
 /usr/bin/morvane --version | tee "$work/version.txt"
@@ -105,7 +107,8 @@ grep -q "path: /usr/lib/$pkg/Tools/ffmpeg" "$work/doctor.txt" || fail "doctor do
 [ $doctor_rc -le 1 ] || fail "doctor exited with $doctor_rc"
 
 # The installed translations: the same check in German.
-LANGUAGE=de /usr/bin/morvane doctor 2>&1 | grep -q '^FFmpeg: funktioniert' || fail "the installed program does not speak German"
+german=$(LANGUAGE=de /usr/bin/morvane doctor 2>&1 || true)
+grep -q '^FFmpeg: funktioniert' <<< "$german" || fail "the installed program does not speak German"
 # The window program starts from the installed files (registering the file type needs no screen).
 QT_QPA_PLATFORM=offscreen timeout 60 /usr/bin/morvane-video-downloader /fileasc || fail "the window program does not start"
 mkdir "$work/site" "$work/out"
