@@ -349,6 +349,18 @@
         <source>No subscriptions.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The download history is held by another program; waiting to write %1 record(s) (Ctrl+C leaves them for the next start)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>error: stopped before the project was written; nothing written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stopped: imported %1 download(s) from %2 before the stop</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TCliOptions</name>
@@ -700,6 +712,10 @@ morvane --version prints the program version; COMMAND --help explains one comman
     </message>
     <message>
         <source>The server answered with HTTP status %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The download took longer than %1 s: </source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1458,6 +1474,22 @@ morvane --version prints the program version; COMMAND --help explains one comman
     </message>
     <message>
         <source>Unable to write </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>database disk image is malformed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The download history is damaged: %1 (a copy is kept as history.db.damaged)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the history file is not open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The download history is busy (%1); the record is written as soon as it is free.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2240,6 +2272,18 @@ Password:</source>
     </message>
     <message>
         <source>Question</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not a link: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 video without a web link was left out</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 videos without a web link were left out</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

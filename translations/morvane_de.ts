@@ -349,6 +349,18 @@
         <source>No subscriptions.</source>
         <translation>Keine Abos.</translation>
     </message>
+    <message>
+        <source>The download history is held by another program; waiting to write %1 record(s) (Ctrl+C leaves them for the next start)</source>
+        <translation>Der Download-Verlauf ist von einem anderen Programm belegt; %1 Eintrag/Einträge warten aufs Schreiben (Strg+C lässt sie für den nächsten Start)</translation>
+    </message>
+    <message>
+        <source>error: stopped before the project was written; nothing written</source>
+        <translation>Fehler: angehalten, bevor das Projekt geschrieben war; nichts geschrieben</translation>
+    </message>
+    <message>
+        <source>Stopped: imported %1 download(s) from %2 before the stop</source>
+        <translation>Angehalten: %1 Download(s) aus %2 vor dem Anhalten übernommen</translation>
+    </message>
 </context>
 <context>
     <name>TCliOptions</name>
@@ -706,6 +718,10 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
     <message>
         <source>The server answered with HTTP status %1.</source>
         <translation>Der Server antwortete mit dem HTTP-Status %1.</translation>
+    </message>
+    <message>
+        <source>The download took longer than %1 s: </source>
+        <translation>Der Download dauerte länger als %1 s: </translation>
     </message>
 </context>
 <context>
@@ -1464,6 +1480,22 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
     <message>
         <source>Unable to write </source>
         <translation>Nicht zu schreiben: </translation>
+    </message>
+    <message>
+        <source>database disk image is malformed</source>
+        <translation>die Datenbankdatei ist beschädigt</translation>
+    </message>
+    <message>
+        <source>The download history is damaged: %1 (a copy is kept as history.db.damaged)</source>
+        <translation>Der Download-Verlauf ist beschädigt: %1 (eine Kopie liegt als history.db.damaged bereit)</translation>
+    </message>
+    <message>
+        <source>the history file is not open</source>
+        <translation>die Verlaufsdatei ist nicht geöffnet</translation>
+    </message>
+    <message>
+        <source>The download history is busy (%1); the record is written as soon as it is free.</source>
+        <translation>Der Download-Verlauf ist belegt (%1); der Eintrag wird geschrieben, sobald er frei ist.</translation>
     </message>
 </context>
 <context>
@@ -2250,6 +2282,18 @@ Passwort:</translation>
     <message>
         <source>Question</source>
         <translation>Frage</translation>
+    </message>
+    <message>
+        <source>Not a link: </source>
+        <translation>Kein Link: </translation>
+    </message>
+    <message>
+        <source>1 video without a web link was left out</source>
+        <translation>1 Video ohne Weblink wurde weggelassen</translation>
+    </message>
+    <message>
+        <source>%1 videos without a web link were left out</source>
+        <translation>%1 Videos ohne Weblink wurden weggelassen</translation>
     </message>
 </context>
 <context>

@@ -176,6 +176,9 @@ bool TCliApp::InitCore(const TCliOptions &options, QString &errorMsg)
         return false;
     }
     FOps = std::make_unique<TAppOperations>(*FCore);
+    // No row is shown here: the videos' pictures are fetched only for a project, which
+    // keeps them for the window.
+    FOps->Adder->WantPictures = options.command == TCliOptions::Export;
     if (!options.items.isEmpty()) {
         // The entries named by their place in the listing, as the engine counts them.
         const QString items = options.items;
@@ -243,24 +246,42 @@ int TCliApp::Run(const TCliOptions &options)
         || options.command == TCliOptions::Sync
         || (options.command == TCliOptions::Subscribe && options.fromNow))
         FCore->StartEngineProbe();
-    switch (options.command) {
-    case TCliOptions::Doctor: return RunDoctor();
-    case TCliOptions::Info: return RunInfo(options);
-    case TCliOptions::Formats: return RunFormats();
-    case TCliOptions::Download: return RunDownload(options);
-    case TCliOptions::Batch: return RunBatch(options);
-    case TCliOptions::Export: return RunExport(options);
-    case TCliOptions::List: return RunList(options);
-    case TCliOptions::UpdateEngines: return RunUpdateEngines();
-    case TCliOptions::History: return RunHistory(options);
-    case TCliOptions::Subscribe: return RunSubscribe(options);
-    case TCliOptions::Subscriptions: return RunSubscriptions();
-    case TCliOptions::Unsubscribe: return RunUnsubscribe(options);
-    case TCliOptions::Sync: return RunSync(options);
-    default: break;
-    }
-    PrintErr(CliUsage());
-    return ExitUsage;
+    const int code = [&]() -> int {
+        switch (options.command) {
+        case TCliOptions::Doctor: return RunDoctor();
+        case TCliOptions::Info: return RunInfo(options);
+        case TCliOptions::Formats: return RunFormats();
+        case TCliOptions::Download: return RunDownload(options);
+        case TCliOptions::Batch: return RunBatch(options);
+        case TCliOptions::Export: return RunExport(options);
+        case TCliOptions::List: return RunList(options);
+        case TCliOptions::UpdateEngines: return RunUpdateEngines();
+        case TCliOptions::History: return RunHistory(options);
+        case TCliOptions::Subscribe: return RunSubscribe(options);
+        case TCliOptions::Subscriptions: return RunSubscriptions();
+        case TCliOptions::Unsubscribe: return RunUnsubscribe(options);
+        case TCliOptions::Sync: return RunSync(options);
+        default: break;
+        }
+        PrintErr(CliUsage());
+        return ExitUsage;
+    }();
+    WaitForHistory();
+    return code;
+}
+
+void TCliApp::WaitForHistory()
+{
+    // A record the history could not take (another program holds the file) is written
+    // before the program ends; Ctrl+C leaves it beside the file for the next program.
+    if (!FCore || !FCore->History || FInterrupted || FCore->History->PendingCount() == 0)
+        return;
+    PrintErr(tr("The download history is held by another program; waiting to write %1 record(s) "
+                            "(Ctrl+C leaves them for the next start)")
+                 .arg(FCore->History->PendingCount()));
+    FCore->AbortCurrentProgress = false;
+    THistoryStore *history = FCore->History.get();
+    AwaitTask(WhileRunning([history] { return !history->FlushPending(); }, 500, &FCore->AbortCurrentProgress));
 }
 
 void TCliApp::Interrupt(int signal)

@@ -120,6 +120,8 @@ private:
     bool FTerminal;
     // Exit status of an interrupted run.
     int InterruptedExit() const { return 128 + FSignal; }
+    // Waits for history records another program kept from being written.
+    void WaitForHistory();
 
     bool FInterrupted = false;
     int FSignal = SIGINT;

@@ -40,6 +40,11 @@ int TCliApp::RunDoctor()
     TEngineCheck check(*FCore);
     const QList<TEngineStatus> statuses = AwaitTask(check.Run());
     PrintOut(TEngineCheck::Report(statuses));
+    // The history found damaged at this start is a problem of the installation too.
+    if (FCore->History && !FCore->History->Damage().isEmpty()) {
+        PrintOut(FCore->History->Damage());
+        return ExitFailed;
+    }
     return TEngineCheck::AllNeededWork(statuses) ? ExitOk : ExitFailed;
 }
 

@@ -55,6 +55,8 @@ int TCliApp::RunExport(const TCliOptions &options)
         return InterruptedExit();
     }
     failures += ApplyChoices(options);
+    if (FInterrupted)
+        return InterruptedExit();
     if (FCore->Rows.IsEmpty()) {
         PrintErr(tr("error: no video could be added; nothing written"));
         return ExitFailed;
@@ -64,6 +66,12 @@ int TCliApp::RunExport(const TCliOptions &options)
     FQuietSuccess = failures > 0;
     const QString error = AwaitTask(FOps->Project->ExportProject(file));
     FQuietSuccess = false;
+    if (FInterrupted) {
+        // Stopped while writing: the project is whole or not there at all.
+        if (!error.isEmpty())
+            PrintErr(tr("error: stopped before the project was written; nothing written"));
+        return InterruptedExit();
+    }
     if (!error.isEmpty())
         return ExitFailed;
     if (failures == 0)

@@ -33,6 +33,9 @@
 #include <QJsonObject>
 #include <QSet>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 #include "cli/CliText.h"
 
 int TCliApp::RunHistory(const TCliOptions &options)
@@ -40,6 +43,12 @@ int TCliApp::RunHistory(const TCliOptions &options)
     if (!RequireHistory())
         return ExitFailed;
     THistoryStore &history = *FCore->History;
+    // A damaged file found at this start was put aside: said, and no listing of the fresh
+    // one passes for the history.
+    if (!history.Damage().isEmpty()) {
+        PrintErr(tr("error: ") + history.Damage());
+        return ExitFailed;
+    }
     if (!options.forget.isEmpty()) {
         const int n = history.Forget(options.forget);
         if (n == 0) {
@@ -52,10 +61,26 @@ int TCliApp::RunHistory(const TCliOptions &options)
     if (!options.importArchive.isEmpty() || !options.exportArchive.isEmpty()) {
         QString error;
         if (!options.importArchive.isEmpty()) {
-            const int n = history.ImportArchive(options.importArchive, error);
+            // On a thread of its own, so that Ctrl+C is seen at once: the import stops
+            // between two lines and what it took stays.
+            FCore->AbortCurrentProgress = FInterrupted;
+            std::atomic<bool> done{false};
+            int n = 0;
+            bool stopped = false;
+            const QString archive = options.importArchive;
+            std::thread worker([&] {
+                n = history.ImportArchive(archive, error, &FCore->AbortCurrentProgress, &stopped);
+                done = true;
+            });
+            AwaitTask(WhileRunning([&done] { return !done.load(); }, 20));
+            worker.join();
             if (n < 0) {
                 PrintErr(tr("error: ") + error);
                 return ExitFailed;
+            }
+            if (stopped || FInterrupted) {
+                PrintErr(tr("Stopped: imported %1 download(s) from %2 before the stop").arg(n).arg(archive));
+                return InterruptedExit();
             }
             PrintErr(tr("Imported %1 download(s) from %2").arg(n).arg(options.importArchive));
         }
@@ -69,7 +94,12 @@ int TCliApp::RunHistory(const TCliOptions &options)
         return ExitOk;
     }
     QString out;
-    for (const THistoryEntry &e : history.List(options.positional.value(0))) {
+    const QList<THistoryEntry> entries = history.List(options.positional.value(0));
+    if (!history.Damage().isEmpty()) {
+        PrintErr(tr("error: ") + history.Damage());
+        return ExitFailed;
+    }
+    for (const THistoryEntry &e : entries) {
         const QString link = e.Link.isEmpty() ? e.ArchiveLine() : e.Link;
         out += e.Time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QLatin1Char('\t') + Field(e.Title)
                + QLatin1Char('\t') + Field(link) + QLatin1Char('\t') + Field(e.FilePath) + QLatin1Char('\n');

@@ -87,11 +87,11 @@ const QList<CommandInfo> &Commands()
           QStringLiteral("--subtitle"), QStringLiteral("--convert"), QStringLiteral("--again")}},
         {TCliOptions::Export, "export",
          "morvane export FILE.mrq LINK... [--playlist LINK [--items 2,5-6]] [--format F] [--subtitle CODE[,CODE]] "
-         "[--convert TITLE] [--range START-END] [--audio-language CODE]",
+         "[--convert TITLE] [--range START-END] [--audio-language CODE] [--again]",
          2, -1,
          {QStringLiteral("--format"), QStringLiteral("--subtitle"), QStringLiteral("--convert"),
           QStringLiteral("--playlist"), QStringLiteral("--items"), QStringLiteral("--range"),
-          QStringLiteral("--audio-language")}},
+          QStringLiteral("--audio-language"), QStringLiteral("--again")}},
         {TCliOptions::List, "list", "morvane list FILE.mrq", 1, 1, {}},
         {TCliOptions::UpdateEngines, "update-engines", "morvane update-engines", 0, 0, {}},
         {TCliOptions::Doctor, "doctor", "morvane doctor", 0, 0, {}},

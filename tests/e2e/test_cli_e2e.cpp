@@ -339,6 +339,16 @@ private Q_SLOTS:
         // The saved conversion ran, and English was the saved subtitle, so the result carries it.
         QVERIFY2(files.first().endsWith(QStringLiteral(".mkv")), qPrintable(files.first()));
         QVERIFY(StreamTypes(out + QLatin1Char('/') + files.first()).contains(QStringLiteral("subtitle")));
+
+        // Downloaded now: a new export skips it and names the option that takes it anyway,
+        // which export accepts.
+        const QString again = work.path() + QStringLiteral("/again.mrq");
+        r = RunCli({QStringLiteral("export"), again, FDash->ManifestUrl()});
+        QVERIFY2(r.err.contains(QStringLiteral("(--again downloads it again)")), qPrintable(r.err));
+        QVERIFY(!QFile::exists(again));
+        r = RunCli({QStringLiteral("export"), again, FDash->ManifestUrl(), QStringLiteral("--again")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY(QFile::exists(again));
     }
 
     void otherSitesShowAndAcceptTheWindowsLabels()

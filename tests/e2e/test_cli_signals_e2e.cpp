@@ -122,7 +122,7 @@ private Q_SLOTS:
         QFile::remove(AppData() + QStringLiteral("/youtube-dl"));
     }
 
-    // The thumbnail is fetched while the add waits: Ctrl+C ends the run at once.
+    // The thumbnail a project keeps is fetched while the add waits: Ctrl+C ends the run at once.
     void tricklingThumbnailEndsOnCtrlC()
     {
         FServer.SetRoute(QStringLiteral("/thumb.jpg"), Trickle());
@@ -140,7 +140,8 @@ private Q_SLOTS:
         WriteSettings(QStringLiteral("[General]\nUseOnlineCache=0\nUseYoutubeDl2=0\n"));
 
         QProcess p;
-        p.start(CliPath(), {QStringLiteral("info"), QStringLiteral("https://www.youtube.com/watch?v=clip1")});
+        p.start(CliPath(), {QStringLiteral("export"), FWork.filePath(QStringLiteral("thumb.mrq")),
+                            QStringLiteral("https://www.youtube.com/watch?v=clip1")});
         QVERIFY(p.waitForStarted());
         const QString own = TempFolder() + QStringLiteral("/cli-") + QString::number(p.processId());
         qint64 endedMs = 0;
@@ -156,6 +157,7 @@ private Q_SLOTS:
         QCOMPARE(p.exitCode(), 130);
         QVERIFY2(peak > 0 && peak < MemoryBoundKiB, qPrintable(QString::number(peak)));
         QVERIFY(!QFileInfo::exists(own));
+        QVERIFY(!QFileInfo::exists(FWork.filePath(QStringLiteral("thumb.mrq"))));
     }
 
     // youtube-dl's release answer never ends (and comes as fast as the line allows); it is

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <signal.h>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -147,6 +149,39 @@ private Q_SLOTS:
         QVERIFY(RunCli({QStringLiteral("history")}).out.isEmpty());
         r = RunCli({QStringLiteral("history"), QStringLiteral("--forget"), link});
         QCOMPARE(r.exitCode, 1);
+    }
+
+    // Another program holds the history locked for 20 s: the download's record is not
+    // dropped; the program writes it once the file is free, then ends.
+    void lockedHistoryStillGetsTheRecord()
+    {
+        SiteFixture site;
+        if (!site.IsReady())
+            QSKIP(qPrintable(site.ErrorMsg()));
+        QVERIFY(RunCli({QStringLiteral("history")}).exitCode == 0); // the file and its tables
+        QProcess holder;
+        holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        holder.start(QStringLiteral("python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sqlite3,sys,time\n"
+                                     "c=sqlite3.connect(sys.argv[1],isolation_level=None)\n"
+                                     "c.execute('BEGIN EXCLUSIVE')\n"
+                                     "print('held',flush=True)\n"
+                                     "time.sleep(20)\n"
+                                     "c.execute('COMMIT')\n"),
+                      AppData() + QStringLiteral("/history.db")});
+        QVERIFY(holder.waitForReadyRead(10000) && holder.readAll().startsWith("held"));
+        QTemporaryDir out;
+        const QString link = site.Url(QStringLiteral("/clip.mp4"));
+        const CliResult r = RunCli({QStringLiteral("download"), link, QStringLiteral("--output"), out.path()});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(FilesIn(out.path()).size(), 1);
+        QVERIFY2(r.err.contains(QStringLiteral("The download history is held by another program")), qPrintable(r.err));
+        QVERIFY(holder.waitForFinished(30000));
+        const CliResult list = RunCli({QStringLiteral("history")});
+        QCOMPARE(list.exitCode, 0);
+        QVERIFY2(list.out.contains(link), qPrintable(list.out));
+        QVERIFY(!QFileInfo::exists(AppData() + QStringLiteral("/history.db.pending")));
     }
 
     // Two streams whose links end in the same file name (most HLS playlists are
@@ -514,6 +549,66 @@ private Q_SLOTS:
         const QString said = QString::fromUtf8(again.readAllStandardOutput());
         QVERIFY2(said.contains(QStringLiteral("already been recorded in the archive")), qPrintable(said));
         QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("again.mp4"))));
+    }
+
+    // A damaged history is no empty one: said in plain words with exit 1, by the check too,
+    // and a fresh file takes its place.
+    void damagedHistoryIsSaid()
+    {
+        QVERIFY(QDir().mkpath(AppData()));
+        const QString db = AppData() + QStringLiteral("/history.db");
+        const QString words = QStringLiteral("The download history is damaged: file is not a database "
+                                             "(a copy is kept as history.db.damaged)");
+        for (const QString &command : {QStringLiteral("history"), QStringLiteral("doctor")}) {
+            QFile::remove(db + QStringLiteral(".damaged"));
+            {
+                QFile f(db);
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(QByteArray(8192, 'Z'));
+            }
+            const CliResult r = RunCli({command});
+            QCOMPARE(r.exitCode, 1);
+            QVERIFY2((r.err + r.out).contains(words), qPrintable(r.err + r.out));
+            QVERIFY(QFile::exists(db + QStringLiteral(".damaged")));
+            const CliResult again = RunCli({QStringLiteral("history")});
+            QCOMPARE(again.exitCode, 0);
+            QVERIFY(again.err.isEmpty());
+        }
+    }
+
+    // Ctrl+C during a long import ends it at once with the signal's exit status.
+    void importEndsOnCtrlC()
+    {
+        QTemporaryDir work;
+        const QString archive = work.filePath(QStringLiteral("archive.txt"));
+        {
+            QFile f(archive);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QByteArray chunk;
+            for (int i = 0; i < 3000000; ++i) {
+                chunk += "youtube v" + QByteArray::number(i) + '\n';
+                if (chunk.size() > 1 << 20) {
+                    f.write(chunk);
+                    chunk.clear();
+                }
+            }
+            f.write(chunk);
+        }
+        QProcess p;
+        p.start(CliPath(), {QStringLiteral("history"), QStringLiteral("--import"), archive});
+        QVERIFY(p.waitForStarted());
+        QTest::qWait(1500);
+        QCOMPARE(p.state(), QProcess::Running);
+        QElapsedTimer clock;
+        clock.start();
+        ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+        const CliResult r = Finish(p, 20000);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(r.exitCode, 130);
+        QVERIFY2(r.err.contains(QStringLiteral("Stopped: imported ")), qPrintable(r.err));
+        // What was taken is there and the file is sound.
+        const CliResult list = RunCli({QStringLiteral("history")});
+        QCOMPARE(list.exitCode, 0);
     }
 
     void timerUnitsAreWrittenAndRemoved()

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -372,6 +373,66 @@ private Q_SLOTS:
         QVERIFY2(covers == 1, qPrintable(QString::fromUtf8(QJsonDocument(probe).toJson())));
         if (suffix != QLatin1String("mkv"))
             QCOMPARE(StreamKinds(probe).count(QStringLiteral("audio")), 1);
+    }
+
+    // A page whose picture never ends, or answers only after minutes: the download is not
+    // held by it, the disk is not filled by it, and the video comes without a cover.
+    void badCoverPicture_data()
+    {
+        QTest::addColumn<bool>("endless");
+        QTest::newRow("endless") << true;
+        QTest::newRow("slow") << false;
+    }
+    void badCoverPicture()
+    {
+        QFETCH(bool, endless);
+        HttpResponse picture;
+        picture.Headers = {{"Content-Type", "image/jpeg"}};
+        picture.Body = QByteArray(64 * 1024, '\xff');
+        if (endless)
+            picture.Endless = true;
+        else
+            picture.DelayMs = 120000;
+        const QString name = endless ? QStringLiteral("/endless.jpg") : QStringLiteral("/slow.jpg");
+        FSite->Server().SetRoute(name, picture);
+        const QJsonObject video{{QStringLiteral("@context"), QStringLiteral("https://schema.org")},
+                                {QStringLiteral("@type"), QStringLiteral("VideoObject")},
+                                {QStringLiteral("name"), QStringLiteral("Covered clip")},
+                                {QStringLiteral("uploadDate"), QStringLiteral("2024-05-17")},
+                                {QStringLiteral("thumbnailUrl"), FSite->Url(name)},
+                                {QStringLiteral("contentUrl"), FSite->Url(QStringLiteral("/clip.mp4"))}};
+        HttpResponse page;
+        page.Headers = {{"Content-Type", "text/html; charset=utf-8"}};
+        page.Body = "<!DOCTYPE html><html><head><script type=\"application/ld+json\">"
+                    + QJsonDocument(video).toJson(QJsonDocument::Compact) + "</script></head><body></body></html>\n";
+        const QString pagePath = endless ? QStringLiteral("/endless-cover.html") : QStringLiteral("/slow-cover.html");
+        FSite->Server().SetRoute(pagePath, page);
+        WriteSettings(kSettings + QStringLiteral("PreferedSubLang=\n"));
+        const qint64 sentBefore = FSite->Server().BodyBytesSent();
+        QTemporaryDir out;
+        QElapsedTimer clock;
+        clock.start();
+        const CliResult r = RunCli({QStringLiteral("download"), FSite->Url(pagePath), QStringLiteral("--output"), out.path()});
+        const qint64 took = clock.elapsed();
+        qInfo("bad cover picture (%s): download took %lld ms", endless ? "endless" : "slow", took);
+        QVERIFY2(r.exitCode == 0, qPrintable(Said(r).right(4000)));
+        QVERIFY2(FSite->Server().RequestCount(name) >= 1, qPrintable(Said(r).right(4000)));
+        const QStringList files = FilesIn(out.path());
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(QFileInfo(files.first()).suffix(), QStringLiteral("mp4"));
+        const QJsonObject probe = Probe(out.filePath(files.first()));
+        QCOMPARE(StreamKinds(probe).count(QStringLiteral("video")), 1); // no picture stream
+        QCOMPARE(TitleTag(probe), QStringLiteral("Covered clip"));
+        QVERIFY2(Said(r).contains(QStringLiteral("The cover could not be fetched")), qPrintable(Said(r).right(4000)));
+        if (endless) {
+            // The cap, plus what the sockets held: not a disk's worth.
+            const qint64 sent = FSite->Server().BodyBytesSent() - sentBefore;
+            QVERIFY2(sent < 20 * 1024 * 1024 + 24 * 1024 * 1024, qPrintable(QString::number(sent)));
+        } else {
+            // One deadline for the picture, whatever its attempts (the engine's own fetch
+            // waited for each of them).
+            QVERIFY2(took < 20000 + 20000, qPrintable(QString::number(took)));
+        }
     }
 
     // A site's words far longer than any tag (200 KiB of title and of description) never

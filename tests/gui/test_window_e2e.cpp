@@ -355,8 +355,10 @@ private Q_SLOTS:
         const QString temp = Core().TempFolder;
         const QString session = Main().SessionFile();
         yes.Seen.clear();
-        QVERIFY(Main().close());
+        // The window closes itself once the engines have ended.
+        QVERIFY(!Main().close());
         QCOMPARE(yes.Seen, QStringList{QStringLiteral("Quit|2 downloads are running. Stop them and quit?")});
+        QTRY_VERIFY_WITH_TIMEOUT(!Main().isVisible(), 15000);
         // Every engine and FFmpeg run writes into the temporary folder: none is left.
         QCOMPARE(ProcessesWith(temp), 0);
         QCOMPARE(QDir(temp).entryList(QDir::Files | QDir::Hidden), QStringList());

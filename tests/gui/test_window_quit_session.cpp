@@ -2,6 +2,7 @@
 // list coming back at the next start with every choice, plain messages for text that is
 // no link and for failures, the compact status of a running row, and commands switched
 // off when their web service has no address.
+#include "core/history/HistoryStore.h"
 #include "HistoryReset.h"
 #include "gui/dialogs/AboutForm.h"
 #include "gui/window/AppWindows.h"
@@ -180,9 +181,14 @@ private Q_SLOTS:
         const QString temp = Core().TempFolder;
         {
             TBoxAnswerer yes(QMessageBox::Yes);
-            QVERIFY(Main().close());
+            // The window stays while the engines end (no loop of its own waits for them),
+            // and closes itself after them; a second close meanwhile asks nothing.
+            QVERIFY(!Main().close());
+            QVERIFY(Main().isVisible());
+            QVERIFY(!Main().close());
             QCOMPARE(yes.Seen.size(), 1);
         }
+        QTRY_VERIFY_WITH_TIMEOUT(!Main().isVisible(), 15000);
         // Nothing outlives the window: no engine, no pieces; the list is kept.
         QCOMPARE(Main().RunningDownloads(), 0);
         QCOMPARE(ProcessesUsing(FEngineDir.path()), 0);
@@ -197,6 +203,30 @@ private Q_SLOTS:
         QCOMPARE(Rows().at(1)->SubtitleBtn->text(), QStringLiteral("German"));
         QCOMPARE(Rows().at(1)->EncodingBtn->text(), conversion);
         QCOMPARE(Core().Rows.At(1)->Video()->Url, Link(2));
+    }
+
+    // A damaged history is said when the window opens, and a fresh one takes its place.
+    void damagedHistoryIsSaidAtStart()
+    {
+        NewWindow(false);
+        const QString db = Core().AppDataFolder + QStringLiteral("/history.db");
+        W.reset();
+        for (const char *suffix : {"-wal", "-shm", ".damaged"})
+            QFile::remove(db + QLatin1String(suffix));
+        WriteText(db, QByteArray(8192, 'Z'));
+        {
+            TBoxAnswerer ok(QMessageBox::Ok);
+            NewWindow(false);
+            QTRY_COMPARE(ok.Seen.size(), 1);
+            QVERIFY2(ok.Seen.first().endsWith(QStringLiteral("|The download history is damaged: file is not a database "
+                                                              "(a copy is kept as history.db.damaged)")),
+                     qPrintable(ok.Seen.first()));
+        }
+        QVERIFY(QFileInfo::exists(db + QStringLiteral(".damaged")));
+        QVERIFY(Core().History && Core().History->Damage().startsWith(QStringLiteral("The download history is damaged")));
+        QVERIFY(Core().History->List().isEmpty());
+        QVERIFY(Main().close());
+        QFile::remove(db + QStringLiteral(".damaged"));
     }
 
     void quitWithoutDownloads()

@@ -19,13 +19,7 @@ import sys
 
 # The event loops of the core's own that are still to go, each with the reason it is here.
 # A file leaves this list when its wait becomes a task; a new one is never added.
-STILL_WAITING = {
-    # The document parser's picture fetch (and the two callers that parse inside a child's
-    # output handler) waits through util/Wait.cpp; the fetch is to become a task of its own.
-    "core/util/Wait.cpp",
-    "core/util/Wait.h",
-    "core/video/JsonParser.cpp",
-}
+STILL_WAITING = set()
 
 root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", ".."))
 src = os.path.join(root, "src")

@@ -49,7 +49,7 @@ QString CoverAddress(const TCommandLine &chain)
 {
     for (const TCommandLineItem &item : chain.CommandLineItems())
         if (item.InfoStr.startsWith(QLatin1String("Fetching the cover")))
-            return item.Args.at(item.Args.indexOf(QStringLiteral("-i")) + 1);
+            return item.Args.value(0); // the program fetches it itself: address, file
     return QString();
 }
 

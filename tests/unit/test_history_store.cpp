@@ -4,8 +4,35 @@
 #include "core/util/SqliteDb.h"
 #include "core/collections/SubscriptionStore.h"
 
+#include "TaskWait.h"
+
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// Another program that holds the history's write lock for Seconds, started once it holds it.
+bool HoldLock(QProcess &p, const QString &db, int seconds)
+{
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QStringLiteral("python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sqlite3,sys,time\n"
+                            "c=sqlite3.connect(sys.argv[1],isolation_level=None)\n"
+                            "c.execute('BEGIN EXCLUSIVE')\n"
+                            "print('held',flush=True)\n"
+                            "time.sleep(float(sys.argv[2]))\n"
+                            "c.execute('COMMIT')\n"),
+             db, QString::number(seconds)});
+    return p.waitForReadyRead(10000) && p.readAll().startsWith("held");
+}
+
+} // namespace
 
 class TestHistoryStore : public QObject
 {
@@ -269,6 +296,130 @@ private Q_SLOTS:
         lines.sort();
         // The entry without an extractor has no line of the engine's format.
         QCOMPARE(lines, (QStringList{"generic ep1", "generic ep9", "vimeo 123", "youtube abc", "youtube newid"}));
+    }
+
+    // Another program holds the file longer than any wait: the record is not lost, it is
+    // written once the file is free, without holding up the one who recorded it.
+    void lockedFileKeepsTheRecord()
+    {
+        const QString db = FDir.filePath(QStringLiteral("history.db"));
+        QProcess holder;
+        QVERIFY(HoldLock(holder, db, 20));
+        QElapsedTimer clock;
+        clock.start();
+        QString error;
+        QString note;
+        QVERIFY(FStore->Record(Entry(QStringLiteral("Youtube"), QStringLiteral("late"), QStringLiteral("Late"),
+                                     QStringLiteral("https://y.example/watch?v=late")),
+                               error, &note));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(note.startsWith(QStringLiteral("The download history is busy")), qPrintable(note));
+        QCOMPARE(FStore->PendingCount(), 1);
+        // A second program that ends before the file is free leaves its record beside it.
+        {
+            THistoryStore other;
+            QVERIFY(other.Open(db, error));
+            QVERIFY(other.Record(Entry(QStringLiteral("Youtube"), QStringLiteral("other"), QStringLiteral("Other"),
+                                       QStringLiteral("https://y.example/watch?v=other")),
+                                 error));
+            QCOMPARE(other.PendingCount(), 2);
+        }
+        QVERIFY(holder.waitForFinished(30000));
+        QCOMPARE(holder.exitCode(), 0);
+        QVERIFY(PollWhile([this] { return FStore->PendingCount() > 0; }, 50, 10000));
+        QVERIFY(FStore->Find(QStringLiteral("Youtube"), QStringLiteral("late"), QString()));
+        QVERIFY(FStore->Find(QStringLiteral("Youtube"), QStringLiteral("other"), QString()));
+        QVERIFY(!QFile::exists(db + QStringLiteral(".pending")));
+        QCOMPARE(FStore->List().size(), 5);
+    }
+
+    // A file that is no database, or whose pages cannot be read, is said in plain words,
+    // kept aside and replaced by a fresh one that records again.
+    void damagedFileIsSaidAndReplaced_data()
+    {
+        QTest::addColumn<bool>("header");
+        QTest::newRow("not a database") << true;
+        QTest::newRow("pages damaged") << false;
+    }
+    void damagedFileIsSaidAndReplaced()
+    {
+        QFETCH(bool, header);
+        const QString db = FDir.filePath(QStringLiteral("history.db"));
+        QString error;
+        for (int i = 0; i < 2000; ++i)
+            QVERIFY(FStore->Record(Entry(QStringLiteral("Youtube"), QStringLiteral("v%1").arg(i),
+                                         QStringLiteral("Video %1 ").arg(i) + QString(100, QLatin1Char('x')),
+                                         QStringLiteral("https://y.example/%1").arg(i)),
+                                   error));
+        FStore.reset();
+        QFile::remove(db + QStringLiteral("-wal"));
+        QFile::remove(db + QStringLiteral("-shm"));
+        {
+            QFile f(db);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            if (header) {
+                f.write(QByteArray(4096, 'Z'));
+            } else {
+                QVERIFY(f.size() > 64 * 1024);
+                f.seek(f.size() / 2);
+                f.write(QByteArray(16384, '\xA5'));
+            }
+        }
+        QFile::remove(db + QStringLiteral(".damaged"));
+        THistoryStore store;
+        QVERIFY2(store.Open(db, error), qPrintable(error));
+        QVERIFY2(store.Damage().startsWith(QStringLiteral("The download history is damaged: ")), qPrintable(store.Damage()));
+        QVERIFY2(store.Damage().endsWith(QStringLiteral(" (a copy is kept as history.db.damaged)")), qPrintable(store.Damage()));
+        QVERIFY(QFile::exists(db + QStringLiteral(".damaged")));
+        QVERIFY(store.List().isEmpty());
+        QVERIFY(store.Record(Entry(QStringLiteral("Youtube"), QStringLiteral("new"), QStringLiteral("New"),
+                                   QStringLiteral("https://y.example/new")),
+                             error));
+        QCOMPARE(store.List().size(), 1);
+        // Opened again, the fresh file is sound.
+        THistoryStore again;
+        QVERIFY(again.Open(db, error));
+        QVERIFY(again.Damage().isEmpty());
+        QCOMPARE(again.List().size(), 1);
+    }
+
+    // A long import stops within a moment of being asked, and what it took stays whole.
+    void importStopsWhenAsked()
+    {
+        const QString archive = FDir.filePath(QStringLiteral("big.txt"));
+        {
+            QFile f(archive);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QByteArray chunk;
+            for (int i = 0; i < 3000000; ++i) {
+                chunk += "youtube id" + QByteArray::number(i) + '\n';
+                if (chunk.size() > 1 << 20) {
+                    f.write(chunk);
+                    chunk.clear();
+                }
+            }
+            f.write(chunk);
+        }
+        std::atomic<bool> abort{false};
+        std::atomic<bool> done{false};
+        int added = 0;
+        bool stopped = false;
+        QString error;
+        std::thread worker([&] {
+            added = FStore->ImportArchive(archive, error, &abort, &stopped);
+            done = true;
+        });
+        QTest::qWait(300);
+        QElapsedTimer clock;
+        clock.start();
+        abort = true;
+        while (!done && clock.elapsed() < 10000)
+            QTest::qWait(5);
+        worker.join();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(stopped);
+        QVERIFY(added > 0 && added < 3000000);
+        QCOMPARE(FStore->List().size(), 3 + added);
     }
 
     void subscriptions()

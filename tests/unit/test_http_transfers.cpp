@@ -8,6 +8,7 @@
 #include "core/util/Uploader.h"
 #include "TaskWait.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -63,6 +64,37 @@ class TestHttpTransfers : public QObject
 private Q_SLOTS:
     void initTestCase() { QVERIFY(FServer.IsListening()); }
     void init() { FServer.ClearRequests(); }
+
+    // The time limit is the call's, not each attempt's: a server that answers slowly and
+    // badly costs it once.
+    void timeLimitCoversEveryAttempt()
+    {
+        HttpResponse slow;
+        slow.Status = 503;
+        slow.DelayMs = 600;
+        FServer.SetRoute(QStringLiteral("/slow-fail"), slow);
+        QTemporaryDir dir;
+        for (bool toFile : {true, false}) {
+            FServer.ClearRequests();
+            TDownloader d;
+            d.SetTimeLimitMs(1000);
+            QElapsedTimer clock;
+            clock.start();
+            QString error;
+            if (toFile)
+                d.DownloadToFile(FServer.Url(QStringLiteral("/slow-fail")), QStringLiteral("t"),
+                                 dir.filePath(QStringLiteral("f")), error);
+            else
+                QVERIFY(d.DownloadString(FServer.Url(QStringLiteral("/slow-fail")), QStringLiteral("t")).isEmpty());
+            const qint64 took = clock.elapsed();
+            QVERIFY2(took < 1600, qPrintable(QString::number(took)));
+            QVERIFY(FServer.RequestCount(QStringLiteral("/slow-fail")) <= 2);
+            if (toFile) {
+                QVERIFY(!error.isEmpty());
+                QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("f"))));
+            }
+        }
+    }
 
     void downloadStringDecodesBody_data()
     {

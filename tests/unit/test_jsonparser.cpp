@@ -1,6 +1,5 @@
 #include "TestCatalogue.h"
 #include "TestEnv.h"
-#include "LocalHttpServer.h"
 #include "core/video/JsonParser.h"
 #include "core/video/ImageResizer.h"
 
@@ -45,14 +44,6 @@ QStringList Codes(const TVideoInfo &v)
     return out;
 }
 
-void WriteImage(const QString &path, int w, int h, const char *format)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(QColor(200, 30, 30));
-    QImageWriter writer(path, format);
-    QVERIFY2(writer.write(img), qPrintable(writer.errorString()));
-}
-
 } // namespace
 
 class TestJsonParser : public QObject
@@ -61,17 +52,7 @@ class TestJsonParser : public QObject
 
     QTemporaryDir FTemp;
 
-    // A parser whose thumbnail downloads never reach the network.
-    TJsonParser NewParser(QStringList *requested = nullptr)
-    {
-        TJsonParser p(FTemp.path(), YoutubeLikeCatalogue(), TestLangCodes());
-        p.SetFileFetcher([requested](const QString &url, const QString &, const QString &, QString &err) {
-            if (requested)
-                requested->append(url);
-            err = QStringLiteral("offline");
-        });
-        return p;
-    }
+    TJsonParser NewParser() { return TJsonParser(YoutubeLikeCatalogue(), TestLangCodes()); }
 
 private Q_SLOTS:
     void parse_data()
@@ -161,7 +142,7 @@ private Q_SLOTS:
         QFETCH(QStringList, subtitles);
         TJsonParser parser = NewParser();
         TVideoInfo v = NewVideo();
-        parser.ParseJson(json, v, QString());
+        parser.ParseJson(json, v);
         QCOMPARE(v.Duration, duration);
         QCOMPARE(v.Title, title);
         QCOMPARE(Texts(v), formats);
@@ -174,8 +155,7 @@ private Q_SLOTS:
         // 136 and 22 both belong to "MP4 720p": the one first in the engine's list wins.
         TJsonParser parser = NewParser();
         TVideoInfo v = NewVideo();
-        parser.ParseJson(J("{'fulltitle': 'T', 'formats': [{'format_id': '136'}, {'format_id': '22'}]}"), v,
-                         QString());
+        parser.ParseJson(J("{'fulltitle': 'T', 'formats': [{'format_id': '136'}, {'format_id': '22'}]}"), v);
         QCOMPARE(v.InterfaceFormats.size(), 1);
         const TInterfaceFormatPtr f = v.InterfaceFormats.first();
         QCOMPARE(f->Index(), 2);
@@ -185,7 +165,7 @@ private Q_SLOTS:
         // The concrete formats are the catalogue's own list, not a copy.
         TInterfaceFormatPtr direct;
         const TInterfaceFormatList cat = YoutubeLikeCatalogue();
-        TJsonParser shared(FTemp.path(), cat, TestLangCodes());
+        TJsonParser shared(cat, TestLangCodes());
         QVERIFY(shared.GetFormat(QStringLiteral("22"), direct));
         QCOMPARE(direct->AvailableFormats().get(), cat.at(2)->AvailableFormats().get());
         QCOMPARE(direct->SelectedFormatIndex(), 0);
@@ -208,7 +188,7 @@ private Q_SLOTS:
         TJsonParser parser = NewParser();
         TVideoInfo v = NewVideo();
         v.Duration = 5;
-        parser.ParseJson(json, v, QString());
+        parser.ParseJson(json, v);
         QCOMPARE(v.Duration, qint64(5));
         QVERIFY(v.Title.isEmpty());
         QVERIFY(v.InterfaceFormats.isEmpty());
@@ -228,137 +208,17 @@ private Q_SLOTS:
 
     void thumbnailCandidates()
     {
-        // Not WebP: the first candidate is fetched as it is (signed addresses need their
+        // Reading fetches nothing; the document's picture becomes the addresses to try. Not
+        // WebP: the first candidate is fetched as it is (signed addresses need their
         // query), the second one is the smaller picture of the same video.
-        QStringList requested;
-        TJsonParser parser = NewParser(&requested);
+        TJsonParser parser = NewParser();
         TVideoInfo v = NewVideo();
-        parser.ParseJson(J("{'fulltitle': 'T', 'thumbnail': 'https://i.example/vi/a/maxresdefault.jpg?x=1'}"),
-                         v, QString());
-        QCOMPARE(requested, (QStringList{QStringLiteral("https://i.example/vi/a/maxresdefault.jpg?x=1"),
-                                         QStringLiteral("https://i.example/vi/a/mqdefault.jpg")}));
+        parser.ParseJson(J("{'fulltitle': 'T', 'thumbnail': 'https://i.example/vi/a/maxresdefault.jpg?x=1'}"), v);
+        QCOMPARE(v.PictureLinks, (QStringList{QStringLiteral("https://i.example/vi/a/maxresdefault.jpg?x=1"),
+                                              QStringLiteral("https://i.example/vi/a/mqdefault.jpg")}));
         QVERIFY(v.ImagePath.isEmpty());
         QCOMPARE(v.Title, QStringLiteral("T"));
-    }
-
-    void jpegThumbnailIsShrunk()
-    {
-        const QString source = FTemp.filePath(QStringLiteral("source.jpg"));
-        WriteImage(source, 1280, 720, "jpeg");
-        TJsonParser parser(FTemp.path(), YoutubeLikeCatalogue(), TestLangCodes());
-        QStringList requested;
-        parser.SetFileFetcher([&](const QString &url, const QString &agent, const QString &file, QString &err) {
-            requested << url;
-            QVERIFY(agent.startsWith(QStringLiteral("Mozilla/5.0")));
-            err.clear();
-            QFile::copy(source, file);
-        });
-        TVideoInfo v = NewVideo();
-        parser.ParseJson(J("{'fulltitle': 'T', 'thumbnail': 'https://i.example/vi/a/hq.jpg?v=2'}"), v,
-                         QString());
-        QCOMPARE(requested, QStringList{QStringLiteral("https://i.example/vi/a/hq.jpg?v=2")});
-        QVERIFY(v.ImagePath.startsWith(QDir(FTemp.path()).absolutePath() + QStringLiteral("/{")));
-        QVERIFY(v.ImagePath.endsWith(QStringLiteral("}.jpeg")));
-        const QImage thumb(v.ImagePath);
-        QCOMPARE(thumb.size(), QSize(84, 47));
-    }
-
-    void thumbnailOverHttp()
-    {
-        // The real downloader: the big picture is missing, the smaller one is served.
-        const QString jpeg = FTemp.filePath(QStringLiteral("served.jpg"));
-        WriteImage(jpeg, 320, 180, "jpeg");
-        LocalHttpServer server;
-        server.ServeFile(QStringLiteral("/vi/a/mqdefault.jpg"), jpeg, "image/jpeg");
-        TJsonParser parser(FTemp.path(), YoutubeLikeCatalogue(), TestLangCodes());
-        TVideoInfo v = NewVideo();
-        const QString doc = QStringLiteral("{\"fulltitle\": \"T\", \"thumbnail\": \"%1?sqp=1\"}")
-                                .arg(server.Url(QStringLiteral("/vi/a/maxresdefault.jpg")));
-        parser.ParseJson(doc, v, QString());
-        QVERIFY(!v.ImagePath.isEmpty());
-        QCOMPARE(QImage(v.ImagePath).size(), QSize(84, 47));
-        QCOMPARE(server.RequestCount(QStringLiteral("/vi/a/maxresdefault.jpg")), 3); // three attempts
-        const RecordedRequest last = server.Requests().last();
-        QCOMPARE(last.Target, QStringLiteral("/vi/a/mqdefault.jpg"));
-        QVERIFY(last.Header("User-Agent").startsWith("Mozilla/5.0 (Windows NT 10.0; Win64; x64)"));
-    }
-
-    // An address that streams for ever: the download stops at the limit, counts as a
-    // failed thumbnail (no attempt again, no file left) and the video is still read.
-    void endlessThumbnailStopsAtTheLimit()
-    {
-        LocalHttpServer server;
-        HttpResponse endless;
-        endless.Headers = {{"Content-Type", "image/jpeg"}};
-        endless.Body = QByteArray(64 * 1024, '\xff');
-        endless.Endless = true;
-        server.SetRoute(QStringLiteral("/vi/b/endless.jpg"), endless);
-        QTemporaryDir temp;
-        TJsonParser parser(temp.path(), YoutubeLikeCatalogue(), TestLangCodes());
-        TVideoInfo v = NewVideo();
-        const QString doc = J("{'fulltitle': 'Endless', 'duration': 5, 'formats': [{'format_id': '140'}], "
-                              "'thumbnail': '%1'}")
-                                .arg(server.Url(QStringLiteral("/vi/b/endless.jpg")));
-        parser.ParseJson(doc, v, QString());
-        QCOMPARE(v.Title, QStringLiteral("Endless"));
-        QCOMPARE(Texts(v).size(), 1);
-        QVERIFY(v.ImagePath.isEmpty());
-        // Both candidates are the same address here; each is asked for once.
-        QCOMPARE(server.RequestCount(QStringLiteral("/vi/b/endless.jpg")), 2);
-        // What went out is the limit twice plus what the sockets held, not a disk's worth.
-        QVERIFY2(server.BodyBytesSent() < 2 * TJsonParser::MaxThumbnailBytes + 16 * 1024 * 1024,
-                 qPrintable(QString::number(server.BodyBytesSent())));
-        QCOMPARE(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
-    }
-
-    void webpThumbnailGoesThroughTheConverter()
-    {
-        const QString converter = AppDir() + QStringLiteral("/Tools/webp2jpeg");
-        if (!QFile::exists(converter))
-            QSKIP("webp2jpeg was not built");
-        const QString source = FTemp.filePath(QStringLiteral("source.webp"));
-        WriteImage(source, 640, 360, "webp");
-        TJsonParser parser(FTemp.path(), YoutubeLikeCatalogue(), TestLangCodes());
-        QStringList requested;
-        parser.SetFileFetcher([&](const QString &url, const QString &, const QString &file, QString &err) {
-            requested << url;
-            err.clear();
-            QFile::copy(source, file);
-        });
-        TVideoInfo v = NewVideo();
-        // A WebP link is fetched with its query.
-        parser.ParseJson(J("{'fulltitle': 'T', 'thumbnail': 'https://i.example/vi_webp/a/maxresdefault.webp?s=1'}"),
-                         v, converter);
-        QCOMPARE(requested, QStringList{QStringLiteral("https://i.example/vi_webp/a/maxresdefault.webp?s=1")});
-        QVERIFY(v.ImagePath.endsWith(QStringLiteral("}.jpeg")));
-        QCOMPARE(QImage(v.ImagePath, "JPEG").size(), QSize(84, 47));
-    }
-
-    void failedConversionFallsThroughToSecondCandidate()
-    {
-        const QString failing = FTemp.filePath(QStringLiteral("failing-converter"));
-        {
-            QFile f(failing);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("#!/bin/sh\nexit 1\n");
-        }
-        QFile::setPermissions(failing, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QString jpeg = FTemp.filePath(QStringLiteral("second.jpg"));
-        WriteImage(jpeg, 320, 180, "jpeg");
-        TJsonParser parser(FTemp.path(), YoutubeLikeCatalogue(), TestLangCodes());
-        QStringList requested;
-        parser.SetFileFetcher([&](const QString &url, const QString &, const QString &file, QString &err) {
-            requested << url;
-            err.clear();
-            QFile::copy(jpeg, file);
-        });
-        TVideoInfo v = NewVideo();
-        QString err;
-        parser.DoDownloadThumbnail({QStringLiteral("https://i.example/a.webp"), QStringLiteral("https://i.example/b.jpg")}, err,
-                                   v, failing);
-        QCOMPARE(requested, (QStringList{QStringLiteral("https://i.example/a.webp"), QStringLiteral("https://i.example/b.jpg")}));
-        QVERIFY(v.ImagePath.endsWith(QStringLiteral(".jpeg")));
-        QCOMPARE(QImage(v.ImagePath).size(), QSize(84, 47));
+        QCOMPARE(QDir(FTemp.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
     }
 
     void resizerRounding_data()
@@ -480,14 +340,13 @@ private Q_SLOTS:
             QSKIP("fixture not present");
         const QString json = QString::fromUtf8(f.readAll());
 
-        QStringList requested;
-        TJsonParser parser = NewParser(&requested);
+        TJsonParser parser = NewParser();
         TVideoInfo v = NewVideo();
-        parser.ParseJson(json, v, QString());
+        parser.ParseJson(json, v);
         QCOMPARE(v.Duration, duration);
         QCOMPARE(v.Title, title);
         QCOMPARE(Codes(v), subtitles);
-        QCOMPARE(requested.size(), 2);
+        QCOMPARE(v.PictureLinks.size(), 2);
         if (!formats.isEmpty()) {
             QCOMPARE(Texts(v), formats);
             QStringList codes;

@@ -465,22 +465,27 @@ private Q_SLOTS:
         QCOMPARE(args.contains(QStringLiteral("title=Video episode")), writeMetadata);
         QCOMPARE(args.contains(QStringLiteral("album=Media feed")), writeMetadata);
         QVERIFY(args.last().endsWith(QStringLiteral(".mp3")));
-        QCOMPARE(cl.Count() - 1 - convert, cover ? 2 : 0);
+        QCOMPARE(cl.Count() - 1 - convert, cover ? 3 : 0);
         if (!cover) {
             QCOMPARE(cl.FinalTempFilePath(), args.last());
             return;
         }
         const TCommandLineItem fetch = cl.Item(convert + 1);
-        const TCommandLineItem embed = cl.Item(convert + 2);
-        QCOMPARE(fetch.Backend, bkffmpeg);
-        QVERIFY(fetch.Optional && embed.Optional);
-        // The address is one input, read by the web protocols alone.
-        QCOMPARE(ValueOf(fetch.Args, QStringLiteral("-i")), thumbnail);
-        QCOMPARE(ValueOf(fetch.Args, QStringLiteral("-protocol_whitelist")), QStringLiteral("http,https,tcp,tls,crypto"));
-        QVERIFY(fetch.Args.indexOf(QStringLiteral("-protocol_whitelist")) < fetch.Args.indexOf(QStringLiteral("-i")));
+        const TCommandLineItem prepare = cl.Item(convert + 2);
+        const TCommandLineItem embed = cl.Item(convert + 3);
+        // The program fetches the address itself, under its own caps; FFmpeg reads only
+        // the local file it made.
+        QCOMPARE(fetch.Backend, bkfetch);
+        QCOMPARE(fetch.Args.size(), 2);
+        QCOMPARE(fetch.Args.first(), thumbnail);
+        QVERIFY(fetch.Optional && prepare.Optional && embed.Optional);
+        QCOMPARE(prepare.Backend, bkffmpeg);
+        QCOMPARE(ValueOf(prepare.Args, QStringLiteral("-i")), fetch.Args.last());
+        QCOMPARE(ValueOf(prepare.Args, QStringLiteral("-protocol_whitelist")), QStringLiteral("file"));
+        QVERIFY(prepare.Args.indexOf(QStringLiteral("-protocol_whitelist")) < prepare.Args.indexOf(QStringLiteral("-i")));
         // Without the cover the converted file is the result.
         QCOMPARE(embed.FallbackResult, args.last());
-        QVERIFY(embed.Args.contains(fetch.Args.last()));
+        QVERIFY(embed.Args.contains(prepare.Args.last()));
         QCOMPARE(ValueOf(embed.Args, QStringLiteral("-disposition:v:0")), QStringLiteral("attached_pic"));
         QCOMPARE(cl.FinalTempFilePath(), embed.Args.last());
     }

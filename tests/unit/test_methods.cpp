@@ -173,6 +173,14 @@ private Q_SLOTS:
         QTest::newRow("bidi dropped") << QStringLiteral("evil\u202Egpj.exe\u2066x\u2069") << mp4 << none
                                       << "evilgpj.exex.mp4";
         QTest::newRow("only bidi") << QStringLiteral("\u202A\u202B\u2067") << mp4 << none << "video.mp4";
+        // Marks that no one sees in a file manager, nor in a terminal.
+        QTest::newRow("direction marks") << QStringLiteral("a\u200Eb\u200Fc\u061Cd") << mp4 << none << "abcd.mp4";
+        QTest::newRow("zero width and BOM") << QStringLiteral("\uFEFFa\u200Bb\u200Dc\u2060d\u00ADe") << mp4 << none
+                                            << "abcde.mp4";
+        QTest::newRow("C1 and separators") << QStringLiteral("a\u0085b\u2028c\u2029d\u009Be\u0080") << mp4 << none
+                                           << "abcde.mp4";
+        QTest::newRow("tag characters") << QStringLiteral("flag\U000E0067\U000E0062") << mp4 << none << "flag.mp4";
+        QTest::newRow("only invisible") << QStringLiteral("\u200E\uFEFF\u2028") << mp4 << none << "video.mp4";
         QTest::newRow("only forbidden") << "/\\:*?" << mp4 << none << "_____.mp4";
         QTest::newRow("blank") << "   " << mp4 << none << "video.mp4";
         QTest::newRow("unicode kept") << QStringLiteral("Caf\u00e9 \u65e5\u672c \U0001F600") << mp4 << none
@@ -212,6 +220,9 @@ private Q_SLOTS:
         for (const QChar c : name) {
             QVERIFY(c.unicode() >= 0x20 && c.unicode() != 0x7F && c != QLatin1Char('/'));
             QVERIFY(!(c.unicode() >= 0x202A && c.unicode() <= 0x202E) && !(c.unicode() >= 0x2066 && c.unicode() <= 0x2069));
+            QVERIFY(!(c.unicode() >= 0x80 && c.unicode() <= 0x9F));
+            QVERIFY(c.category() != QChar::Other_Format && c.category() != QChar::Separator_Line
+                    && c.category() != QChar::Separator_Paragraph);
         }
         QCOMPARE(name.toUtf8().toStdString().find('\0'), std::string::npos);
         QCOMPARE(QString::fromUtf8(name.toUtf8()), name); // valid UTF-8 through and through

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -534,6 +535,65 @@ private Q_SLOTS:
         QVERIFY(core->Rows.IsEmpty());
     }
 
+    // A project is outside input: rows whose address is no web link never become rows (no
+    // engine is ever given a local file, an option or another protocol from it).
+    void importedAddressesAreCheckedAsPastedOnes()
+    {
+        TRecordingView view;
+        auto core = MakeCore(view);
+        TAppOperations ops(*core);
+        const QString script = QStringLiteral(R"PY(
+import sys, zipfile, json
+urls = sys.argv[2:]
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("version", "2")
+    for n, u in enumerate(urls):
+        z.writestr("%d/ss.jpg" % n, b"")
+        z.writestr("%d/et" % n, "")
+        z.writestr("%d/vi" % n, json.dumps({"Title": "t%d" % n, "Url": u, "Subtitles": [],
+            "InterfaceFormats": [{"Index": 1, "InterfaceFormatType": 0, "Formats": [{"Id": 1}]}]}))
+)PY");
+        const QString file = Path(QStringLiteral("links.mrq"));
+        const QString good = QStringLiteral("https://example.com/a");
+        QProcess p;
+        p.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, file, QStringLiteral("file:///etc/passwd"),
+                                            QStringLiteral("--exec=touch x"), good, QStringLiteral("ftp://example.com/v"),
+                                            QStringLiteral("/home/u/v.mp4"), QStringLiteral(" http://example.com/b ")});
+        QVERIFY(p.waitForFinished(30000) && p.exitCode() == 0);
+        AwaitTask(ops.Project->ImportProject(file));
+        QCOMPARE(core->Rows.Count(), 2);
+        QCOMPARE(core->Rows.At(0)->Video()->Url, good);
+        QCOMPARE(core->Rows.At(1)->Video()->Url, QStringLiteral("http://example.com/b"));
+        QStringList refused;
+        for (const TLogItem &item : core->Logs())
+            if (item.Msg.startsWith(QStringLiteral("Not a link: ")))
+                refused << item.Msg;
+        QCOMPARE(refused.size(), 4);
+        QVERIFY(refused.contains(QStringLiteral("Not a link: file:///etc/passwd")));
+    }
+
+    void unfinishedSavesGoAtStart()
+    {
+        QTemporaryDir dir;
+        const QString session = dir.filePath(QStringLiteral("session.mrq"));
+        QFile::copy(QStringLiteral(MVD_SOURCE_DIR "/CMakeLists.txt"), session);
+        for (const char *name : {"session.mrq.Ab12Cd", "session.mrq.x", "other.mrq.Ab12Cd", "session.mrqq"}) {
+            QFile f(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("half");
+        }
+        QTemporaryDir outside;
+        const QString kept = outside.filePath(QStringLiteral("kept"));
+        QFile::copy(session, kept);
+        QVERIFY(QFile::link(kept, dir.filePath(QStringLiteral("session.mrq.link"))));
+        QCOMPARE(TProjectController::RemoveLeftoverSaves(session), 2);
+        QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        left.sort();
+        QCOMPARE(left, (QStringList{QStringLiteral("other.mrq.Ab12Cd"), QStringLiteral("session.mrq"),
+                                    QStringLiteral("session.mrq.link"), QStringLiteral("session.mrqq")}));
+        QVERIFY(QFileInfo::exists(kept));
+    }
+
     void importProjectFailures()
     {
         TRecordingView view;
@@ -543,7 +603,7 @@ private Q_SLOTS:
         const QString script = QStringLiteral(R"PY(
 import sys, zipfile, json
 def vi(n):
-    return json.dumps({"Title": "t%d" % n, "Url": "u%d" % n, "Subtitles": [],
+    return json.dumps({"Title": "t%d" % n, "Url": "https:\x2f\x2fexample.com/u%d" % n, "Subtitles": [],
         "InterfaceFormats": [{"Index": 1, "InterfaceFormatType": 0, "Formats": [{"Id": 1}]}]})
 with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
     z.writestr("version", sys.argv[2])
@@ -570,8 +630,8 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
         view.Calls.clear();
         QCOMPARE(AwaitTask(project.ImportProject(v2)), QStringLiteral("Corrupted file. No encoding params."));
         QCOMPARE(core->Rows.Count(), 2);
-        QCOMPARE(core->Rows.At(0)->Video()->Url, QStringLiteral("u0"));
-        QCOMPARE(core->Rows.At(1)->Video()->Url, QStringLiteral("u2"));
+        QCOMPARE(core->Rows.At(0)->Video()->Url, QStringLiteral("https://example.com/u0"));
+        QCOMPARE(core->Rows.At(1)->Video()->Url, QStringLiteral("https://example.com/u2"));
         QCOMPARE(view.Calls.last(), QStringLiteral("error:Corrupted file. No encoding params."));
         QCOMPARE(view.Calls.at(view.Calls.size() - 2), QStringLiteral("hide"));
 

@@ -86,7 +86,7 @@ private Q_SLOTS:
         QCOMPARE(s.PreferedSubLang, QStringLiteral("en"));
         QCOMPARE(s.PreferedFormatCode, QStringLiteral("140"));
         QVERIFY(s.ShowImage);
-        QCOMPARE(s.Overwrite, 0);
+        QCOMPARE(s.Overwrite, 1); // "Add index to file name": no file replaced unasked
         QCOMPARE(s.SpeedLimit, 0);
         QVERIFY(!s.UseUserName);
         QVERIFY(s.UserName.isEmpty() && s.Password.isEmpty() && s.Proxy.isEmpty());
@@ -112,6 +112,12 @@ private Q_SLOTS:
         QTest::newRow("overflow") << QByteArray("[General]\nProcessCount=99999999999\n") << "ProcessCount" << Cpus();
         QTest::newRow("no range check") << QByteArray("[General]\nProcessCount=0\nOverwrite=7\n") << "Overwrite" << "7";
         QTest::newRow("zero kept") << QByteArray("[General]\nProcessCount=0\n") << "ProcessCount" << "0";
+        // A user's own file keeps what it says, and an older one without the key the
+        // value it had then; only a new installation adds an index.
+        QTest::newRow("overwrite chosen") << QByteArray("[General]\nOverwrite=0\n") << "Overwrite" << "0";
+        QTest::newRow("skip chosen") << QByteArray("[General]\nOverwrite=2\n") << "Overwrite" << "2";
+        QTest::newRow("older file without the key") << QByteArray("[General]\nProcessCount=3\n") << "Overwrite" << "0";
+        QTest::newRow("bad overwrite value") << QByteArray("[General]\nOverwrite=x\n") << "Overwrite" << "0";
         QTest::newRow("negative") << QByteArray("[General]\nSpeedLimit=-3\n") << "SpeedLimit" << "-3";
         QTest::newRow("bool yes") << QByteArray("[General]\nShowImage=yes\n") << "ShowImage" << "true";
         QTest::newRow("bool 0") << QByteArray("[General]\nShowImage=0\n") << "ShowImage" << "false";
@@ -234,7 +240,7 @@ private Q_SLOTS:
                                                   "PreferedSubLang=en\n"
                                                   "PreferedFormatCode=140\n"
                                                   "ShowImage=1\n"
-                                                  "Overwrite=0\n"
+                                                  "Overwrite=1\n"
                                                   "SpeedLimit=0\n"
                                                   "Proxy=\n"
                                                   "UseYoutubeDl2=1\n"

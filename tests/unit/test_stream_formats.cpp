@@ -48,11 +48,10 @@ class TestStreamFormats : public QObject
 
     TVideoInfo Parse(const QString &json)
     {
-        TJsonParser parser(FTemp.path(), FCatalogue->InterfaceFormats(),
+        TJsonParser parser(FCatalogue->InterfaceFormats(),
                            {{QStringLiteral("en"), QStringLiteral("English")}, {QStringLiteral("de"), QStringLiteral("German")}});
-        parser.SetFileFetcher([](const QString &, const QString &, const QString &, QString &err) { err = QStringLiteral("offline"); });
         TVideoInfo v;
-        parser.ParseJson(json, v, QString());
+        parser.ParseJson(json, v);
         return v;
     }
 

@@ -46,9 +46,8 @@ class TestVideoInfoExtract : public QObject
                                                   const QString &engine = QString())
     {
         auto p = std::make_unique<TVideoInfoExtractProcess>(link, engine.isEmpty() ? FEngine.Path() : engine,
-                                                             FTemp.path(), settings, FEngineFacts, QString(),
+                                                             FTemp.path(), settings, FEngineFacts,
                                                              YoutubeLikeCatalogue(), TestLangCodes());
-        p->SetFileFetcher([](const QString &, const QString &, const QString &, QString &err) { err = QStringLiteral("offline"); });
         p->Start();
         PollWhile([&p] { return p->IsRunning(); }, 10);
         return p;

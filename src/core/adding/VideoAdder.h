@@ -4,6 +4,7 @@
 #include "core/settings/Settings.h"
 #include "core/video/VideoInfo.h"
 #include "core/util/Task.h"
+#include "core/video/PictureFetch.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -156,6 +157,14 @@ public:
     // An entry of a playlist (or a line of a batch) could not be added; Name as EntryName
     // gives it. For a summary at the end (the headless program's last line).
     std::function<void(const QString &Name)> EntryFailed;
+    // Rows show their videos' pictures (the settings' "show image" allowing); the headless
+    // program shows none and fetches none.
+    bool WantPictures = true;
+    // Pictures asked for and not yet there (the headless program waits for them before it
+    // ends; tests look at them).
+    int PicturesPending();
+    // A task that ends once every picture asked for so far is there (or given up).
+    TTask<void> AwaitPictures();
     // Replaces the thumbnail download (tests). Unset: the HTTP downloader.
     std::function<void(const QString &url, const QString &userAgent, const QString &filePath, QString &errorMsg)>
         FileFetcher;
@@ -187,6 +196,12 @@ private:
     TAppCore &FCore;
     TSettings FFallbackSettings;
     std::unique_ptr<TPlaylistDetails> FDetails;
-    // Pictures fetched for the documents read so far, by address (see TJsonParser).
-    QHash<QString, QString> FPictures;
+    // The video's picture, fetched beside the adding: the row shows it once it is there.
+    TPictureFetch &Pictures();
+    void FetchPicture(const TVideoInfoPtr &Video);
+    TTask<void> ShowPicture(TVideoInfoPtr Video);
+
+    // Pictures fetched for the documents read so far are kept by address.
+    TPictureFetch FPictures{QString(), QString()};
+    std::vector<std::unique_ptr<TVoidJob>> FPictureJobs;
 };

@@ -56,6 +56,7 @@ TTask<bool> TVideoAdder::ExtractVideoInfos(QStringList Links,
             if (r.State == rsVideo) {
                 ChooseDefaults(*r.Video);
                 CreateVideoRow(r.Video, QByteArray(), r.InfoJsonPath);
+                FetchPicture(r.Video);
             } else if (r.State == rsFailed && Failed) {
                 Failed(index, r.ErrorMsg);
             }
@@ -299,7 +300,9 @@ TTask<bool> TVideoAdder::ExtractVideoInfos(QStringList Links,
     }
     jobs.clear();
     commit();
-    co_return true;
+    // The rows are there; their pictures follow, each within its one deadline.
+    co_await AwaitPictures();
+    co_return !FCore.AbortCurrentProgress;
 }
 
 TTask<void> TVideoAdder::AddVideosInBatch(QStringList Lines)

@@ -9,6 +9,7 @@
 #include "core/video/VideoInfoExtractProcess.h"
 #include "core/video/VideoInfoGetThread.h"
 #include "core/video/VideoInfoUpload.h"
+#include "core/rows/VideoItem.h"
 #include "core/log/FileLogger.h"
 #include "core/util/Methods.h"
 
@@ -84,11 +85,9 @@ TTask<QString> TVideoAdder::ExtractVideoInfo(QString Link)
             co_return errorMsg;
         co_await FCore.EngineProbeDone();
         auto process = std::make_unique<TVideoInfoExtractProcess>(Link, FCore.GetEnginePath(), FCore.TempFolder, settings,
-                                                                  FCore.EngineFacts, FCore.Webp2JpegPath, catalogue,
+                                                                  FCore.EngineFacts, catalogue,
                                                                   FCore.KnownLangCodes);
         process->SetAbortFlag(&FCore.AbortCurrentProgress);
-        if (FileFetcher)
-            process->SetFileFetcher(FileFetcher);
         process->Start();
         TVideoInfoExtractProcess *running = process.get();
         TSuspendWhile wait([running] { return running->IsRunning(); }, &FCore.AbortCurrentProgress,
@@ -112,6 +111,11 @@ TTask<QString> TVideoAdder::ExtractVideoInfo(QString Link)
     if (!errorMsg.isEmpty())
         co_return errorMsg;
 
+    // The row comes with its picture: one deadline for the whole picture bounds the wait.
+    if (video->ImagePath.isEmpty() && !video->PictureLinks.isEmpty() && WantPictures && Settings().ShowImage)
+        video->ImagePath = co_await Pictures().Fetch(video->PictureLinks);
+    if (FCore.AbortCurrentProgress)
+        co_return QString();
     ChooseDefaults(*video);
     CreateVideoRow(video, QByteArray(), document.isEmpty() ? QString() : SaveDocument(document));
     co_return QString();
@@ -147,12 +151,9 @@ TTask<bool> TVideoAdder::LookUpCache(QString Link, TInterfaceFormatList Catalogu
         co_return false; // Abort never waits for the network.
     const auto response = lookup->VideoInfo();
     if (response) {
-        TJsonParser parser(FCore.TempFolder, Catalogue, FCore.KnownLangCodes);
-        if (FileFetcher)
-            parser.SetFileFetcher(FileFetcher);
-        parser.SetAbortFlag(&FCore.AbortCurrentProgress);
+        TJsonParser parser(Catalogue, FCore.KnownLangCodes);
         try {
-            parser.ParseJson(response->Payload(), *Video, FCore.Webp2JpegPath);
+            parser.ParseJson(response->Payload(), *Video);
         } catch (const std::exception &e) {
             LogException(QStringLiteral("TVideoAdder.ExtractVideoInfo"), e);
         }
@@ -168,13 +169,8 @@ TVideoInfoPtr TVideoAdder::ParseDocument(const QString &Link, const QString &Jso
     video->Url = Link;
     video->Subtitles.append(NoSubtitlesItem());
     try {
-        TJsonParser parser(FCore.TempFolder, Catalogue, FCore.KnownLangCodes);
-        if (FileFetcher)
-            parser.SetFileFetcher(FileFetcher);
-        parser.SetAbortFlag(&FCore.AbortCurrentProgress);
-        // A feed's episodes mostly show the show's one cover: fetched and shrunk once.
-        parser.SetPictureCache(&FPictures);
-        parser.ParseJson(Json, *video, FCore.Webp2JpegPath);
+        TJsonParser parser(Catalogue, FCore.KnownLangCodes);
+        parser.ParseJson(Json, *video);
     } catch (const std::exception &e) {
         LogException(QStringLiteral("TVideoAdder.ParseDocument"), e);
         ErrorMsg = QCoreApplication::translate("TVideoAdder", "Error when getting video title.");
@@ -223,4 +219,48 @@ QString TVideoAdder::SaveDocument(const QByteArray &Json) const
         return QString();
     }
     return path;
+}
+
+TPictureFetch &TVideoAdder::Pictures()
+{
+    // The folders and the stand-in of tests as they are now.
+    FPictures.SetFolders(FCore.TempFolder, FCore.Webp2JpegPath);
+    FPictures.SetFileFetcher(FileFetcher);
+    FPictures.SetAbortFlag(&FCore.AbortCurrentProgress);
+    return FPictures;
+}
+
+void TVideoAdder::FetchPicture(const TVideoInfoPtr &Video)
+{
+    if (!Video || !Video->ImagePath.isEmpty() || Video->PictureLinks.isEmpty() || !WantPictures || !Settings().ShowImage)
+        return;
+    PicturesPending(); // lets ended fetches go
+    auto job = std::make_unique<TVoidJob>();
+    job->Start(ShowPicture(Video));
+    FPictureJobs.push_back(std::move(job));
+}
+
+TTask<void> TVideoAdder::ShowPicture(TVideoInfoPtr Video)
+{
+    const QString path = co_await Pictures().Fetch(Video->PictureLinks);
+    if (path.isEmpty() || !Video->ImagePath.isEmpty())
+        co_return;
+    Video->ImagePath = path;
+    const qsizetype index = FCore.Rows.IndexOfVideo(Video);
+    if (index >= 0 && index < FCore.Rows.Count() && FCore.Rows.At(index)->View())
+        FCore.Rows.At(index)->View()->ShowChoices();
+}
+
+int TVideoAdder::PicturesPending()
+{
+    FPictureJobs.erase(std::remove_if(FPictureJobs.begin(), FPictureJobs.end(),
+                                      [](const std::unique_ptr<TVoidJob> &j) { return j->IsFinished(); }),
+                       FPictureJobs.end());
+    return int(FPictureJobs.size());
+}
+
+TTask<void> TVideoAdder::AwaitPictures()
+{
+    const auto pending = [this] { return PicturesPending() > 0; };
+    co_await TSuspendWhile(pending, &FCore.AbortCurrentProgress, 20);
 }

@@ -313,8 +313,8 @@ bool TVideoAdder::ApplyDetails(const TVideoInfoPtr &Video, const TPlaylistEntry 
     for (auto it = learned->Fields.cbegin(); it != learned->Fields.cend(); ++it)
         if (!Video->Fields.contains(it.key()))
             Video->Fields.insert(it.key(), it.value());
-    if (Video->ImagePath.isEmpty())
-        Video->ImagePath = learned->ImagePath;
+    if (Video->PictureLinks.isEmpty())
+        Video->PictureLinks = learned->PictureLinks;
     Video->DetailsPending = false;
     ChooseDefaults(*Video);
     const qsizetype index = FCore.Rows.IndexOfVideo(Video);
@@ -336,6 +336,7 @@ bool TVideoAdder::ApplyDetails(const TVideoInfoPtr &Video, const TPlaylistEntry 
         DownloadHistory::MarkRow(FCore, item);
     if (item.View())
         item.View()->ShowChoices();
+    FetchPicture(Video);
     return true;
 }
 

@@ -126,9 +126,11 @@ void TAppCore::OpenHistory()
         return;
     auto history = std::make_shared<THistoryStore>();
     QString error;
-    if (history->Open(THistoryStore::FilePath(AppDataFolder), error))
+    if (history->Open(THistoryStore::FilePath(AppDataFolder), error)) {
+        if (!history->Damage().isEmpty())
+            AddToLog(history->Damage(), ltError);
         History = std::move(history);
-    else
+    } else
         AddToLog(tr("The download history cannot be opened: ") + error, ltWarning);
 }
 
@@ -341,6 +343,7 @@ QString TAppCore::GetBackendPath(TBackend backend, const QString &current) const
     case bkyoutubedl: return GetEnginePath();
     case bkffmpeg:
     case bkmp4box: return FFMpegPath;
+    case bkfetch: break; // the program's own transfer runs no program
     }
     return current;
 }

@@ -16,7 +16,6 @@
 #include "core/util/Methods.h"
 #include "core/util/OutputFile.h"
 #include "core/util/EventTurns.h"
-#include "core/util/Wait.h"
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>

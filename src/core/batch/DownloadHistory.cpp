@@ -46,9 +46,12 @@ void RecordDownload(TAppCore &Core, TVideoItem &Item)
     entry.Size = entry.FilePath.isEmpty() ? 0 : QFileInfo(entry.FilePath).size();
     entry.Time = QDateTime::currentDateTimeUtc();
     QString error;
-    if (Core.History->Record(entry, error))
+    QString note;
+    if (Core.History->Record(entry, error, &note)) {
         Item.DownloadedBefore = entry.Time;
-    else
+        if (!note.isEmpty())
+            Core.AddToLog(note, ltWarning);
+    } else
         Core.AddToLog(QCoreApplication::translate("TDownloadHistory", "The download could not be added to the history: ") + error, ltWarning);
 }
 

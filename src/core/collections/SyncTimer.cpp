@@ -31,6 +31,27 @@ QString UnitWord(const QString &Text)
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
+// A line break in a unit file starts a line of its own (a second ExecStart=); systemd has
+// no way to carry one, nor another control character, inside a word: such a path is
+// refused, never written.
+bool UnitWordAllowed(const QString &Text)
+{
+    for (const QChar c : Text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.unicode() == 0x85 || c.unicode() == 0x2028
+            || c.unicode() == 0x2029)
+            return false;
+    return true;
+}
+
+// The path as a message can show it: each such character as its code.
+QString Visible(const QString &Text)
+{
+    QString out;
+    for (const QChar c : Text)
+        out += UnitWordAllowed(QString(c)) ? QString(c) : QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    return out;
+}
+
 bool HasUserBus()
 {
     if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
@@ -102,6 +123,16 @@ QString TimerText()
 
 bool Install(const QString &Program, QString &Message, QString &ErrorMsg)
 {
+    if (!UnitWordAllowed(Program)) {
+        ErrorMsg = QStringLiteral("The program's path holds a line break or another control character, which a unit "
+                                  "file cannot hold; move the program to another folder: ")
+                   + Visible(Program);
+        return false;
+    }
+    if (!QDir::isAbsolutePath(Program)) {
+        ErrorMsg = QStringLiteral("The program's path is not absolute: ") + Program;
+        return false;
+    }
     const QString folder = UnitFolder();
     if (!QDir().mkpath(folder)) {
         ErrorMsg = QStringLiteral("Unable to create ") + folder;

@@ -283,10 +283,10 @@ void TCommandLineGenerator::AddCoverCmds(TCommandLine &commandLine)
 void TCommandLineGenerator::AppendCoverCmds(TCommandLine &commandLine, const QString &thumbnail,
                                             const QString &tempBase)
 {
-    if (commandLine.Count() == 0 || commandLine.CommandLineItems().constLast().Backend != bkffmpeg)
+    if (commandLine.Count() == 0)
         return;
-    // The address is outside text: only a web address, read by FFmpeg's web protocols
-    // alone, so it can never name a local file or another kind of input.
+    // The address is outside text: only a web address, fetched by the program itself under
+    // its caps (size, one deadline), so it can never name a local file or fill the disk.
     const QString url = thumbnail.trimmed();
     static const QRegularExpression web(QStringLiteral("^https?://[^\\s]+$"), QRegularExpression::CaseInsensitiveOption);
     if (!web.match(url).hasMatch())
@@ -298,23 +298,32 @@ void TCommandLineGenerator::AppendCoverCmds(TCommandLine &commandLine, const QSt
     if (input.isEmpty() || (!audioExts.contains(ext) && !videoExts.contains(ext)))
         return;
     LogInvoked("AddCoverCmds");
-    const QString n = QString::number(commandLine.Count() + 2);
+    const QString n = QString::number(commandLine.Count() + 3);
+    const QString fetched = tempBase + QStringLiteral(".cover.src");
     const QString cover = tempBase + QStringLiteral(".cover.jpg");
 
     TCommandLineItem fetch;
     fetch.Reset();
-    fetch.Backend = bkffmpeg;
+    fetch.Backend = bkfetch;
     fetch.Optional = true;
-    fetch.Args << QStringLiteral("-y") << QStringLiteral("-hide_banner") << QStringLiteral("-rw_timeout")
-               << QStringLiteral("30000000") << QStringLiteral("-protocol_whitelist")
-               << QStringLiteral("http,https,tcp,tls,crypto") << QStringLiteral("-i") << url
-               << QStringLiteral("-frames:v") << QStringLiteral("1") << QStringLiteral("-q:v") << QStringLiteral("2")
-               << QStringLiteral("-update") << QStringLiteral("1") << QStringLiteral("-f") << QStringLiteral("image2")
-               << cover;
+    fetch.Args << url << fetched;
     fetch.InfoStr = QCoreApplication::translate("TCommandLineGenerator", "Fetching the cover [%1/%2]").arg(commandLine.Count() + 1).arg(n);
     commandLine.Append(fetch);
-    // FFmpeg steps hold no credentials; the general mask still covers the address.
-    Log(QStringLiteral("AddCoverCmds cmd 1: ") + MaskPassword(fetch.Cmd()), QStringLiteral("Info"));
+    Log(QStringLiteral("AddCoverCmds fetch: ") + MaskPassword(url), QStringLiteral("Info"));
+
+    // The picture as FFmpeg can put it in any of the files: one JPEG frame, read from the
+    // local file alone.
+    TCommandLineItem prepare;
+    prepare.Reset();
+    prepare.Backend = bkffmpeg;
+    prepare.Optional = true;
+    prepare.Args << QStringLiteral("-y") << QStringLiteral("-hide_banner") << QStringLiteral("-protocol_whitelist")
+                 << QStringLiteral("file") << QStringLiteral("-i") << fetched << QStringLiteral("-frames:v")
+                 << QStringLiteral("1") << QStringLiteral("-q:v") << QStringLiteral("2") << QStringLiteral("-update")
+                 << QStringLiteral("1") << QStringLiteral("-f") << QStringLiteral("image2") << cover;
+    prepare.InfoStr = QStringLiteral("Preparing the cover [%1/%2]").arg(commandLine.Count() + 1).arg(n);
+    commandLine.Append(prepare);
+    Log(QStringLiteral("AddCoverCmds cmd 1: ") + MaskPassword(prepare.Cmd()), QStringLiteral("Info"));
 
     const QString output = tempBase + QStringLiteral("_cover") + ext;
     TCommandLineItem embed = OptionalFfmpegStep(input);
@@ -337,7 +346,7 @@ void TCommandLineGenerator::AppendCoverCmds(TCommandLine &commandLine, const QSt
     commandLine.Append(embed);
     Log(QStringLiteral("AddCoverCmds cmd 2: ") + MaskPassword(embed.Cmd()), QStringLiteral("Info"));
 
-    commandLine.TempFilesToDelete() << input << cover;
+    commandLine.TempFilesToDelete() << input << fetched << cover;
     commandLine.SetFinalTempFilePath(output);
 }
 

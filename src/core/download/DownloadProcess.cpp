@@ -129,7 +129,7 @@ TCommandLineItem TDownloadProcess::CurrentItem() const
 void TDownloadProcess::Start(int Overwrite)
 {
     // One child at a time: a chain that still runs is not started over.
-    if ((FProcess->IsActive() && FPrestart != prWaiting) || FWaitingForPlace)
+    if ((FProcess->IsActive() && FPrestart != prWaiting) || FWaitingForPlace || FOwnFetch)
         return;
     FOverwrite = Overwrite;
     FSubProcessFailed = false;
@@ -209,8 +209,10 @@ void TDownloadProcess::Stop()
         TBaseProcess::Stop();
         return;
     }
+    const bool fetching = bool(FOwnFetch);
+    FOwnFetch.reset(); // ends the transfer and its thread
     // Between two steps only a chain that waits for a core to post-process is running.
-    if (FState != tdsDownloading || !FPostProcessing)
+    if (FState != tdsDownloading || (!FPostProcessing && !fetching))
         return;
     FStoppedByUser = true;
     LeavePostProcessing();
@@ -263,8 +265,12 @@ void TDownloadProcess::ApplyLearned(const QString &Path)
 
 void TDownloadProcess::RunCommandLineItem(const TCommandLineItem &Item)
 {
-    if (FProcess->IsActive())
+    if (FProcess->IsActive() || FOwnFetch)
         return;
+    if (Item.Backend == bkfetch) {
+        RunOwnFetch(Item);
+        return;
+    }
     if (!Item.InfoJsonPath.isEmpty() && !Item.LinkArgs.isEmpty() && !QFileInfo::exists(Item.InfoJsonPath)) {
         const QString msg = tr("The information saved for this video is gone (%1); learning it again from "
                                            "its link.")
@@ -367,6 +373,7 @@ void TDownloadProcess::OnProcessRead(const QString &Text, bool /*StartsNewLine*/
         break;
     }
     case bkmp4box:
+    case bkfetch:
         FDownloadSpeed = 0;
         break;
     }

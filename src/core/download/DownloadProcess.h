@@ -8,6 +8,7 @@
 #include "core/download/DownloadStates.h"
 #include "core/log/LogItem.h"
 #include "core/engine/ProgressData.h"
+#include "core/util/Task.h"
 
 #include <QHash>
 
@@ -122,6 +123,9 @@ private:
     // end it already reached).
     void GoOnFromPrestart();
     void RunCommandLineItem(const TCommandLineItem &Item);
+    // A step without a child: the program's own capped transfer (a cover picture).
+    void RunOwnFetch(const TCommandLineItem &Item);
+    void OwnFetchEnded(const QString &ErrorMsg);
     // Runs the step with the arguments that learn the video from its link.
     void RunFromLink(const TCommandLineItem &Item);
     // Moves the caption on to steps that share the running child.
@@ -208,4 +212,6 @@ private:
     bool FPostProcessing = false;
     bool FHoldsPostPlace = false;
     bool FWaitingForPlace = false;
+    // The program's own transfer that runs as a step (dropping it stops it).
+    std::unique_ptr<TResultJob<QString>> FOwnFetch;
 };

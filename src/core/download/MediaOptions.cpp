@@ -95,8 +95,8 @@ QString AppendMediaOptions(const TSettings &settings, const TMediaStep &step, QS
         };
         cut(EngineNameFields, TagText::MaxNameChars);
         cut(QStringLiteral("description"), TagText::MaxDescriptionChars);
-        if (step.Cover)
-            add(QStringLiteral("--embed-thumbnail"));
+        // The engine would fetch the cover with no cap on its size or time: the chain's
+        // own cover steps fetch it under the program's caps (AppendCoverCmds).
     }
     if (settings.SplitChapters && !step.ChapterFolder.isEmpty()) {
         add(QStringLiteral("--split-chapters"));

@@ -1,9 +1,19 @@
 #include "core/history/HistoryStore.h"
 
+#include "core/log/FileLogger.h"
+#include "platform/FileLock.h"
+
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSaveFile>
 #include <QSet>
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -20,6 +30,65 @@ CREATE TABLE IF NOT EXISTS subscription_seen(
 
 // An archive file is small text; anything far larger is not one.
 constexpr qint64 kMaxArchiveBytes = 64 * 1024 * 1024;
+// The records waiting for a locked file are few; a pending file far larger is no list of them.
+constexpr qint64 kMaxPendingBytes = 64 * 1024 * 1024;
+// Files up to this size are checked whole when opened; larger ones by what is read.
+constexpr qint64 kCheckedBytes = 32 * 1024 * 1024;
+
+QByteArray PendingLine(const THistoryEntry &e)
+{
+    QJsonObject o;
+    o.insert(QLatin1String("extractor"), e.Extractor);
+    o.insert(QLatin1String("id"), e.VideoId);
+    o.insert(QLatin1String("archive_id"), e.ArchiveId);
+    o.insert(QLatin1String("title"), e.Title);
+    o.insert(QLatin1String("link"), e.Link);
+    o.insert(QLatin1String("file"), e.FilePath);
+    o.insert(QLatin1String("format"), e.Format);
+    o.insert(QLatin1String("size"), double(e.Size));
+    o.insert(QLatin1String("time"), double(e.Time.toSecsSinceEpoch()));
+    return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QList<THistoryEntry> ReadPending(const QString &Path)
+{
+    QList<THistoryEntry> entries;
+    QFile f(Path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxPendingBytes)
+        return entries;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        THistoryEntry e;
+        e.Extractor = o.value(QLatin1String("extractor")).toString();
+        e.VideoId = o.value(QLatin1String("id")).toString();
+        if (e.VideoId.isEmpty())
+            continue; // a line cut short by a crash
+        e.ArchiveId = o.value(QLatin1String("archive_id")).toString();
+        e.Title = o.value(QLatin1String("title")).toString();
+        e.Link = o.value(QLatin1String("link")).toString();
+        e.FilePath = o.value(QLatin1String("file")).toString();
+        e.Format = o.value(QLatin1String("format")).toString();
+        e.Size = qint64(o.value(QLatin1String("size")).toDouble());
+        e.Time = QDateTime::fromSecsSinceEpoch(qint64(o.value(QLatin1String("time")).toDouble()), Qt::UTC);
+        entries.append(e);
+    }
+    return entries;
+}
+
+// The pending file is read and emptied by one program at a time; the lock is held for
+// moments only, so it is waited for briefly.
+bool LockPending(ProcessLocks::TFileLock &Lock, const QString &Path)
+{
+    for (int i = 0; i < 40; ++i) {
+        if (Lock.TryLock(Path + QStringLiteral(".lock")))
+            return true;
+        if (!Lock.HeldElsewhere())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
 
 // LIKE pattern that matches Text literally anywhere ("\" escapes the wildcards).
 QString LikePattern(const QString &Text)
@@ -38,21 +107,79 @@ QString THistoryStore::FilePath(const QString &AppDataFolder)
     return AppDataFolder + QStringLiteral("/history.db");
 }
 
-bool THistoryStore::Open(const QString &Path, QString &ErrorMsg)
+THistoryStore::THistoryStore() = default;
+
+THistoryStore::~THistoryStore()
 {
+    // What still waits stays in the pending file for the next program that opens it.
+    if (!FMemory.isEmpty())
+        AppendPending(FMemory);
+}
+
+bool THistoryStore::OpenFile(QString &ErrorMsg, int &Code)
+{
+    Code = 0;
     FOpen = false;
     FFind.reset();
-    if (!FDb.OpenOrCreate(Path, ErrorMsg))
+    if (!FDb.OpenOrCreate(FPath, ErrorMsg))
         return false;
     // Readers never wait for a writer; another program's write is waited for.
     QString ignored;
     FDb.Exec("PRAGMA journal_mode=WAL", ignored);
     if (!FDb.Exec(kSchema, ErrorMsg) || !AddArchiveIdColumn(ErrorMsg)) {
+        Code = FDb.ErrorCode();
         FDb.Close();
         return false;
     }
+    if (QFileInfo(FPath).size() <= kCheckedBytes) {
+        TSqliteDb::TQuery check(FDb, "PRAGMA quick_check(1)");
+        QString verdict;
+        if (check.Step() == TSqliteDb::TQuery::srRow)
+            check.ReadText("quick_check", verdict);
+        else
+            verdict = check.ErrorMsg();
+        if (verdict != QLatin1String("ok")) {
+            ErrorMsg = verdict.isEmpty() ? QCoreApplication::translate("THistoryStore", "database disk image is malformed") : verdict;
+            Code = 11; // SQLITE_CORRUPT
+            FDb.Close();
+            return false;
+        }
+    }
     FOpen = true;
     return true;
+}
+
+bool THistoryStore::Open(const QString &Path, QString &ErrorMsg)
+{
+    FPath = Path;
+    FDamage.clear();
+    int code = 0;
+    if (!OpenFile(ErrorMsg, code)) {
+        if (!TSqliteDb::IsDamage(code) || !ReplaceDamaged(ErrorMsg, ErrorMsg))
+            return false;
+    }
+    // Records another program had to leave for later.
+    FlushPending();
+    ArmRetry();
+    return true;
+}
+
+bool THistoryStore::ReplaceDamaged(const QString &Reason, QString &ErrorMsg)
+{
+    FOpen = false;
+    FFind.reset();
+    FDb.Close();
+    const QString copy = FPath + QStringLiteral(".damaged");
+    // The last damaged copy is the one kept; its journal goes with it.
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        QFile::remove(copy + suffix);
+        if (QFileInfo::exists(FPath + suffix) && !QFile::rename(FPath + suffix, copy + suffix))
+            QFile::remove(FPath + suffix);
+    }
+    FDamage = QCoreApplication::translate("THistoryStore", "The download history is damaged: %1 (a copy is kept as history.db.damaged)").arg(Reason);
+    Log(FDamage, QStringLiteral("Error"));
+    int code = 0;
+    return OpenFile(ErrorMsg, code);
 }
 
 bool THistoryStore::HasArchiveIdColumn()
@@ -96,7 +223,7 @@ void THistoryStore::MakeKey(const QString &ExtractorKey, const QString &Id, cons
         VideoId = Link.trimmed();
 }
 
-bool THistoryStore::Record(THistoryEntry Entry, QString &ErrorMsg)
+bool THistoryStore::Normalize(THistoryEntry &Entry, QString &ErrorMsg)
 {
     const QString id = Entry.ArchiveId.isEmpty() ? Entry.VideoId.trimmed() : Entry.ArchiveId.trimmed();
     MakeKey(Entry.Extractor, Entry.VideoId, Entry.Link, Entry.Extractor, Entry.VideoId);
@@ -108,28 +235,154 @@ bool THistoryStore::Record(THistoryEntry Entry, QString &ErrorMsg)
     Entry.ArchiveId = byLink ? id : QString();
     if (!Entry.Time.isValid())
         Entry.Time = QDateTime::currentDateTimeUtc();
-    QString ignored;
-    FDb.Exec("BEGIN IMMEDIATE", ignored);
-    bool ok = true;
-    if (byLink) {
-        // An entry of this link from before links were the key goes: one video, one entry.
-        TSqliteDb::TQuery old(FDb, "DELETE FROM history WHERE extractor = ?1 AND link = ?2 AND video_id <> ?2");
-        ok = old.Bind(1, Entry.Extractor) && old.Bind(2, Entry.VideoId) && old.Step() == TSqliteDb::TQuery::srDone;
-        if (!ok)
-            ErrorMsg = old.ErrorMsg();
+    return true;
+}
+
+bool THistoryStore::WriteEntries(const QList<THistoryEntry> &Entries, QString &ErrorMsg, int &Code)
+{
+    Code = 0;
+    if (!FOpen) {
+        ErrorMsg = QCoreApplication::translate("THistoryStore", "the history file is not open");
+        return false;
     }
-    if (ok) {
+    if (!FDb.Exec("BEGIN IMMEDIATE", ErrorMsg)) {
+        Code = FDb.ErrorCode();
+        return false;
+    }
+    bool ok = true;
+    for (const THistoryEntry &entry : Entries) {
+        if (KeyedByLink(entry.Extractor) && entry.VideoId == entry.Link.trimmed()) {
+            // An entry of this link from before links were the key goes: one video, one entry.
+            TSqliteDb::TQuery old(FDb, "DELETE FROM history WHERE extractor = ?1 AND link = ?2 AND video_id <> ?2");
+            ok = old.Bind(1, entry.Extractor) && old.Bind(2, entry.VideoId) && old.Step() == TSqliteDb::TQuery::srDone;
+            if (!ok) {
+                ErrorMsg = old.ErrorMsg();
+                Code = old.ErrorCode();
+                break;
+            }
+        }
         TSqliteDb::TQuery q(FDb, "INSERT OR REPLACE INTO history(extractor, video_id, title, link, file, format, size, "
                                  "time, archive_id) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
-        ok = q.Bind(1, Entry.Extractor) && q.Bind(2, Entry.VideoId) && q.Bind(3, Entry.Title) && q.Bind(4, Entry.Link)
-             && q.Bind(5, Entry.FilePath) && q.Bind(6, Entry.Format) && q.Bind(7, int64_t(Entry.Size))
-             && q.Bind(8, int64_t(Entry.Time.toSecsSinceEpoch())) && q.Bind(9, Entry.ArchiveId)
+        ok = q.Bind(1, entry.Extractor) && q.Bind(2, entry.VideoId) && q.Bind(3, entry.Title) && q.Bind(4, entry.Link)
+             && q.Bind(5, entry.FilePath) && q.Bind(6, entry.Format) && q.Bind(7, int64_t(entry.Size))
+             && q.Bind(8, int64_t(entry.Time.toSecsSinceEpoch())) && q.Bind(9, entry.ArchiveId)
              && q.Step() == TSqliteDb::TQuery::srDone;
-        if (!ok)
+        if (!ok) {
             ErrorMsg = q.ErrorMsg();
+            Code = q.ErrorCode();
+            break;
+        }
     }
-    FDb.Exec(ok ? "COMMIT" : "ROLLBACK", ignored);
+    QString ignored;
+    if (ok && !FDb.Exec("COMMIT", ErrorMsg)) {
+        Code = FDb.ErrorCode();
+        ok = false;
+    }
+    if (!ok)
+        FDb.Exec("ROLLBACK", ignored);
     return ok;
+}
+
+bool THistoryStore::Record(THistoryEntry Entry, QString &ErrorMsg, QString *Note)
+{
+    if (!Normalize(Entry, ErrorMsg))
+        return false;
+    // Records that waited go first, so a later download of the same video stays the newer.
+    FlushPending();
+    FDb.SetBusyTimeout(RecordBusyMs);
+    int code = 0;
+    QString error;
+    bool ok = WriteEntries({Entry}, error, code);
+    if (!ok && TSqliteDb::IsDamage(code) && ReplaceDamaged(error, error))
+        ok = WriteEntries({Entry}, error, code);
+    FDb.SetBusyTimeout(10000);
+    if (ok)
+        return true;
+    // Never dropped: it waits beside the file until the file is free.
+    if (!AppendPending({Entry}))
+        FMemory.append(Entry);
+    ArmRetry();
+    const QString note = QCoreApplication::translate("THistoryStore", "The download history is busy (%1); the record is written as soon as it is free.")
+                             .arg(error);
+    Log(note, QStringLiteral("Warning"));
+    if (Note)
+        *Note = note;
+    return true;
+}
+
+bool THistoryStore::AppendPending(const QList<THistoryEntry> &Entries)
+{
+    if (FPath.isEmpty())
+        return false;
+    ProcessLocks::TFileLock lock;
+    if (!LockPending(lock, PendingPath()))
+        return false;
+    QFile f(PendingPath());
+    if (QFileInfo(PendingPath()).isSymLink() || !f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QByteArray data;
+    for (const THistoryEntry &e : Entries)
+        data += PendingLine(e);
+    return f.write(data) == data.size() && f.flush();
+}
+
+int THistoryStore::PendingCount() const
+{
+    int count = int(FMemory.size());
+    if (!FPath.isEmpty() && QFileInfo::exists(PendingPath()))
+        count += int(ReadPending(PendingPath()).size());
+    return count;
+}
+
+bool THistoryStore::FlushPending()
+{
+    const bool onFile = !FPath.isEmpty() && QFileInfo::exists(PendingPath());
+    if (!onFile && FMemory.isEmpty())
+        return true;
+    if (!FOpen)
+        return false;
+    ProcessLocks::TFileLock lock;
+    if (!LockPending(lock, PendingPath()))
+        return false;
+    QList<THistoryEntry> entries = onFile ? ReadPending(PendingPath()) : QList<THistoryEntry>();
+    entries += FMemory;
+    if (entries.isEmpty()) {
+        QFile::remove(PendingPath());
+        return true;
+    }
+    FDb.SetBusyTimeout(200);
+    QString error;
+    int code = 0;
+    const bool ok = WriteEntries(entries, error, code);
+    FDb.SetBusyTimeout(10000);
+    if (ok) {
+        QFile::remove(PendingPath());
+        FMemory.clear();
+        Log(QStringLiteral("Wrote %1 waiting record(s) into the download history").arg(entries.size()),
+            QStringLiteral("Info"));
+        return true;
+    }
+    return false;
+}
+
+void THistoryStore::ArmRetry()
+{
+    if (PendingCount() == 0) {
+        if (FRetry)
+            FRetry->stop();
+        return;
+    }
+    if (!FRetry) {
+        FRetry = std::make_unique<QTimer>();
+        FRetry->setInterval(1000);
+        QObject::connect(FRetry.get(), &QTimer::timeout, [this] {
+            if (FlushPending())
+                FRetry->stop();
+        });
+    }
+    if (!FRetry->isActive())
+        FRetry->start();
 }
 
 THistoryEntry THistoryStore::ReadRow(const TSqliteDb::TQuery &Query)
@@ -184,8 +437,16 @@ QList<THistoryEntry> THistoryStore::List(const QString &Search)
                              "OR link LIKE ?2 ESCAPE '\\' OR file LIKE ?2 ESCAPE '\\' ORDER BY time DESC, rowid DESC");
     if (!q.Bind(1, Search) || !q.Bind(2, LikePattern(Search)))
         return entries;
-    while (q.Step() == TSqliteDb::TQuery::srRow)
+    TSqliteDb::TQuery::TStepResult step;
+    while ((step = q.Step()) == TSqliteDb::TQuery::srRow)
         entries.append(ReadRow(q));
+    // Pages that cannot be read are no empty history: the file is put aside and said.
+    if (step == TSqliteDb::TQuery::srError && TSqliteDb::IsDamage(q.ErrorCode())) {
+        const QString reason = q.ErrorMsg();
+        QString error;
+        ReplaceDamaged(reason, error);
+        return {};
+    }
     return entries;
 }
 
@@ -208,8 +469,10 @@ bool THistoryStore::ForgetEntry(const QString &Extractor, const QString &VideoId
            && FDb.Changes() > 0;
 }
 
-int THistoryStore::ImportArchive(const QString &Path, QString &ErrorMsg)
+int THistoryStore::ImportArchive(const QString &Path, QString &ErrorMsg, const std::atomic<bool> *Abort, bool *Stopped)
 {
+    if (Stopped)
+        *Stopped = false;
     QFile file(Path);
     if (!file.open(QIODevice::ReadOnly)) {
         ErrorMsg = QCoreApplication::translate("THistoryStore", "Unable to read ") + Path;
@@ -219,16 +482,25 @@ int THistoryStore::ImportArchive(const QString &Path, QString &ErrorMsg)
         ErrorMsg = QCoreApplication::translate("THistoryStore", "Not an archive file (too large): ") + Path;
         return -1;
     }
-    const QList<QByteArray> lines = file.readAll().split('\n');
     const int64_t now = QDateTime::currentSecsSinceEpoch();
-    QString ignored;
-    FDb.Exec("BEGIN IMMEDIATE", ignored);
     // A line of a video the history keeps under its link is known already.
     TSqliteDb::TQuery q(FDb, "INSERT OR IGNORE INTO history(extractor, video_id, title, link, file, format, size, time) "
                              "SELECT ?1, ?2, '', '', '', '', 0, ?3 WHERE NOT EXISTS "
                              "(SELECT 1 FROM history WHERE extractor = ?1 AND archive_id = ?2)");
     int added = 0;
-    for (const QByteArray &raw : lines) {
+    // Lines go in in transactions of some thousands: a stop ends within one of them, and
+    // what was taken before it stays (each line is an entry of its own).
+    constexpr int kBatch = 5000;
+    int inBatch = 0;
+    QString ignored;
+    bool open = false;
+    while (!file.atEnd()) {
+        if (Abort && Abort->load()) {
+            if (Stopped)
+                *Stopped = true;
+            break;
+        }
+        const QByteArray raw = file.readLine(64 * 1024);
         const QString line = QString::fromUtf8(raw).trimmed();
         const int space = line.indexOf(QLatin1Char(' '));
         if (space <= 0)
@@ -237,11 +509,22 @@ int THistoryStore::ImportArchive(const QString &Path, QString &ErrorMsg)
         const QString id = line.mid(space + 1).trimmed();
         if (id.isEmpty())
             continue;
+        if (!open) {
+            if (!FDb.Exec("BEGIN IMMEDIATE", ErrorMsg))
+                return added > 0 ? added : -1;
+            open = true;
+        }
         q.Reset();
         if (q.Bind(1, extractor) && q.Bind(2, id) && q.Bind(3, now) && q.Step() == TSqliteDb::TQuery::srDone)
             added += FDb.Changes();
+        if (++inBatch >= kBatch) {
+            FDb.Exec("COMMIT", ignored);
+            open = false;
+            inBatch = 0;
+        }
     }
-    FDb.Exec("COMMIT", ignored);
+    if (open)
+        FDb.Exec("COMMIT", ignored);
     return added;
 }
 

@@ -9,7 +9,7 @@
 #include "core/settings/SettingsManager.h"
 #include "core/util/Downloader.h"
 #include "core/util/Methods.h"
-#include "core/video/JsonParser.h"
+#include "core/video/PictureFetch.h"
 #include "platform/FileLock.h"
 
 #include <QCryptographicHash>
@@ -75,7 +75,7 @@ TTask<void> TSubscriptionSync::FetchPictures(QList<QPair<QString, QString>> Pict
     QList<QPair<QString, QString>> jobs;
     for (const auto &p : Pictures)
         jobs.append({PicturePath(FCore.AppDataFolder, p.first), p.second});
-    const QString agent = TJsonParser::BrowserUserAgent();
+    const QString agent = TPictureFetch::BrowserUserAgent();
     // The fetch ends with the check, also when the check itself is dropped.
     struct TWorker
     {

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -158,6 +159,27 @@ QString TProjectController::SaveSession(const QString &filePath)
     return errorMsg;
 }
 
+int TProjectController::RemoveLeftoverSaves(const QString &filePath)
+{
+    if (filePath.isEmpty())
+        return 0;
+    const QFileInfo target(filePath);
+    QDir dir = target.dir();
+    int removed = 0;
+    const QFileInfoList found = dir.entryInfoList({target.fileName() + QStringLiteral(".*")},
+                                                  QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &file : found) {
+        // Only files of this folder itself: a link may point anywhere.
+        if (file.isSymLink() || !file.isFile())
+            continue;
+        if (QFile::remove(file.absoluteFilePath()))
+            ++removed;
+    }
+    if (removed > 0)
+        Log(QStringLiteral("Removed %1 unfinished save(s) of %2").arg(removed).arg(filePath), QStringLiteral("Info"));
+    return removed;
+}
+
 TTask<int> TProjectController::RestoreSession(QString filePath)
 {
     if (!QFileInfo(filePath).isFile())
@@ -291,6 +313,7 @@ TTask<TProjectController::TAddedRows> TProjectController::AddRowsFromFile(QStrin
     IAppView *view = FCore.View();
     const qsizetype first = FCore.Rows.Count();
     int added = 0;
+    int refused = 0;
     bool barShown = false;
     TEventTurns turns(ImportEventsIntervalMs);
     std::optional<TSettingsManager::TLoadOnce> settingsOnce;
@@ -325,6 +348,18 @@ TTask<TProjectController::TAddedRows> TProjectController::AddRowsFromFile(QStrin
                 co_await turns.Next();
                 settingsOnce.emplace(FCore.SettingsManager.get());
             }
+            // A project is outside input: an address that is no web link (a local file, an
+            // engine option, another protocol) never reaches an engine, as with a pasted one.
+            const TVideoInfoPtr &video = record.VideoInfo();
+            if (!video || !IsValidLink(video->Url.trimmed())) {
+                QString shown = video ? video->Url.simplified() : QString();
+                if (shown.size() > 80)
+                    shown = shown.left(77) + QStringLiteral("...");
+                FCore.AddToLog(QCoreApplication::translate("TProjectController", "Not a link: ") + shown, ltError);
+                ++refused;
+                continue;
+            }
+            video->Url = video->Url.trimmed();
             // The templates read from the file are not used: the row gets the catalogue's
             // templates anew.
             if (AddImportedVideo)
@@ -353,6 +388,9 @@ TTask<TProjectController::TAddedRows> TProjectController::AddRowsFromFile(QStrin
     settingsOnce.reset();
     TAddedRows result;
     result.ErrorMsg = shared.ReadError;
+    if (refused > 0 && result.ErrorMsg.isEmpty())
+        result.ErrorMsg = refused == 1 ? QCoreApplication::translate("TProjectController", "1 video without a web link was left out")
+                                       : QCoreApplication::translate("TProjectController", "%1 videos without a web link were left out").arg(refused);
     if (!shared.Fits) {
         // The file turned out to be over the read limits after some of its videos were
         // shown: none of them stays.

@@ -47,6 +47,9 @@ public:
     // Writes the rows with every choice and their downloaded state to filePath (a project
     // file); an empty list removes the file instead. Returns the error (also logged).
     QString SaveSession(const QString &filePath);
+    // Removes what saves that were killed halfway left beside filePath (the archive's
+    // temporary "<name>.*" files); returns how many went.
+    static int RemoveLeftoverSaves(const QString &filePath);
     // Brings back the rows of a saved list; gives how many. A missing file restores
     // nothing; a damaged one restores what it can and logs a warning.
     TTask<int> RestoreSession(QString filePath);

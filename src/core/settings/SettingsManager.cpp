@@ -5,6 +5,7 @@
 #include "core/log/FileLogger.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <filesystem>
 
@@ -69,7 +70,9 @@ TSettingsManager::TSettingsManager(const QString &settingsFilePath, const QStrin
     d.PreferedSubLang = QStringLiteral("en");
     d.PreferedFormatCode = QStringLiteral("140");
     d.ShowImage = true;
-    d.Overwrite = 0;
+    // A new installation never replaces a file of the same name (a later video that a
+    // stranger titled like an earlier one); replacing is the user's own choice.
+    d.Overwrite = 1;
     d.SpeedLimit = 0;
     d.UseUserName = false;
     d.UseYoutubeDl = false;
@@ -164,7 +167,8 @@ void TSettingsManager::Load()
     s.PreferedSubLang = ReadString(ini, General, QStringLiteral("PreferedSubLang"), d.PreferedSubLang);
     s.PreferedFormatCode = ReadString(ini, General, QStringLiteral("PreferedFormatCode"), d.PreferedFormatCode);
     s.ShowImage = ReadBool(ini, General, QStringLiteral("ShowImage"), d.ShowImage);
-    s.Overwrite = ReadInteger(ini, General, QStringLiteral("Overwrite"), d.Overwrite);
+    // A settings file of an older version without the key had the old default.
+    s.Overwrite = ReadInteger(ini, General, QStringLiteral("Overwrite"), QFileInfo::exists(FSettingsFilePath) ? 0 : d.Overwrite);
     s.SpeedLimit = ReadInteger(ini, General, QStringLiteral("SpeedLimit"), d.SpeedLimit);
     s.UseUserName = ReadBool(ini, User, QStringLiteral("UseUserName"), d.UseUserName);
     s.UserName = ReadString(ini, User, QStringLiteral("UserName"), d.UserName);

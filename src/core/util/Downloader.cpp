@@ -55,10 +55,15 @@ QString TDownloader::DownloadString(const QString &Url, const QString &UserAgent
     FTooLarge = false;
     FLastStatus = 0;
     TCurlTransfer transfer;
-    transfer.SetTimeLimitMs(FTimeLimitMs);
     transfer.SetMaxBodyBytes(FMaxBytes);
     transfer.SetStopCheck([this] { return StopRequested(); });
+    QElapsedTimer clock;
+    clock.start();
     for (int attempt = 0; attempt < Attempts && !StopRequested(); ++attempt) {
+        const qint64 left = FTimeLimitMs - clock.elapsed();
+        if (left <= 0)
+            break;
+        transfer.SetTimeLimitMs(int(left));
         QByteArray buffer;
         FTotal = 0;
         FProgress = 0;
@@ -98,14 +103,21 @@ void TDownloader::DownloadToFile(const QString &Url, const QString &UserAgent, c
     FTooLarge = false;
     FLastStatus = 0;
     TCurlTransfer transfer;
-    transfer.SetTimeLimitMs(FTimeLimitMs);
     transfer.SetMaxBodyBytes(FMaxBytes);
     transfer.SetStopCheck([this] { return StopRequested(); });
     if (StopRequested()) {
         ErrorMsg = QCoreApplication::translate("TDownloader", "The download was aborted.");
         return;
     }
+    QElapsedTimer clock;
+    clock.start();
     for (int attempt = 0; attempt < Attempts; ++attempt) {
+        const qint64 left = FTimeLimitMs - clock.elapsed();
+        if (left <= 0) {
+            ErrorMsg = QCoreApplication::translate("TDownloader", "The download took longer than %1 s: ").arg(FTimeLimitMs / 1000) + ErrorMsg;
+            return;
+        }
+        transfer.SetTimeLimitMs(int(left));
         FTotal = 0;
         FProgress = 0;
         // Written beside the target and renamed only after a complete 2xx answer.

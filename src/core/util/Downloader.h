@@ -54,7 +54,9 @@ public:
     // Most bytes taken of a body (0 or less: DefaultMaxBytes). A body that goes past it
     // ends the call at once as failed (no further attempt); nothing is written or returned.
     void SetMaxBytes(qint64 Bytes) { FMaxBytes = Bytes > 0 ? Bytes : DefaultMaxBytes; }
-    // Deadline of each attempt, from the request to the last byte (0 or less: the default).
+    // Deadline of the whole call, from the first request to the last byte, every attempt
+    // and pause included (0 or less: the default): a slow server costs it once, not once
+    // per attempt.
     void SetTimeLimitMs(int Ms) { FTimeLimitMs = Ms > 0 ? Ms : DefaultTimeLimitMs; }
     // True when the last call ended because the body went past the size cap.
     bool TooLarge() const { return FTooLarge; }

@@ -77,6 +77,23 @@ bool IsBidiControl(char32_t c)
     return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
+// What a name never holds and no one sees: every invisible formatting character (the
+// direction marks and overrides, U+061C, zero-width characters, U+FEFF, soft hyphen, tag
+// characters), the line and paragraph separators and the C1 controls (U+0085 ...).
+bool IsInvisibleInName(char32_t c)
+{
+    if (c >= 0x80 && c <= 0x9F)
+        return true;
+    switch (QChar::category(c)) {
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return IsBidiControl(c);
+    }
+}
+
 // Stands in for a name that holds nothing usable.
 const QString kFallbackName = QStringLiteral("video");
 
@@ -108,14 +125,18 @@ QString BuildFileName(const QString &text, const QString &ext, const QString &su
         // A whole surrogate pair (an emoji, a rare CJK character) is kept; a lone half is
         // no character at all.
         if (c.isHighSurrogate() && it + 1 != text.cend() && (it + 1)->isLowSurrogate()) {
-            name += c;
-            name += *(++it);
+            const char32_t full = QChar::surrogateToUcs4(c, *(it + 1));
+            if (!IsInvisibleInName(full)) {
+                name += c;
+                name += *(it + 1);
+            }
+            ++it;
             continue;
         }
         const char16_t u = c.unicode();
         if (c.isSurrogate() || u < 0x20 || u == 0x7F || bad.contains(c))
             name += QLatin1Char('_');
-        else if (!IsBidiControl(u))
+        else if (!IsInvisibleInName(u))
             name += c;
     }
     name = name.trimmed();

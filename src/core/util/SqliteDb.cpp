@@ -59,6 +59,27 @@ int TSqliteDb::Changes() const
     return FDb ? sqlite3_changes(FDb) : 0;
 }
 
+int TSqliteDb::ErrorCode() const
+{
+    return FDb ? (sqlite3_extended_errcode(FDb) & 0xff) : 0;
+}
+
+void TSqliteDb::SetBusyTimeout(int Ms)
+{
+    if (FDb)
+        sqlite3_busy_timeout(FDb, Ms);
+}
+
+bool TSqliteDb::IsDamage(int Code)
+{
+    return Code == SQLITE_CORRUPT || Code == SQLITE_NOTADB;
+}
+
+bool TSqliteDb::IsBusy(int Code)
+{
+    return Code == SQLITE_BUSY || Code == SQLITE_LOCKED;
+}
+
 void TSqliteDb::Close()
 {
     if (FDb) {
@@ -92,6 +113,7 @@ TSqliteDb::TQuery::TQuery(TSqliteDb &db, const char *sql) : FDb(db.FDb)
     }
     if (sqlite3_prepare_v2(FDb, sql, -1, &FStmt, nullptr) != SQLITE_OK) {
         FErrorMsg = DbMessage(FDb);
+        FErrorCode = sqlite3_extended_errcode(FDb) & 0xff;
         sqlite3_finalize(FStmt);
         FStmt = nullptr;
     }
@@ -135,6 +157,7 @@ TSqliteDb::TQuery::TStepResult TSqliteDb::TQuery::Step()
     if (rc == SQLITE_DONE)
         return srDone;
     FErrorMsg = DbMessage(FDb);
+    FErrorCode = rc & 0xff;
     return srError;
 }
 

@@ -22,8 +22,10 @@ public:
         TQuery &operator=(const TQuery &) = delete;
 
         bool IsPrepared() const { return FStmt != nullptr; }
-        // Message of the last failure of this statement (preparing, binding or stepping).
+        // Message of the last failure of this statement (preparing, binding or stepping),
+        // and SQLite's primary result code of it (0 when none failed).
         const QString &ErrorMsg() const { return FErrorMsg; }
+        int ErrorCode() const { return FErrorCode; }
 
         // Position is 1-based as in SQLite.
         bool Bind(int position, int64_t value);
@@ -48,6 +50,7 @@ public:
         sqlite3 *FDb = nullptr;
         sqlite3_stmt *FStmt = nullptr;
         QString FErrorMsg;
+        int FErrorCode = 0;
     };
 
     TSqliteDb() = default;
@@ -66,6 +69,13 @@ public:
     bool Exec(const char *sql, QString &errorMsg);
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int Changes() const;
+    // SQLite's primary result code of the connection's last failure.
+    int ErrorCode() const;
+    // How long a statement waits for another connection's lock before it fails as busy.
+    void SetBusyTimeout(int Ms);
+    // The result codes of a file that is no database or a damaged one.
+    static bool IsDamage(int Code);
+    static bool IsBusy(int Code);
 
 private:
     sqlite3 *FDb = nullptr;

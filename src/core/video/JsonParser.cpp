@@ -5,27 +5,20 @@
 #include "core/video/AudioLanguages.h"
 #include "core/video/SubtitleChoices.h"
 #include "core/util/TagText.h"
-#include "core/video/ImageResizer.h"
+#include "core/video/PictureFetch.h"
 #include "core/video/LanguageTags.h"
 #include "core/log/FileLogger.h"
 #include "core/util/Methods.h"
-#include "core/util/Downloader.h"
 #include "core/util/EmailValidator.h"
-#include "core/util/Wait.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QProcess>
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 #include <cmath>
 #include <limits>
 
@@ -98,62 +91,19 @@ QString DocumentTitle(const QJsonObject &root)
     return uploader + QStringLiteral(" - ") + title;
 }
 
-// The transfer runs on a thread of its own while this one keeps its event loop going, so
-// the window stays painted and an Abort, a signal or a quit is seen at once.
-void FetchOffThread(const QString &url, const QString &userAgent, const QString &filePath, QString &errorMsg,
-                    const std::atomic<bool> *abortFlag)
-{
-    TDownloader downloader;
-    // A thumbnail is small; an address that never ends must not fill the disk or hold the add.
-    downloader.SetMaxBytes(TJsonParser::MaxThumbnailBytes);
-    downloader.SetTimeLimitMs(TJsonParser::ThumbnailTimeLimitMs);
-    downloader.SetAbortFlag(abortFlag);
-    std::atomic<bool> done{false};
-    QString threadError;
-    std::thread worker;
-    try {
-        worker = std::thread([&] {
-            downloader.DownloadToFile(url, userAgent, filePath, threadError);
-            done = true;
-        });
-    } catch (const std::exception &) {
-        downloader.DownloadToFile(url, userAgent, filePath, errorMsg);
-        return;
-    }
-    if (!WaitWhile([&done] { return !done.load(); }, 20, abortFlag))
-        downloader.Stop();
-    worker.join(); // a stopped transfer ends within a few tens of milliseconds
-    errorMsg = threadError;
-}
-
 } // namespace
 
-TJsonParser::TJsonParser(const QString &tempDir, const TInterfaceFormatList &catalogue,
-                         const TLangCodeList &knownLangCodes)
-    : FTempDir(tempDir), FCatalogue(catalogue), FKnownLangCodes(knownLangCodes)
+TJsonParser::TJsonParser(const TInterfaceFormatList &catalogue, const TLangCodeList &knownLangCodes)
+    : FCatalogue(catalogue), FKnownLangCodes(knownLangCodes)
 {
 }
 
-void TJsonParser::Fetch(const QString &url, const QString &userAgent, const QString &filePath, QString &errorMsg)
+void TJsonParser::ParseJson(const QString &jsonStr, TVideoInfo &videoInfo)
 {
-    if (FFetcher)
-        FFetcher(url, userAgent, filePath, errorMsg);
-    else
-        FetchOffThread(url, userAgent, filePath, errorMsg, FAbortFlag);
+    ParseJson(jsonStr.toUtf8(), videoInfo);
 }
 
-QString TJsonParser::BrowserUserAgent()
-{
-    return QStringLiteral("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-                          "Chrome/106.0.0.0 Safari/537.36");
-}
-
-void TJsonParser::ParseJson(const QString &jsonStr, TVideoInfo &videoInfo, const QString &webp2JpegPath)
-{
-    ParseJson(jsonStr.toUtf8(), videoInfo, webp2JpegPath);
-}
-
-void TJsonParser::ParseJson(const QByteArray &json, TVideoInfo &videoInfo, const QString &webp2JpegPath)
+void TJsonParser::ParseJson(const QByteArray &json, TVideoInfo &videoInfo)
 {
     Log(QStringLiteral("ParseJson invoked."), kInfo);
     Log(QStringLiteral("ParseJson JsonStr length: ") + QString::number(json.length()), kInfo);
@@ -170,11 +120,10 @@ void TJsonParser::ParseJson(const QByteArray &json, TVideoInfo &videoInfo, const
     videoInfo.Duration = JsonDuration(root.value(QLatin1String("duration")));
 
     if (root.contains(QLatin1String("thumbnail"))) {
+        // Addresses longer than any real one are no picture's.
         const QString thumb = JsonText(root.value(QLatin1String("thumbnail")));
-        QString second = StripUrlQuery(thumb);
-        second.replace(QStringLiteral("maxresdefault"), QStringLiteral("mqdefault"), Qt::CaseSensitive);
-        QString ignored;
-        DoDownloadThumbnail(QStringList{thumb, second}, ignored, videoInfo, webp2JpegPath);
+        if (thumb.size() <= 8192)
+            videoInfo.PictureLinks = TPictureFetch::Candidates(thumb);
     } else {
         Log(QStringLiteral("ParseJson thumb object is null."), kError);
     }
@@ -406,85 +355,4 @@ bool TJsonParser::GetSubtitle(const QString &code, TSubtitleItem &result) const
         }
     }
     return false;
-}
-
-int TJsonParser::RunConverter(const QString &converterPath, const QString &webpPath)
-{
-    QProcess proc;
-    proc.setProgram(converterPath);
-    proc.setArguments(QStringList{webpPath}); // one argument, never re-split
-    proc.setStandardOutputFile(QProcess::nullDevice());
-    proc.setStandardErrorFile(QProcess::nullDevice());
-    proc.start();
-    if (!proc.waitForStarted())
-        return -1;
-    // A converter that hangs must not freeze the program for ever.
-    if (!proc.waitForFinished(60000)) {
-        proc.kill();
-        proc.waitForFinished(2000);
-        return -1;
-    }
-    return proc.exitStatus() == QProcess::NormalExit ? proc.exitCode() : -1;
-}
-
-void TJsonParser::DoDownloadThumbnail(const QStringList &candidates, QString &errorMsg, TVideoInfo &videoInfo,
-                                      const QString &webp2JpegPath)
-{
-    Log(QStringLiteral("DoDownloadThumbnail invoked."), kInfo);
-    const QString dir = QDir(FTempDir).absolutePath();
-    if (FPictures && !candidates.isEmpty()) {
-        const auto known = FPictures->constFind(candidates.first());
-        if (known != FPictures->cend() && (known->isEmpty() || QFileInfo::exists(*known))) {
-            videoInfo.ImagePath = *known;
-            return;
-        }
-    }
-    // What the first address gave, for the documents after this one.
-    const auto remember = [&](const QString &path) {
-        if (!FPictures || candidates.isEmpty() || Aborted())
-            return;
-        if (FPictures->size() >= MaxCachedPictures)
-            FPictures->clear();
-        FPictures->insert(candidates.first(), path);
-    };
-    for (const QString &candidate : candidates) {
-        try {
-            const QString url = StripUrlQuery(candidate);
-            Log(QStringLiteral("DoDownloadThumbnail thumb url: ") + url, kInfo);
-            if (url.endsWith(QLatin1String(".webp"), Qt::CaseSensitive)) {
-                Log(QStringLiteral("DoDownloadThumbnail thumb is webp."), kInfo);
-                const QString webpPath = dir + QLatin1Char('/') + NewGuidString() + QStringLiteral(".webp");
-                Fetch(candidate, BrowserUserAgent(), webpPath, errorMsg);
-                if (Aborted())
-                    return;
-                const int exitCode = RunConverter(webp2JpegPath, webpPath);
-                if (errorMsg.isEmpty() && exitCode == 0) {
-                    const QFileInfo fi(webpPath);
-                    const QString jpegPath = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".jpeg");
-                    TImageResizer::Resize(jpegPath, 84);
-                    videoInfo.ImagePath = jpegPath;
-                    remember(jpegPath);
-                    return;
-                }
-            } else {
-                Log(QStringLiteral("DoDownloadThumbnail thumb is jpeg."), kInfo);
-                const QString jpegPath = dir + QLatin1Char('/') + NewGuidString() + QStringLiteral(".jpeg");
-                // Signed picture addresses answer only with their query.
-                Fetch(candidate, BrowserUserAgent(), jpegPath, errorMsg);
-                if (Aborted())
-                    return;
-                if (errorMsg.isEmpty()) {
-                    TImageResizer::Resize(jpegPath, 84);
-                    videoInfo.ImagePath = jpegPath;
-                    remember(jpegPath);
-                    return;
-                }
-            }
-        } catch (const std::exception &e) {
-            errorMsg = QString::fromUtf8(e.what());
-            Log(QStringLiteral("Cannot download ") + candidate + QLatin1Char(' ') + errorMsg, kError);
-        }
-    }
-    // An address that gives no picture is not asked again for every video that names it.
-    remember(QString());
 }

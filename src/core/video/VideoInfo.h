@@ -18,6 +18,8 @@ public:
     TInterfaceFormatList InterfaceFormats; // sorted by ascending Index
     int32_t SelectedFormatIndex = 0;
     QString ImagePath;
+    // The addresses the document gives for its picture, best first (see TPictureFetch).
+    QStringList PictureLinks;
     TSubtitleList Subtitles;
     int32_t SelectedSubtitleIndex = 0;
     int64_t Duration = 0;

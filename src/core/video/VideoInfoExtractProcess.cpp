@@ -51,7 +51,7 @@ bool IsBlank(char c)
 
 TVideoInfoExtractProcess::TVideoInfoExtractProcess(const QString &VideoLink, const QString &BackendPath,
                                                    const QString &TempDir, const TSettings &Settings,
-                                                   const TEngineFacts &Engine, const QString &Webp2ToJpegFilePath,
+                                                   const TEngineFacts &Engine,
                                                    const TInterfaceFormatList &Catalogue,
                                                    const TLangCodeList &KnownLangCodes, QObject *Parent)
     : TBaseProcess(Parent)
@@ -60,7 +60,6 @@ TVideoInfoExtractProcess::TVideoInfoExtractProcess(const QString &VideoLink, con
     , FTempDir(TempDir)
     , FSettings(Settings)
     , FEngine(Engine)
-    , FWebp2ToJpegFilePath(Webp2ToJpegFilePath)
     , FCatalogue(Catalogue)
     , FKnownLangCodes(KnownLangCodes)
 {
@@ -270,11 +269,8 @@ QString TVideoInfoExtractProcess::ParseDocument(const QByteArray &json)
         fresh->Url = FVideoLink;
         fresh->Subtitles.append(NoSubtitlesItem());
         FVideoInfo = fresh;
-        TJsonParser parser(FTempDir, FCatalogue, FKnownLangCodes);
-        if (FFetcher)
-            parser.SetFileFetcher(FFetcher);
-        parser.SetAbortFlag(FAbortFlag);
-        parser.ParseJson(json, *FVideoInfo, FWebp2ToJpegFilePath);
+        TJsonParser parser(FCatalogue, FKnownLangCodes);
+        parser.ParseJson(json, *FVideoInfo);
         if (FVideoInfo->Title.isEmpty())
             err = tr("Unable to get video title");
     } catch (const std::exception &e) {

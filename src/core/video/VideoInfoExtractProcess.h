@@ -30,7 +30,7 @@ public:
     // the core's engine facts; read at Start and when the run ends). catalogue and
     // knownLangCodes feed the parser.
     TVideoInfoExtractProcess(const QString &VideoLink, const QString &BackendPath, const QString &TempDir,
-                             const TSettings &Settings, const TEngineFacts &Engine, const QString &Webp2ToJpegFilePath,
+                             const TSettings &Settings, const TEngineFacts &Engine,
                              const TInterfaceFormatList &Catalogue, const TLangCodeList &KnownLangCodes,
                              QObject *Parent = nullptr);
     ~TVideoInfoExtractProcess() override;
@@ -61,11 +61,6 @@ public:
     // Lets the second (blocking) engine run be abandoned by the caller's abort flag.
     void SetAbortFlag(const std::atomic<bool> *Flag) { FAbortFlag = Flag; }
 
-    // Replaces the thumbnail download of the parser (tests).
-    using TFileFetcher =
-        std::function<void(const QString &url, const QString &userAgent, const QString &filePath, QString &errorMsg)>;
-    void SetFileFetcher(TFileFetcher Fetcher) { FFetcher = std::move(Fetcher); }
-
     // Judges one run: exit code and console lines. Public for tests.
     bool ParseConsoleOutput(quint32 ExitCode, const QStringList &Lines);
 
@@ -94,14 +89,12 @@ private:
     QString FTempDir;
     const TSettings &FSettings;
     const TEngineFacts &FEngine;
-    QString FWebp2ToJpegFilePath;
     QByteArray FJson;
     QString FCmd;
     QStringList FArguments;
     TInterfaceFormatList FCatalogue;
     TLangCodeList FKnownLangCodes;
     const std::atomic<bool> *FAbortFlag = nullptr;
-    TFileFetcher FFetcher;
     std::unique_ptr<TVideoExtractionProcessThread> FThread;
     QTimer *FThreadPoll = nullptr;
     static constexpr int ThreadPollMs = 200;

@@ -35,10 +35,9 @@
 #include "core/log/FileLogger.h"
 #include "core/download/StatusText.h"
 #include "core/util/Methods.h"
-#include "core/util/Wait.h"
+#include "core/history/HistoryStore.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -64,6 +63,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <memory>
 
 TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore>(exeFolder))
 {
@@ -268,6 +269,7 @@ void TMainForm::showEvent(QShowEvent *event)
         return;
     FShownOnce = true;
     FCore->ClearTempFolder();
+    TProjectController::RemoveLeftoverSaves(SessionFile());
     StartJob(FCore->ClearOldLogs());
     StartJob(FCore->ClearOldBackendOutputs());
     FStatusPanel0->setText(FCore->VersionText());
@@ -276,6 +278,11 @@ void TMainForm::showEvent(QShowEvent *event)
     // A chosen engine that is not installed is told at once (the core has logged it).
     if (!FCore->MissingEngineMessage().isEmpty())
         ShowLogWindow();
+    // A history found damaged was replaced at start: said once, in plain words.
+    if (FCore->History && !FCore->History->Damage().isEmpty()) {
+        const QString damage = FCore->History->Damage();
+        QTimer::singleShot(0, this, [this, damage] { ShowError(damage); });
+    }
     const TSettings &s = FCore->SettingsManager->Settings();
     if (s.RestoreSession && QFileInfo::exists(SessionFile()))
         QTimer::singleShot(0, this, &TMainForm::RestoreLastSession);
@@ -294,6 +301,11 @@ void TMainForm::showEvent(QShowEvent *event)
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
+    if (FInitialized && !FShutDown && FClosing) {
+        // The downloads are ending; the window closes itself after them.
+        event->ignore();
+        return;
+    }
     if (FInitialized && !FShutDown) {
         if (ProgressOrWaitBusy()) {
             // An operation waits in its own loop (adding, importing): it is asked to end,
@@ -324,7 +336,10 @@ void TMainForm::closeEvent(QCloseEvent *event)
                 return;
             }
         }
-        ShutDown();
+        if (!ShutDown()) {
+            event->ignore();
+            return;
+        }
     }
     SavePlacement();
     QMainWindow::closeEvent(event);
@@ -372,7 +387,7 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 
 bool TMainForm::ProgressOrWaitBusy() const
 {
-    return IsProgressWindowVisible() || IsWaiting() || (FCore && FCore->BusyCount() > 0);
+    return IsProgressWindowVisible() || (FCore && FCore->BusyCount() > 0);
 }
 
 // ---------------------------------------------------------------- IAppView
@@ -511,35 +526,50 @@ void TMainForm::RestoreLastSession()
     StartJob(FOps->Project->RestoreSession(SessionFile()));
 }
 
-void TMainForm::ShutDown()
+bool TMainForm::ShutDown()
+{
+    if (FShutDown)
+        return true;
+    if (!FClosing) {
+        FClosing = true;
+        ActiveDownloadsUITimer->stop();
+        UpdateProgramCheckDelayTimer->stop();
+        UpdateBackendCheckDelayTimer->stop();
+        DragAndDropDelayTimer->stop();
+        if (FCore->IsBatchDownloadMode)
+            FOps->Downloads->StopAll();
+        for (const TVideoItemPtr &item : FCore->Rows)
+            item->Stop();
+        // Each stopped engine tree is waited for, so nothing outlives the program and every
+        // download has removed its pieces before the folder is emptied. The window's own
+        // loop sees their ends; the window closes itself after them.
+        if (RunningDownloads() > 0) {
+            auto *poll = new QTimer(this);
+            auto waited = std::make_shared<QElapsedTimer>();
+            waited->start();
+            poll->setInterval(20);
+            connect(poll, &QTimer::timeout, this, [this, poll, waited] {
+                if (RunningDownloads() > 0 && waited->elapsed() < QuitWaitMs)
+                    return;
+                poll->stop();
+                poll->deleteLater();
+                FinishShutDown();
+                close();
+            });
+            poll->start();
+        }
+    }
+    if (RunningDownloads() > 0)
+        return false;
+    FinishShutDown();
+    return true;
+}
+
+void TMainForm::FinishShutDown()
 {
     if (FShutDown)
         return;
     FShutDown = true;
-    ActiveDownloadsUITimer->stop();
-    UpdateProgramCheckDelayTimer->stop();
-    UpdateBackendCheckDelayTimer->stop();
-    DragAndDropDelayTimer->stop();
-    if (FCore->IsBatchDownloadMode)
-        FOps->Downloads->StopAll();
-    for (const TVideoItemPtr &item : FCore->Rows)
-        item->Stop();
-    // Each stopped engine tree is waited for, so nothing outlives the program and every
-    // download has removed its pieces before the folder is emptied.
-    QElapsedTimer waited;
-    waited.start();
-    if (RunningDownloads() > 0) {
-        // The window's own loop runs the engines' ends here; the core never waits.
-        QEventLoop loop;
-        QTimer poll;
-        poll.setInterval(20);
-        connect(&poll, &QTimer::timeout, &loop, [this, &loop, &waited] {
-            if (RunningDownloads() == 0 || waited.elapsed() >= QuitWaitMs)
-                loop.quit();
-        });
-        poll.start();
-        loop.exec();
-    }
     if (FCore->SettingsManager && FCore->SettingsManager->Settings().RestoreSession)
         FOps->Project->SaveSession(SessionFile());
     else if (!SessionFile().isEmpty())

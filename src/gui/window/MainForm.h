@@ -149,10 +149,14 @@ public:
     void DropChoice(bool asSingleVideo);
 
     // Quitting: the number of downloads running now, and the clean end that closing the
-    // window performs after the user agreed (stop every engine tree, wait for them up to
-    // QuitWaitMs, keep the list for the next start, empty the temporary folder).
+    // window performs after the user agreed: every engine tree is stopped, and once they
+    // have ended (QuitWaitMs at most, the window still shown and painted meanwhile) the
+    // list is kept for the next start, the temporary folder emptied and the window closes.
+    // True when the end is complete now; false when the window closes itself later.
     int RunningDownloads() const;
-    void ShutDown();
+    bool ShutDown();
+    // The downloads are being stopped for a close that follows.
+    bool IsClosing() const { return FClosing; }
     // A stop signal or the desktop's session end: the same clean end as closing the window,
     // without questions, then the program ends.
     void EndSession();
@@ -259,7 +263,10 @@ private:
     // The next engine check was asked for by the user (not the one at start-up).
     bool FEngineUpdateAsked = false;
     bool FShutDown = false;
+    bool FClosing = false;
     bool FEndingSession = false;
+    // The rest of the clean end, once no engine runs any more.
+    void FinishShutDown();
     QString FLastNotice;
     QString FTrayText;
     // The objects whose tasks the window's jobs run.

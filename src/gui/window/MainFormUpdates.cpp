@@ -35,7 +35,6 @@
 #include "core/log/FileLogger.h"
 #include "core/download/StatusText.h"
 #include "core/util/Methods.h"
-#include "core/util/Wait.h"
 #include <QCoreApplication>
 #include <QApplication>
 #include <QEventLoop>
