@@ -30,7 +30,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 CASES = ["info", "single", "parallel", "project", "window", "start", "parsers", "bigdoc", "bigchunk", "add", "add100",
          "full", "mp3", "pipeline", "clistart", "projectwrite", "realdoc", "feed", "latency", "collections", "writecpu", "importcpu",
-         "podcast", "sync", "warm"]
+         "podcast", "sync", "warm", "biglist"]
 REAL_DOC = os.path.join(HERE, "..", "..", "shared", "fixtures", "ytdlp-2023-06_tubesync_metadata_2023-06-29.info.json")
 MiB = 1024 * 1024
 
@@ -867,8 +867,8 @@ class Bench:
                  "%.2f" % per_mb, "<= 3", per_mb <= 3)
 
     # -- window
-    def probe(self, extra, window=None, timeout=300):
-        env = dict(self.env, MVD_BENCH_PROBE="1", MVD_BENCH_T0=str(time.time_ns()), **extra)
+    def probe(self, extra, window=None, timeout=300, env=None):
+        env = dict(env or self.env, MVD_BENCH_PROBE="1", MVD_BENCH_T0=str(time.time_ns()), **extra)
         r = run([window or self.window], env, timeout=timeout, check=False)
         values = {}
         for line in r.err.splitlines():
@@ -927,6 +927,67 @@ class Bench:
                 self.row("window", "wheel step + repaint, p95 / max, %d rows%s (ms)" % (count, label),
                          "%.2f / %.2f" % (get("scroll_p95_ms"), get("scroll_max_ms")), "p95 < 16 ms",
                          get("scroll_p95_ms") < 16)
+
+    # -- a list of any size: import, the list kept as it changes, export, the save on
+    # quitting, the return at the next start, Clear List, and `morvane list` of the export
+    def case_biglist(self):
+        count = 200 if self.args.smoke else self.args.list_rows
+        project = self.project("list%d.mrq" % count, "info.mpd", count)
+        load = lambda: open("/proc/loadavg").read().split()[0]
+        exported = os.path.join(self.out_dir("biglist"), "exported.mrq")
+        timeout = max(self.args.window_timeout, 600)
+        # A sandbox of its own in which the list is kept between runs.
+        root = os.path.join(self.tmp, "biglist-sandbox")
+        shutil.rmtree(root, ignore_errors=True)
+        env = sandbox_env(root)
+        ini = os.path.join(root, "data", "MorvaneVideoDownloader", "settings.ini")
+        with open(ini) as f:
+            text = f.read().replace("RestoreSession=0", "RestoreSession=1")
+        with open(ini, "w") as f:
+            f.write(text)
+        log("biglist: import, keep, export, quit, %d rows (load %s)" % (count, load()))
+        a = self.probe({"MVD_BENCH_IMPORT": project, "MVD_BENCH_EXPORT": exported}, timeout=timeout, env=env)
+        if int(a.get("rows", 0)) != count:
+            raise SystemExit("the window shows %d rows, expected %d" % (a.get("rows", 0), count))
+        log("biglist: restore at the start and Clear List (load %s)" % load())
+        b = self.probe({"MVD_BENCH_RESTORE": "1"}, timeout=timeout, env=env)
+        if int(b.get("rows", 0)) != count:
+            raise SystemExit("the next start shows %d rows, expected %d" % (b.get("rows", 0), count))
+        stall = lambda v, k: v.get(k, float("nan"))
+        gb = lambda kb: kb / 1024 / 1024
+        self.row("biglist", "%d rows with 320x180 previews: import until shown (s, load %s)" % (count, load()),
+                 "%.2f" % (a["import_ms"] / 1000), "<= 5 s", a["import_ms"] <= 5000)
+        self.row("biglist", "the next start: until every row is back and shown (s)",
+                 "%.2f" % (b["restore_ms"] / 1000), "<= 5 s", b["restore_ms"] <= 5000)
+        peak = max(a.get("peak_kb", 0), a.get("export_peak_kb", 0), b.get("peak_kb", 0))
+        self.row("biglist", "peak memory: import run / restore run (GB)",
+                 "%.2f / %.2f" % (gb(max(a.get("peak_kb", 0), a.get("export_peak_kb", 0))), gb(b.get("peak_kb", 0))),
+                 "<= 1 GB", gb(peak) <= 1.0)
+        stalls = [("import", a, "import_stall_ms"), ("1,000 rows' progress", a, "progress_stall_ms"),
+                  ("keeping the list", a, "kept_stall_ms"), ("export", a, "export_stall_ms"),
+                  ("quitting, every row changed", a, "quit_stall_ms"), ("restore", b, "restore_stall_ms"),
+                  ("Clear List, the command itself", b, "clear_call_stall_ms"),
+                  ("Clear List, the 2 s after it (rows let go in blocks, memory handed back)", b, "clear_after_stall_ms")]
+        for name, v, key in stalls:
+            self.row("biglist", "longest event-loop stall: %s (ms)" % name, "%.0f" % stall(v, key), "<= 100 ms",
+                     stall(v, key) <= 100)
+        self.row("biglist", "kept list written (s after the import began) / its size (MB)",
+                 "%.2f / %.0f" % (a["kept_ms"] / 1000, a.get("kept_file_kb", 0) / 1024), "", None)
+        self.row("biglist", "export: time (s) / file (MB) / written whole",
+                 "%.2f / %.0f / %s" % (a["export_ms"] / 1000, os.path.getsize(exported) / 1e6,
+                                       "yes" if a.get("export_ok") == 1 else "NO"), "", a.get("export_ok") == 1)
+        self.row("biglist", "save on quitting, every row changed (s)", "%.2f" % (a["quit_ms"] / 1000), "", None)
+        self.row("biglist", "Clear List (ms) / rows left / resident after (MB)",
+                 "%.0f / %d / %.0f" % (b["clear_ms"], b.get("rows_after_clear", -1), b.get("rss_after_clear_kb", 0) / 1024),
+                 "", b.get("rows_after_clear", -1) == 0)
+        r = run([self.morvane, "list", exported], self.env)
+        lines = [l for l in r.out.splitlines() if l]
+        if len(lines) != count:
+            raise SystemExit("morvane list printed %d rows, expected %d" % (len(lines), count))
+        self.row("biglist", "morvane list of the exported %d rows: time (s) / peak memory (MB)" % count,
+                 "%.2f / %.0f" % (r.wall, r.peak_kb / 1024), "", None)
+        ok = subprocess.run(["unzip", "-tq", exported], capture_output=True).returncode == 0
+        self.row("biglist", "exported file tests clean (unzip -t)", "yes" if ok else "NO", "", ok)
 
     # -- collections: a feed of many episodes
     def feed(self, count):
@@ -1526,6 +1587,7 @@ def main():
     ap.add_argument("--window-rows", default="1000", help="row counts of the window case, e.g. 1000,10000,100000")
     ap.add_argument("--before-window", help="an older window program to run beside this one (window case)")
     ap.add_argument("--window-timeout", type=int, default=300, help="seconds one window run may take")
+    ap.add_argument("--list-rows", type=int, default=100000, help="rows of the biglist case")
     ap.add_argument("--before", help="an older headless program to run beside this one (add, full, mp3, podcast)")
     ap.add_argument("--engine", help="the engine the programs and the bare runs use (default: yt-dlp on the PATH)")
     args = ap.parse_args()

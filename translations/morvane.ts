@@ -1195,6 +1195,10 @@ morvane --version prints the program version; COMMAND --help explains one comman
         <source>Unable to parse video information</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Stopped</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TFailureReason</name>
@@ -3124,6 +3128,10 @@ Password:</source>
     </message>
     <message>
         <source>Skipped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paused</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

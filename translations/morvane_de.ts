@@ -1200,6 +1200,10 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <source>Unable to parse video information</source>
         <translation>Die Videoangaben sind nicht lesbar</translation>
     </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Angehalten</translation>
+    </message>
 </context>
 <context>
     <name>TFailureReason</name>
@@ -3134,6 +3138,10 @@ Passwort:</translation>
     <message>
         <source>Skipped</source>
         <translation>Übersprungen</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>Pausiert</translation>
     </message>
 </context>
 <context>

@@ -6,9 +6,14 @@
 #include "core/util/Task.h"
 #include "gui/rows/VideoListModel.h"
 #include "gui/rows/VideoListView.h"
+#include "core/project/ListStore.h"
+#include "core/rows/VideoItem.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QFile>
+#include <QMessageBox>
+#include <QFileInfo>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -63,6 +68,9 @@ void TBenchProbe::AttachIfRequested(TMainForm &main)
 {
     if (qEnvironmentVariableIsEmpty("MVD_BENCH_PROBE"))
         return;
+    // An import run starts without the list of the run before; a restore run brings it back.
+    if (qEnvironmentVariableIsEmpty("MVD_BENCH_RESTORE"))
+        QFile::remove(main.SessionFile());
     auto *probe = new TBenchProbe(main);
     main.installEventFilter(probe);
 }
@@ -104,6 +112,11 @@ bool TBenchProbe::eventFilter(QObject *watched, QEvent *event)
 void TBenchProbe::Shown()
 {
     Print("shown_ms", MsSinceLaunch());
+    if (!qEnvironmentVariableIsEmpty("MVD_BENCH_RESTORE")) {
+        ResetStall();
+        QTimer::singleShot(0, this, &TBenchProbe::Restored);
+        return;
+    }
     if (qEnvironmentVariableIsEmpty("MVD_BENCH_IMPORT")) {
         // Leaves the event loop without closing the window, whose questions on quitting are
         // no part of the measurement.
@@ -208,5 +221,127 @@ void TBenchProbe::Scroll()
         Print("scroll_max_ms", sorted.back());
     }
     Print("peak_kb_after_scroll", StatusKb("VmHWM:"));
+    QTimer::singleShot(0, this, &TBenchProbe::AfterScroll);
+}
+
+void TBenchProbe::AfterScroll()
+{
+    if (!qEnvironmentVariableIsEmpty("MVD_BENCH_RESTORE")) {
+        QTimer::singleShot(0, this, &TBenchProbe::Clear);
+        return;
+    }
+    ResetStall();
+    QTimer::singleShot(0, this, &TBenchProbe::WaitKept);
+}
+
+void TBenchProbe::WaitKept()
+{
+    TListStore *kept = FMain.KeptList();
+    if (kept && !kept->IsWritten()) {
+        QTimer::singleShot(5, this, &TBenchProbe::WaitKept);
+        return;
+    }
+    Beat();
+    Print("kept_ms", FImportTimer.nsecsElapsed() / 1e6);
+    Print("kept_stall_ms", FLongestGapMs);
+    Print("kept_file_kb", kept ? QFileInfo(kept->FilePath()).size() / 1024.0 : -1);
+    QTimer::singleShot(0, this, &TBenchProbe::Export);
+}
+
+void TBenchProbe::AnswerBoxes()
+{
+    // The window's boxes are modal; a timer running inside their loop answers them.
+    auto *answer = new QTimer(this);
+    answer->setInterval(20);
+    connect(answer, &QTimer::timeout, this, [answer] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                QAbstractButton *button = box->button(QMessageBox::Yes);
+                if (!button)
+                    button = box->button(QMessageBox::Ok);
+                if (button) {
+                    button->click();
+                    answer->stop();
+                    answer->deleteLater();
+                }
+            }
+    });
+    answer->start();
+}
+
+void TBenchProbe::Export()
+{
+    const QString file = qEnvironmentVariable("MVD_BENCH_EXPORT");
+    if (file.isEmpty()) {
+        QTimer::singleShot(0, this, &TBenchProbe::Quit);
+        return;
+    }
+    ResetStall();
+    FStep.start();
+    AnswerBoxes();
+    auto *job = new TResultJob<QString>(&FMain);
+    connect(job, &TJob::Finished, job, &QObject::deleteLater);
+    connect(job, &TJob::Finished, this, [this, job] {
+        Beat();
+        Print("export_ms", FStep.nsecsElapsed() / 1e6);
+        Print("export_stall_ms", FLongestGapMs);
+        Print("export_ok", job->Result().isEmpty() ? 1 : 0);
+        Print("export_rss_kb", StatusKb("VmRSS:"));
+        Print("export_peak_kb", StatusKb("VmHWM:"));
+        QTimer::singleShot(0, this, &TBenchProbe::Quit);
+    });
+    job->Start(FMain.Project().ExportProject(qEnvironmentVariable("MVD_BENCH_EXPORT")));
+}
+
+void TBenchProbe::Quit()
+{
+    // Every row changed in the last moment: the save on quitting has all of them to write.
+    for (const TVideoItemPtr &item : FMain.Core().Rows)
+        item->NotifyChanged();
+    ResetStall();
+    FStep.start();
+    FMain.ShutDown();
+    Beat();
+    Print("quit_ms", FStep.nsecsElapsed() / 1e6);
+    Print("quit_stall_ms", FLongestGapMs);
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+}
+
+void TBenchProbe::Restored()
+{
+    // The rows come back in a job of the window, which holds the core busy until all are in.
+    if (FMain.Core().BusyCount() > 0 || FMain.RowModel().PendingInserts() > 0 || FMain.Core().Rows.IsEmpty()) {
+        QTimer::singleShot(5, this, &TBenchProbe::Restored);
+        return;
+    }
+    FMain.repaint();
+    Beat();
+    Print("restore_ms", MsSinceLaunch());
+    Print("rows", FMain.RowModel().rowCount());
+    Print("rss_kb", StatusKb("VmRSS:"));
+    Print("peak_kb", StatusKb("VmHWM:"));
+    Print("restore_stall_ms", FLongestGapMs);
+    QTimer::singleShot(0, this, &TBenchProbe::Scroll);
+}
+
+void TBenchProbe::Clear()
+{
+    ResetStall();
+    FStep.start();
+    AnswerBoxes();
+    FMain.ClearListClick();
+    Beat();
+    Print("clear_ms", FStep.nsecsElapsed() / 1e6);
+    // The stall up to here (the question and the removal itself), apart from what follows.
+    Print("clear_call_stall_ms", FLongestGapMs);
+    FLongestGapMs = 0;
+    // The event loop runs a while: the rows that left the list go in slices meanwhile, and
+    // their stalls count too.
+    QTimer::singleShot(2000, this, [this] {
+        Beat();
+        Print("clear_after_stall_ms", FLongestGapMs);
+        Print("rows_after_clear", FMain.RowModel().rowCount());
+        Print("rss_after_clear_kb", StatusKb("VmRSS:"));
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    });
 }

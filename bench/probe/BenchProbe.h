@@ -22,7 +22,19 @@ class TMainForm;
 //   longest_stall_ms   the larger of the two;
 //   scroll_steps, scroll_median_ms, scroll_p95_ms, scroll_max_ms   wheel steps over the list,
 //                each with its repaint;
-// then ends the program. Without MVD_BENCH_IMPORT it ends once shown.
+//   kept_ms / kept_stall_ms    until the kept list has written every row (counted from the
+//                start of the import) and the longest stall meanwhile;
+// with MVD_BENCH_EXPORT=<file> it exports the list there (a project file) and prints
+//   export_ms / export_stall_ms, export_rss_kb;
+// then every row changes at once and the window ends as on quitting (the save of the last
+// moment), printing quit_ms / quit_stall_ms; then ends the program.
+//
+// With MVD_BENCH_RESTORE=1 it imports nothing: the list kept by the run before comes back at
+// the start, and it prints
+//   restore_ms   from the launcher's clock until every row is back and painted;
+//   rows, rss_kb, peak_kb, restore_stall_ms;
+// then Clear List (answered yes): clear_ms / clear_stall_ms and rss_after_clear_kb.
+// Without MVD_BENCH_IMPORT or MVD_BENCH_RESTORE it ends once shown.
 class TBenchProbe : public QObject
 {
 public:
@@ -39,6 +51,14 @@ private:
     void WaitForRows();
     void Progress();
     void Scroll();
+    void AfterScroll();
+    void WaitKept();
+    void Export();
+    void Quit();
+    void Restored();
+    void Clear();
+    // Answers the next message box the window shows (Yes, else OK).
+    void AnswerBoxes();
     void Beat();
     void ResetStall();
 
@@ -50,4 +70,5 @@ private:
     QElapsedTimer FImportTimer;
     double FImportCpuMs = 0;
     double FImportStallMs = 0;
+    QElapsedTimer FStep;
 };

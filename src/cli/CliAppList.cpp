@@ -37,11 +37,19 @@
 
 int TCliApp::RunList(const TCliOptions &options)
 {
-    TEximDataList records;
+    // Each row is printed as soon as it is read, and no picture is read: a list of any
+    // length costs the memory of one row. A file found over the read limits on the way
+    // ends with its error (the rows printed before stay printed).
     QString error;
-    TEximWorker::ReadFromFile(FCore->TempFolder, TEximWorker::CurrentVersion, options.positional.first(), records, error);
     QString out;
-    for (const TEximData &record : records) {
+    const auto print = [this, &out] {
+        const QByteArray data = out.toUtf8();
+        std::fwrite(data.constData(), 1, size_t(data.size()), FOut);
+        out.clear();
+    };
+    TEximWorker::ReadRecords(
+        options.positional.first(),
+        [&out, &print](TEximData &record, qsizetype) {
         const TVideoInfo &v = *record.VideoInfo();
         const TInterfaceFormatPtr format = v.SelectedFormat();
         const TSubtitleItem subtitle = v.SelectedSubtite();
@@ -73,9 +81,11 @@ int TCliApp::RunList(const TCliOptions &options)
         if (!range.isEmpty())
             out += QLatin1Char('\t') + range;
         out += QLatin1Char('\n');
-    }
-    const QByteArray data = out.toUtf8();
-    std::fwrite(data.constData(), 1, size_t(data.size()), FOut);
+        if (out.size() > 64 * 1024)
+            print();
+        },
+        error, false);
+    print();
     std::fflush(FOut);
     if (!error.isEmpty()) {
         PrintErr(tr("error: ") + error);

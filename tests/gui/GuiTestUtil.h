@@ -15,7 +15,26 @@
 
 #include <QtTest>
 
+#include <memory>
+
 namespace guitest {
+
+// Ends a test's window together with the list it kept, so that the next window starts
+// empty: a window dropped without closing keeps its list, as after a crash.
+template <typename Windows> inline void DropWindow(std::unique_ptr<Windows> &w)
+{
+    const QString kept = w && w->Main ? w->Main->SessionFile() : QString();
+    w.reset();
+    if (!kept.isEmpty())
+        QFile::remove(kept);
+}
+
+// Closes a window that may end by itself a moment later (its downloads stopped, its kept
+// list written): true once it has closed.
+inline bool CloseWindow(QWidget &w, int timeoutMs = 20000)
+{
+    return w.close() || QTest::qWaitFor([&w] { return !w.isVisible(); }, timeoutMs);
+}
 
 // The window's operations run as jobs: waits until every one of them has ended.
 inline bool WaitIdle(const TAppCore &core, int timeoutMs = 120000)

@@ -129,7 +129,7 @@ private Q_SLOTS:
     {
         for (const TVideoItemPtr &item : Core().Rows)
             item->Stop();
-        W.reset();
+        guitest::DropWindow(W);
     }
 
     void downloadAllPassesOverRowsDownloadedBefore()

@@ -202,7 +202,7 @@ private Q_SLOTS:
             QVERIFY(!links.contains(QStringLiteral("https://cdn.example/1.mp4")));
         // The list is not kept: quitting asks first.
         TBoxAnswerer yes(QMessageBox::Yes);
-        QVERIFY(main.close());
+        QVERIFY(guitest::CloseWindow(main));
         QCOMPARE(yes.Seen.size(), 1);
     }
 };

@@ -81,7 +81,7 @@ private Q_SLOTS:
     void cleanup()
     {
         QFile::remove(Core().SettingsManager->SettingsFilePath());
-        W.reset();
+        guitest::DropWindow(W);
     }
 
     void escapeClosesTheWindow_data()

@@ -380,9 +380,12 @@ private Q_SLOTS:
         const QList<TRowPtr> rows = RowsOf(Main());
         QCOMPARE(rows.at(1)->EncodingBtn->text(), conversion);
         QCOMPARE(rows.at(0)->EncodingBtn->text(), QStringLiteral("Do not convert"));
+        // The row stopped by hand is idle; the two that ran at the quit wait to go on.
+        QCOMPARE(rows.at(0)->StateText(), QStringLiteral("Idle"));
+        QCOMPARE(rows.at(1)->StateText(), QStringLiteral("Paused"));
+        QCOMPARE(rows.at(2)->StateText(), QStringLiteral("Paused"));
         for (const TRowPtr &row : rows) {
             QCOMPARE(row->SubtitleBtn->text(), QStringLiteral("English"));
-            QCOMPARE(row->StateText(), QStringLiteral("Idle"));
             QVERIFY(row->FormatBtn->text().contains(QStringLiteral("MP4")));
         }
         FDash->Server().ServeFile(QStringLiteral("/137.mp4"), FDash->MediaFile(QStringLiteral("137")));

@@ -99,7 +99,7 @@ class TestWindowProject : public QObject
     // A window whose start-up checks are off, with no web service configured.
     void NewWindow(bool checkUpdates = false)
     {
-        W.reset();
+        guitest::DropWindow(W);
         W = std::make_unique<TAppWindows>(mvdtest::AppDir());
         QVERIFY(Main().IsInitialized());
         TSettings &s = Core().SettingsManager->Settings();
@@ -161,7 +161,7 @@ private Q_SLOTS:
         // Addresses written into the settings file by a test go with it.
         if (W)
             QFile::remove(Core().SettingsManager->SettingsFilePath());
-        W.reset();
+        guitest::DropWindow(W);
     }
 
     void importThroughTheLinksMenu()
@@ -259,7 +259,7 @@ private Q_SLOTS:
         if (!QFileInfo(program).isExecutable())
             QSKIP("the window program was not built");
         NewWindow(); // writes settings without start-up checks or web services
-        W.reset();
+        guitest::DropWindow(W);
         QProcess a;
         QProcess b;
         a.start(program, {});

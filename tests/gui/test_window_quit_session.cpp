@@ -199,7 +199,8 @@ private Q_SLOTS:
         NewWindow();
         QTRY_COMPARE(Rows().size(), 2);
         QCOMPARE(Rows().at(0)->Title(), QStringLiteral("[00:01:05] Clip 1"));
-        QCOMPARE(Rows().at(0)->StateText(), QStringLiteral("Idle")); // it was stopped, not done
+        // It was downloading: it waits to go on, neither done nor failed.
+        QCOMPARE(Rows().at(0)->StateText(), QStringLiteral("Paused"));
         QCOMPARE(Rows().at(1)->SubtitleBtn->text(), QStringLiteral("German"));
         QCOMPARE(Rows().at(1)->EncodingBtn->text(), conversion);
         QCOMPARE(Core().Rows.At(1)->Video()->Url, Link(2));
@@ -225,7 +226,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(db + QStringLiteral(".damaged")));
         QVERIFY(Core().History && Core().History->Damage().startsWith(QStringLiteral("The download history is damaged")));
         QVERIFY(Core().History->List().isEmpty());
-        QVERIFY(Main().close());
+        QVERIFY(guitest::CloseWindow(Main()));
         QFile::remove(db + QStringLiteral(".damaged"));
     }
 
@@ -236,7 +237,7 @@ private Q_SLOTS:
         QVERIFY(Paste(1));
         {
             TBoxAnswerer boxes(QMessageBox::No);
-            QVERIFY(Main().close());
+            QVERIFY(guitest::CloseWindow(Main()));
             QVERIFY(boxes.Seen.isEmpty());
         }
         QVERIFY(QFileInfo(Main().SessionFile()).isFile());
@@ -251,7 +252,7 @@ private Q_SLOTS:
         QCOMPARE(boxes.Seen,
                  QStringList{QStringLiteral("Quit|The list of 1 video(s) is not kept after quitting. Quit anyway?")});
         boxes.SetAnswer(QMessageBox::Yes);
-        QVERIFY(Main().close());
+        QVERIFY(guitest::CloseWindow(Main()));
         QVERIFY(!QFileInfo::exists(Main().SessionFile()));
     }
 
@@ -262,7 +263,7 @@ private Q_SLOTS:
         QVERIFY(row);
         row->DownloadBtn->click();
         QTRY_COMPARE_WITH_TIMEOUT(row->StateText(), QStringLiteral("Done"), 20000);
-        QVERIFY(Main().close());
+        QVERIFY(guitest::CloseWindow(Main()));
 
         NewWindow();
         QTRY_COMPARE(Rows().size(), 1);
@@ -363,7 +364,7 @@ private Q_SLOTS:
         QVERIFY(row->FormatBtn->isEnabled());
         QVERIFY(!row->SubtitleBtn->isEnabled());
         // And after the list comes back.
-        QVERIFY(Main().close());
+        QVERIFY(guitest::CloseWindow(Main()));
         NewWindow();
         QTRY_COMPARE(Rows().size(), 1);
         QCOMPARE(Rows().first()->FormatBtn->text(), QStringLiteral("Best audio M4A"));

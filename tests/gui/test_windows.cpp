@@ -59,7 +59,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&Main()));
     }
 
-    void cleanup() { W.reset(); }
+    void cleanup() { guitest::DropWindow(W); }
 
     void progressWindowRoutines()
     {
@@ -236,7 +236,7 @@ private Q_SLOTS:
         Main().close();
         const QString ini = Core().AppDataFolder + QStringLiteral("/pos1.ini");
         QVERIFY(QFileInfo::exists(ini));
-        W.reset();
+        guitest::DropWindow(W);
         W = std::make_unique<TAppWindows>(mvdtest::AppDir());
         QCOMPARE(Main().geometry().size(), before.size());
     }
@@ -304,7 +304,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString project = dir.filePath(QStringLiteral("broken.mrq"));
         WriteText(project, "not an archive");
-        W.reset();
+        guitest::DropWindow(W);
         W = std::make_unique<TAppWindows>(mvdtest::AppDir());
         QVERIFY(!Core().SettingsManager->Settings().CheckUpdateAtStart);
         QVERIFY(!Core().SettingsManager->Settings().CheckBackendAtStart);

@@ -838,6 +838,47 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
             QCOMPARE(read.last().ImageData(), QByteArray(entrySize, char('a' + entries - 1)));
     }
 
+    // A list this program wrote is read back whatever its length: its pictures (stored as
+    // they are) and its documents together are far over the limit of the whole here, and
+    // the file is still read whole; 70,000 entries also take the archive past the 65,535 a
+    // plain ZIP directory counts.
+    void aLongListWrittenHereReadsBack()
+    {
+        const TEximWorker::TReadLimits saved = TEximWorker::ReadLimits();
+        TEximWorker::TReadLimits small;
+        small.Document = small.Preview = 64 * 1024;
+        small.Total = 256 * 1024;
+        TEximWorker::SetReadLimits(small);
+        const int count = 23400;
+        const TEximDataList sample = SampleRecords(5);
+        const QByteArray picture = QByteArray("\xFF\xD8\xFF\xE0 jpeg ", 9) + QByteArray(3000, 'p');
+        int n = 0;
+        QString error;
+        TEximWorker::WriteRecords(
+            2,
+            [&](TEximData &record) {
+                if (n >= count)
+                    return false;
+                record = sample.at(n % 5);
+                record.SetVideoInfo(std::make_shared<TVideoInfo>(*sample.at(n % 5).VideoInfo()));
+                record.VideoInfo()->Title = QStringLiteral("Video %1").arg(n);
+                record.SetImageData(picture + QByteArray::number(n));
+                ++n;
+                return true;
+            },
+            Path(QStringLiteral("long.mrq")), error);
+        QCOMPARE(error, QString());
+        QVERIFY(QFileInfo(Path(QStringLiteral("long.mrq"))).size() > 3000LL * count);
+        TEximDataList read;
+        TEximWorker::ReadFromFile(FTemp, 2, Path(QStringLiteral("long.mrq")), read, error);
+        TEximWorker::SetReadLimits(saved);
+        QCOMPARE(error, QString());
+        QCOMPARE(read.size(), count);
+        QCOMPARE(read.last().VideoInfo()->Title, QStringLiteral("Video %1").arg(count - 1));
+        QCOMPARE(read.last().ImageData(), picture + QByteArray::number(count - 1));
+        QCOMPARE(read.at(12345).VideoInfo()->Url, sample.at(12345 % 5).VideoInfo()->Url);
+    }
+
     void writeFailureLeavesNothing()
     {
         QString error;

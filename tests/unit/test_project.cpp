@@ -422,11 +422,14 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("text:Importing %1 of %1").arg(count), QStringLiteral("bar:%1/%1").arg(count),
                               QStringLiteral("hide")}));
 
-        // The same file with a cap on its whole contents that only its first folders pass.
+        // The same file with a cap on its whole contents that only its first folders pass
+        // (and none in proportion to the file's size, which a list written here never
+        // passes).
         QVERIFY(project.ClearList());
         const TEximWorker::TReadLimits saved = TEximWorker::ReadLimits();
         TEximWorker::TReadLimits small = saved;
         small.Total = 100 * 1024;
+        small.TotalRatio = 0;
         TEximWorker::SetReadLimits(small);
         const QString error = AwaitTask(project.ImportProject(file));
         TEximWorker::SetReadLimits(saved);
@@ -698,10 +701,11 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
         view.Calls.clear();
         view.ConfirmAnswer = true;
         QVERIFY(project.ClearList());
+        // Every row goes in one removal (a long list would cost one per row otherwise).
         QCOMPARE(view.Calls,
                  (QStringList{QStringLiteral("confirm:Question:Clear the list and remove all videos?"),
-                              QStringLiteral("removing:https://x.example/2"), QStringLiteral("removing:https://x.example/1"),
-                              QStringLiteral("removing:https://x.example/0")}));
+                              QStringLiteral("removing:https://x.example/0"), QStringLiteral("removing:https://x.example/1"),
+                              QStringLiteral("removing:https://x.example/2")}));
         QVERIFY(core->Rows.IsEmpty());
         QVERIFY(core->Rows.IsEmpty());
         // The stop was asked for: the child goes and the row's download ends as stopped.

@@ -71,7 +71,14 @@ TVideoItem *TVideoAdder::CreateVideoRow(const TVideoInfoPtr &Video, const QByteA
 void TVideoAdder::AddImportedVideo(const TEximData &Record)
 {
     const TVideoInfoPtr &video = Record.VideoInfo();
-    CreateVideoRow(video, Record.ImageData(), QString(), TRowRestore{Record.SelectedEncodingId, Record.Done});
+    TVideoItem *item =
+        CreateVideoRow(video, Record.ImageData(), QString(), TRowRestore{Record.SelectedEncodingId, Record.Done});
+    if (item && !Record.Done) {
+        if (Record.Paused)
+            item->MarkPaused();
+        else if (!Record.FailedText.isEmpty())
+            item->MarkFailed(Record.FailedText, Record.FailedDetail);
+    }
     // A row saved before its details came learns them now, by its own address: the
     // playlist may have changed since, and its entries' places with it.
     if (video && video->DetailsPending) {

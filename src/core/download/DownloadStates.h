@@ -7,6 +7,8 @@ enum TDownloadState : uint8_t {
     tdsDownloading = 1,
     tdsFinished = 2,
     tdsSkipped = 3,
+    // Stopped on the way with its part kept, to go on later ("Paused").
+    tdsPaused = 4,
 };
 
 enum TVideoUIState : uint8_t {

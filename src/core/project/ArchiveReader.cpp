@@ -1,8 +1,10 @@
 #include "core/project/ArchiveReader.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+
 #include "core/log/FileLogger.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -20,8 +22,8 @@ QString MegaBytes(qint64 bytes)
 
 } // namespace
 
-TArchiveReader::TArchiveReader(std::function<qint64(const QString &)> entryLimit, qint64 totalLimit)
-    : FEntryLimit(std::move(entryLimit)), FTotalLimit(totalLimit)
+TArchiveReader::TArchiveReader(std::function<qint64(const QString &)> entryLimit, qint64 totalLimit, qint64 totalRatio)
+    : FEntryLimit(std::move(entryLimit)), FTotalLimit(totalLimit), FTotalRatio(totalRatio)
 {
 }
 
@@ -49,6 +51,7 @@ TArchiveReader::~TArchiveReader()
 bool TArchiveReader::Open(const QString &filePath, QString &errorMsg)
 {
     FFilePath = filePath;
+    FFileSize = QFileInfo(filePath).size();
     int code = 0;
     FZip = OpenBuffered(filePath, code);
     if (!FZip) {
@@ -132,8 +135,8 @@ TArchiveReader::TResult TArchiveReader::Read(const QString &path, QByteArray &da
             result = rTooLarge;
             break;
         }
-        if (FTotal > FTotalLimit) {
-            errorMsg = QCoreApplication::translate("TArchiveReader", "Corrupted file. Its contents are larger than %1.").arg(MegaBytes(FTotalLimit));
+        if (FTotal > TotalLimit()) {
+            errorMsg = QCoreApplication::translate("TArchiveReader", "Corrupted file. Its contents are larger than %1.").arg(MegaBytes(TotalLimit()));
             result = rTooLarge;
             break;
         }
@@ -177,15 +180,16 @@ zip_t *TArchiveReader::OpenBuffered(const QString &filePath, int &code)
     return za;
 }
 
-bool TArchiveReader::Count(const QString &path, qint64 had, qint64 more, qint64 limit, QString &errorMsg)
+bool TArchiveReader::Count(const QString &path, qint64 had, qint64 more, qint64 limit, QString &errorMsg, bool stored)
 {
-    FTotal += more;
+    if (!stored)
+        FTotal += more;
     if (had + more > limit) {
         errorMsg = QCoreApplication::translate("TArchiveReader", "Corrupted file. The entry \"%1\" is larger than %2.").arg(path, MegaBytes(limit));
         return false;
     }
-    if (FTotal > FTotalLimit) {
-        errorMsg = QCoreApplication::translate("TArchiveReader", "Corrupted file. Its contents are larger than %1.").arg(MegaBytes(FTotalLimit));
+    if (FTotal > TotalLimit()) {
+        errorMsg = QCoreApplication::translate("TArchiveReader", "Corrupted file. Its contents are larger than %1.").arg(MegaBytes(TotalLimit()));
         return false;
     }
     return true;
@@ -238,7 +242,7 @@ TArchiveReader::TResult TArchiveReader::ReadRaw(const TEntry &entry, const QStri
     }
 
     if (st.comp_method == ZIP_CM_STORE) {
-        if (!Count(path, 0, FRaw.size(), limit, errorMsg))
+        if (!Count(path, 0, FRaw.size(), limit, errorMsg, true))
             return tooLarge();
         // A copy of its own size: the read buffer keeps its room for the next entry,
         // and a long list keeps thousands of these.

@@ -8,6 +8,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <functional>
 
 // An open archive. Opening lists its entries (refusing unsafe names) and the
@@ -18,8 +19,11 @@ class TArchiveReader
 {
 public:
     // entryLimit: the most bytes an entry may inflate to by its path, 0 for an entry that
-    // is never read; totalLimit: every entry together.
-    TArchiveReader(std::function<qint64(const QString &)> entryLimit, qint64 totalLimit);
+    // is never read; totalLimit: every deflated entry together, or TotalRatio times the
+    // file's size when that is more (a list this program wrote inflates to a few times its
+    // size, a bomb to hundreds). Stored entries count nothing: they are no larger in memory
+    // than in the file.
+    TArchiveReader(std::function<qint64(const QString &)> entryLimit, qint64 totalLimit, qint64 totalRatio = 32);
     // True when an entry name may be extracted below a folder: not absolute, no "..",
     // not empty. Backslashes count as separators.
     static bool IsSafeEntryName(const QString &name);
@@ -38,6 +42,8 @@ public:
     // extract ..."); an entry or the whole archive inflating past the read limits gives
     // rTooLarge, and then nothing of the file may be used.
     TResult Read(const QString &path, QByteArray &data, QString &errorMsg);
+    // The archive holds an entry at the cleaned path (nothing is read).
+    bool Has(const QString &path) const { return FEntries.contains(path); }
 
     QSet<QString> Folders;
 
@@ -57,7 +63,7 @@ private:
 
     // Counts bytes that came out of an entry against the limits; false (with the reason)
     // when one is passed.
-    bool Count(const QString &path, qint64 had, qint64 more, qint64 limit, QString &errorMsg);
+    bool Count(const QString &path, qint64 had, qint64 more, qint64 limit, QString &errorMsg, bool stored = false);
 
     // A stored or deflated entry: its bytes as they are in the file, inflated here by one
     // inflater kept for every entry. Opening each entry through the library set up and
@@ -67,6 +73,10 @@ private:
                     QString &errorMsg);
     std::function<qint64(const QString &)> FEntryLimit;
     qint64 FTotalLimit = 0;
+    qint64 FTotalRatio = 32;
+    // The limit of the whole for this file.
+    qint64 TotalLimit() const { return std::max(FTotalLimit, FTotalRatio * FFileSize); }
+    qint64 FFileSize = 0;
     QString FFilePath;
     zip_t *FZip = nullptr;
     QHash<QString, TEntry> FEntries;

@@ -37,6 +37,11 @@ public:
     std::optional<int> SelectedEncodingId;
     // The row had been downloaded (a saved session only; project exports leave it false).
     bool Done = false;
+    // How the row stood in the list kept between runs (never in project files): failed
+    // with these words, or paused (it was downloading).
+    QString FailedText;
+    QString FailedDetail;
+    bool Paused = false;
 
 private:
     QByteArray FImageData;

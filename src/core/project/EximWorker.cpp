@@ -2,6 +2,7 @@
 
 #include "core/log/FileLogger.h"
 #include "core/project/ArchiveReader.h"
+#include "core/project/ArchiveStreamWriter.h"
 #include "core/project/ArchiveWriter.h"
 #include "core/project/FormatsCache.h"
 #include "core/project/FormatsWriter.h"
@@ -56,20 +57,42 @@ void TEximWorker::WriteToDisk(int Version, const TEximDataList &Datas, const QSt
                               const QString &TempFolder, QString &ErrorMsg)
 {
     Q_UNUSED(TempFolder); // the archive is written from memory
+    qsizetype next = 0;
+    WriteRecords(
+        Version,
+        [&Datas, &next](TEximData &record) {
+            if (next >= Datas.size())
+                return false;
+            record = Datas.at(next++);
+            return true;
+        },
+        FilePath, ErrorMsg);
+}
+
+void TEximWorker::WriteRecords(int Version, const TRecordSource &Next, const QString &FilePath, QString &ErrorMsg,
+                               const std::atomic<bool> *Abort)
+{
     ErrorMsg.clear();
     try {
-        TArchiveWriter archive;
-        archive.Reserve(static_cast<size_t>(Datas.size()) * 3 + 1);
-        archive.Add(archive.Deflated(ProjectSchema::VersionEntry, QByteArray::number(Version)));
+        TArchiveStreamWriter archive(FilePath);
+        if (!archive.Open(ErrorMsg))
+            return;
+        if (!archive.Add(archive.Deflated(ProjectSchema::VersionEntry, QByteArray::number(Version)), ErrorMsg))
+            return;
         // Rows of one list mostly share one template list: it is written and deflated once.
         TEncodingTemplateList lastTemplates;
         TArchiveEntry lastTemplatesEntry;
         bool haveTemplates = false;
         TFormatsWriter formatsWriter;
-        for (qsizetype n = 0; n < Datas.size(); ++n) {
-            const TEximData &data = Datas.at(n);
+        TEximData data;
+        for (qsizetype n = 0; Next(data); ++n) {
+            if (Abort && *Abort) {
+                ErrorMsg = QCoreApplication::translate("TEximWorker", "Stopped");
+                return;
+            }
             const QString folderName = QString::number(n) + u'/';
-            archive.Add(archive.Picture(folderName + ProjectSchema::ImageEntry, data.ImageData()));
+            if (!archive.Add(archive.Picture(folderName + ProjectSchema::ImageEntry, data.ImageData()), ErrorMsg))
+                return;
 
             if (!haveTemplates || !(data.Templates() == lastTemplates)) {
                 QByteArray templates;
@@ -81,14 +104,18 @@ void TEximWorker::WriteToDisk(int Version, const TEximDataList &Datas, const QSt
             }
             TArchiveEntry templatesEntry = lastTemplatesEntry;
             templatesEntry.Name = folderName + ProjectSchema::TemplatesEntry;
-            archive.Add(templatesEntry);
+            if (!archive.Add(templatesEntry, ErrorMsg))
+                return;
 
             const TVideoInfo empty;
             const TVideoInfo &video = data.VideoInfo() ? *data.VideoInfo() : empty;
-            archive.Add(archive.Deflated(folderName + ProjectSchema::VideoEntry,
-                                         formatsWriter.VideoLine(video, data.SelectedEncodingId, data.Done)));
+            if (!archive.Add(archive.Deflated(folderName + ProjectSchema::VideoEntry,
+                                              formatsWriter.VideoLine(video, data.SelectedEncodingId, data.Done)),
+                             ErrorMsg))
+                return;
+            data = TEximData();
         }
-        archive.Write(FilePath, ErrorMsg);
+        archive.Commit(ErrorMsg);
     } catch (const std::exception &e) {
         LogException(QStringLiteral("TEximWorker.WriteToDisk"), e);
         ErrorMsg = QString::fromLocal8Bit(e.what());
@@ -114,14 +141,14 @@ void TEximWorker::ReadFromFile(const QString &TempFolder, int Version, const QSt
         Datas.resize(before);
 }
 
-bool TEximWorker::ReadRecords(const QString &FilePath, const TRecordSink &Sink, QString &ErrorMsg)
+bool TEximWorker::ReadRecords(const QString &FilePath, const TRecordSink &Sink, QString &ErrorMsg, bool ReadPictures)
 {
     ErrorMsg.clear();
     bool tooLarge = false;
     try {
         do {
             const TReadLimits limits = gReadLimits;
-            TArchiveReader x([limits](const QString &path) { return EntryLimit(path, limits); }, limits.Total);
+            TArchiveReader x([limits](const QString &path) { return EntryLimit(path, limits); }, limits.Total, limits.TotalRatio);
             if (!x.Open(FilePath, ErrorMsg))
                 break;
 
@@ -186,7 +213,12 @@ bool TEximWorker::ReadRecords(const QString &FilePath, const TRecordSink &Sink, 
             for (const QString &folderName : std::as_const(folders)) {
                 const QString f = folderName + u'/';
                 QByteArray image;
-                if (!readEntry(f + ProjectSchema::ImageEntry, image, QCoreApplication::translate("TEximWorker", "Corrupted file. No preview image."))) {
+                if (!ReadPictures && !x.Has(f + ProjectSchema::ImageEntry)) {
+                    ErrorMsg = QCoreApplication::translate("TEximWorker", "Corrupted file. No preview image.");
+                    continue;
+                }
+                if (ReadPictures
+                    && !readEntry(f + ProjectSchema::ImageEntry, image, QCoreApplication::translate("TEximWorker", "Corrupted file. No preview image."))) {
                     if (tooLarge)
                         break;
                     continue;

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 // Writes and reads project files: a ZIP archive with a "version" entry and, per video at
@@ -24,10 +25,12 @@ public:
         qint64 Document = 16 * 1024 * 1024; // "vi" and "et"
         qint64 Preview = 8 * 1024 * 1024;   // "ss.jpg"
         qint64 Version = 1024;              // "version"
-        // Every entry together. Entries are inflated one folder at a time, so this bounds
-        // what a file can make the program keep (pictures, videos), not one buffer; a list
-        // of 100,000 videos with small pictures is about 800 MB.
+        // Every deflated entry together, or 32 times the file's size when that is more:
+        // a list this program wrote inflates to a few times its size, a bomb to hundreds.
+        // Stored entries (pictures) are no larger than the file and count nothing, so a
+        // list the program wrote is never refused for its length.
         qint64 Total = qint64(1024) * 1024 * 1024;
+        qint64 TotalRatio = 32;
     };
     static TReadLimits ReadLimits();
     // Replaces the limits (tests use small ones to stay fast).
@@ -38,6 +41,13 @@ public:
     // and not used.
     static void WriteToDisk(int Version, const TEximDataList &Datas, const QString &FilePath,
                             const QString &TempFolder, QString &ErrorMsg);
+    // The same, streamed: Next fills each record in row order (false when there are no
+    // more), and every record is written before the next is asked for, so a list of any
+    // size is written holding one of them. Abort, when set, ends the writing (the old file,
+    // if any, stays). Can run on any thread.
+    using TRecordSource = std::function<bool(TEximData &Record)>;
+    static void WriteRecords(int Version, const TRecordSource &Next, const QString &FilePath, QString &ErrorMsg,
+                             const std::atomic<bool> *Abort = nullptr);
 
     // Appends the videos of the archive FilePath to Datas. The archive's entries are read
     // in memory, one folder at a time; TempFolder is kept for callers and not used. Version is not consulted:
@@ -52,7 +62,8 @@ public:
     // when the file proved to be over the read limits; the videos Sink got before must
     // then be dropped.
     using TRecordSink = std::function<void(TEximData &Record, qsizetype FolderCount)>;
-    static bool ReadRecords(const QString &FilePath, const TRecordSink &Sink, QString &ErrorMsg);
+    // Without pictures the preview entries are only looked for, not read.
+    static bool ReadRecords(const QString &FilePath, const TRecordSink &Sink, QString &ErrorMsg, bool ReadPictures = true);
 
     // True when an archive entry name may be extracted below a folder: not absolute,
     // no "..", not empty. Backslashes count as separators.

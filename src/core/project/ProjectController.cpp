@@ -4,20 +4,26 @@
 #include "core/app/AppCore.h"
 #include "core/app/AppView.h"
 #include "core/app/RowTemplates.h"
+#include "core/rows/RowList.h"
 #include "core/rows/VideoItem.h"
 #include "core/project/EximWorker.h"
+#include "core/project/ListStore.h"
 #include "core/settings/SettingsManager.h"
 #include "core/log/FileLogger.h"
 #include "core/util/Methods.h"
 #include "core/util/EventTurns.h"
+#include "platform/MemoryRelease.h"
 
 #include <QCoreApplication>
 #include <atomic>
+#include <chrono>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -30,6 +36,16 @@ constexpr int ImportEventsIntervalMs = 40;
 TProjectController::TProjectController(TAppCore &core) : FCore(core)
 {
     RowPicture = [this](int index) { return DefaultRowPicture(index); };
+    PictureReader = [](const TVideoItem &item) -> std::function<QByteArray()> {
+        const QByteArray bytes = item.ImageData;
+        const QString path = item.Video() ? item.Video()->ImagePath : QString();
+        return [bytes, path]() -> QByteArray {
+            if (!bytes.isEmpty() || path.isEmpty())
+                return bytes;
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.read(8 * 1024 * 1024) : QByteArray();
+        };
+    };
     StopRow = [](TVideoItem &item) { item.Stop(); };
 }
 
@@ -122,30 +138,6 @@ void TProjectController::ExportToText(const QString &filePath)
 
 // ---------------------------------------------------------------- project files
 
-QString TProjectController::WriteRows(const QString &filePath, bool withState)
-{
-    QString errorMsg;
-    // The records borrow each row's template list and video; dropping them at the end
-    // leaves the rows untouched.
-    TEximDataList datas;
-    for (int i = 0; i < FCore.Rows.Count(); ++i) {
-        TEximData data;
-        data.SetImageData(RowPicture ? RowPicture(i) : QByteArray());
-        if (i < FCore.Rows.Count() && FCore.Rows.At(i)) {
-            const TVideoItem &item = *FCore.Rows.At(i);
-            data.SetTemplates(item.EncodingTemplates);
-            if (item.SelectedEncodingIndex >= 0 && item.SelectedEncodingIndex < item.EncodingTemplates.size())
-                data.SelectedEncodingId = item.EncodingTemplates.at(item.SelectedEncodingIndex).Id;
-            data.Done = withState && item.IsDone();
-        }
-        data.SetVideoInfo(FCore.Rows.At(i)->Video());
-        datas.append(data);
-    }
-    const QString workFolder = FCore.TempFolder + u'/' + NewGuidString();
-    TEximWorker::WriteToDisk(TEximWorker::CurrentVersion, datas, filePath, workFolder, errorMsg);
-    return errorMsg;
-}
-
 QString TProjectController::SaveSession(const QString &filePath)
 {
     if (FCore.Rows.IsEmpty()) {
@@ -196,6 +188,25 @@ TTask<int> TProjectController::RestoreSession(QString filePath)
     co_return rows.Added;
 }
 
+TTask<int> TProjectController::RestoreKeptList(TListStore *store)
+{
+    const TAppCore::TBusy busy(FCore);
+    IAppView *view = FCore.View();
+    const bool kept = QFileInfo(store->FilePath()).isFile();
+    if (kept)
+        view->ShowProgressWindow(true, QCoreApplication::translate("TProjectController", "Restoring the list"), false, false);
+    const int added = co_await store->Restore([this](const TEximData &record) {
+        if (AddImportedVideo)
+            AddImportedVideo(record);
+    });
+    if (kept)
+        view->ShowProgressWindow(false);
+    if (!store->LastError().isEmpty())
+        FCore.AddToLog(QCoreApplication::translate("TProjectController", "The list of the last run could not be restored completely: ") + store->LastError(),
+                       ltWarning);
+    co_return added;
+}
+
 TTask<QString> TProjectController::ExportProject(QString filePath)
 {
     if (FCore.Rows.IsEmpty())
@@ -204,7 +215,7 @@ TTask<QString> TProjectController::ExportProject(QString filePath)
     IAppView *view = FCore.View();
     view->ShowProgressWindow(true, QCoreApplication::translate("TProjectController", "Exporting"), false, false);
 
-    const QString errorMsg = WriteRows(filePath, false);
+    const QString errorMsg = co_await WriteRowsInBackground(filePath, false);
 
     // Leaves the progress window up for a moment so a quick export is still seen; nothing
     // waits where no window shows.
@@ -245,6 +256,7 @@ struct TImportShared
     QString ReadError;
     // Set when the import is dropped: the reader stops at its next video.
     std::atomic<bool> Dropped{false};
+    static constexpr qsizetype Ahead = 4000;
 };
 
 // Thrown through the reader (no std::exception, so nothing on the way logs it) to end it early.
@@ -264,8 +276,18 @@ public:
                   fits = TEximWorker::ReadRecords(
                       filePath,
                       [&shared](TEximData &record, qsizetype folders) {
-                          if (shared->Dropped)
-                              throw TImportDropped();
+                          // The reader keeps at most a few thousand videos ahead of the rows
+                          // (their pictures are most of a list's bytes).
+                          for (;;) {
+                              if (shared->Dropped)
+                                  throw TImportDropped();
+                              {
+                                  const std::lock_guard<std::mutex> lock(shared->Lock);
+                                  if (shared->Ready.size() < TImportShared::Ahead)
+                                      break;
+                              }
+                              std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                          }
                           const std::lock_guard<std::mutex> lock(shared->Lock);
                           shared->Total = folders;
                           shared->Ready.append(std::move(record));
@@ -410,6 +432,18 @@ void TProjectController::RemoveRowsFrom(qsizetype first)
 
 // ---------------------------------------------------------------- list
 
+void TProjectController::ReleaseRows(std::shared_ptr<std::vector<QList<TVideoItemPtr>>> rows)
+{
+    if (!rows->empty())
+        rows->pop_back();
+    if (!rows->empty()) {
+        QTimer::singleShot(0, [rows] { ReleaseRows(rows); });
+        return;
+    }
+    // What the rows held goes back to the system (a turn of its own).
+    QTimer::singleShot(0, [] { MemoryRelease::ReturnFreed(); });
+}
+
 bool TProjectController::ClearList()
 {
     IAppView *view = FCore.View();
@@ -418,16 +452,23 @@ bool TProjectController::ClearList()
     if (!view->Confirm(QCoreApplication::translate("TProjectController", "Clear the list and remove all videos?"), QCoreApplication::translate("TProjectController", "Question")))
         return false;
 
-    for (qsizetype i = FCore.Rows.Count() - 1; i >= 0; --i) {
-        const TVideoItemPtr item = FCore.Rows.At(i);
-        if (item) {
-            // A running download must end before its row goes.
-            if (StopRow)
-                StopRow(*item);
-        }
-        FCore.Rows.Remove(i);
+    // Running downloads end before their rows go; then the rows go in one step (one
+    // removal for the views and the store, not one per row).
+    // The rows are held in small blocks while they go: a few hundred per turn of the event
+    // loop (freeing a long list at once held the window up), and no block large enough to
+    // make the allocator sort all the freed rows at once.
+    auto rows = std::make_shared<std::vector<QList<TVideoItemPtr>>>();
+    {
+        const QList<TVideoItemPtr> all = FCore.Rows.Snapshot();
+        for (qsizetype i = 0; i < all.size(); i += 500)
+            rows->push_back(all.mid(i, 500));
     }
+    for (auto block = rows->rbegin(); block != rows->rend(); ++block)
+        for (qsizetype i = block->size() - 1; i >= 0; --i)
+            if (block->at(i) && block->at(i)->DownloadProcess() && StopRow)
+                StopRow(*block->at(i));
     FCore.Rows.Clear();
+    QTimer::singleShot(0, [rows] { ReleaseRows(rows); });
     return true;
 }
 

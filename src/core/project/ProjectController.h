@@ -7,9 +7,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class TAppCore;
+class TListStore;
 class TVideoItem;
+using TVideoItemPtr = std::shared_ptr<TVideoItem>;
 
 // The commands that save and restore the video list as a whole: link lists, project
 // files, "Clear List", and the refill of a row's conversion templates. The window's
@@ -53,6 +57,9 @@ public:
     // Brings back the rows of a saved list; gives how many. A missing file restores
     // nothing; a damaged one restores what it can and logs a warning.
     TTask<int> RestoreSession(QString filePath);
+    // Brings back the rows the list's own store kept (with their states) and lets it follow
+    // the list from then on; gives how many.
+    TTask<int> RestoreKeptList(TListStore *store);
 
     // ---- list
     // "Clear List": after a confirmation, stops running downloads and removes every row.
@@ -67,6 +74,10 @@ public:
     // brought along, else the video's thumbnail file; the window may hand over the
     // picture its row widget holds.
     std::function<QByteArray(int index)> RowPicture;
+    // How the row's picture is read on the writer's thread of an export: gathered on this
+    // thread, run on that one (bytes, a file, the list's store). By default the picture an
+    // imported row brought along, else the video's thumbnail file.
+    std::function<std::function<QByteArray()>(const TVideoItem &item)> PictureReader;
 
     // Where the links and videos read from files go: whoever owns both this and the
     // adder connects them (unset: nothing is added). StopRow by default is the row's Stop.
@@ -87,8 +98,14 @@ private:
     TTask<TAddedRows> AddRowsFromFile(QString filePath, bool showCount);
     // Removes the rows from position first on.
     void RemoveRowsFrom(qsizetype first);
+    // Lets go of rows taken out of the list, a slice per turn of the event loop.
+    static void ReleaseRows(std::shared_ptr<std::vector<QList<TVideoItemPtr>>> rows);
     // Writes every row into a project file; withState adds whether each was downloaded.
     QString WriteRows(const QString &filePath, bool withState);
+    // The same off this thread: the rows are copied here a block at a time as the writer's
+    // thread takes them, and the file is written as they come (the window stays live).
+    TTask<QString> WriteRowsInBackground(QString filePath, bool withState);
+    TEximData RecordOf(const TVideoItem &item, bool withState, bool readPicture) const;
 
     TAppCore &FCore;
 };

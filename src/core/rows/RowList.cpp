@@ -103,8 +103,11 @@ void TRowList::Remove(int Position, int Number)
     // The rows live until the signals are out: a slot may still look at them.
     const QList<TVideoItemPtr> gone = FRows.mid(first, count);
     FRows.remove(first, count);
+    if (FRows.isEmpty())
+        FPositions.clear();
     for (const TVideoItemPtr &item : gone) {
-        FPositions.remove(item.get());
+        if (!FRows.isEmpty())
+            FPositions.remove(item.get());
         Release(item.get());
     }
     Invalidate(first);

@@ -70,6 +70,9 @@ void TVideoItem::Download()
     const int overwrite = FDownloadProcess->CommandLine().Overwrite();
     FStopRequested = false;
     FDone = false;
+    FPaused = false;
+    FFailureText.clear();
+    FFailureDetail.clear();
     FDownloadProcess->SetBackendOutputFolder(FHost.BackendOutputFolder);
     if (FView)
         FView->DownloadingState();
@@ -91,7 +94,8 @@ void TVideoItem::Stop()
 
 TDownloadState TVideoItem::State() const
 {
-    return FDownloadProcess ? FDownloadProcess->State() : tdsIdle;
+    const TDownloadState state = FDownloadProcess ? FDownloadProcess->State() : tdsIdle;
+    return FPaused && state != tdsDownloading ? tdsPaused : state;
 }
 
 qint64 TVideoItem::DownloadSpeed() const
@@ -108,6 +112,33 @@ void TVideoItem::MarkDone()
     FView->UpdateStateImg(siSuccess);
     FView->UpdateProgress(1, 1);
     FView->UpdateState(tr("Done"));
+}
+
+void TVideoItem::MarkFailed(const QString &text, const QString &detail)
+{
+    FDone = false;
+    FFailureText = text;
+    FFailureDetail = detail;
+    Q_EMIT Changed();
+    if (!FView)
+        return;
+    FView->UpdateStateImg(siFailed);
+    FView->UpdateProgress(0, FProgressTotal);
+    if (detail.isEmpty())
+        FView->UpdateState(text);
+    else
+        FView->UpdateStateDetail(text, detail);
+}
+
+void TVideoItem::MarkPaused()
+{
+    FDone = false;
+    FPaused = true;
+    Q_EMIT Changed();
+    if (!FView)
+        return;
+    FView->UpdateStateImg(siIdle);
+    FView->UpdateState(tr("Paused"));
 }
 
 void TVideoItem::ChoiceChanged()
@@ -178,11 +209,15 @@ void TVideoItem::OnDownloadDone(bool success, const QString &errorMsg)
             if (failure->RawLine() != plain)
                 FHost.AddToLog(QStringLiteral("  ") + failure->RawLine(), ltInfo);
         }
+        FFailureText = DisplayText(errorMsg + QStringLiteral(": ") + plain);
+        FFailureDetail = DisplayText(plain + QLatin1Char('\n') + failure->RawLine(), true);
         if (FView)
-            FView->UpdateStateDetail(DisplayText(errorMsg + QStringLiteral(": ") + plain),
-                                     DisplayText(plain + QLatin1Char('\n') + failure->RawLine(), true));
-    } else if (FView) {
-        FView->UpdateState(DisplayText(errorMsg));
+            FView->UpdateStateDetail(FFailureText, FFailureDetail);
+    } else {
+        if (!success && !stopped)
+            FFailureText = DisplayText(errorMsg);
+        if (FView)
+            FView->UpdateState(DisplayText(errorMsg));
     }
     Ended(success ? TRowDownloadResult::rkSuccess : stopped ? TRowDownloadResult::rkStopped : TRowDownloadResult::rkFailed,
           errorMsg);

@@ -152,6 +152,14 @@ public:
     bool IsDone() const { return FDone; }
     // Shows the row as downloaded (a restored list) without running anything.
     void MarkDone();
+    // The words of the row's last failed download (short text and the story behind it);
+    // empty unless its last download failed.
+    const QString &FailureText() const { return FFailureText; }
+    const QString &FailureDetail() const { return FFailureDetail; }
+    // A kept list brings back a row as it was: failed with its words, or paused ("Paused",
+    // State() tdsPaused until the row runs again). Nothing runs.
+    void MarkFailed(const QString &text, const QString &detail);
+    void MarkPaused();
     // The format, subtitle or conversion changed: a downloaded row becomes idle again,
     // so the next "Download All" takes it.
     void ChoiceChanged();
@@ -183,6 +191,9 @@ private:
     // Scale of the row's bar as last shown.
     int FProgressTotal = 1000;
     bool FDone = false;
+    bool FPaused = false;
+    QString FFailureText;
+    QString FFailureDetail;
     // Stop was asked for the running chain; its end is a stop, not a failure.
     bool FStopRequested = false;
 };

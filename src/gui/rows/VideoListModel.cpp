@@ -299,26 +299,50 @@ void TVideoListModel::FlushInserts()
 
 void TVideoListModel::ListRemoving(int first, int count)
 {
-    for (int i = first; i < first + count; ++i) {
-        const TVideoItem *item = FList.At(i).get();
-        FDirty.remove(item);
-        FStates.remove(item);
+    if (first == 0 && count == FList.Count()) {
+        FDirty.clear();
+        FStates.clear();
+    } else {
+        for (int i = first; i < first + count; ++i) {
+            const TVideoItem *item = FList.At(i).get();
+            FDirty.remove(item);
+            FStates.remove(item);
+        }
     }
     const int shown = int(FRows.size());
     const int end = first + count;
     if (first < shown) {
         const int last = qMin(end, shown) - 1;
         beginRemoveRows(QModelIndex(), first, last);
-        // The states go after the view has let go of the rows.
-        std::vector<std::unique_ptr<TVideoRowState>> gone(std::make_move_iterator(FRows.begin() + first),
-                                                          std::make_move_iterator(FRows.begin() + last + 1));
+        // The states go after the view has let go of the rows, in small blocks: many (a
+        // cleared list) go a block per turn of the event loop, not all at once.
+        auto gone = std::make_shared<std::vector<std::vector<std::unique_ptr<TVideoRowState>>>>();
+        for (int at = first; at <= last; at += 500) {
+            const int end = qMin(last + 1, at + 500);
+            gone->emplace_back(std::make_move_iterator(FRows.begin() + at), std::make_move_iterator(FRows.begin() + end));
+        }
         FRows.erase(FRows.begin() + first, FRows.begin() + last + 1);
         endRemoveRows();
+        // They are views of rows that left the list: none is told anything more.
+        for (const auto &block : *gone)
+            for (const auto &state : block)
+                if (state->Item() && state->Item()->View() == state.get())
+                    state->Item()->SetView(nullptr);
+        if (gone->size() > 4)
+            QTimer::singleShot(0, [gone] { ReleaseStates(gone); });
     }
     if (end > shown) {
         const int from = qMax(first, shown) - shown;
         FPending.erase(FPending.begin() + from, FPending.begin() + (end - shown));
     }
+}
+
+void TVideoListModel::ReleaseStates(std::shared_ptr<std::vector<std::vector<std::unique_ptr<TVideoRowState>>>> states)
+{
+    if (!states->empty())
+        states->pop_back();
+    if (!states->empty())
+        QTimer::singleShot(0, [states] { ReleaseStates(states); });
 }
 
 void TVideoListModel::ListChanged(int row)
@@ -359,9 +383,20 @@ QByteArray TVideoListModel::PictureData(int row) const
     if (!state)
         return QByteArray();
     // A picture handed over with the video (project import) wins over the file.
-    QByteArray data = state->Item()->ImageData;
-    if (data.isEmpty() && !state->PicturePath.isEmpty()) {
-        QFile file(state->PicturePath);
+    const TVideoItem *item = state->Item().get();
+    return ReadablePicture(item->ImageData, StoredPicture ? [this, item] { return StoredPicture(item); }
+                                                          : std::function<QByteArray()>(),
+                           state->PicturePath);
+}
+
+QByteArray TVideoListModel::ReadablePicture(const QByteArray &bytes, const std::function<QByteArray()> &stored,
+                                            const QString &path)
+{
+    QByteArray data = bytes;
+    if (data.isEmpty() && stored)
+        data = stored();
+    if (data.isEmpty() && !path.isEmpty()) {
+        QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             data = file.readAll();
     }

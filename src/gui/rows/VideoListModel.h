@@ -101,6 +101,9 @@ public:
     // Told of every row the list gains, as its state is made and before it is shown: the
     // window says there where the row's picture comes from.
     std::function<void(TVideoRowState &Row)> RowAdded;
+    // The picture kept for a row elsewhere (the list's store), asked when the row holds
+    // no bytes of its own; empty when there is none.
+    std::function<QByteArray(const TVideoItem *Item)> StoredPicture;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -121,6 +124,10 @@ public:
     TVideoRowState *StateOf(const TVideoItem *item) const;
     // The encoded picture a row shows (kept for project files), empty without one.
     QByteArray PictureData(int row) const;
+    // The first of the row's own bytes, the stored picture and the file that is a picture
+    // one can read; empty when none is. Safe on any thread.
+    static QByteArray ReadablePicture(const QByteArray &bytes, const std::function<QByteArray()> &stored,
+                                      const QString &path);
 
     // A row's state changed; it is repainted with the next refresh.
     void MarkDirty(const TVideoItem *item);
@@ -143,6 +150,7 @@ private:
     void ListRemoving(int first, int count);
     void ListChanged(int row);
     void ScheduleInsert();
+    static void ReleaseStates(std::shared_ptr<std::vector<std::vector<std::unique_ptr<TVideoRowState>>>> states);
     void InsertBlockNow(int count);
 
     const TRowList &FList;

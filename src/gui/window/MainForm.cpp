@@ -1,4 +1,5 @@
 #include "gui/window/MainForm.h"
+#include "core/project/ListStore.h"
 #include "gui/history/HistoryForm.h"
 #include "gui/subscriptions/SubscriptionsForm.h"
 #include "core/app/KeepAwake.h"
@@ -136,8 +137,20 @@ TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore
         return true;
     };
     CreateVideoList(central, layout);
+    // Rows keep no picture bytes while their list is kept: the store has them.
+    FRowModel->StoredPicture = [this](const TVideoItem *item) {
+        return FKeptList ? FKeptList->Picture(item) : QByteArray();
+    };
     // A project keeps the picture the row shows, in its own encoding.
     FOps->Project->RowPicture = [this](int index) { return FRowModel->PictureData(index); };
+    // The same for an export's writer: where the picture is, gathered here, read there.
+    FOps->Project->PictureReader = [this](const TVideoItem &item) -> std::function<QByteArray()> {
+        const TVideoRowState *row = FRowModel->StateOf(&item);
+        const QByteArray bytes = item.ImageData;
+        const QString path = row ? row->PicturePath : QString();
+        const std::function<QByteArray()> stored = FKeptList ? FKeptList->PictureReader(&item) : nullptr;
+        return [bytes, path, stored] { return TVideoListModel::ReadablePicture(bytes, stored, path); };
+    };
     TSkin::Apply(FCore->SettingsManager ? FCore->SettingsManager->Settings().SkinIndex : 0);
     RestorePlacement();
     ApplyServiceAvailability();
@@ -170,6 +183,9 @@ TMainForm::~TMainForm()
     // Operations still under way end first, while the core and its operations are there.
     const QList<TJob *> jobs = findChildren<TJob *>(QString(), Qt::FindDirectChildrenOnly);
     qDeleteAll(jobs);
+    // What the store was handed is written; a change of the last moment without a close is
+    // lost as in a crash.
+    FKeptList.reset();
     ActiveDownloadsUITimer->stop();
     FKeepAwake.reset();
     // The list goes first; its rows are the items' views.
@@ -284,8 +300,8 @@ void TMainForm::showEvent(QShowEvent *event)
         QTimer::singleShot(0, this, [this, damage] { ShowError(damage); });
     }
     const TSettings &s = FCore->SettingsManager->Settings();
-    if (s.RestoreSession && QFileInfo::exists(SessionFile()))
-        QTimer::singleShot(0, this, &TMainForm::RestoreLastSession);
+    // The list is kept as it changes from now on; an earlier one comes back first.
+    QTimer::singleShot(0, this, &TMainForm::RestoreLastSession);
     // Without the maker's site there is no program update to look for.
     if (s.CheckUpdateAtStart && !s.Services.MakerSiteUrl.trimmed().isEmpty())
         UpdateProgramCheckDelayTimer->start();
@@ -500,82 +516,6 @@ void TMainForm::UpdateActiveDownloadsStatus()
 }
 
 // ---------------------------------------------------------------- timers
-
-int TMainForm::RunningDownloads() const
-{
-    int running = 0;
-    for (const TVideoItemPtr &item : FCore->Rows)
-        if (item->State() == tdsDownloading)
-            ++running;
-    return running;
-}
-
-QString TMainForm::SessionFile() const
-{
-    return FCore->AppDataFolder.isEmpty() ? QString() : QDir(FCore->AppDataFolder).filePath(QStringLiteral("session.mrq"));
-}
-
-void TMainForm::RestoreLastSession()
-{
-    if (SessionFile().isEmpty() || !FCore->SettingsManager || !FCore->SettingsManager->Settings().RestoreSession)
-        return;
-    if (ProgressOrWaitBusy()) {
-        QTimer::singleShot(200, this, &TMainForm::RestoreLastSession);
-        return;
-    }
-    StartJob(FOps->Project->RestoreSession(SessionFile()));
-}
-
-bool TMainForm::ShutDown()
-{
-    if (FShutDown)
-        return true;
-    if (!FClosing) {
-        FClosing = true;
-        ActiveDownloadsUITimer->stop();
-        UpdateProgramCheckDelayTimer->stop();
-        UpdateBackendCheckDelayTimer->stop();
-        DragAndDropDelayTimer->stop();
-        if (FCore->IsBatchDownloadMode)
-            FOps->Downloads->StopAll();
-        for (const TVideoItemPtr &item : FCore->Rows)
-            item->Stop();
-        // Each stopped engine tree is waited for, so nothing outlives the program and every
-        // download has removed its pieces before the folder is emptied. The window's own
-        // loop sees their ends; the window closes itself after them.
-        if (RunningDownloads() > 0) {
-            auto *poll = new QTimer(this);
-            auto waited = std::make_shared<QElapsedTimer>();
-            waited->start();
-            poll->setInterval(20);
-            connect(poll, &QTimer::timeout, this, [this, poll, waited] {
-                if (RunningDownloads() > 0 && waited->elapsed() < QuitWaitMs)
-                    return;
-                poll->stop();
-                poll->deleteLater();
-                FinishShutDown();
-                close();
-            });
-            poll->start();
-        }
-    }
-    if (RunningDownloads() > 0)
-        return false;
-    FinishShutDown();
-    return true;
-}
-
-void TMainForm::FinishShutDown()
-{
-    if (FShutDown)
-        return;
-    FShutDown = true;
-    if (FCore->SettingsManager && FCore->SettingsManager->Settings().RestoreSession)
-        FOps->Project->SaveSession(SessionFile());
-    else if (!SessionFile().isEmpty())
-        QFile::remove(SessionFile());
-    FCore->ClearTempFolder();
-}
 
 void TMainForm::SecondStartParams(const QStringList &args)
 {

@@ -4,6 +4,7 @@
 #include "core/collections/SubscriptionStore.h"
 #include "core/util/Task.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -38,6 +39,7 @@ class TVideoRowDelegate;
 class TProgramUpdate;
 class TEngineUpdate;
 class TFeedbackController;
+class TListStore;
 
 // The windows the main window works with; created once at start, never recreated.
 struct TMainFormWindows
@@ -161,10 +163,14 @@ public:
     // without questions, then the program ends.
     void EndSession();
     int QuitWaitMs = 10000;
-    // The file that keeps the list between runs (app-data folder).
+    // The file that keeps the list between runs (app-data folder), written as the list
+    // changes; the list as a project file of older versions, read once and removed.
     QString SessionFile() const;
-    // Brings back the list of the last run (the setting allowing).
+    QString OldSessionFile() const;
+    // Brings back the list of the last run (the setting allowing) and keeps it from then on.
     void RestoreLastSession();
+    // The store that keeps the list; null before the window is first shown.
+    TListStore *KeptList() const { return FKeptList.get(); }
 
     // Commands whose web service has no address are switched off, with the reason in their tooltip.
     void ApplyServiceAvailability();
@@ -230,6 +236,8 @@ private:
     // The engine update of the window (youtube-dl, yt-dlp, the runtime, then the project of
     // the command line), ready to run.
     TTask<void> EngineUpdateChain(bool abortEnabled, bool userAsked);
+    // The kept list comes back, then an older version's list is read once.
+    TTask<void> RestoreKeptList();
 
     // Runs a long operation of the core as a job of the window; the job goes by itself once
     // it has told its end (connect to its Finished for the result). The window's end cancels
@@ -246,6 +254,7 @@ private:
 
     std::unique_ptr<TAppCore> FCore;
     std::unique_ptr<TAppOperations> FOps;
+    std::unique_ptr<TListStore> FKeptList;
     // Held while downloads run so the machine does not suspend under them.
     std::unique_ptr<TKeepAwake> FKeepAwake;
     bool FInitialized = false;
@@ -266,7 +275,10 @@ private:
     bool FClosing = false;
     bool FEndingSession = false;
     // The rest of the clean end, once no engine runs any more.
-    void FinishShutDown();
+    bool FinishShutDown();
+    QList<TVideoItemPtr> FPausedAtQuit;
+    QElapsedTimer FShutDownClock;
+    bool FListFlushed = false;
     QString FLastNotice;
     QString FTrayText;
     // The objects whose tasks the window's jobs run.
