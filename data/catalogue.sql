@@ -139,10 +139,12 @@ INSERT INTO EncodingTemplates (Id, Title, Commandline, TypeId, OutputExtension, 
 
 -- Video (TypeId 1): input is an .mp4, .webm or .3gp file, possibly with a subtitle
 -- stream (mov_text in MP4, WebVTT in WebM). Matroska cannot hold mov_text, so the
--- stream copy writes subtitles as SubRip.
+-- stream copy writes subtitles as SubRip. Matroska would otherwise shift every stream
+-- so that none starts below zero: an AAC track's priming (23 ms at 44.1 kHz) would move
+-- every cue and frame by that much against the source.
 INSERT INTO EncodingTemplates (Id, Title, Commandline, TypeId, OutputExtension, IsActive, OrderNo) VALUES
     (6, 'MP4 (H.264/AAC)',   '-y -hide_banner -i %INPUT% -c:v libx264 -preset fast -crf 23 -pix_fmt yuv420p -c:a aac -b:a 160k -c:s mov_text -movflags +faststart %OUTPUT%', 1, '.mp4', 1, 6),
-    (7, 'MKV (stream copy)', '-y -hide_banner -i %INPUT% -c:v copy -c:a copy -c:s srt %OUTPUT%', 1, '.mkv', 1, 7),
+    (7, 'MKV (stream copy)', '-y -hide_banner -i %INPUT% -c:v copy -c:a copy -c:s srt -avoid_negative_ts disabled %OUTPUT%', 1, '.mkv', 1, 7),
     (8, 'Audio only: MP3',   '-y -hide_banner -i %INPUT% -vn -sn -c:a libmp3lame -q:a 2 %OUTPUT%', 1, '.mp3', 1, 8),
     (9, 'Audio only: M4A',   '-y -hide_banner -i %INPUT% -vn -sn -c:a aac -b:a 192k %OUTPUT%',     1, '.m4a', 1, 9);
 

@@ -361,6 +361,10 @@
         <source>Stopped: imported %1 download(s) from %2 before the stop</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>; all:</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TCliOptions</name>
@@ -439,6 +443,14 @@ morvane --version prints the program version; COMMAND --help explains one comman
     </message>
     <message>
         <source>--install-timer and --remove-timer exclude each other</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--retries needs a whole number from 0 to 3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> needs a number of seconds from 0 to 3600</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -684,6 +696,10 @@ morvane --version prints the program version; COMMAND --help explains one comman
         <source>Done without subtitle</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Not moving &quot;%1&quot; to &quot;%2&quot;: %3 bytes free, %4 needed</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TDownloadProcessFiles</name>
@@ -913,6 +929,26 @@ morvane --version prints the program version; COMMAND --help explains one comman
     </message>
     <message>
         <source>works</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Browser impersonation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Sites that let only browsers in (a &quot;browser check&quot; or an HTTP 403 from Cloudflare and the like) then refuse downloads. The publisher&apos;s own builds for Linux (yt-dlp_linux) bring it; the plain yt-dlp file and Debian&apos;s package do not.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Only a working yt-dlp can pass for a browser.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>yt-dlp %1 cannot pass for a browser (impersonation came with 2024.03.10). Update it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This yt-dlp build cannot pass for a browser: no impersonation target is available.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1268,6 +1304,14 @@ morvane --version prints the program version; COMMAND --help explains one comman
     </message>
     <message>
         <source>Unable to start ffmpeg: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The site lets only browsers in, and this engine cannot pass for one (impersonation); use an engine build that brings it (see &quot;Check engines&quot;) and turn on &quot;Pass for a browser&quot; on the General page of the settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This video is protected (DRM) and cannot be downloaded</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1871,6 +1915,18 @@ morvane --version prints the program version; COMMAND --help explains one comman
         <source>Subscribe</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Pause All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Resume All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Retry failed</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TMainFormMenus</name>
@@ -2021,6 +2077,18 @@ morvane --version prints the program version; COMMAND --help explains one comman
     </message>
     <message>
         <source> subtitles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upcoming</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Starts at </source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2619,6 +2687,34 @@ Password:</source>
         <source>Output Folder</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Pass for a browser (impersonation) on sites that let only browsers in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>How gently each site is treated, as &quot;site: key=value ...&quot; entries separated by &quot;;&quot;. Keys: runs (downloads at once), requests (seconds between the engine&apos;s requests), interval and max-interval (seconds before each download). &quot;*&quot; is every site.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>How often a download that failed for a passing reason (a dropped connection, a time-out, a server error) is tried again by itself.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Site pacing:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Automatic retries:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Needs an engine build with an impersonation library; Help &gt; &quot;Check engines&quot; says whether yours has one.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This engine cannot pass for a browser: yt-dlp 2024.03.10 or later is needed, in a build that brings impersonation.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TStatusText</name>
@@ -2933,6 +3029,10 @@ Password:</source>
         <source>No subtitles</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Translated automatically...</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TTimeRange</name>
@@ -3188,6 +3288,30 @@ Password:</source>
         <source>&amp;Remove</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&amp;Pause</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Resume</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Re&amp;try</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop and &amp;discard</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop this download and throw away what it fetched so far?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop these %1 downloads and throw away what they fetched so far?</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TVideoRowDelegate</name>
@@ -3213,6 +3337,10 @@ Password:</source>
     </message>
     <message>
         <source>Remove this video from list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pause this download; Download goes on from where it stopped</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

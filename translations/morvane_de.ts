@@ -361,6 +361,10 @@
         <source>Stopped: imported %1 download(s) from %2 before the stop</source>
         <translation>Angehalten: %1 Download(s) aus %2 vor dem Anhalten übernommen</translation>
     </message>
+    <message>
+        <source>; all:</source>
+        <translation>; alle:</translation>
+    </message>
 </context>
 <context>
     <name>TCliOptions</name>
@@ -445,6 +449,14 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
     <message>
         <source>--install-timer and --remove-timer exclude each other</source>
         <translation>--install-timer und --remove-timer schließen einander aus</translation>
+    </message>
+    <message>
+        <source>--retries needs a whole number from 0 to 3</source>
+        <translation>--retries braucht eine ganze Zahl von 0 bis 3</translation>
+    </message>
+    <message>
+        <source> needs a number of seconds from 0 to 3600</source>
+        <translation> braucht eine Zahl von Sekunden von 0 bis 3600</translation>
     </message>
 </context>
 <context>
@@ -689,6 +701,10 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <source>Done without subtitle</source>
         <translation>Fertig ohne Untertitel</translation>
     </message>
+    <message>
+        <source>Not moving "%1" to "%2": %3 bytes free, %4 needed</source>
+        <translation>„%1“ wird nicht nach „%2“ verschoben: %3 Bytes frei, %4 nötig</translation>
+    </message>
 </context>
 <context>
     <name>TDownloadProcessFiles</name>
@@ -919,6 +935,26 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
     <message>
         <source>works</source>
         <translation>funktioniert</translation>
+    </message>
+    <message>
+        <source>Browser impersonation</source>
+        <translation>Browser-Nachahmung</translation>
+    </message>
+    <message>
+        <source> Sites that let only browsers in (a "browser check" or an HTTP 403 from Cloudflare and the like) then refuse downloads. The publisher's own builds for Linux (yt-dlp_linux) bring it; the plain yt-dlp file and Debian's package do not.</source>
+        <translation> Seiten, die nur Browser einlassen (eine „Browserprüfung“ oder ein HTTP 403 von Cloudflare und ähnlichen), verweigern dann Downloads. Die eigenen Ausgaben des Herausgebers für Linux (yt-dlp_linux) bringen sie mit; die einfache yt-dlp-Datei und das Debian-Paket nicht.</translation>
+    </message>
+    <message>
+        <source>Only a working yt-dlp can pass for a browser.</source>
+        <translation>Nur ein funktionierendes yt-dlp kann sich als Browser ausgeben.</translation>
+    </message>
+    <message>
+        <source>yt-dlp %1 cannot pass for a browser (impersonation came with 2024.03.10). Update it.</source>
+        <translation>yt-dlp %1 kann sich nicht als Browser ausgeben (die Nachahmung kam mit 2024.03.10). Aktualisieren Sie es.</translation>
+    </message>
+    <message>
+        <source>This yt-dlp build cannot pass for a browser: no impersonation target is available.</source>
+        <translation>Diese yt-dlp-Ausgabe kann sich nicht als Browser ausgeben: Es ist kein Nachahmungsziel verfügbar.</translation>
     </message>
 </context>
 <context>
@@ -1274,6 +1310,14 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
     <message>
         <source>Unable to start ffmpeg: </source>
         <translation>ffmpeg lässt sich nicht starten: </translation>
+    </message>
+    <message>
+        <source>The site lets only browsers in, and this engine cannot pass for one (impersonation); use an engine build that brings it (see "Check engines") and turn on "Pass for a browser" on the General page of the settings.</source>
+        <translation>Die Seite lässt nur Browser ein, und dieses Download-Programm kann sich nicht als einer ausgeben (Nachahmung); verwenden Sie eine Ausgabe, die sie mitbringt (siehe „Download-Programme prüfen“), und schalten Sie „Als Browser ausgeben“ auf der Seite „Allgemein“ der Einstellungen ein.</translation>
+    </message>
+    <message>
+        <source>This video is protected (DRM) and cannot be downloaded</source>
+        <translation>Dieses Video ist geschützt (DRM) und lässt sich nicht herunterladen</translation>
     </message>
 </context>
 <context>
@@ -1876,6 +1920,18 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <source>Subscribe</source>
         <translation>Abonnieren</translation>
     </message>
+    <message>
+        <source>Pause All</source>
+        <translation>Alle pausieren</translation>
+    </message>
+    <message>
+        <source>Resume All</source>
+        <translation>Alle fortsetzen</translation>
+    </message>
+    <message>
+        <source>&amp;Retry failed</source>
+        <translation>Fehlgeschlagene &amp;erneut versuchen</translation>
+    </message>
 </context>
 <context>
     <name>TMainFormMenus</name>
@@ -2027,6 +2083,18 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
     <message>
         <source> subtitles</source>
         <translation> Untertitel</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>Live</translation>
+    </message>
+    <message>
+        <source>Upcoming</source>
+        <translation>Demnächst</translation>
+    </message>
+    <message>
+        <source>Starts at </source>
+        <translation>Beginnt um </translation>
     </message>
 </context>
 <context>
@@ -2628,6 +2696,34 @@ Passwort:</translation>
         <source>Output Folder</source>
         <translation>Zielordner</translation>
     </message>
+    <message>
+        <source>Pass for a browser (impersonation) on sites that let only browsers in</source>
+        <translation>Auf Seiten, die nur Browser einlassen, als Browser ausgeben (Nachahmung)</translation>
+    </message>
+    <message>
+        <source>How gently each site is treated, as "site: key=value ..." entries separated by ";". Keys: runs (downloads at once), requests (seconds between the engine's requests), interval and max-interval (seconds before each download). "*" is every site.</source>
+        <translation>Wie schonend jede Seite behandelt wird, als Einträge „Seite: Schlüssel=Wert …“, getrennt durch „;“. Schlüssel: runs (gleichzeitige Downloads), requests (Sekunden zwischen den Anfragen des Download-Programms), interval und max-interval (Sekunden vor jedem Download). „*“ steht für jede Seite.</translation>
+    </message>
+    <message>
+        <source>How often a download that failed for a passing reason (a dropped connection, a time-out, a server error) is tried again by itself.</source>
+        <translation>Wie oft ein Download, der aus einem vorübergehenden Grund fehlschlug (abgebrochene Verbindung, Zeitüberschreitung, Serverfehler), von selbst erneut versucht wird.</translation>
+    </message>
+    <message>
+        <source>Site pacing:</source>
+        <translation>Tempo je Seite:</translation>
+    </message>
+    <message>
+        <source>Automatic retries:</source>
+        <translation>Automatische Wiederholungen:</translation>
+    </message>
+    <message>
+        <source>Needs an engine build with an impersonation library; Help &gt; "Check engines" says whether yours has one.</source>
+        <translation>Braucht eine Ausgabe des Download-Programms mit einer Nachahmungsbibliothek; Hilfe &gt; „Download-Programme prüfen“ sagt, ob Ihre eine hat.</translation>
+    </message>
+    <message>
+        <source>This engine cannot pass for a browser: yt-dlp 2024.03.10 or later is needed, in a build that brings impersonation.</source>
+        <translation>Dieses Download-Programm kann sich nicht als Browser ausgeben: yt-dlp 2024.03.10 oder neuer ist nötig, in einer Ausgabe mit Nachahmung.</translation>
+    </message>
 </context>
 <context>
     <name>TStatusText</name>
@@ -2942,6 +3038,10 @@ Passwort:</translation>
         <source>No subtitles</source>
         <translation>Keine Untertitel</translation>
     </message>
+    <message>
+        <source>Translated automatically...</source>
+        <translation>Automatisch übersetzt …</translation>
+    </message>
 </context>
 <context>
     <name>TTimeRange</name>
@@ -3197,6 +3297,30 @@ Passwort:</translation>
         <source>&amp;Remove</source>
         <translation>&amp;Entfernen</translation>
     </message>
+    <message>
+        <source>&amp;Pause</source>
+        <translation>&amp;Pausieren</translation>
+    </message>
+    <message>
+        <source>&amp;Resume</source>
+        <translation>&amp;Fortsetzen</translation>
+    </message>
+    <message>
+        <source>Re&amp;try</source>
+        <translation>&amp;Erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Stop and &amp;discard</source>
+        <translation>Anhalten und &amp;verwerfen</translation>
+    </message>
+    <message>
+        <source>Stop this download and throw away what it fetched so far?</source>
+        <translation>Diesen Download anhalten und das bisher Geholte verwerfen?</translation>
+    </message>
+    <message>
+        <source>Stop these %1 downloads and throw away what they fetched so far?</source>
+        <translation>Diese %1 Downloads anhalten und das bisher Geholte verwerfen?</translation>
+    </message>
 </context>
 <context>
     <name>TVideoRowDelegate</name>
@@ -3223,6 +3347,10 @@ Passwort:</translation>
     <message>
         <source>Remove this video from list</source>
         <translation>Dieses Video aus der Liste entfernen</translation>
+    </message>
+    <message>
+        <source>Pause this download; Download goes on from where it stopped</source>
+        <translation>Diesen Download pausieren; „Herunterladen“ macht dort weiter, wo er stand</translation>
     </message>
 </context>
 <context>

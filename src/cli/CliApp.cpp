@@ -149,7 +149,15 @@ bool TCliApp::InitCore(const TCliOptions &options, QString &errorMsg)
     const int subtitleFile = options.subtitleFile.isEmpty()          ? -1
                              : options.subtitleFile == QLatin1String("only") ? 2
                                                                      : 1;
-    FCore->SettingsManager->SetOnLoaded([output, parallel, playlistFolder, name, subtitleFile](TSettings &s) {
+    const int retries = options.retries;
+    const QString pacing = options.pacing;
+    FCore->SettingsManager->SetOnLoaded([output, parallel, playlistFolder, name, subtitleFile, retries,
+                                         pacing](TSettings &s) {
+        if (retries >= 0)
+            s.AutoRetries = retries;
+        // Over every site's own pacing, for this run.
+        if (!pacing.isEmpty())
+            s.SitePacing += tr("; all:") + pacing;
         if (!output.isEmpty())
             s.OutputFolderPath = output;
         if (playlistFolder)

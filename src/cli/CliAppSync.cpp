@@ -61,8 +61,18 @@ int TCliApp::RunSync(const TCliOptions &options)
     TKeepAwake awake;
     awake.SetActiveCount(1);
     const int parallel = options.parallel;
-    if (parallel > 0)
-        FCore->SettingsManager->SetOnLoaded([parallel](TSettings &settings) { settings.ProcessCount = parallel; });
+    // How gently this run treats the sites holds for every subscription's runs.
+    const int retries = options.retries;
+    const QString pacing = options.pacing;
+    if (parallel > 0 || retries >= 0 || !pacing.isEmpty())
+        FCore->SettingsManager->SetOnLoaded([parallel, retries, pacing](TSettings &settings) {
+            if (parallel > 0)
+                settings.ProcessCount = parallel;
+            if (retries >= 0)
+                settings.AutoRetries = retries;
+            if (!pacing.isEmpty())
+                settings.SitePacing += tr("; all:") + pacing;
+        });
     FCore->SettingsManager->Load();
     FCore->AbortCurrentProgress = false;
     TSubscriptionSync sync(*FCore, *FOps);

@@ -67,6 +67,36 @@ bool SetMediaOption(const QString &name, const QString &value, TCliOptions &opti
     return true;
 }
 
+// How gently this run treats every site, and how often it tries again by itself.
+QStringList PoliteOptionNames()
+{
+    return {QStringLiteral("--retries"), QStringLiteral("--sleep-requests"), QStringLiteral("--sleep-interval"),
+            QStringLiteral("--max-sleep-interval")};
+}
+
+bool SetPoliteOption(const QString &name, const QString &value, TCliOptions &options, QString &errorMsg)
+{
+    bool ok = false;
+    if (name == QLatin1String("--retries")) {
+        options.retries = value.toInt(&ok);
+        if (!ok || options.retries < 0 || options.retries > 3) {
+            errorMsg = QCoreApplication::translate("TCliOptions", "--retries needs a whole number from 0 to 3");
+            return false;
+        }
+        return true;
+    }
+    const double seconds = value.toDouble(&ok);
+    if (!ok || seconds < 0 || seconds > 3600) {
+        errorMsg = name + QCoreApplication::translate("TCliOptions", " needs a number of seconds from 0 to 3600");
+        return false;
+    }
+    const QString key = name == QLatin1String("--sleep-requests") ? QStringLiteral("requests")
+                        : name == QLatin1String("--sleep-interval") ? QStringLiteral("interval")
+                                                                    : QStringLiteral("max-interval");
+    options.pacing += QLatin1Char(' ') + key + QLatin1Char('=') + QString::number(seconds, 'g', 6);
+    return true;
+}
+
 const QList<CommandInfo> &Commands()
 {
     static const QList<CommandInfo> commands = {
@@ -75,16 +105,20 @@ const QList<CommandInfo> &Commands()
         {TCliOptions::Download, "download",
          "morvane download LINK... [--playlist LINK [--items 2,5-6] [--playlist-folder]] [--format F] [--subtitle CODE[,CODE]] "
          "[--convert TITLE] [--output DIR] [--parallel N] [--again] [--range START-END] [--audio-language CODE] "
-         "[--subtitle-file[=only]] [--name TEMPLATE]",
+         "[--subtitle-file[=only]] [--name TEMPLATE] [--retries N] [--sleep-requests S] [--sleep-interval S "
+         "[--max-sleep-interval S]]",
          1, -1,
          QStringList{QStringLiteral("--format"), QStringLiteral("--subtitle"), QStringLiteral("--convert"),
                      QStringLiteral("--output"), QStringLiteral("--parallel"), QStringLiteral("--playlist"),
                      QStringLiteral("--items"), QStringLiteral("--playlist-folder"), QStringLiteral("--again")}
-             + MediaOptionNames()},
+             + MediaOptionNames() + PoliteOptionNames()},
         {TCliOptions::Batch, "batch",
-         "morvane batch FILE [--parallel N] [--output DIR] [--format F] [--subtitle CODE] [--convert TITLE] [--again]", 1, 1,
-         {QStringLiteral("--output"), QStringLiteral("--parallel"), QStringLiteral("--format"),
-          QStringLiteral("--subtitle"), QStringLiteral("--convert"), QStringLiteral("--again")}},
+         "morvane batch FILE [--parallel N] [--output DIR] [--format F] [--subtitle CODE] [--convert TITLE] [--again] "
+         "[--retries N] [--sleep-requests S] [--sleep-interval S [--max-sleep-interval S]]",
+         1, 1,
+         QStringList{QStringLiteral("--output"), QStringLiteral("--parallel"), QStringLiteral("--format"),
+                     QStringLiteral("--subtitle"), QStringLiteral("--convert"), QStringLiteral("--again")}
+             + PoliteOptionNames()},
         {TCliOptions::Export, "export",
          "morvane export FILE.mrq LINK... [--playlist LINK [--items 2,5-6]] [--format F] [--subtitle CODE[,CODE]] "
          "[--convert TITLE] [--range START-END] [--audio-language CODE] [--again]",
@@ -108,8 +142,12 @@ const QList<CommandInfo> &Commands()
              + TSubscriptionFilter::OptionNames()},
         {TCliOptions::Subscriptions, "subscriptions", "morvane subscriptions", 0, 0, {}},
         {TCliOptions::Unsubscribe, "unsubscribe", "morvane unsubscribe LINK", 1, 1, {}},
-        {TCliOptions::Sync, "sync", "morvane sync [--parallel N] [--install-timer | --remove-timer]", 0, 0,
-         {QStringLiteral("--parallel"), QStringLiteral("--install-timer"), QStringLiteral("--remove-timer")}},
+        {TCliOptions::Sync, "sync",
+         "morvane sync [--parallel N] [--install-timer | --remove-timer] [--retries N] [--sleep-requests S] "
+         "[--sleep-interval S [--max-sleep-interval S]]",
+         0, 0,
+         QStringList{QStringLiteral("--parallel"), QStringLiteral("--install-timer"), QStringLiteral("--remove-timer")}
+             + PoliteOptionNames()},
     };
     return commands;
 }
@@ -269,7 +307,10 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
                 options.importArchive = value;
             else if (name == QLatin1String("--export"))
                 options.exportArchive = value;
-            else if (MediaOptionNames().contains(name)) {
+            else if (PoliteOptionNames().contains(name)) {
+                if (!SetPoliteOption(name, value, options, errorMsg))
+                    return false;
+            } else if (MediaOptionNames().contains(name)) {
                 if (!SetMediaOption(name, value, options, errorMsg))
                     return false;
             } else if (name == QLatin1String("--parallel")) {

@@ -34,6 +34,8 @@ struct TCliOptions
     QString subtitleFile;     // --subtitle-file[=only]: "also" or "only" an .srt beside the video
     QString name;             // --name: file-name template ("%(uploader)s - %(title)s")
     bool passwordStdin = false; // --password-stdin: the account password is the first line of stdin
+    int retries = -1;         // --retries: automatic tries after a passing failure; -1 = the setting
+    QString pacing;           // --sleep-requests/--sleep-interval/--max-sleep-interval as pacing keys
 };
 
 // Parses argv without the program name. On a usage error returns false and sets

@@ -19,4 +19,9 @@ void ConfigureChild(QProcess &Process, bool LowestPriority, int PassFd, int AsFd
 // true). Returns false when no process of the tree was there to receive the signal.
 bool SignalTree(qint64 Pid, bool Force);
 
+// Interrupts the whole tree led by Pid as Ctrl+C in a terminal would (SIGINT): programs
+// that record a live stream end the recording and finish the file. False when no process
+// of the tree was there.
+bool InterruptTree(qint64 Pid);
+
 } // namespace ProcessTree

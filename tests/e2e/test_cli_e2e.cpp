@@ -150,6 +150,10 @@ private Q_SLOTS:
         QTest::newRow("missing link") << QStringList{QStringLiteral("info")};
         QTest::newRow("bad parallel") << QStringList{QStringLiteral("download"), QStringLiteral("--parallel"),
                                                      QStringLiteral("0"), QStringLiteral("http://x")};
+        QTest::newRow("too many retries") << QStringList{QStringLiteral("download"), QStringLiteral("--retries"),
+                                                         QStringLiteral("9"), QStringLiteral("http://x")};
+        QTest::newRow("pause of no seconds") << QStringList{QStringLiteral("sync"), QStringLiteral("--sleep-requests"),
+                                                            QStringLiteral("soon")};
     }
     void usageErrors()
     {
@@ -261,8 +265,10 @@ private Q_SLOTS:
                 server.SetRoute(QString::fromLatin1(file), HttpResponse{.Reset = true});
         }
         QTemporaryDir out;
+        // The failure as it stands: not tried again by itself.
         const CliResult r = RunCli({QStringLiteral("download"), site.ManifestUrl(), QStringLiteral("--format"),
-                                    QStringLiteral("1080p MP4"), QStringLiteral("--output"), out.path()});
+                                    QStringLiteral("1080p MP4"), QStringLiteral("--output"), out.path(),
+                                    QStringLiteral("--retries"), QStringLiteral("0")});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.out.contains(QStringLiteral(": Download failed: ") + plain), qPrintable(r.out));
         QVERIFY(r.out.contains(QStringLiteral("Failed downloads 1.")));
@@ -637,7 +643,7 @@ private Q_SLOTS:
         const qint64 pid = p.processId();
         const QString own = TempFolder() + QStringLiteral("/cli-") + QString::number(pid);
         QVERIFY(QFileInfo(own).isDir());
-        QVERIFY(ChildrenFor(own) > 0); // the engine writes into the run's folder
+        QVERIFY(ChildrenFor(FDash->ManifestUrl()) > 0); // the engine runs
         QElapsedTimer killed;
         ::kill(static_cast<pid_t>(pid), SIGKILL);
         killed.start();

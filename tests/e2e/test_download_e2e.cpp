@@ -290,6 +290,9 @@ private Q_SLOTS:
             QSKIP(qPrintable(site.ErrorMsg()));
         TVideoItem *item = AddFromSite(site.ManifestUrl());
         QVERIFY(item);
+        // The failure as it stands: not tried again by itself.
+        FCore->SettingsManager->Settings().AutoRetries = 0;
+        FCore->SettingsManager->Save();
         site.Server().ClearRequests();
         if (gone) {
             site.Server().StopListening();

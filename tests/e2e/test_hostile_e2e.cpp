@@ -8,6 +8,7 @@
 #include "TestEnv.h"
 #include "core/app/AppCore.h"
 #include "core/batch/DownloadsController.h"
+#include "core/download/DownloadProcess.h"
 #include "core/adding/VideoAdder.h"
 #include "core/rows/VideoItem.h"
 #include "core/project/EximWorker.h"
@@ -283,14 +284,20 @@ private Q_SLOTS:
         auto core = NewCore(mountPoint.path(), 0);
         TRowLog row;
         const QString state = AddAndDownload(*core, FPlain->ManifestUrl(), row);
-        QCOMPARE(state, QStringLiteral("Download failed: No space left on the output disk"));
+        // The finished file is not thrown away: it waits in the row's own folder.
+        const QString kept = core->Rows.Last()->DownloadProcess()->KeptResult();
+        QVERIFY(QFileInfo(kept).size() > 0);
+        QCOMPARE(state, QStringLiteral("No space left: the finished file is kept in %1 until there is room")
+                            .arg(QFileInfo(kept).path()));
         QCOMPARE(Entries(mountPoint.path()), names);
         for (const QString &name : names)
             QCOMPARE(Read(mountPoint.filePath(name)), "the user's old " + name.toUtf8());
-        QCOMPARE(LeftBehind(*core).join(u','), QString());
+        QStringList left = LeftBehind(*core);
+        left.removeAll(QStringLiteral("parts"));
+        QCOMPARE(left.join(u','), QString());
         bool logged = false;
         for (const TLogItem &item : core->Logs())
-            logged |= item.LogType == ltError && item.Msg.contains(QStringLiteral("No space left on the output disk"));
+            logged |= item.LogType == ltError && item.Msg.startsWith(QStringLiteral("No space left: "));
         QVERIFY(logged);
     }
 };

@@ -19,6 +19,7 @@
 #include "core/util/OutputFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -166,9 +167,16 @@ class TestOneRunE2E : public QObject
     }
 
     // Files of the temporary folder in which an engine run left what it learned.
+    // What the runs learned, in the temporary folder or a download's own folder below it.
     int LearnedFiles() const
     {
-        return int(QDir(FCore->TempFolder).entryList({QStringLiteral("*.learned.json")}, QDir::Files).size());
+        int n = 0;
+        QDirIterator it(FCore->TempFolder, {QStringLiteral("*.learned.json")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            ++n;
+        }
+        return n;
     }
 
     int CatalogueIndex(const QString &title) const

@@ -241,21 +241,15 @@ struct TKnownFault
 
 const QList<TKnownFault> &KnownFaults()
 {
-    static const QList<TRoad> oneRun{rOneRun, rStartedAhead};
     static const QList<TKnownFault> faults{
         // An engine's archive line ("generic master") names no link: every generic video of
         // that file name matches it, as it does in the engine's own archive.
         {{rWindow, rDownload, rBatch}, "same file name downloaded before", "file",
          "an imported archive line of a generic video matches every video of that file name", true},
-        {{}, "audio language", "audio tag", "the chosen audio track is not tagged with its language", true},
         {{}, "split by chapters", "chapters",
          "a file the program joins (separate picture and sound, or a subtitle put in) keeps no chapters and is not "
          "split by them",
          true},
-        {oneRun, "automatic captions", "subtitles",
-         "the one-engine-run road asks for the site's own subtitles only, never its automatic captions", true},
-        {oneRun, "automatic captions", "cues",
-         "the one-engine-run road asks for the site's own subtitles only, never its automatic captions", true},
     };
     return faults;
 }

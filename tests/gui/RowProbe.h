@@ -44,11 +44,11 @@ public:
         : FormatBtn(*this, TVideoRowDelegate::FormatButton), SubtitleBtn(*this, TVideoRowDelegate::SubtitleButton),
           EncodingBtn(*this, TVideoRowDelegate::EncodingButton), DownloadBtn(*this, TVideoRowDelegate::DownloadButton),
           StopBtn(*this, TVideoRowDelegate::StopButton), DeleteBtn(*this, TVideoRowDelegate::DeleteButton),
-          FMain(main), FItem(std::move(item))
+          PauseBtn(*this, TVideoRowDelegate::PauseButton), FMain(main), FItem(std::move(item))
     {
     }
 
-    TRowButtonProbe FormatBtn, SubtitleBtn, EncodingBtn, DownloadBtn, StopBtn, DeleteBtn;
+    TRowButtonProbe FormatBtn, SubtitleBtn, EncodingBtn, DownloadBtn, StopBtn, DeleteBtn, PauseBtn;
 
     TMainForm &Main() const { return FMain; }
     TVideoItem *Item() const { return FItem.get(); }

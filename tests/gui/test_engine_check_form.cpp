@@ -95,7 +95,7 @@ private Q_SLOTS:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         // The first look runs by itself once the window is up.
-        QTRY_COMPARE_WITH_TIMEOUT(form.Statuses().size(), 4, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.Statuses().size(), 5, 60000);
         const QList<TEngineStatus> before = form.Statuses();
         QCOMPARE(Find(before, QStringLiteral("yt-dlp"))->State, TEngineStatus::esWorks);
         QCOMPARE(Find(before, QStringLiteral("yt-dlp"))->Version, QStringLiteral("2025.11.12"));

@@ -244,7 +244,9 @@ private Q_SLOTS:
         // Stop takes Download's place while the row runs; the choices take no input then.
         QTest::newRow("stop") << running << int(D::StopButton) << int(D::StopButton);
         QTest::newRow("format while running") << running << int(D::FormatButton) << int(D::NoButton);
-        QTest::newRow("remove while running") << running << int(D::DeleteButton) << int(D::NoButton);
+        // Pause takes Remove's place while the row runs: a running row cannot be removed.
+        QTest::newRow("remove while running") << running << int(D::DeleteButton) << int(D::PauseButton);
+        QTest::newRow("pause while running") << running << int(D::PauseButton) << int(D::PauseButton);
         // A waiting row shows neither Download nor Stop but can still be removed.
         QTest::newRow("download while waiting") << queued << int(D::DownloadButton) << int(D::NoButton);
         QTest::newRow("remove while waiting") << queued << int(D::DeleteButton) << int(D::DeleteButton);

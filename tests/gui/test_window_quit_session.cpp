@@ -340,6 +340,9 @@ private Q_SLOTS:
         WriteText(FEngineDir.filePath(QStringLiteral("fail")),
                   "ERROR: [youtube] clip1: HTTP Error 429: Too Many Requests; please report this issue on https://x");
         SetDelay("0");
+        // The failure as it stands: the site is not waited for and the download not tried again.
+        Core().SettingsManager->Settings().AutoRetries = 0;
+        Core().SettingsManager->Save();
         row->DownloadBtn->click();
         const QString plain = QStringLiteral("Too many requests (429): the site limits requests; try later or fewer at once.");
         QTRY_COMPARE_WITH_TIMEOUT(row->StateText(), QStringLiteral("Download failed: ") + plain, 10000);
@@ -348,6 +351,34 @@ private Q_SLOTS:
         QVERIFY(LogHas(QStringLiteral("Download failed: Clip 1: ") + plain));
         QVERIFY(LogHas(QStringLiteral("  ERROR: [youtube] clip1: HTTP Error 429: Too Many Requests; please report this "
                                       "issue on https://x")));
+    }
+
+    // The row's Pause takes the place of its remove button while it downloads; the paused
+    // row offers Download again, which goes on; Pause All and Resume All do the same for
+    // every row.
+    void rowPausesAndResumes()
+    {
+        NewWindow(false);
+        TRowPtr row = Paste(1);
+        QVERIFY(row);
+        SetDelay("2");
+        QVERIFY(row->DeleteBtn.Shown() && !row->PauseBtn.Shown());
+        row->DownloadBtn->click();
+        QTRY_VERIFY_WITH_TIMEOUT(row->StateText().contains(QLatin1Char('%')), 10000);
+        QVERIFY(row->PauseBtn.Shown() && !row->DeleteBtn.Shown());
+        row->PauseBtn->click();
+        QTRY_COMPARE_WITH_TIMEOUT(row->StateText(), QStringLiteral("Paused"), 10000);
+        QCOMPARE(row->Item()->State(), tdsPaused);
+        QVERIFY(row->DownloadBtn.Shown());
+
+        Main().ResumeAllBtnClick();
+        QTRY_VERIFY_WITH_TIMEOUT(row->StateText().contains(QLatin1Char('%')), 10000);
+        Main().PauseAllBtnClick();
+        QTRY_COMPARE_WITH_TIMEOUT(row->StateText(), QStringLiteral("Paused"), 10000);
+        SetDelay("0");
+        row->DownloadBtn->click();
+        QTRY_COMPARE_WITH_TIMEOUT(row->StateText(), QStringLiteral("Done"), 10000);
+        QVERIFY(!row->Item()->IsPaused());
     }
 
     void audioRowKeepsItsSubtitleChoiceOff()

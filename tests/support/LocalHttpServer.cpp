@@ -93,6 +93,7 @@ struct LocalHttpServer::Impl
     void SendChunks(QPointer<QTcpSocket> socket, QByteArray rest, int chunkSize, int delayMs);
     void SendEndless(QPointer<QTcpSocket> socket, QByteArray piece);
     std::atomic<qint64> EndlessBytes{0};
+    std::atomic<qint64> AllBodyBytes{0};
     std::atomic<int> Abandoned{0};
 };
 
@@ -226,7 +227,7 @@ void LocalHttpServer::Impl::SendChunks(QPointer<QTcpSocket> socket, QByteArray r
         socket->deleteLater();
         return;
     }
-    socket->write(rest.left(chunkSize));
+    AllBodyBytes += socket->write(rest.left(chunkSize));
     rest.remove(0, qMin<qsizetype>(chunkSize, rest.size()));
     if (rest.isEmpty()) {
         socket->disconnectFromHost();
@@ -251,6 +252,7 @@ void LocalHttpServer::Impl::SendEndless(QPointer<QTcpSocket> socket, QByteArray 
     while (socket->bytesToWrite() < 256 * 1024) {
         socket->write(piece);
         EndlessBytes += piece.size();
+        AllBodyBytes += piece.size();
     }
     socket->flush();
     QTimer::singleShot(1, Context, [this, socket, piece] { SendEndless(socket, piece); });
@@ -371,6 +373,11 @@ int LocalHttpServer::RequestCount() const
 int LocalHttpServer::AbandonedAnswers() const
 {
     return d->Abandoned.load();
+}
+
+qint64 LocalHttpServer::AllBodyBytesSent() const
+{
+    return d->AllBodyBytes.load();
 }
 
 qint64 LocalHttpServer::BodyBytesSent() const

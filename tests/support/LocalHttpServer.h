@@ -94,6 +94,9 @@ public:
     int RequestCount() const;
     // Body bytes handed to the system for every endless answer so far.
     qint64 BodyBytesSent() const;
+    // Body bytes handed to the system for every answer so far (a trickled answer counts
+    // only the pieces that went out before its client left).
+    qint64 AllBodyBytesSent() const;
     // Answers whose client went away before they were complete (a transfer it ended).
     int AbandonedAnswers() const;
     int RequestCount(const QString &path) const;

@@ -365,6 +365,56 @@ private Q_SLOTS:
         }
     }
 
+    void liveStreams_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("fromStart");
+        QTest::addColumn<bool>("youtubeDl");
+        QTest::addColumn<QStringList>("options"); // what the engine run gets for it
+        QTest::addColumn<bool>("finishesOnStop");
+        QTest::newRow("live, from now") << "is_live" << false << false << QStringList{"--no-live-from-start"} << true;
+        QTest::newRow("live, the site keeps the start") << "is_live" << true << false << QStringList{"--live-from-start"} << true;
+        QTest::newRow("coming") << "is_upcoming" << false << false << QStringList{"--wait-for-video", "15-60"} << false;
+        QTest::newRow("an ordinary video") << "" << false << false << QStringList{} << false;
+        QTest::newRow("youtube-dl knows neither") << "is_live" << true << true << QStringList{} << false;
+    }
+    void liveStreams()
+    {
+        QFETCH(QString, status);
+        QFETCH(bool, fromStart);
+        QFETCH(bool, youtubeDl);
+        QFETCH(QStringList, options);
+        QFETCH(bool, finishesOnStop);
+        TDownloadPlan plan;
+        plan.Settings.OutputFolderPath = kOut;
+        plan.Settings.UseYoutubeDl = youtubeDl;
+        plan.TempFolder = kTemp;
+        plan.Conversion = DoNotConvertTemplate();
+        plan.Catalogue = Catalogue();
+        plan.Media = TCommandLineParameters{kUrl, QStringLiteral("18"), QString(), kTitle};
+        plan.Media.InfoJsonPath = QStringLiteral("/tmp/doc.info.json");
+        plan.Media.LiveStatus = status;
+        plan.Media.LiveFromStart = fromStart;
+        TCommandLineGenerator gen(plan);
+        TCommandLine cl;
+        QString error;
+        QVERIFY2(gen.Generate(cl, error), qPrintable(error));
+        const QStringList args = cl.Item(0).Args;
+        const QStringList live{QStringLiteral("--live-from-start"), QStringLiteral("--no-live-from-start"),
+                               QStringLiteral("--wait-for-video")};
+        QStringList got;
+        for (int i = 0; i < args.size(); ++i)
+            if (live.contains(args.at(i))) {
+                got << args.at(i);
+                if (args.at(i) == QLatin1String("--wait-for-video"))
+                    got << args.value(i + 1);
+            }
+        QCOMPARE(got, options);
+        // A stream's saved document is out of date the moment it is saved: the link is asked.
+        QCOMPARE(args.contains(QStringLiteral("--load-info-json")), status.isEmpty());
+        QCOMPARE(cl.LiveRecording(), finishesOnStop);
+    }
+
     void audioOnlyConversionFetchesOnlyAudio_data()
     {
         QTest::addColumn<QString>("code");

@@ -16,7 +16,8 @@ namespace {
 const QStringList kDropped{"thumbnails", "heatmap", "requested_formats", "requested_downloads", "requested_subtitles",
                            "_format_sort_fields", "chapters", "tags", "categories", "fragments", "http_headers"};
 const QStringList kStream{"format_id", "ext", "protocol", "vcodec", "acodec", "width", "height", "fps", "tbr", "abr",
-                          "vbr", "format_note", "language", "language_preference"};
+                          "vbr", "format_note", "language", "language_preference", "has_drm", "audio_channels",
+                          "source_preference"};
 
 QJsonObject Only(const QJsonObject &o, const QStringList &keys)
 {

@@ -98,7 +98,7 @@ private Q_SLOTS:
                                          << QStringList() << none;
         QTest::newRow("formats not an array") << J("{'fulltitle': 'T', 'formats': {'format_id': '140'}}")
                                               << qint64(0) << "T" << QStringList() << none;
-        QTest::newRow("subtitles follow the language list, then other codes by name, only vtt")
+        QTest::newRow("subtitles follow the language list, then other codes, named from the language tables, only vtt")
             << J("{'fulltitle': 'T', 'subtitles': {"
                 " 'fr': [{'ext': 'vtt'}],"
                 " 'es': [{'ext': 'vtt'}],"
@@ -107,7 +107,7 @@ private Q_SLOTS:
                 " 'de': {'ext': 'vtt'}}}")
             << qint64(0) << "T" << QStringList()
             << QStringList{QStringLiteral("-"), QStringLiteral("en:English:vtt"), QStringLiteral("fr:French:vtt"),
-                           QStringLiteral("es:es:vtt")};
+                           QStringLiteral("es:Spanish:vtt")};
         QTest::newRow("two vtt tracks of one language give one entry")
             << J("{'fulltitle': 'T', 'subtitles': {'de': [{'ext': 'vtt'}, {'ext': 'vtt'}]}}") << qint64(0) << "T"
             << QStringList() << QStringList{QStringLiteral("-"), QStringLiteral("de:German:vtt")};
@@ -116,13 +116,13 @@ private Q_SLOTS:
                  " 'fra': [{'ext': 'srt'}], 'ger': [{'ext': 'ttml'}], 'eng-US': [{'ext': 'vtt'}]}}")
             << qint64(0) << "T" << QStringList()
             << QStringList{QStringLiteral("-"), QStringLiteral("de:German:vtt"), QStringLiteral("fra:French:vtt"),
-                           QStringLiteral("eng-US:English (US):vtt")};
+                           QStringLiteral("eng-US:English (United States):vtt")};
         QTest::newRow("tracks only as SRT or TTML are offered; forms the engine cannot convert are not")
             << J("{'fulltitle': 'T', 'subtitles': {'de': [{'ext': 'srt'}], 'fr': [{'ext': 'ttml'}],"
                  " 'es': [{'ext': 'json3'}, {'ext': 'srv3'}], 'nl': [{'ext': 'dfxp'}]}}")
             << qint64(0) << "T" << QStringList()
             << QStringList{QStringLiteral("-"), QStringLiteral("de:German:vtt"), QStringLiteral("fr:French:vtt"),
-                           QStringLiteral("nl:nl:vtt")};
+                           QStringLiteral("nl:Dutch:vtt")};
         QTest::newRow("the title keeps an uploader it starts with")
             << J("{'uploader': 'Chan', 'title': 'Chan - Episode 4', 'fulltitle': 'Chan - Episode 4'}") << qint64(0)
             << "Chan - Episode 4" << QStringList() << none;

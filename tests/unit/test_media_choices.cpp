@@ -225,11 +225,32 @@ private Q_SLOTS:
                                     {QStringLiteral("live_chat"), json3}};
         const TLangCodeList known{{QStringLiteral("de"), QStringLiteral("German")},
                                   {QStringLiteral("en"), QStringLiteral("English")}};
-        SubtitleChoices::AppendAutomatic(list, automatic, known);
+        // "en-orig" says the video speaks English: the other languages are the site's
+        // machine translations, one entry away.
+        TSubtitleList translated;
+        TSubtitleList withoutOwn = list;
+        SubtitleChoices::AppendAutomatic(list, automatic, known, &translated);
         QStringList shown;
         for (const TSubtitleItem &s : list)
             shown << s.DisplayName + (s.Automatic ? QStringLiteral("*") : QString());
+        QCOMPARE(shown, (QStringList{QStringLiteral("No subtitles"), QStringLiteral("English")}));
+        QStringList apart;
+        for (const TSubtitleItem &s : translated)
+            apart << s.Code + QLatin1Char('=') + s.DisplayName + (s.Automatic ? QStringLiteral("*") : QString());
+        QCOMPARE(apart, (QStringList{QStringLiteral("de=German (translated automatically)*"),
+                                     QStringLiteral("es-419=Spanish (Latin America) (translated automatically)*")}));
+
+        // Without a word on the video's own language, a short list stays whole.
+        QJsonObject unsaid = automatic;
+        unsaid.remove(QStringLiteral("en-orig"));
+        list = withoutOwn;
+        translated.clear();
+        SubtitleChoices::AppendAutomatic(list, unsaid, known, &translated);
+        shown.clear();
+        for (const TSubtitleItem &s : list)
+            shown << s.DisplayName + (s.Automatic ? QStringLiteral("*") : QString());
         QCOMPARE(shown.size(), 4);
+        QVERIFY(translated.isEmpty());
         QCOMPARE(shown.mid(0, 3), (QStringList{QStringLiteral("No subtitles"), QStringLiteral("English"),
                                                QStringLiteral("German (automatic)*")}));
         QVERIFY2(shown.at(3).endsWith(QLatin1String("(automatic)*")) && list.at(3).Code == QLatin1String("es-419"),

@@ -85,7 +85,7 @@ private Q_SLOTS:
             << QStringList{"Best quality=video-720p-hi+audio-en/1/0/mp4", "720p MP4=video-720p-hi+audio-en/1/0/mp4",
                            "540p MP4=video-540p+audio-en/1/0/mp4", "180p MP4=av-180p/2/0/mp4",
                            "720p WebM=video-720p-vp9+audio-opus/1/1/webm", "Best audio M4A=audio-en/0/2/m4a",
-                           "Opus audio=audio-opus/0/1/webm"}
+                           "Opus audio=audio-opus/0/1/webm", "Best audio M4A (32 kbps)=audio-low/0/2/m4a"}
             << "720p MP4";
         QTest::newRow("a height the catalogue lacks is preferred to audio")
             << J("[{'format_id': 'a', 'ext': 'm4a', 'vcodec': 'none', 'acodec': 'mp4a'},"
@@ -104,7 +104,8 @@ private Q_SLOTS:
             << J("[{'format_id': 'hls-240', 'ext': 'mp4', 'vcodec': 'avc1', 'acodec': 'mp4a', 'height': 240},"
                  " {'format_id': 'hls-360', 'ext': 'mp4', 'vcodec': 'avc1', 'acodec': 'mp4a', 'height': 360},"
                  " {'format_id': 'flv', 'ext': 'flv'}]")
-            << QStringList{"Best quality=hls-360/2/0/mp4", "360p MP4=hls-360/2/0/mp4", "240p MP4=hls-240/2/0/mp4"}
+            << QStringList{"Best quality=hls-360/2/0/mp4", "360p MP4=hls-360/2/0/mp4", "240p MP4=hls-240/2/0/mp4",
+                           "FLV=flv/2/255/flv"}
             << "360p MP4";
         QTest::newRow("webm video without opus or vorbis goes into mp4")
             << J("[{'format_id': 'v', 'ext': 'webm', 'vcodec': 'vp9', 'acodec': 'none', 'height': 480},"
@@ -166,7 +167,7 @@ private Q_SLOTS:
             << J("{'title': 'T', 'formats': ["
                  "{'format_id': 'mp3-128', 'ext': 'mp3', 'acodec': 'mp3', 'abr': 128},"
                  "{'format_id': 'flac', 'ext': 'flac', 'acodec': 'flac', 'abr': 900}]}")
-            << QStringList{"Best audio=flac/0/255/flac"} << "Best audio";
+            << QStringList{"Best audio=flac/0/255/flac", "Best audio (MP3)=mp3-128/0/255/mp3"} << "Best audio";
         QTest::newRow("a wav file is audio")
             << J("{'title': 'T', 'formats': [{'format_id': 'wav', 'ext': 'wav', 'acodec': 'pcm_s16le'}]}")
             << QStringList{"Best audio=wav/0/255/wav"} << "Best audio";
@@ -320,9 +321,9 @@ private Q_SLOTS:
         QStringList got;
         for (const TSubtitleItem &s : v.Subtitles)
             got << s.Code + QLatin1Char(':') + s.DisplayName;
-        // The listed language first, then an unlisted one named by its code; codes that
-        // would change a file name or the engine's language option are not offered.
-        QCOMPARE(got, (QStringList{QStringLiteral("en:English"), QStringLiteral("pt-BR:pt-BR")}));
+        // The listed language first, then an unlisted one named from the language tables;
+        // codes that would change a file name or the engine's language option are not offered.
+        QCOMPARE(got, (QStringList{QStringLiteral("en:English"), QStringLiteral("pt-BR:Portuguese (Brazil)")}));
     }
 
     void languageTags_data()

@@ -107,7 +107,7 @@ TTask<QString> TVideoAdder::ExtractVideoInfo(QString Link)
     }
 
     if (errorMsg.isEmpty() && (!video || video->Title.isEmpty() || video->InterfaceFormats.isEmpty()))
-        errorMsg = VideoAdderShared::UnableToExtract();
+        errorMsg = video && !video->NoFormatsReason.isEmpty() ? video->NoFormatsReason : VideoAdderShared::UnableToExtract();
     if (!errorMsg.isEmpty())
         co_return errorMsg;
 
@@ -190,7 +190,7 @@ TVideoInfoPtr TVideoAdder::ParseDocument(const QString &Link, const QString &Jso
         TVideoInfoUpload::Start(cacheBase + QStringLiteral("/SingleVideo"), settings.Services.VideoInfoCacheClientId,
                                 settings.Services.VideoInfoCacheClientSecret, Link, Json);
     if (video->InterfaceFormats.isEmpty()) {
-        ErrorMsg = VideoAdderShared::UnableToExtract();
+        ErrorMsg = video->NoFormatsReason.isEmpty() ? VideoAdderShared::UnableToExtract() : video->NoFormatsReason;
         return nullptr;
     }
     return video;

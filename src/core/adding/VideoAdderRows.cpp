@@ -49,6 +49,8 @@ TVideoItem *TVideoAdder::CreateVideoRow(const TVideoInfoPtr &Video, const QByteA
             ? Video->SelectedSubtitleIndex
             : 0;
     }
+    if (Video && !Video->SubtitleNote.isEmpty())
+        FCore.AddToLog(Video->Title + QStringLiteral(": ") + Video->SubtitleNote, ltWarning);
     item->ImageData = ImageData;
     item->SetInfoJsonPath(InfoJsonPath);
     item->PendingEncodingId = Restore.EncodingId;

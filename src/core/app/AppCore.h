@@ -76,6 +76,9 @@ public:
     // The show-time clean-ups of the window program. The old files go as tasks that let
     // the window handle its events between files.
     void ClearTempFolder();
+    // Removes the folders of partial files that no row of the list owns, that no run
+    // uses and that nobody touched for a week. Returns how many went.
+    int RemoveOrphanParts();
     TTask<void> ClearOldLogs();
     TTask<void> ClearOldBackendOutputs();
 
@@ -153,6 +156,10 @@ public:
     // playlist that is about to download or show its choices); false when they could not
     // be had. Unset: nothing is pending. The task ends before its learner goes.
     std::function<TTask<bool>(const TVideoInfoPtr &Video)> EnsureDetails;
+    // Set by the downloads controller: takes a row's download end that it handles itself
+    // (a pause, a failure that passes and is tried again); true when it did, and the end
+    // is not counted as the batch's.
+    std::function<bool(TVideoItem &Item, const TRowDownloadResult &Result)> TakeDownloadEnd;
 
     // The warm engine servers every engine run of this core goes through (current while
     // the core lives). Declared before everything that runs engines, so it goes after them.
@@ -167,6 +174,10 @@ public:
     QString DbFilePath;
     QString ParamProjectFilePath;
     QString TempFolder;
+    // Where each download keeps its partial files in a folder of its own ("part-..."),
+    // shared by the window and the headless program so that either continues what the
+    // other left; empty: downloads work in TempFolder and keep nothing.
+    QString PartsFolder;
     QString AppDataFolder;
     QString BackendOutputFolder;
     std::atomic<bool> AbortCurrentProgress{false};

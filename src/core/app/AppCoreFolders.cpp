@@ -27,6 +27,8 @@
 #include <QStandardPaths>
 #include <QProcess>
 #include <QHash>
+#include <QDateTime>
+#include <QSet>
 #include <mutex>
 #include <stdexcept>
 
@@ -168,6 +170,8 @@ bool TAppCore::InitAppFolders(QString &errorMsg)
         report(tr("temporary folder"), TempFolder, reason);
         ok = false;
     }
+    // Made at the first download (inside the private temporary folder).
+    PartsFolder = ok ? TempFolder + QStringLiteral("/parts") : QString();
     AppDataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') + FolderName;
     // Nothing here is emptied wholesale, so a folder linked elsewhere by the user is fine.
     if (const QString reason = MakeOwnFolder(AppDataFolder, false, true); !reason.isEmpty()) {
@@ -254,4 +258,40 @@ TTask<void> TAppCore::ClearOldLogs()
 TTask<void> TAppCore::ClearOldBackendOutputs()
 {
     co_await DeleteOldFiles(BackendOutputFolder, QStringLiteral("*.txt"), QStringLiteral("TMainForm.ClearOldBackendOutputs"));
+}
+
+int TAppCore::RemoveOrphanParts()
+{
+    const QFileInfo parts(PartsFolder);
+    if (PartsFolder.isEmpty() || parts.isSymLink() || !parts.isDir())
+        return 0;
+    QSet<QString> owned;
+    for (const TVideoItemPtr &row : Rows)
+        if (!row->PartFolder().isEmpty())
+            owned.insert(QFileInfo(row->PartFolder()).fileName());
+    const QDateTime weekAgo = QDateTime::currentDateTime().addDays(-7);
+    int removed = 0;
+    const QFileInfoList entries = QDir(PartsFolder).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &fi : entries) {
+        if (fi.isSymLink() || !fi.fileName().startsWith(QLatin1String("part-")) || owned.contains(fi.fileName()))
+            continue;
+        // Touched within the week (the folder or any file in it): a download may want it yet.
+        bool recent = fi.lastModified() > weekAgo;
+        const QFileInfoList files = QDir(fi.absoluteFilePath()).entryInfoList(QDir::Files | QDir::Hidden);
+        for (const QFileInfo &f : files)
+            recent = recent || f.lastModified() > weekAgo;
+        if (recent)
+            continue;
+        // A run that works in it holds its lock.
+        ProcessLocks::TFileLock lock;
+        if (!lock.TryLock(fi.absoluteFilePath() + QStringLiteral("/.lock")) && lock.HeldElsewhere())
+            continue;
+        lock.Release();
+        if (QDir(fi.absoluteFilePath()).removeRecursively()) {
+            ++removed;
+            Log(QStringLiteral("Removed the partial download nobody used for a week: ") + fi.absoluteFilePath(),
+                QStringLiteral("Info"));
+        }
+    }
+    return removed;
 }

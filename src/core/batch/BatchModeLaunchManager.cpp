@@ -3,6 +3,7 @@
 #include "core/rows/RowList.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QSet>
 
 TBatchModeLaunchManager::TBatchModeLaunchManager(IBatchRows &Rows, const TRowList &List)
@@ -50,6 +51,10 @@ void TBatchModeLaunchManager::Launch()
     for (int i = 0; i < FProcessCount; ++i) {
         if (FIsFinished || FLastRunIndex + 1 >= FItemsToLaunch.size())
             break;
+        if (!PickNext()) {
+            FRows.WaitForSites();
+            break;
+        }
         ++FLastRunIndex;
         StartPosition(FLastRunIndex);
     }
@@ -60,6 +65,11 @@ void TBatchModeLaunchManager::LaunchNewProcess()
     // The count may have been lowered while the batch ran.
     if (FLastRunIndex + 1 < FItemsToLaunch.size() && SlotCount() >= qMax(1, FProcessCount))
         return;
+    // Rows that wait for their sites keep the batch going until they may start.
+    if (FLastRunIndex + 1 < FItemsToLaunch.size() && !PickNext()) {
+        FRows.WaitForSites();
+        return;
+    }
     ++FLastRunIndex;
     if (FLastRunIndex < FItemsToLaunch.size()) {
         if (const TVideoItemPtr row = FItemsToLaunch.at(FLastRunIndex).lock())
@@ -109,6 +119,10 @@ void TBatchModeLaunchManager::ChangeProcessCount(int Count)
     if (FIsFinished)
         return;
     while (!FIsFinished && SlotCount() < FProcessCount && FLastRunIndex + 1 < FItemsToLaunch.size()) {
+        if (!PickNext()) {
+            FRows.WaitForSites();
+            break;
+        }
         ++FLastRunIndex;
         StartPosition(FLastRunIndex);
     }
@@ -123,6 +137,10 @@ void TBatchModeLaunchManager::Enqueue(const TVideoItemPtr &Row, int Limit)
     // As at the launch: the position is taken before the row starts, since a row that
     // ends at once hands over inside StartPosition.
     while (!FIsFinished && SlotCount() < Limit && FLastRunIndex + 1 < FItemsToLaunch.size()) {
+        if (!PickNext()) {
+            FRows.WaitForSites();
+            break;
+        }
         ++FLastRunIndex;
         StartPosition(FLastRunIndex);
     }
@@ -176,6 +194,35 @@ int TBatchModeLaunchManager::SlotCount() const
             ++held;
     }
     return held;
+}
+
+bool TBatchModeLaunchManager::PickNext()
+{
+    const qsizetype first = FLastRunIndex + 1;
+    if (first < 0 || first >= FItemsToLaunch.size())
+        return false;
+    QHash<QString, int> running;
+    bool counted = false;
+    for (qsizetype p = first; p < FItemsToLaunch.size(); ++p) {
+        const TVideoItemPtr row = FItemsToLaunch.at(p).lock();
+        if (row && !FRows.RowMayStartNow(*row))
+            continue;
+        const QString site = row ? FRows.RowSite(*row) : QString();
+        if (!site.isEmpty() && !counted) {
+            // The runs of each site, counted once and only when a site asks.
+            for (const std::weak_ptr<TVideoItem> &entry : std::as_const(FItemsToLaunch))
+                if (const TVideoItemPtr r = entry.lock(); r && FRows.RowState(*r) == tdsDownloading)
+                    ++running[FRows.RowSite(*r)];
+            counted = true;
+        }
+        if (site.isEmpty() || FRows.SiteMayStart(site, running.value(site))) {
+            // The rows it passes keep their order behind it.
+            if (p != first)
+                FItemsToLaunch.move(p, first);
+            return true;
+        }
+    }
+    return false;
 }
 
 void TBatchModeLaunchManager::StartPosition(int Position)

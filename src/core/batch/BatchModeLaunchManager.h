@@ -81,6 +81,9 @@ private:
     // Rows First..First+Count-1 of the list are about to go: they leave the queue.
     void RowsLeaving(int First, int Count);
     void StartPosition(int Position);
+    // Brings the first waiting row whose site lets it start to the next position; false
+    // when every waiting row waits for its site (or none waits).
+    bool PickNext();
     void FinishBatch();
 
     IBatchRows &FRows;

@@ -1,6 +1,8 @@
 #pragma once
 #include "core/download/DownloadStates.h"
 
+#include <QString>
+
 class TVideoItem;
 
 // What the batch launcher needs to do with the rows it queues. The downloads controller
@@ -25,6 +27,15 @@ public:
     // Stops the row's download, if any, and gives it the normal look.
     virtual void StopRow(TVideoItem &Row) = 0;
     virtual void ScrollToRow(const TVideoItem &Row) = 0;
+    // The site a row downloads from, and whether one more run may start there now (the
+    // site's runs at once, a pause the site asked for). Unsupported: every row may start.
+    virtual QString RowSite(const TVideoItem & /*Row*/) const { return QString(); }
+    virtual bool SiteMayStart(const QString & /*Site*/, int /*Running*/) const { return true; }
+    // False while the row waits to be tried again later.
+    virtual bool RowMayStartNow(const TVideoItem & /*Row*/) const { return true; }
+    // Rows wait only for their sites or their next try: call LaunchNewProcess again once
+    // one may start.
+    virtual void WaitForSites() {}
     // The batch ended by itself: unlock the window, leave batch mode, log the summary
     // and give every row the normal look.
     virtual void BatchFinished() = 0;

@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <algorithm>
 #include <exception>
@@ -36,6 +37,13 @@ TDownloadsController::TDownloadsController(TAppCore &Core)
     , FLauncher(std::make_shared<TBatchModeLaunchManager>(*this, Core.Rows))
 {
     FCore.BatchModeLaunchManager = FLauncher;
+    FCore.TakeDownloadEnd = [this](TVideoItem &Item, const TRowDownloadResult &Result) {
+        if (Result.Kind == TRowDownloadResult::rkSuccess)
+            Item.SetRetryAttempts(0);
+        return Result.Kind == TRowDownloadResult::rkFailed ? TakeFailure(Item)
+               : Result.Kind == TRowDownloadResult::rkPaused ? TakePause(Item)
+                                                             : false;
+    };
 }
 
 TDownloadsController::~TDownloadsController()
@@ -44,6 +52,7 @@ TDownloadsController::~TDownloadsController()
         delete job.data();
     if (FCore.BatchModeLaunchManager == FLauncher)
         FCore.BatchModeLaunchManager.reset();
+    FCore.TakeDownloadEnd = nullptr;
 }
 
 bool TDownloadsController::DetailsPending(const TVideoItem &Row)
@@ -111,6 +120,9 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
         TDownloadPlan plan;
         ErrorMsg = FCore.OutputFolderProblem(settings.OutputFolderPath);
         if (ErrorMsg.isEmpty() && planner.Plan(*item, plan, ErrorMsg)) {
+            plan.PartsFolder = FCore.PartsFolder;
+            if (const TDownloadProcess *process = item->DownloadProcess())
+                plan.OwnPartFolder = process->HeldPartFolder();
             auto commandLine = std::make_unique<TCommandLine>();
             ok = TCommandLineGenerator(plan).Generate(*commandLine, ErrorMsg);
             if (ok) {
@@ -245,6 +257,14 @@ void TDownloadsController::StopItem(int ItemIndex)
 
 TTask<void> TDownloadsController::DownloadAll()
 {
+    return DownloadSome(QList<TVideoItemPtr>(), true);
+}
+
+TTask<void> TDownloadsController::DownloadSome(QList<TVideoItemPtr> Only, bool Everything)
+{
+    QSet<const TVideoItem *> only;
+    for (const TVideoItemPtr &row : std::as_const(Only))
+        only.insert(row.get());
     if (FCore.Rows.IsEmpty()) {
         FCore.View()->ShowError(QCoreApplication::translate("TDownloadsController", "Please add some links first."));
         co_return;
@@ -269,7 +289,8 @@ TTask<void> TDownloadsController::DownloadAll()
         const TVideoItemPtr item = walk.Next();
         if (!item)
             break;
-        if (item->State() == tdsDownloading || (BatchTakes && !BatchTakes(*item)))
+        if (item->State() == tdsDownloading || (!Everything && !only.contains(item.get()))
+            || (BatchTakes && !BatchTakes(*item)))
             continue;
         // A downloaded row is taken again only after one of its choices changed.
         if (item->IsDone()) {
@@ -466,7 +487,13 @@ TRowDownloadHost TDownloadsController::RowHost(TAppCore &Core)
     host.AddToLog = [core](const QString &Msg, TLogType LogType) { core->AddToLog(Msg, LogType); };
     host.ConnectProcess = [core](TDownloadProcess &Process) { ConnectProcess(*core, Process); };
     host.DownloadEnded = [core](TVideoItem &Item, const TRowDownloadResult &Result) {
+        if (core->TakeDownloadEnd && core->TakeDownloadEnd(Item, Result))
+            return;
         switch (Result.Kind) {
+        case TRowDownloadResult::rkPaused:
+            // A paused row gives its place to the next queued row, as a stopped one does.
+            LaunchNextIfBatch(*core);
+            break;
         case TRowDownloadResult::rkSuccess:
             DownloadHistory::RecordDownload(*core, Item);
             IncBatchSuccessCount(*core);
@@ -568,6 +595,15 @@ void TDownloadsController::StartNow(TVideoItem &Row)
     if (row < 0)
         return;
     const TVideoItemPtr item = FCore.Rows.At(row);
+    // Paused while it waited: it stays out until resumed, and its turn goes on (from the
+    // event loop: a long queue of paused rows is passed over one by one, not in one deep call).
+    if (item->IsPaused()) {
+        if (TDownloadProcess *process = item->DownloadProcess())
+            process->DropPrestart();
+        TAppCore *core = &FCore;
+        QTimer::singleShot(0, core, [core] { LaunchNextIfBatch(*core); });
+        return;
+    }
     // The chain is built again as the row starts, so choices and settings changed while
     // it waited take effect.
     QString error;

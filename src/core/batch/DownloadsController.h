@@ -4,6 +4,9 @@
 #include "core/video/VideoInfo.h"
 #include "core/util/Task.h"
 
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <QString>
 
@@ -57,10 +60,33 @@ public:
     // A row's Stop (after the row's own confirmation).
     void StopItem(int ItemIndex);
 
+    // Row actions on a set of rows (each does what fits the row it meets, and passes
+    // over the others). Pause: a running row stops to go on later, keeping its partial
+    // files; a waiting one stays out of its batch. Resume: paused rows download again and
+    // fetch only what is missing. Discard: stops and throws the partial files away.
+    // Retry: failed rows download again (a finished file that waited for room is moved).
+    void PauseRows(const QList<TVideoItemPtr> &Rows);
+    void ResumeRows(const QList<TVideoItemPtr> &Rows);
+    void DiscardRows(const QList<TVideoItemPtr> &Rows);
+    void RetryRows(const QList<TVideoItemPtr> &Rows);
+    // The same on every row of the list: "Pause All", "Resume All", "Retry failed".
+    void PauseAll();
+    void ResumeAll();
+    void RetryFailed();
+    // A site asked the program to slow down: its rows pause until then (the running ones
+    // keep their partial files) and go on by themselves.
+    void PauseSite(const QString &Site, const QDateTime &Until);
+    // When the site may be visited again; invalid when it is not paused.
+    QDateTime SiteResumeTime(const QString &Site) const;
+    // The words a row of a paused site shows.
+    static QString SlowDownText(const QDateTime &Until);
+
     // "Download All". Rows downloaded before are passed over (and counted as skipped)
     // unless the row or DownloadAgain says to take them again. A task: the window handles
     // its events while a long list is prepared; it ends when the batch is launched.
     TTask<void> DownloadAll();
+    // The same for the given rows only (rows the list no longer has are passed over).
+    TTask<void> DownloadSome(QList<TVideoItemPtr> Only, bool Everything = false);
     bool DownloadAgain = false;
     // Set: "Download All" takes only the rows it lets through (a subscription check's).
     std::function<bool(const TVideoItem &Row)> BatchTakes;
@@ -113,6 +139,10 @@ public:
     void StopRow(TVideoItem &Row) override;
     void ScrollToRow(const TVideoItem &Row) override;
     void BatchFinished() override;
+    QString RowSite(const TVideoItem &Row) const override;
+    bool SiteMayStart(const QString &Site, int Running) const override;
+    void WaitForSites() override;
+    bool RowMayStartNow(const TVideoItem &Row) const override;
 
 private:
     // A row whose download could not be prepared shows the reason and the failed look.
@@ -126,6 +156,40 @@ private:
     TTask<void> AfterDetails(TVideoItemPtr Item, int Step);
     // Runs the task beside the event loop; it is cancelled when the controller goes.
     void Run(TTask<void> Task);
+    // A failed download that passes by itself: tried again later, or held until its site
+    // may be visited again. False when the failure stands.
+    bool TakeFailure(TVideoItem &Item);
+    // A row the program paused for its site waits for the site; one the user paused stays.
+    bool TakePause(TVideoItem &Item);
+    // Rows being paused because their site asked to slow down.
+    QSet<const TVideoItem *> FPausingForSite;
+    // Rows waiting for a retry or their site outside a batch's queue.
+    QSet<const TVideoItem *> FHeld;
+    // When rows of a batch's queue are tried again.
+    QHash<const TVideoItem *, QDateTime> FRetryAt;
+    // Puts a row that waits (for its next try or its site) back into the running batch's
+    // queue, where it starts once it may; false outside a batch.
+    bool Requeue(TVideoItem &Item);
+    // Calls the launcher again when the next waiting row may start.
+    void WakeAt(const QDateTime &When);
+    // Starts a row again (resumed, retried, its site's pause over): it joins a running
+    // batch, else it downloads at once.
+    void Restart(const TVideoItemPtr &Item);
+    // Rows waiting for their site's pause to end go on.
+    void ResumeSites();
+    // Replace: the time the site itself named takes the place of the guess (the pause is
+    // not counted again).
+    void PauseSite(const QString &Site, const QDateTime &Until, bool Replace);
+    struct TSitePause
+    {
+        QDateTime Until;
+        int Times = 0;
+    };
+    QHash<QString, TSitePause> FSitePauses;
+    // Rows held for a paused site outside a batch.
+    QList<std::weak_ptr<TVideoItem>> FSiteHeld;
+    // Ends with the controller: timers that fire later find it gone.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
     std::vector<QPointer<TVoidJob>> FJobs;
     TAppCore &FCore;
     std::shared_ptr<TBatchModeLaunchManager> FLauncher;

@@ -1,4 +1,5 @@
 #include "core/collections/PlaylistExtractProcess.h"
+#include "core/engine/SitePacing.h"
 #include "core/engine/EngineOptions.h"
 
 #include "core/log/FileLogger.h"
@@ -44,6 +45,7 @@ void TPlaylistExtractProcess::BuildArguments(const QString &Link, const TSetting
 {
     Arguments = QStringList{QStringLiteral("-i"), QStringLiteral("-s"), QStringLiteral("--skip-download")};
     const QString common = AppendEngineOptions(Settings, Engine, erListing, Arguments);
+    SitePacing::AppendOptions(Settings, Link, false, Arguments);
     // The link is never read as an option, whatever it starts with.
     Arguments << QStringLiteral("--flat-playlist") << QStringLiteral("-j") << QStringLiteral("--") << Link;
     Cmd = QStringLiteral(" -i -s --skip-download ") + common + QStringLiteral(" --flat-playlist -j \"") + Link
@@ -56,6 +58,7 @@ void TPlaylistExtractProcess::BuildListArguments(const QStringList &Links, const
 {
     Arguments = QStringList{QStringLiteral("-i"), QStringLiteral("-s"), QStringLiteral("--skip-download")};
     const QString common = AppendEngineOptions(Settings, Engine, erListing, Arguments);
+    SitePacing::AppendOptions(Settings, Links, false, Arguments);
     Arguments << Extra;
     Arguments << QStringLiteral("--flat-playlist") << QStringLiteral("-j") << QStringLiteral("--print")
               << QStringLiteral("playlist:") + kListedMark + QStringLiteral("%(original_url)s");

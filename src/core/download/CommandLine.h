@@ -41,8 +41,16 @@ public:
     // The subtitle is taken only when the video has it; its absence is no problem.
     bool SubtitleOptional() const { return FSubtitleOptional; }
     void SetSubtitleOptional(bool v) { FSubtitleOptional = v; }
+    // The chain records a live stream: its Stop ends the recording and keeps the file.
+    bool LiveRecording() const { return FLiveRecording; }
+    void SetLiveRecording(bool v) { FLiveRecording = v; }
     const QString &TempNameBase() const { return FTempNameBase; }
     void SetTempNameBase(const QString &v) { FTempNameBase = v; }
+    // The download's own folder of temporary files (empty: the chain works in the shared
+    // temporary folder): it outlives a stop, a pause or a failure, so the next start of
+    // the same download continues the engine's partial files there.
+    const QString &PartFolder() const { return FPartFolder; }
+    void SetPartFolder(const QString &v) { FPartFolder = v; }
     // The part of the video the engine fetches (whole: nothing to cut) and the WebVTT
     // files its runs write: the engine writes subtitles whole, so each of these is cut to
     // the part once the run that wrote it has ended.
@@ -103,9 +111,11 @@ private:
     bool FDoEncoding = false;
     QString FSubtitleLeftOut;
     QString FTempNameBase;
+    QString FPartFolder;
     QString FNameTemplate;
     bool FTagsWhenLearned = false;
     bool FSubtitleOptional = false;
+    bool FLiveRecording = false;
     TTimeRange FSubtitleRange;
     QStringList FSubtitlesToCut;
     QList<TSideFile> FSideFiles;

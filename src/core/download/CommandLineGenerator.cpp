@@ -1,6 +1,7 @@
 #include "core/download/CommandLineGenerator.h"
 #include "core/download/StepHelpers.h"
 #include "core/engine/EngineOptions.h"
+#include "core/engine/SitePacing.h"
 
 #include "core/download/EncodingCommandline.h"
 #include "core/video/AudioLanguages.h"
@@ -43,10 +44,26 @@ bool TCommandLineGenerator::Generate(TCommandLine &commandLine, QString &errorMs
         errorMsg = QStringLiteral("No download plan.");
         return false;
     }
+    if (!FPlan->PartsFolder.isEmpty()) {
+        const QString key = PartKey(FPlan->Media, FSettings.UseYoutubeDl);
+        // Two rows of the same video with the same choices each get a folder: the one
+        // another download holds now is passed over.
+        QString folder = WithTrailingSeparator(FPlan->PartsFolder) + key;
+        for (int i = 2; i < 100 && folder != FPlan->OwnPartFolder && PartFolderInUse(folder); ++i)
+            folder = WithTrailingSeparator(FPlan->PartsFolder) + key + QLatin1Char('-') + QString::number(i);
+        FTempFolder = WithTrailingSeparator(folder);
+        FFileNameStub = key;
+    }
     if (!GenerateCommandLine(FPlan->Media, commandLine, errorMsg))
         return false;
+    if (!FPlan->PartsFolder.isEmpty()) {
+        commandLine.SetTempNameBase(TempBase());
+        commandLine.SetPartFolder(FTempFolder.chopped(1));
+    }
     // The policy of the moment the plan was made holds for the whole download.
     commandLine.SetOverwrite(FPlan->Settings.Overwrite);
+    // The engine finishes a live recording it is interrupted in (youtube-dl does not).
+    commandLine.SetLiveRecording(FPlan->Media.LiveStatus == QLatin1String("is_live") && !FPlan->Settings.UseYoutubeDl);
     return true;
 }
 
@@ -205,6 +222,10 @@ QStringList TCommandLineGenerator::SubtitleWriteOptions() const
 {
     // Human tracks and automatic captions each have their own switch; a mix needs both.
     QStringList options{SubtitleChoices::WriteOption(SubtitleItem())};
+    // A run that learns the video does not know yet which kind the site has: it asks for
+    // both, and the engine takes the site's own track where there is one.
+    if (!FParams.FormatSelector.isEmpty() && !FParams.SubtitleAutomatic && !FSettings.UseYoutubeDl)
+        options << SubtitleChoices::WriteOption(TSubtitleItem{FParams.SubtitleCode, QString(), QString(), true});
     for (const TSubtitleItem &item : FParams.MoreSubtitles)
         if (!options.contains(SubtitleChoices::WriteOption(item)))
             options << SubtitleChoices::WriteOption(item);
@@ -328,6 +349,7 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateDownloadCmdTo(const QS
 
     const bool learns = AppendLearnArgs(r.Args);
     AppendEngineOptions(FSettings, FEngine, erDownload, r.Args);
+    SitePacing::AppendOptions(FSettings, url, true, r.Args);
     AppendMediaOptions(FSettings, MediaStepFor(outputArgs), r.Args);
 
     // A run that learns the video is the only engine start of its download: it skips the
@@ -340,10 +362,13 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateDownloadCmdTo(const QS
         r.Args << SubtitleWriteOptions() << QStringLiteral("--sub-lang") << SubtitleLanguages()
                << QStringLiteral("--sub-format") << SubtitleFormats() << QStringLiteral("--convert-subs")
                << QStringLiteral("vtt");
+    AppendLiveArgs(r.Args);
     const QStringList optionArgs = r.Args;
     // The link is never an option, even when it begins with "-".
     r.Args << QStringLiteral("--") << url;
-    if (!FParams.InfoJsonPath.isEmpty()) {
+    // A stream's saved document lists what was live when it was learned (or nothing yet):
+    // the site is asked again.
+    if (!FParams.InfoJsonPath.isEmpty() && FParams.LiveStatus.isEmpty()) {
         // The video as the adding learned it: the site is not asked again.
         r.LinkArgs = r.Args;
         r.InfoJsonPath = FParams.InfoJsonPath;
@@ -448,6 +473,8 @@ void TCommandLineGenerator::CreateVideoAudioDownloadCmd(TCommandLine &commandLin
                                                     : QStringLiteral("251"),
                                               mp4 ? QStringList{QStringLiteral("m4a"), QStringLiteral("mp4")}
                                                   : QStringList{QStringLiteral("webm"), QStringLiteral("opus")});
+    const QString audioLanguage = AudioLanguages::LanguageOfCode(FParams.AudioTracks, audioCode);
+    FMuxAudioTag = audioLanguage.isEmpty() ? QString() : Iso639_2Tag(audioLanguage);
     // One engine run fetches both streams (and the subtitle) where it can; it names each
     // stream's file after its format code.
     const bool oneRun = CanFetchInOneRun(audioCode);

@@ -34,6 +34,11 @@ public:
 
     // Base name of every temporary file of this chain ("{GUID}").
     const QString &FileNameStub() const { return FFileNameStub; }
+    // The name of the folder of a download's partial files: the same for the same video
+    // and streams, in this run and the next.
+    static QString PartKey(const TCommandLineParameters &Media, bool YoutubeDl);
+    // Whether another download holds the folder of partial files now.
+    static bool PartFolderInUse(const QString &Folder);
 
     // Finishes a chain whose engine run has just learned its video (the title the adding
     // would have given it, the fields of its document) as the chain of a video known
@@ -139,7 +144,11 @@ private:
     TEncodingTemplate FEncodingTemplate;
     TInterfaceFormatList FCatalogue;
     TFormatPtr FSelectedFormat;
+    // The engine's options for a live or coming stream.
+    void AppendLiveArgs(QStringList &args) const;
     QString FMuxedFilePath;
+    // ISO 639-2 tag of the audio stream the mux joins; empty when its language is not known.
+    QString FMuxAudioTag;
     QString FSubFilePath;
     bool FCanMuxSub = false;
     bool FCanEncode = false;

@@ -13,7 +13,10 @@
 #include "core/video/LanguageTags.h"
 #include "core/log/FileLogger.h"
 #include "core/util/Methods.h"
+#include "platform/FileLock.h"
+
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -361,7 +364,10 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateMuxCmd(const QString &
     TArgs r;
     r.Args << QStringLiteral("-y") << QStringLiteral("-i") << videoPath << QStringLiteral("-i") << audioPath;
     // Streams fetched by code carry no metadata of their own: the mux writes it.
-    const QStringList metadata = MuxMetadataArgs(FSettings, FParams.Title, FParams.Fields);
+    QStringList metadata = MuxMetadataArgs(FSettings, FParams.Title, FParams.Fields);
+    // The sound's language travels with its stream, so players offer it by name.
+    if (!FMuxAudioTag.isEmpty() && FMuxAudioTag != QLatin1String("und"))
+        metadata << QStringLiteral("-metadata:s:a:0") << QStringLiteral("language=") + FMuxAudioTag;
     if (withSubtitle) {
         r.Args << QStringLiteral("-i") << subtitleInput << QStringLiteral("-c:v") << QStringLiteral("copy")
                << QStringLiteral("-c:a") << QStringLiteral("copy") << QStringLiteral("-c:s") << subtitleCodec
@@ -388,4 +394,38 @@ TCommandLineGenerator::TArgs TCommandLineGenerator::CreateMuxCmd2(const QString 
            << outputPath;
     LogCmd(QStringLiteral("CreateMuxCmd2 cmd: "), CommandText(r.Args));
     return r;
+}
+
+bool TCommandLineGenerator::PartFolderInUse(const QString &Folder)
+{
+    if (!QFileInfo::exists(Folder + QStringLiteral("/.lock")))
+        return false;
+    ProcessLocks::TFileLock probe;
+    return !probe.TryLock(Folder + QStringLiteral("/.lock")) && probe.HeldElsewhere();
+}
+
+QString TCommandLineGenerator::PartKey(const TCommandLineParameters &Media, bool YoutubeDl)
+{
+    // Everything that decides which bytes the engine writes into its files; a change of
+    // any of these starts afresh rather than continue a part of other streams.
+    QStringList what{Media.Url, Media.FormatCode, Media.FormatSelector, Media.AudioLanguage,
+                     QString::number(Media.Range.Start), QString::number(Media.Range.End), Media.SubtitleCode,
+                     QString::number(Media.SubtitleAutomatic), YoutubeDl ? QStringLiteral("youtube-dl") : QString()};
+    for (const TSubtitleItem &item : Media.MoreSubtitles)
+        what << item.Code;
+    const QByteArray hash = QCryptographicHash::hash(what.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Sha256);
+    return QStringLiteral("part-") + QString::fromLatin1(hash.toHex().left(20));
+}
+
+void TCommandLineGenerator::AppendLiveArgs(QStringList &args) const
+{
+    // youtube-dl records a live stream from now and knows no waiting.
+    if (FSettings.UseYoutubeDl)
+        return;
+    // From the start where the site keeps the stream, from now elsewhere; a stream still to
+    // come is waited for, the site asked again every minute at most.
+    if (FParams.LiveStatus == QLatin1String("is_live"))
+        args << (FParams.LiveFromStart ? QStringLiteral("--live-from-start") : QStringLiteral("--no-live-from-start"));
+    else if (FParams.LiveStatus == QLatin1String("is_upcoming"))
+        args << QStringLiteral("--wait-for-video") << QStringLiteral("15-60");
 }

@@ -99,6 +99,11 @@ struct TCommandLineParameters
     TAudioTrackList AudioTracks;
     // The chosen subtitle is the site's automatic captions.
     bool SubtitleAutomatic = false;
+    // "is_live" or "is_upcoming" for a stream that runs now or is still to come; empty
+    // for an ordinary video (also one whose stream has ended).
+    QString LiveStatus;
+    // The site keeps a live stream from its start, so the recording can begin there.
+    bool LiveFromStart = false;
     // Further subtitle languages embedded after the chosen one (MP4, MKV, WebM results).
     QList<TSubtitleItem> MoreSubtitles;
     // The document's fields (title, uploader, upload_date, playlist_title, ...).

@@ -29,6 +29,13 @@ struct TDownloadPlan
     TEncodingTemplate Conversion;
     // The program's working folder, where the steps' files are made.
     QString TempFolder;
+    // Not empty: the steps' files are made in a folder of this download's own below it,
+    // named after what the download fetches, so that a download stopped or paused (in
+    // this run or an earlier one) continues the engine's partial files.
+    QString PartsFolder;
+    // The folder of partial files this row's own download holds now (a run started ahead):
+    // it is the row's, not another download's.
+    QString OwnPartFolder;
     // The catalogue's interface formats in preference order (the chain's shape for a code).
     TInterfaceFormatList Catalogue;
 };

@@ -1,6 +1,7 @@
 #include "core/download/DownloadProcess.h"
 
 #include "core/download/EncodingCommandline.h"
+#include "core/download/RetryPolicy.h"
 
 #include "core/engine/EngineOptions.h"
 #include "core/download/CommandLineGenerator.h"
@@ -8,6 +9,7 @@
 #include "core/log/FileLogger.h"
 #include "core/util/Methods.h"
 #include "core/util/OutputFile.h"
+#include "platform/FileLock.h"
 #include "core/video/WebVttCut.h"
 #include "core/video/VttToStr.h"
 #include "core/video/WebVttReader.h"
@@ -131,9 +133,12 @@ void TDownloadProcess::Start(int Overwrite)
     // One child at a time: a chain that still runs is not started over.
     if ((FProcess->IsActive() && FPrestart != prWaiting) || FWaitingForPlace || FOwnFetch)
         return;
+    if (MovesKeptResult(Overwrite))
+        return;
     FOverwrite = Overwrite;
     FSubProcessFailed = false;
     FFailure.Clear();
+    FPassing = RetryPolicy::fkLasting;
     FSubtitleDropped = false;
     FSubtitleReason.clear();
     FFailReason.clear();
@@ -141,7 +146,12 @@ void TDownloadProcess::Start(int Overwrite)
     // A folder that cannot take the result is reported now, not after the download.
     if (FCommandLine->Count() > 0) {
         const QString folder = QFileInfo(FCommandLine->FinalOutputFilePath()).path();
-        const QString problem = PrepareOutputFolder(folder);
+        QString problem = PrepareOutputFolder(folder);
+        if (problem.isEmpty())
+            problem = ClaimPartFolder();
+        // A size known to be too big is said now, not found out by a full disk.
+        if (problem.isEmpty())
+            problem = SpaceProblem();
         if (!problem.isEmpty()) {
             DropPrestart();
             Log(problem, QStringLiteral("Error"));
@@ -164,6 +174,7 @@ void TDownloadProcess::Start(int Overwrite)
     }
     FState = tdsDownloading;
     FStoppedByUser = false;
+    FLiveStopAsked = false;
     FRunFirstItem = -1;
     if (!FCommandLine->SubtitleLeftOut().isEmpty()) {
         Report(FCommandLine->SubtitleLeftOut(), ltWarning);
@@ -205,6 +216,13 @@ void TDownloadProcess::Stop()
         DropPrestart();
         return;
     }
+    // A live recording stops as the user means it: the file so far is finished and kept.
+    if (FProcess->IsActive() && FCommandLine && FCommandLine->LiveRecording() && !FLiveStopAsked
+        && CurrentItem().Backend == bkyoutubedl) {
+        FLiveStopAsked = true;
+        FProcess->InterruptTree();
+        return;
+    }
     if (FProcess->IsActive()) {
         TBaseProcess::Stop();
         return;
@@ -221,7 +239,7 @@ void TDownloadProcess::Stop()
     QTimer::singleShot(0, this, [this] {
         if (FState != tdsDownloading || FProcess->IsActive())
             return;
-        ClearAllTempFiles();
+        EndStopped();
         FState = tdsFinished;
         FCommandLine->SetIsDone(true);
         if (DownloadDone)
@@ -391,6 +409,7 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
     }
     FYoutubedlOutputParser.Reset();
     FFFmpegOutputParser.Reset();
+    FPassing = ExitCode != 0 ? RetryPolicy::ClassifyOutput(FProcess->ConsoleOutput()) : RetryPolicy::fkLasting;
     // Read before the output is saved away: an engine that stopped at a sign-in or bot
     // check gets plain words in the log.
     const QString siteWants = HasCurrentItem() && CurrentItem().Backend == bkyoutubedl
@@ -420,7 +439,7 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
 
     if (FStoppedByUser) {
         LeavePostProcessing();
-        ClearAllTempFiles();
+        EndStopped();
         FState = tdsFinished;
         FCommandLine->SetIsDone(true);
         if (DownloadDone)
@@ -519,14 +538,20 @@ void TDownloadProcess::FinishDownload(bool Skipped)
     LeavePostProcessing();
     FCommandLine->SetIsDone(true);
     if (FSubProcessFailed) {
-        // A broken chain leaves nothing behind and moves nothing.
-        ClearAllTempFiles();
+        // A broken chain moves nothing. In a folder of its own it keeps what the engine
+        // fetched, so that trying again continues it; otherwise it leaves nothing behind.
+        EndWithoutResult(false);
     } else if (Skipped) {
         ClearTempFiles();
+        ReleasePartFolder(true);
         if (DownloadState)
             DownloadState(tr("Copying temp file, please wait..."));
     } else {
         const TMoveResult moved = CopyTempFileToFinalFilePath();
+        if (moved == mrNoSpace) {
+            KeepResult();
+            return;
+        }
         // The side files are among the temporary ones: they go out before those are cleared.
         if (moved == mrMoved)
             PublishSideFiles();
@@ -546,6 +571,7 @@ void TDownloadProcess::FinishDownload(bool Skipped)
             FSubProcessFailed = true;
         }
         RemoveByNameBase(FCommandLine->TempNameBase());
+        ReleasePartFolder(true);
     }
 
     if (Skipped) {

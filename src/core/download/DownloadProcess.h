@@ -12,8 +12,13 @@
 
 #include <QHash>
 
+namespace ProcessLocks {
+class TFileLock;
+}
+
 #include <functional>
 #include <memory>
+#include <utility>
 
 // Runs one video's download chain step by step as child processes: feeds each console
 // line to the parser of the step's program, converts or copies the downloaded subtitle
@@ -80,6 +85,8 @@ public:
     int Overwrite() const { return FOverwrite; }
     // Why the last chain failed: the last error line its steps printed (empty when none).
     const TFailureReason &Failure() const { return FFailure; }
+    // Whether the failed step's whole output tells a cause that passes (RetryPolicy).
+    int PassingFailure() const { return FPassing; }
 
     TDownloadProgressEvent DownloadProgress;
     TDownloadDoneEvent DownloadDone;
@@ -108,7 +115,29 @@ public:
     // (running or waiting for a free core).
     bool IsPostProcessing() const { return FPostProcessing; }
     // Stops the chain; a chain waiting for a free core to post-process ends as stopped.
+    // A chain with a folder of its own keeps what the engine fetched there, so that the
+    // next start of the same download continues it.
     void Stop() override;
+    // Stops the chain as Stop does and throws its partial files away (also those of a
+    // download that is not running).
+    void StopAndDiscard();
+    // The folder of partial files this download holds now (while it runs); empty when none.
+    QString HeldPartFolder() const;
+    // Removes a download's folder of partial files (only such a folder, never through a link).
+    static bool RemovePartFolder(const QString &Folder);
+    // The chain finished but its result could not be moved into the output folder (no
+    // room there): the file stays in the chain's own folder until MoveKeptResult.
+    bool HasKeptResult() const { return !FKeptResult.isEmpty(); }
+    const QString &KeptResult() const { return FKeptResult; }
+    // Tries the move of a kept result again; the download ends as a chain's end does
+    // (DownloadDone, ChainEnded), still kept when there is no room yet.
+    void MoveKeptResult();
+    // The free bytes of the disk that holds Path (its nearest existing folder); -1 when
+    // unknown.
+    static qint64 FreeSpace(const QString &Path);
+    static bool SameDisk(const QString &A, const QString &B);
+    // The words a row shows while its finished file waits for room.
+    static QString KeptText(const QString &Folder);
     // Where each child's console output is kept; empty: the working folder.
     void SetBackendOutputFolder(const QString &Folder) { FBackendOutputFolder = Folder; }
 
@@ -149,11 +178,29 @@ private:
     // the result as steps of their own, right after the current one.
     void AddChapterConversions();
     void SaveBackendOutput();
+    // Makes the chain's own folder and locks it for this run. Returns the reason when
+    // it cannot (another run of the program downloads the same streams).
+    QString ClaimPartFolder();
+    // A size the video's document tells that the disks cannot take, in plain words; empty
+    // when there is room or no size is known.
+    QString SpaceProblem() const;
+    // Lets the folder go: removed when Discard is set or nothing worth keeping is in it.
+    void ReleasePartFolder(bool Discard);
+    // A chain that ends without a result to move: in a folder of its own what the engine
+    // fetched stays for the next start (unless Discard); otherwise nothing stays.
+    void EndWithoutResult(bool Discard);
+    // The end of a stopped chain (the parts go only when the stop asked for it).
+    void EndStopped() { EndWithoutResult(std::exchange(FDiscardOnStop, false)); }
+    // The finished file found no room in the output folder: it waits in the chain's
+    // folder, and the download ends saying so.
+    void KeepResult();
+    // A start of a download whose finished file waits for room moves it instead (true).
+    bool MovesKeptResult(int Overwrite);
     void ClearTempFiles();
     // Also removes what the chain's last step left (or was writing) in the temporary
     // folder; used when the chain ends without a result to move.
     void ClearAllTempFiles();
-    enum TMoveResult { mrNothing, mrMoved, mrFailed, mrKept };
+    enum TMoveResult { mrNothing, mrMoved, mrFailed, mrKept, mrNoSpace };
     TMoveResult CopyTempFileToFinalFilePath();
     // The subtitle file and the chapter files beside the moved result.
     void PublishSideFiles();
@@ -163,6 +210,8 @@ private:
     // not be handled.
     void FailChain();
     bool HasCurrentItem() const;
+    // Stop was asked of a live recording once; a second Stop ends it outright.
+    bool FLiveStopAsked = false;
     TCommandLineItem CurrentItem() const;
     // Names and finishes the chain after what a learning run wrote to Path.
     void ApplyLearned(const QString &Path);
@@ -185,6 +234,7 @@ private:
     TYoutubedlOutputParser FYoutubedlOutputParser;
     TFFmpegOutputParser FFFmpegOutputParser;
     TFailureReason FFailure;
+    int FPassing = 0;
     int FPreviousProgress = -1;
     std::unique_ptr<TCommandLine> FCommandLine;
     TDownloadState FState = tdsIdle;
@@ -212,6 +262,12 @@ private:
     bool FPostProcessing = false;
     bool FHoldsPostPlace = false;
     bool FWaitingForPlace = false;
+    // The lock on the chain's own folder while the chain runs (null without one).
+    std::unique_ptr<ProcessLocks::TFileLock> FPartLock;
+    // The stop asked for throws the partial files away.
+    bool FDiscardOnStop = false;
+    // The finished file waiting in the chain's folder for room in the output folder.
+    QString FKeptResult;
     // The program's own transfer that runs as a step (dropping it stops it).
     std::unique_ptr<TResultJob<QString>> FOwnFetch;
 };

@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QThread>
 #include <QTimer>
 #include <exception>
@@ -166,7 +167,22 @@ TDownloadProcess::TMoveResult TDownloadProcess::CopyTempFileToFinalFilePath()
         return mrNothing;
 
     const QString target = FCommandLine->FinalOutputFilePath();
+    // A move across disks needs the room of the whole file: without it the move is not
+    // tried, and the file waits where it is.
+    const QString targetFolder = QFileInfo(target).path();
+    const qint64 size = QFileInfo(source).size();
+    const qint64 free = FreeSpace(targetFolder);
+    if (free >= 0 && free < size && !SameDisk(source, targetFolder)) {
+        LogException(QStringLiteral("TDownloadProcess.CopyTempFileToFinalFilePath File Move"),
+                     tr("Not moving \"%1\" to \"%2\": %3 bytes free, %4 needed").arg(source, target).arg(free).arg(size));
+        return mrNoSpace;
+    }
     const TPublishResult r = PublishFile(source, target, FOverwrite, FSerial);
+    if (!r.Ok && r.NoSpace && QFileInfo::exists(source)) {
+        LogException(QStringLiteral("TDownloadProcess.CopyTempFileToFinalFilePath File Move"),
+                     tr("Unable to move \"%1\" to \"%2\": %3").arg(source, target, r.Reason));
+        return mrNoSpace;
+    }
     if (r.Ok) {
         FCommandLine->SetFinalOutputFilePath(r.FilePath);
         return mrMoved;

@@ -59,6 +59,9 @@ bool TDownloadProcess::Prestart()
     const TCommandLineItem first = FCommandLine->Item(0);
     if (first.Backend != bkyoutubedl || first.LearnedInfoPath.isEmpty())
         return false;
+    // Another run downloads the same streams: this one waits for its own turn.
+    if (!ClaimPartFolder().isEmpty())
+        return false;
     // The link is the last argument, after "--"; the hook goes before that.
     QStringList args = first.Args;
     const qsizetype link = args.size() - 2;
@@ -91,7 +94,8 @@ void TDownloadProcess::DropPrestart()
     FProcess->Discard();
     FProcess->ConsoleOutput().clear();
     // It may have written the subtitle and what it learned; nothing reached the output folder.
-    ClearAllTempFiles();
+    // A folder of its own keeps what an earlier start of the download fetched.
+    EndWithoutResult(false);
     FCommandLine->SetCommandLineItemIndex(-1);
     FRunFirstItem = -1;
 }

@@ -7,7 +7,7 @@ enum TDownloadState : uint8_t {
     tdsDownloading = 1,
     tdsFinished = 2,
     tdsSkipped = 3,
-    // Stopped on the way with its part kept, to go on later ("Paused").
+    // Stopped to go on later: the engine's partial files are kept for the next start.
     tdsPaused = 4,
 };
 

@@ -64,6 +64,11 @@ bool EngineKnowsJsRuntimes(const QString &version)
     return !VersionParts(version).isEmpty() && CompareVersions(version, JsRuntimesSince) >= 0;
 }
 
+bool EngineKnowsImpersonation(const QString &version)
+{
+    return !VersionParts(version).isEmpty() && CompareVersions(version, QStringLiteral("2024.03.10")) >= 0;
+}
+
 bool EngineKnowsNoUpdate(const QString &version)
 {
     return VersionParts(version).isEmpty() || CompareVersions(version, NoUpdateSince) >= 0;
@@ -130,6 +135,13 @@ QString AppendEngineOptions(const TSettings &settings, const TEngineFacts &engin
         const QString runtime = QStringLiteral("deno:") + engine.JsRuntimePath;
         args << QStringLiteral("--js-runtimes") << runtime;
         text += QStringLiteral(" --js-runtimes ") + Quoted(runtime) + QLatin1Char(' ');
+    }
+
+    // Any browser the engine can pass for ("" lets it choose); an engine too old for the
+    // option would stop at it, one without the library says why in its error.
+    if (!settings.UseYoutubeDl && settings.Impersonate && EngineKnowsImpersonation(engine.YtDlpVersion)) {
+        args << QStringLiteral("--impersonate=");
+        text += QStringLiteral(" --impersonate= ");
     }
 
     // The user's own words last, so they have the final say. Split like a conversion

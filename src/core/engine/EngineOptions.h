@@ -39,6 +39,9 @@ QString EngineOptionsProblem(const TSettings &settings);
 
 // True when an engine of this version takes "--js-runtimes" (yt-dlp 2025.11.12 and later).
 bool EngineKnowsJsRuntimes(const QString &version);
+// Whether yt-dlp of this version knows --impersonate and --list-impersonate-targets
+// (2024.03.10 and later); false when the version is not known.
+bool EngineKnowsImpersonation(const QString &version);
 
 // Numeric parts of a dotted version ("2025.11.12.232950" -> 2025, 11, 12, 232950; a
 // leading "v" and anything after the numbers are ignored); empty when there are none.

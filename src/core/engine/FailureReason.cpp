@@ -78,6 +78,11 @@ QString KnownCause(const QString &t)
     if (Has(t, QLatin1String("Requested format is not available")) || Has(t, QLatin1String("requested format not available"))
         || Has(t, QLatin1String("format is not available")))
         return QCoreApplication::translate("TFailureReason", "The chosen format is no longer offered by the site; choose another format.");
+    // Before the status codes: the engine words a site's browser check as a 403.
+    if (Has(t, QLatin1String("impersonat")))
+        return QCoreApplication::translate("TFailureReason", "The site lets only browsers in, and this engine cannot pass for one (impersonation); "
+                              "use an engine build that brings it (see \"Check engines\") and turn on \"Pass for a "
+                              "browser\" on the General page of the settings.");
     if (HasStatus(t, 429) || Has(t, QLatin1String("Too Many Requests")))
         return QCoreApplication::translate("TFailureReason", "Too many requests (429): the site limits requests; try later or fewer at once.");
     if (HasStatus(t, 403) || Has(t, QLatin1String("403: Forbidden")) || Has(t, QLatin1String("403 Forbidden")))
@@ -116,6 +121,8 @@ QString KnownCause(const QString &t)
     const QString input = QuotedInput(t);
     if (!input.isEmpty() || Has(t, QLatin1String("is not a valid URL")))
         return QCoreApplication::translate("TFailureReason", "Not a link: ") + (input.isEmpty() ? Cleaned(t) : input);
+    if (Has(t, QLatin1String("DRM protected")) || Has(t, QLatin1String("protected by DRM")))
+        return QCoreApplication::translate("TFailureReason", "This video is protected (DRM) and cannot be downloaded");
     if (Has(t, QLatin1String("Unsupported URL")))
         return QCoreApplication::translate("TFailureReason", "This site is not supported.");
     if (Has(t, QLatin1String("Video unavailable")) || Has(t, QLatin1String("Private video"))

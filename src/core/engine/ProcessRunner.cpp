@@ -271,6 +271,35 @@ void TProcessRunner::TerminateTree()
     }
 }
 
+void TProcessRunner::InterruptTree()
+{
+    if (FWarm) {
+        // A run of the warm server leads its own group as a plain child does; one not
+        // started yet has nothing to finish.
+        const qint64 pid = FWarm->Pid();
+        if (!FWarm->Active())
+            return;
+        if (pid <= 0) {
+            TerminateTree();
+            return;
+        }
+        ProcessTree::InterruptTree(pid);
+        QTimer::singleShot(LiveFinishMs, this, [this, pid] {
+            if (FWarm && FWarm->Active() && FWarm->Pid() == pid)
+                TerminateTree();
+        });
+        return;
+    }
+    if (!FChild || FPid <= 0 || FChild->state() == QProcess::NotRunning)
+        return;
+    const qint64 group = FPid;
+    ProcessTree::InterruptTree(group);
+    QTimer::singleShot(LiveFinishMs, this, [this, group] {
+        if (FChild && FPid == group && FChild->state() != QProcess::NotRunning)
+            TerminateTree();
+    });
+}
+
 QStringList &TProcessRunner::ConsoleOutput()
 {
     return FConsoleOutput;

@@ -80,6 +80,10 @@ public:
     // Ends the child and every process of its group: a polite signal first, a kill
     // after a short grace period. Does nothing when no child runs.
     void TerminateTree();
+    // Interrupts the child's group (Ctrl+C) so that it finishes what it records; ends the
+    // tree as TerminateTree does when it is still there after LiveFinishMs.
+    void InterruptTree();
+    static constexpr int LiveFinishMs = 20000;
 
     // Lines of the runs so far, with rewrites applied in place. Owners read, amend and
     // clear it between runs.

@@ -1,4 +1,5 @@
 #include "core/operations/RowChoices.h"
+#include "core/video/SubtitleChoices.h"
 
 #include "core/app/AppCore.h"
 #include "core/operations/AppOperations.h"
@@ -71,6 +72,13 @@ QString ApplyRowChoices(TAppCore &Core, TAppOperations &Ops, int Row, const TRow
                 if (!item.Subtitles.at(k).Code.isEmpty()
                     && item.Subtitles.at(k).Code.compare(code, Qt::CaseInsensitive) == 0)
                     at = k;
+            // A machine translation the site offers on request joins the row's list.
+            if (at < 0 && video && SubtitleChoices::AdoptTranslation(video->Subtitles, video->TranslatedCaptions, code) >= 0) {
+                item.Subtitles = video->Subtitles;
+                for (int k = 0; k < item.Subtitles.size() && at < 0; ++k)
+                    if (item.Subtitles.at(k).Code.compare(code, Qt::CaseInsensitive) == 0)
+                        at = k;
+            }
             if (at < 0) {
                 problem = QCoreApplication::translate("TRowChoices", "no subtitles in \"%1\"").arg(code);
                 break;

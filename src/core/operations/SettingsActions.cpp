@@ -2,6 +2,7 @@
 
 #include "core/app/AppCore.h"
 #include "core/catalogue/FormatDataAccess.h"
+#include "core/engine/SitePacing.h"
 #include "core/batch/BatchModeLaunchManager.h"
 #include "core/settings/SettingsManager.h"
 #include "core/util/Methods.h"
@@ -23,6 +24,9 @@ void TSettingsActions::Save(const TSettings &Settings)
 {
     // The next start would empty such a folder, finished downloads and all.
     if (const QString problem = FCore.OutputFolderProblem(Settings.OutputFolderPath); !problem.isEmpty())
+        throw std::invalid_argument(problem.toStdString());
+    // A pacing the program cannot read would quietly treat the sites as it did before.
+    if (const QString problem = SitePacing::Problem(Settings.SitePacing); !problem.isEmpty())
         throw std::invalid_argument(problem.toStdString());
     FCore.SettingsManager->SetSettings(Settings);
     FCore.SettingsManager->Save();

@@ -259,10 +259,10 @@ QJsonArray InterfaceFormatsToJson(const TVideoInfo &v)
 
 // The video's document; with formatsPlaceholder its "InterfaceFormats" holds that text
 // instead of the list, for the caller to put a list it wrote already in its place.
-QJsonObject VideoToJson(const TVideoInfo &v, const QString *formatsPlaceholder)
+QJsonArray SubtitlesToJson(const TSubtitleList &list)
 {
     QJsonArray subtitles;
-    for (const TSubtitleItem &s : v.Subtitles) {
+    for (const TSubtitleItem &s : list) {
         QJsonObject so;
         so.insert(QLatin1StringView("Code"), s.Code);
         so.insert(QLatin1StringView("DisplayName"), s.DisplayName);
@@ -271,6 +271,51 @@ QJsonObject VideoToJson(const TVideoInfo &v, const QString *formatsPlaceholder)
             so.insert(QLatin1StringView("Automatic"), true);
         subtitles.append(so);
     }
+    return subtitles;
+}
+
+TSubtitleList SubtitlesFromJson(const QJsonArray &array)
+{
+    TSubtitleList list;
+    for (const QJsonValue &sv : array) {
+        const QJsonObject so = sv.toObject();
+        TSubtitleItem item{TextOf(so, QLatin1StringView("Code")), TextOf(so, QLatin1StringView("DisplayName")),
+                           TextOf(so, QLatin1StringView("Format"))};
+        item.Automatic = so.value(QLatin1StringView("Automatic")).toBool();
+        if (!item.Code.isEmpty())
+            list.append(item);
+    }
+    return list;
+}
+
+// A running or coming stream, and the captions the site translates by machine (apart from
+// the main list); written only where there is something to say.
+void SiteDetailsToJson(const TVideoInfo &v, QJsonObject &o)
+{
+    if (!v.TranslatedCaptions.isEmpty())
+        o.insert(QLatin1StringView("TranslatedCaptions"), SubtitlesToJson(v.TranslatedCaptions));
+    if (v.IsLive())
+        o.insert(QLatin1StringView("IsLive"), true);
+    if (v.IsUpcoming()) {
+        o.insert(QLatin1StringView("IsUpcoming"), true);
+        if (v.ReleaseTimestamp > 0)
+            o.insert(QLatin1StringView("ReleaseTimestamp"), static_cast<qint64>(v.ReleaseTimestamp));
+    }
+}
+
+void SiteDetailsFromJson(const QJsonObject &o, TVideoInfo &v)
+{
+    v.TranslatedCaptions = SubtitlesFromJson(o.value(QLatin1StringView("TranslatedCaptions")).toArray());
+    v.LiveStatus = o.value(QLatin1StringView("IsLive")).toBool()       ? QStringLiteral("is_live")
+                   : o.value(QLatin1StringView("IsUpcoming")).toBool() ? QStringLiteral("is_upcoming")
+                                                                       : QString();
+    const double release = o.value(QLatin1StringView("ReleaseTimestamp")).toDouble();
+    v.ReleaseTimestamp = v.IsUpcoming() && release > 0 && release < 1.0e11 ? static_cast<int64_t>(release) : 0;
+}
+
+QJsonObject VideoToJson(const TVideoInfo &v, const QString *formatsPlaceholder)
+{
+    const QJsonArray subtitles = SubtitlesToJson(v.Subtitles);
     QJsonObject o;
     o.insert(QLatin1StringView("Title"), v.Title);
     o.insert(QLatin1StringView("Url"), v.Url);
@@ -283,6 +328,7 @@ QJsonObject VideoToJson(const TVideoInfo &v, const QString *formatsPlaceholder)
     o.insert(QLatin1StringView("Duration"), static_cast<qint64>(v.Duration));
     o.insert(QLatin1StringView("ImagePath"), v.ImagePath);
     o.insert(QLatin1StringView("Subtitles"), subtitles);
+    SiteDetailsToJson(v, o);
     MediaToJson(v, o);
     PlaylistToJson(v, o);
     return o;
@@ -380,6 +426,7 @@ bool VideoFromJson(const QJsonObject &o, TVideoInfo &v, QString &errorMsg, const
         return false;
     v.Subtitles = subtitles;
     v.InterfaceFormats = formats;
+    SiteDetailsFromJson(o, v);
     MediaFromJson(o, v);
     PlaylistFromJson(o, v);
     return true;

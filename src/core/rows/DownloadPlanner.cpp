@@ -73,6 +73,11 @@ void TDownloadPlanner::AddMediaChoices(const TVideoInfo &Video, const TSettings 
         ? Video.Media.AudioLanguage
         : AudioLanguages::DefaultLanguage(Video.AudioTracks, {Settings.PreferedSubLang});
     Params.SubtitleAutomatic = Video.SelectedSubtite().Automatic;
+    Params.LiveStatus = Video.LiveStatus;
+    // The engine offers a live stream from its start only for a few sites; elsewhere asking
+    // for it leaves no format at all, so those record from now.
+    static const QStringList fromStart{QStringLiteral("Youtube"), QStringLiteral("TwitchStream"), QStringLiteral("TVer")};
+    Params.LiveFromStart = Video.IsLive() && fromStart.contains(Video.ExtractorKey, Qt::CaseInsensitive);
     // Only languages the video lists, each once, never the chosen one again.
     for (const QString &code : Video.Media.MoreSubtitles)
         for (const TSubtitleItem &item : Video.Subtitles)

@@ -1,5 +1,9 @@
 #include "core/rows/MediaSummary.h"
 
+#include "core/util/Methods.h"
+
+#include <QDateTime>
+
 #include "core/video/AudioLanguages.h"
 #include "core/video/TimeRange.h"
 #include "core/video/LanguageTags.h"
@@ -64,4 +68,19 @@ QString MediaSummary(const TVideoInfo &video, const TLangCodeList &known)
             parts << QStringLiteral("+ ") + more.join(QStringLiteral(", ")) + QCoreApplication::translate("TMediaSummary", " subtitles");
     }
     return parts.join(QStringLiteral(", "));
+}
+
+QString LengthText(const TVideoInfo &video, qint64 now)
+{
+    if (video.IsLive())
+        return QCoreApplication::translate("TMediaSummary", "Live");
+    if (!video.IsUpcoming())
+        return DurationText(video.Duration);
+    if (video.ReleaseTimestamp <= 0)
+        return QCoreApplication::translate("TMediaSummary", "Upcoming");
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(video.ReleaseTimestamp);
+    const QDateTime today = now >= 0 ? QDateTime::fromSecsSinceEpoch(now) : QDateTime::currentDateTime();
+    if (start.date() == today.date())
+        return QCoreApplication::translate("TMediaSummary", "Starts at ") + start.toString(QStringLiteral("HH:mm"));
+    return QCoreApplication::translate("TMediaSummary", "Starts at ") + start.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }

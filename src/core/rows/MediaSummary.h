@@ -9,3 +9,8 @@ QString MediaSummary(const TVideoInfo &video, const TLangCodeList &known = {});
 
 // The program's language list for summaries made without one (set once it is read).
 void SetSummaryLanguages(const TLangCodeList &known);
+
+// What the row shows for the video's length: "Live" for a stream running now, "Starts at
+// 18:00" (a later day with its date) for one still to come, "Upcoming" when the site gives
+// no time; otherwise the duration ("--:--" when not known). now: seconds since 1970.
+QString LengthText(const TVideoInfo &video, qint64 now = -1);

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <utility>
+
 TVideoItem::TVideoItem(TVideoInfoPtr video, QObject *parent)
     : QObject(parent), FVideo(std::move(video))
 {
@@ -60,6 +62,18 @@ void TVideoItem::SetCommandLine(std::unique_ptr<TCommandLine> commandLine)
 {
     CreateDownloader();
     FDownloadProcess->SetCommandLine(std::move(commandLine));
+    if (!FDownloadProcess->CommandLine().PartFolder().isEmpty())
+        FPartFolder = FDownloadProcess->CommandLine().PartFolder();
+}
+
+QString TVideoItem::PartFolder() const
+{
+    return FPartFolder;
+}
+
+bool TVideoItem::HasKeptResult() const
+{
+    return FDownloadProcess && FDownloadProcess->HasKeptResult();
 }
 
 void TVideoItem::Download()
@@ -69,8 +83,10 @@ void TVideoItem::Download()
     // The chain carries the policy its plan was made with.
     const int overwrite = FDownloadProcess->CommandLine().Overwrite();
     FStopRequested = false;
-    FDone = false;
+    FPauseRequested = false;
     FPaused = false;
+    FFailed = false;
+    FDone = false;
     FFailureText.clear();
     FFailureDetail.clear();
     FDownloadProcess->SetBackendOutputFolder(FHost.BackendOutputFolder);
@@ -90,6 +106,69 @@ void TVideoItem::Stop()
     if (FView)
         FView->NormalState();
     Q_EMIT Changed();
+}
+
+void TVideoItem::Pause()
+{
+    if (State() == tdsDownloading && FDownloadProcess) {
+        FStopRequested = true;
+        FPauseRequested = true;
+        FDownloadProcess->Stop();
+        Q_EMIT Changed();
+        return;
+    }
+    if (FDone || FPaused)
+        return;
+    MarkPaused();
+}
+
+void TVideoItem::MarkPaused()
+{
+    FPaused = true;
+    FFailed = false;
+    FDone = false;
+    Q_EMIT Changed();
+    if (!FView)
+        return;
+    FView->UpdateStateImg(siIdle);
+    FView->PausedState();
+    FView->UpdateState(tr("Paused"));
+}
+
+void TVideoItem::SetWaiting(const QString &Text)
+{
+    FPaused = false;
+    FFailed = false;
+    Q_EMIT Changed();
+    if (!FView)
+        return;
+    FView->UpdateStateImg(siIdle);
+    FView->QueuedState();
+    FView->UpdateState(Text);
+}
+
+void TVideoItem::StopAndDiscard()
+{
+    FPaused = false;
+    FPauseRequested = false;
+    if (State() == tdsDownloading && FDownloadProcess) {
+        FStopRequested = true;
+        FDownloadProcess->StopAndDiscard();
+        Q_EMIT Changed();
+        return;
+    }
+    if (FDownloadProcess)
+        FDownloadProcess->StopAndDiscard();
+    else
+        TDownloadProcess::RemovePartFolder(FPartFolder);
+    FFailed = false;
+    Q_EMIT Changed();
+    if (!FView)
+        return;
+    FView->NormalState();
+    FView->UpdateStateImg(siIdle);
+    FView->UpdateProgress(0, FProgressTotal);
+    FView->UpdateState(tr("Idle"));
 }
 
 TDownloadState TVideoItem::State() const
@@ -117,6 +196,7 @@ void TVideoItem::MarkDone()
 void TVideoItem::MarkFailed(const QString &text, const QString &detail)
 {
     FDone = false;
+    FFailed = true;
     FFailureText = text;
     FFailureDetail = detail;
     Q_EMIT Changed();
@@ -130,16 +210,6 @@ void TVideoItem::MarkFailed(const QString &text, const QString &detail)
         FView->UpdateStateDetail(text, detail);
 }
 
-void TVideoItem::MarkPaused()
-{
-    FDone = false;
-    FPaused = true;
-    Q_EMIT Changed();
-    if (!FView)
-        return;
-    FView->UpdateStateImg(siIdle);
-    FView->UpdateState(tr("Paused"));
-}
 
 void TVideoItem::ChoiceChanged()
 {
@@ -177,6 +247,12 @@ void TVideoItem::OnDownloadDone(bool success, const QString &errorMsg)
 {
     const bool stopped = !success && FStopRequested;
     FStopRequested = false;
+    if (stopped && std::exchange(FPauseRequested, false)) {
+        MarkPaused();
+        Ended(TRowDownloadResult::rkPaused, tr("Paused"));
+        return;
+    }
+    FFailed = !success && !stopped;
     if (success) {
         FDone = true;
         if (FView)

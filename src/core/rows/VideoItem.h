@@ -21,7 +21,7 @@ class TVideoItem;
 // How a row's download ended, told once to whoever started it.
 struct TRowDownloadResult
 {
-    enum TKind { rkSuccess, rkFailed, rkStopped, rkSkipped };
+    enum TKind { rkSuccess, rkFailed, rkStopped, rkSkipped, rkPaused };
     TKind Kind = rkFailed;
     // The row's own words on it ("Done", "Download failed", "Stopped by user").
     QString Message;
@@ -59,6 +59,8 @@ public:
     virtual void NormalState() = 0;
     virtual void DownloadingState() = 0;
     virtual void QueuedState() = 0;
+    // Paused: the row offers Resume (a view without its own look shows the normal one).
+    virtual void PausedState() { NormalState(); }
     // The choices changed in the core (captions of the three choice buttons).
     virtual void ShowChoices() = 0;
     // The video's title became known (a download that learned the video as it ran).
@@ -145,9 +147,34 @@ public:
     // policy its chain was planned with. Needs a download process (SetCommandLine). Its
     // end reaches the host's DownloadEnded once.
     void Download();
-    // Stops the running child, if any, and shows the normal look.
+    // Stops the running child, if any, and shows the normal look. What the engine
+    // fetched stays in the row's folder of partial files: the next download continues it.
     void Stop();
+    // Stops the running download to go on later (a row waiting in a batch just stays
+    // out of it): the row shows "Paused"; Download resumes it.
+    void Pause();
+    // Stops the download, if it runs, and throws its partial files away.
+    void StopAndDiscard();
+    // tdsPaused for a paused row (also one brought back paused with its partial files).
     TDownloadState State() const;
+    // Shows the row as paused without running anything (a restored list).
+    void MarkPaused();
+    // The row waits to go on by itself (its site's pause, a retry after a while): it is
+    // neither paused nor failed and shows Text.
+    void SetWaiting(const QString &Text);
+    bool IsPaused() const { return FPaused; }
+    // The last download ended in a failure (a finished file that waits for room too).
+    bool IsFailed() const { return FFailed; }
+    // The row's folder of partial files (known once its download was prepared, or given
+    // back by a restored list); empty when it has none.
+    QString PartFolder() const;
+    void SetPartFolder(const QString &folder) { FPartFolder = folder; }
+    // The finished file waits for room in the output folder: the next Download moves it.
+    bool HasKeptResult() const;
+    // The row tries its last download again by itself after a passing failure (a dropped
+    // connection, a time-out, a server error): the attempts made for its current failure.
+    int RetryAttempts() const { return FRetryAttempts; }
+    void SetRetryAttempts(int attempts) { FRetryAttempts = attempts; }
     // True after a successful download, until one of the row's choices changes.
     bool IsDone() const { return FDone; }
     // Shows the row as downloaded (a restored list) without running anything.
@@ -156,10 +183,9 @@ public:
     // empty unless its last download failed.
     const QString &FailureText() const { return FFailureText; }
     const QString &FailureDetail() const { return FFailureDetail; }
-    // A kept list brings back a row as it was: failed with its words, or paused ("Paused",
-    // State() tdsPaused until the row runs again). Nothing runs.
+    // A kept list brings back a row as it was: failed with its words (MarkPaused above
+    // brings one back paused). Nothing runs.
     void MarkFailed(const QString &text, const QString &detail);
-    void MarkPaused();
     // The format, subtitle or conversion changed: a downloaded row becomes idle again,
     // so the next "Download All" takes it.
     void ChoiceChanged();
@@ -191,11 +217,15 @@ private:
     // Scale of the row's bar as last shown.
     int FProgressTotal = 1000;
     bool FDone = false;
-    bool FPaused = false;
     QString FFailureText;
     QString FFailureDetail;
     // Stop was asked for the running chain; its end is a stop, not a failure.
     bool FStopRequested = false;
+    bool FPauseRequested = false;
+    bool FPaused = false;
+    bool FFailed = false;
+    QString FPartFolder;
+    int FRetryAttempts = 0;
 };
 
 using TVideoItemPtr = std::shared_ptr<TVideoItem>;

@@ -72,6 +72,9 @@ struct TSettings
     bool RestoreSession = false;
     int EngineChannel = 0; // yt-dlp releases: 0 stable, 1 nightly
     bool KeepEngineVersion = false; // no automatic engine update
+    // yt-dlp passes for a browser (--impersonate) for sites that let only browsers in; only
+    // an engine build with an impersonation library can (see "Check engines").
+    bool Impersonate = false;
     QString ExtraEngineArgs; // added to every engine run (site workarounds)
     QString Language; // language of the texts ("de"); empty: the system's
     int CookiesSource = csNone;
@@ -80,6 +83,13 @@ struct TSettings
     QString CookiesFile;
     // A playlist's files go in a folder named after it, each name led by the entry's number.
     bool PlaylistFolders = false;
+    // How gently each site is treated (runs at once, pauses between requests and before
+    // downloads), as "site: key=value ..." entries; see SitePacing.
+    QString SitePacing;
+    // How often a download that failed for a passing reason (a dropped connection, a
+    // time-out, a server error, a site asking to slow down) is tried again by itself;
+    // 0: never.
+    int AutoRetries = 0;
 
     // Media of the downloaded files.
     QString NameTemplate;         // engine-style fields ("%(uploader)s - %(title)s"); empty: the title

@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -81,6 +82,9 @@ TSettingsManager::TSettingsManager(const QString &settingsFilePath, const QStrin
     d.RestoreSession = true;
     d.WriteMetadata = true;
     d.SponsorCategories = QStringLiteral("sponsor");
+    // Every site at most three runs at once; YouTube, which limits hard, gets pauses too.
+    d.SitePacing = QStringLiteral("*: runs=3; youtube.com: runs=2 requests=0.75 interval=2 max-interval=6");
+    d.AutoRetries = 3;
 }
 
 TSettingsManager::~TSettingsManager() = default;
@@ -183,12 +187,15 @@ void TSettingsManager::Load()
     s.RestoreSession = ReadBool(ini, General, QStringLiteral("RestoreSession"), d.RestoreSession);
     s.EngineChannel = ReadInteger(ini, General, QStringLiteral("EngineChannel"), d.EngineChannel);
     s.KeepEngineVersion = ReadBool(ini, General, QStringLiteral("KeepEngineVersion"), d.KeepEngineVersion);
+    s.Impersonate = ReadBool(ini, General, QStringLiteral("Impersonate"), d.Impersonate);
     s.ExtraEngineArgs = ReadString(ini, General, QStringLiteral("ExtraEngineArgs"), d.ExtraEngineArgs);
     s.CookiesSource = ReadInteger(ini, User, QStringLiteral("CookiesSource"), d.CookiesSource);
     s.CookiesBrowser = ReadString(ini, User, QStringLiteral("CookiesBrowser"), d.CookiesBrowser);
     s.CookiesBrowserProfile = ReadString(ini, User, QStringLiteral("CookiesBrowserProfile"), d.CookiesBrowserProfile);
     s.CookiesFile = ReadString(ini, User, QStringLiteral("CookiesFile"), d.CookiesFile);
     s.PlaylistFolders = ReadBool(ini, General, QStringLiteral("PlaylistFolders"), d.PlaylistFolders);
+    s.SitePacing = ReadString(ini, General, QStringLiteral("SitePacing"), d.SitePacing);
+    s.AutoRetries = std::clamp(ReadInteger(ini, General, QStringLiteral("AutoRetries"), d.AutoRetries), 0, 3);
     LoadMedia(ini, s);
     s.Language = ReadString(ini, General, QStringLiteral("Language"), d.Language).trimmed();
 
@@ -332,8 +339,11 @@ void TSettingsManager::Save()
     ini.SetValue(General, QStringLiteral("RestoreSession"), BoolText(s.RestoreSession));
     ini.SetValue(General, QStringLiteral("EngineChannel"), QString::number(s.EngineChannel));
     ini.SetValue(General, QStringLiteral("KeepEngineVersion"), BoolText(s.KeepEngineVersion));
+    ini.SetValue(General, QStringLiteral("Impersonate"), BoolText(s.Impersonate));
     ini.SetValue(General, QStringLiteral("ExtraEngineArgs"), s.ExtraEngineArgs);
     ini.SetValue(General, QStringLiteral("PlaylistFolders"), BoolText(s.PlaylistFolders));
+    ini.SetValue(General, QStringLiteral("SitePacing"), s.SitePacing);
+    ini.SetValue(General, QStringLiteral("AutoRetries"), QString::number(s.AutoRetries));
     ini.SetValue(User, QStringLiteral("CookiesSource"), QString::number(s.CookiesSource));
     ini.SetValue(User, QStringLiteral("CookiesBrowser"), s.CookiesBrowser);
     ini.SetValue(User, QStringLiteral("CookiesBrowserProfile"), s.CookiesBrowserProfile);

@@ -4,6 +4,7 @@
 #include "core/app/AppCore.h"
 #include "core/engine/EngineOptions.h"
 #include "core/settings/SettingsManager.h"
+#include "core/engine/ProcessRunner.h"
 #include "core/engine/YoutubedlVersionExtractProcess.h"
 #include "core/util/Task.h"
 
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
@@ -151,11 +153,83 @@ TTask<TEngineStatus> TEngineCheck::CheckFFmpegTool(QString Name, QString Path)
     co_return s;
 }
 
+QStringList TEngineCheck::ImpersonationTargets(const QStringList &Lines)
+{
+    QStringList targets;
+    bool table = false;
+    static const QRegularExpression columns(QStringLiteral("\\s{2,}"));
+    for (const QString &line : Lines) {
+        const QString t = line.trimmed();
+        if (t.startsWith(QLatin1String("---"))) {
+            table = true;
+            continue;
+        }
+        if (!table || t.isEmpty() || t.contains(QLatin1String("(unavailable)")))
+            continue;
+        const QStringList cells = t.split(columns, Qt::SkipEmptyParts);
+        if (cells.isEmpty() || cells.first() == QLatin1String("-"))
+            continue;
+        const QString os = cells.value(1);
+        targets << cells.first() + (os.isEmpty() || os == QLatin1String("-") ? QString() : QStringLiteral(" (") + os + QLatin1Char(')'));
+    }
+    return targets;
+}
+
+TTask<TEngineStatus> TEngineCheck::CheckImpersonation(TEngineStatus Engine)
+{
+    TEngineStatus s;
+    s.Name = QCoreApplication::translate("TEngineCheck", "Browser impersonation");
+    s.Path = Engine.Path;
+    s.Needed = false;
+    s.Engine = Engine.Engine;
+    const QString how = QCoreApplication::translate("TEngineCheck", " Sites that let only browsers in (a \"browser check\" or an HTTP 403 from "
+                                       "Cloudflare and the like) then refuse downloads. The publisher's own builds "
+                                       "for Linux (yt-dlp_linux) bring it; the plain yt-dlp file and Debian's package "
+                                       "do not.");
+    if (Engine.Engine != TManagedEngine::YTDlp || Engine.State == TEngineStatus::esBroken) {
+        s.State = TEngineStatus::esBroken;
+        s.Problem = QCoreApplication::translate("TEngineCheck", "Only a working yt-dlp can pass for a browser.") + how;
+        co_return s;
+    }
+    if (!EngineKnowsImpersonation(Engine.Version)) {
+        s.State = TEngineStatus::esWarning;
+        s.Problem = QCoreApplication::translate("TEngineCheck", "yt-dlp %1 cannot pass for a browser (impersonation came with 2024.03.10). Update it.")
+                        .arg(Engine.Version)
+            + how;
+        co_return s;
+    }
+    TProcessRunner runner;
+    runner.SetProgram(Engine.Path);
+    runner.SetArguments({QStringLiteral("--ignore-config"), QStringLiteral("--no-update"),
+                         QStringLiteral("--list-impersonate-targets")});
+    runner.SetOutputLimit(64 * 1024);
+    bool done = false;
+    runner.OnTerminate = [&done](quint32) { done = true; };
+    runner.Run();
+    QElapsedTimer timer;
+    timer.start();
+    const int timeoutMs = TimeoutMs;
+    co_await TSuspendWhile([&] { return !done && timer.elapsed() < timeoutMs; });
+    if (!done)
+        runner.TerminateTree();
+    const QStringList targets = ImpersonationTargets(runner.ConsoleOutput());
+    if (targets.isEmpty()) {
+        s.State = TEngineStatus::esWarning;
+        s.Problem = QCoreApplication::translate("TEngineCheck", "This yt-dlp build cannot pass for a browser: no impersonation target is available.") + how;
+        co_return s;
+    }
+    s.State = TEngineStatus::esWorks;
+    s.Detail = targets.join(QStringLiteral(", "));
+    s.Version = Engine.Version;
+    co_return s;
+}
+
 TTask<QList<TEngineStatus>> TEngineCheck::Run()
 {
     QList<TEngineStatus> result;
     const TEngineStatus engine = co_await CheckEngine();
     result << engine;
+    result << co_await CheckImpersonation(engine);
     TEngineStatus runtime = co_await CheckJsRuntime();
     // Only yt-dlp uses the runtime.
     runtime.Needed = engine.Engine == TManagedEngine::YTDlp;

@@ -43,6 +43,10 @@ public:
     static bool AllNeededWork(const QList<TEngineStatus> &Statuses);
     // The same as text, one block per program, with the headless program's fixes.
     static QString Report(const QList<TEngineStatus> &Statuses);
+    // The browsers an engine can pass for, from its "--list-impersonate-targets" table
+    // ("Chrome", "Firefox-135 (Macos-14)"); those marked "(unavailable)" are left out.
+    static QStringList ImpersonationTargets(const QStringList &Lines);
+
     // "works", "works, with a warning" or "does not work".
     static QString StateText(TEngineStatus::TState State);
 
@@ -54,6 +58,7 @@ private:
     TTask<TEngineStatus> CheckEngine();
     TTask<TEngineStatus> CheckJsRuntime();
     TTask<TEngineStatus> CheckFFmpegTool(QString Name, QString Path);
+    TTask<TEngineStatus> CheckImpersonation(TEngineStatus Engine);
 
     TAppCore &FCore;
 };

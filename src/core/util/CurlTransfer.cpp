@@ -66,11 +66,26 @@ struct TCallContext
     const TCurlTransfer::TBodySink *Body = nullptr;
     const TCurlTransfer::TProgressSink *Progress = nullptr;
     const TCurlTransfer::TStopCheck *Stop = nullptr;
+    const TCurlTransfer::THeaderSink *Header = nullptr;
+    qint64 Headers = 0;
     qint64 MaxBody = 0;
     qint64 Received = 0;
     bool Aborted = false;
     bool TooLarge = false;
 };
+
+size_t HeaderCallback(char *data, size_t size, size_t count, void *userData)
+{
+    auto *ctx = static_cast<TCallContext *>(userData);
+    const size_t bytes = size * count;
+    // The answer's head is capped like its body.
+    ctx->Headers += qint64(bytes);
+    if (ctx->Headers > 256 * 1024)
+        return 0;
+    if (ctx->Header && *ctx->Header)
+        (*ctx->Header)(QByteArray(data, qsizetype(bytes)));
+    return bytes;
+}
 
 size_t WriteCallback(char *data, size_t size, size_t count, void *userData)
 {
@@ -177,9 +192,14 @@ TCurlTransfer::TResult TCurlTransfer::Perform(const QByteArray &method, const QS
         Curl().easy_setopt(curl, CURLOPT_POST, 1L);
         Curl().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         Curl().easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
+    } else if (method == "HEAD") {
+        Curl().easy_setopt(curl, CURLOPT_NOBODY, 1L);
     } else {
         Curl().easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     }
+    ctx.Header = &FHeaderSink;
+    Curl().easy_setopt(curl, CURLOPT_HEADERFUNCTION, &HeaderCallback);
+    Curl().easy_setopt(curl, CURLOPT_HEADERDATA, &ctx);
 
     Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteCallback);
     Curl().easy_setopt(curl, CURLOPT_WRITEDATA, &ctx);

@@ -47,7 +47,10 @@ public:
     using TStopCheck = std::function<bool()>;
     void SetStopCheck(TStopCheck Check) { FStopCheck = std::move(Check); }
 
-    // method: "GET" or "POST" (body sent only with POST). An empty userAgent sends none.
+    // Receives each line of the answer's head (also of a redirect's), with its line end.
+    using THeaderSink = std::function<void(const QByteArray &line)>;
+    void SetHeaderSink(THeaderSink Sink) { FHeaderSink = std::move(Sink); }
+    // method: "GET", "HEAD" or "POST" (body sent only with POST). An empty userAgent sends none.
     TResult Perform(const QByteArray &method, const QString &url, const QString &userAgent,
                     const THttpHeaders &headers, const QByteArray &body, const TBodySink &bodySink,
                     const TProgressSink &progressSink);
@@ -58,4 +61,5 @@ private:
     int FTimeLimitMs = DefaultTimeLimitMs;
     qint64 FMaxBodyBytes = DefaultMaxBodyBytes;
     TStopCheck FStopCheck;
+    THeaderSink FHeaderSink;
 };

@@ -173,14 +173,17 @@ TPublishResult PublishFile(const QString &Source, const QString &Target, int Ove
     // across disks.
     const QString hidden = HiddenTempPath(folder);
     int error = FileOps::Rename(Source, hidden, false);
+    // A copy across disks: the source goes only once the copy has its final name, so a
+    // failure on the way never costs the finished file.
+    bool copied = false;
     if (FileOps::IsCrossDevice(error)) {
         error = FileOps::CopyNew(Source, hidden);
-        if (!error)
-            QFile::remove(Source);
+        copied = !error;
     }
     if (error) {
         QFile::remove(hidden);
         r.Reason = PlainFileError(error);
+        r.NoSpace = FileOps::IsNoSpace(error);
         return r;
     }
 
@@ -202,16 +205,22 @@ TPublishResult PublishFile(const QString &Source, const QString &Target, int Ove
             }
         } else if (error == EEXIST) {
             QFile::remove(hidden);
+            if (copied)
+                QFile::remove(Source);
             r.Kept = true;
             r.FilePath = Target;
             return r;
         }
     }
     if (error) {
-        QFile::remove(hidden);
+        // Renamed on the same disk: the data go back to where they came from.
+        if (copied || FileOps::Rename(hidden, Source, false) != 0)
+            QFile::remove(hidden);
         r.Reason = PlainFileError(error);
         return r;
     }
+    if (copied)
+        QFile::remove(Source);
     r.Ok = true;
     r.FilePath = final;
     if (Owner)

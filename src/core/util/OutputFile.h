@@ -26,6 +26,8 @@ struct TPublishResult
     QString FilePath;
     // Plain words when not Ok.
     QString Reason;
+    // Not Ok because the output disk is full; Source is still where it was.
+    bool NoSpace = false;
 };
 
 // Moves Source to Target. The data first go to a hidden temporary name in Target's

@@ -35,7 +35,11 @@ TAudioTrackList BestFirst(TAudioTrackList tracks)
 
 QString Primary(const QString &language)
 {
-    return CanonicalLanguageCode(language.trimmed()).section(QLatin1Char('-'), 0, 0).toLower();
+    const QString primary = CanonicalLanguageCode(language.trimmed()).section(QLatin1Char('-'), 0, 0).toLower();
+    // "und", "mul", "zxx", "mis": no language to choose.
+    static const QStringList none{QStringLiteral("und"), QStringLiteral("mul"), QStringLiteral("zxx"),
+                                  QStringLiteral("mis")};
+    return none.contains(primary) ? QString() : primary;
 }
 
 TAudioTrackList TracksOf(const QJsonArray &formats)

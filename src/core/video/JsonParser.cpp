@@ -158,7 +158,7 @@ void TJsonParser::ParseJson(const QByteArray &json, TVideoInfo &videoInfo)
             const QJsonObject stream = element.toObject();
             const QString code = JsonText(stream.value(QLatin1String("format_id")));
             TInterfaceFormatPtr found;
-            if (!GetFormat(code, found))
+            if (StreamFormats::IsProtected(stream) || !GetFormat(code, found))
                 continue;
             if (!catalogueSite) {
                 const TFormatPtr format = found->AvailableFormats()->at(found->SelectedFormatIndex());
@@ -205,6 +205,8 @@ void TJsonParser::ParseJson(const QByteArray &json, TVideoInfo &videoInfo)
                          return StreamFormats::SortKey(*a, FCatalogue) < StreamFormats::SortKey(*b, FCatalogue);
                      });
 
+    if (videoInfo.InterfaceFormats.isEmpty() && StreamFormats::AllProtected(arr))
+        videoInfo.NoFormatsReason = QStringLiteral("This video is protected (DRM) and cannot be downloaded");
     if (root.contains(QLatin1String("subtitles")))
         AppendSubtitles(root.value(QLatin1String("subtitles")).toObject(), videoInfo);
     AppendMediaDetails(root, arr, videoInfo);
@@ -212,9 +214,23 @@ void TJsonParser::ParseJson(const QByteArray &json, TVideoInfo &videoInfo)
 
 void TJsonParser::AppendMediaDetails(const QJsonObject &root, const QJsonArray &formats, TVideoInfo &videoInfo) const
 {
+    videoInfo.TranslatedCaptions.clear();
     SubtitleChoices::AppendAutomatic(videoInfo.Subtitles, root.value(QLatin1String("automatic_captions")).toObject(),
-                                     FKnownLangCodes);
+                                     FKnownLangCodes, &videoInfo.TranslatedCaptions,
+                                     JsonText(root.value(QLatin1String("language"))));
     videoInfo.AudioTracks = AudioLanguages::TracksOf(formats);
+    // A stream still running or still to come; one that has ended is an ordinary video.
+    const QString live = JsonText(root.value(QLatin1String("live_status")));
+    if (live == QLatin1String("is_live") || live == QLatin1String("is_upcoming"))
+        videoInfo.LiveStatus = live;
+    else if (live.isEmpty() && root.value(QLatin1String("is_live")).toBool())
+        videoInfo.LiveStatus = QStringLiteral("is_live");
+    else
+        videoInfo.LiveStatus.clear();
+    const double release = root.value(QLatin1String("release_timestamp")).toDouble();
+    videoInfo.ReleaseTimestamp = videoInfo.IsUpcoming() && std::isfinite(release) && release > 0 && release < 1.0e11
+        ? static_cast<int64_t>(release)
+        : 0;
     const QHash<QString, QString> fields = VideoFields(root);
     for (auto it = fields.cbegin(); it != fields.cend(); ++it)
         videoInfo.Fields.insert(it.key(), it.value());
@@ -276,13 +292,25 @@ void TJsonParser::AppendSubtitles(const QJsonObject &subs, TVideoInfo &videoInfo
     };
     QHash<QString, TLang> byLanguage;
     QStringList order;
+    QStringList unusable;
     for (auto it = subs.constBegin(); it != subs.constEnd(); ++it) {
         const QString code = it.key();
         if (!IsUsableSubtitleCode(code))
             continue;
         const int form = bestForm(code);
-        if (form < 0)
+        if (form < 0) {
+            // Said, not dropped unseen: the forms the site has that nothing here converts.
+            QStringList forms;
+            for (const QJsonValue &track : subs.value(code).toArray()) {
+                const QString ext = JsonText(track.toObject().value(QLatin1String("ext"))).toUpper();
+                if (!ext.isEmpty() && ext.size() <= 8 && !forms.contains(ext))
+                    forms << ext;
+            }
+            // A chat replay is no subtitle.
+            if (!forms.isEmpty() && code != QLatin1String("live_chat") && forms != QStringList{QStringLiteral("JSON")})
+                unusable << LanguageName(code, FKnownLangCodes) + QStringLiteral(" (") + forms.join(QStringLiteral(", ")) + QLatin1Char(')');
             continue;
+        }
         const QString key = CanonicalLanguageCode(code).toLower();
         auto found = byLanguage.find(key);
         if (found == byLanguage.end()) {
@@ -317,6 +345,10 @@ void TJsonParser::AppendSubtitles(const QJsonObject &subs, TVideoInfo &videoInfo
         }
         videoInfo.Subtitles.append(item);
     }
+    videoInfo.SubtitleNote = unusable.isEmpty()
+        ? QString()
+        : QStringLiteral("Subtitles in %1 come in a form that cannot be converted; they are not offered.")
+              .arg(unusable.join(QStringLiteral(", ")));
 }
 
 bool TJsonParser::GetFormat(const QString &formatId, TInterfaceFormatPtr &result) const

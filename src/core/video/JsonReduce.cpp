@@ -11,7 +11,8 @@ constexpr const char *kDroppedTop[] = {"thumbnails", "heatmap", "requested_forma
 // What the program reads of a stream.
 constexpr const char *kStreamMembers[] = {"format_id", "ext",    "protocol", "vcodec",      "acodec",
                                           "width",     "height", "fps",      "tbr",         "abr",
-                                          "vbr",       "format_note", "language", "language_preference"};
+                                          "vbr",       "format_note", "language", "language_preference",
+                                          "has_drm",   "audio_channels", "source_preference"};
 // Far below Qt's own limit: deeper documents go to Qt's reader whole.
 constexpr int kMaxDepth = 500;
 

@@ -1,5 +1,7 @@
 #include "core/video/LanguageTags.h"
 
+#include "core/video/IsoCodes.h"
+
 #include <QHash>
 #include <QRegularExpression>
 
@@ -233,9 +235,10 @@ QString CanonicalLanguageCode(const QString &code)
     if (primary.size() != 3)
         return code;
     const auto it = twoOf.constFind(primary.toLower());
-    if (it == twoOf.constEnd())
-        return code;
-    return *it + code.mid(primary.size());
+    if (it != twoOf.constEnd())
+        return *it + code.mid(primary.size());
+    const QString two = TIsoCodes::System().Alpha2(primary);
+    return two.isEmpty() ? code : two + code.mid(primary.size());
 }
 
 QString LanguageName(const QString &code, const TLangCodeList &known)
@@ -253,14 +256,36 @@ QString LanguageName(const QString &code, const TLangCodeList &known)
         name = find(CanonicalLanguageCode(code));
     if (!name.isEmpty())
         return name;
-    const QString canonical = CanonicalLanguageCode(code);
-    const QString primary = PrimaryOf(canonical);
-    if (primary.size() < canonical.size()) {
-        const QString base = find(primary);
-        if (!base.isEmpty())
-            return base + QStringLiteral(" (") + canonical.mid(primary.size() + 1) + QLatin1Char(')');
+    // A tag: language, then script ("Hans"), region ("BR", "419") and other subtags; the
+    // language names itself, the others say what sets the track apart.
+    const QStringList parts = code.split(QRegularExpression(QStringLiteral("[-_]")));
+    const TIsoCodes &iso = TIsoCodes::System();
+    const QString primary = parts.first();
+    QString base = find(primary);
+    if (base.isEmpty())
+        base = find(CanonicalLanguageCode(primary));
+    if (base.isEmpty())
+        base = iso.LanguageName(primary);
+    if (base.isEmpty())
+        return code;
+    QStringList qualifiers;
+    static const QRegularExpression script(QStringLiteral("^[A-Za-z]{4}$"));
+    static const QRegularExpression region(QStringLiteral("^([A-Za-z]{2}|\\d{3})$"));
+    for (int i = 1; i < parts.size(); ++i) {
+        const QString &sub = parts.at(i);
+        QString what;
+        if (sub.compare(QLatin1String("orig"), Qt::CaseInsensitive) == 0)
+            what = QStringLiteral("original");
+        else if (script.match(sub).hasMatch())
+            what = iso.ScriptName(sub);
+        else if (region.match(sub).hasMatch())
+            what = iso.RegionName(sub);
+        if (what.isEmpty() && !sub.isEmpty())
+            what = sub;
+        if (!what.isEmpty())
+            qualifiers << what;
     }
-    return code;
+    return qualifiers.isEmpty() ? base : base + QStringLiteral(" (") + qualifiers.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 const QStringList &ConvertibleSubtitleExts()
@@ -282,6 +307,9 @@ QString Iso639_2Tag(const QString &code)
     const auto it = table.constFind(primary);
     if (it != table.constEnd())
         return *it;
+    const QString known = TIsoCodes::System().Alpha3(primary);
+    if (!known.isEmpty())
+        return known;
     static const QRegularExpression three(QStringLiteral("^[a-z]{3}$"));
     if (three.match(primary).hasMatch())
         return primary;

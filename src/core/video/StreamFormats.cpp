@@ -22,6 +22,52 @@ namespace {
 
 enum class TKind { Audio, VideoOnly, Combined };
 
+// What a sound track is for, as its note says: the site's words differ ("Audiodescrizione",
+// "V.O", "des", "German dubbed"), the role does not.
+enum class TRole { None, Original, Dubbed, Description, Commentary };
+
+TRole RoleOf(const QString &note)
+{
+    const QString n = note.toLower();
+    static const QRegularExpression description(
+        QStringLiteral("descri|\\b(ad|des|dv|described)\\b|audio ?desc|visually impaired|blind"));
+    static const QRegularExpression original(QStringLiteral("original|\\bv\\.? ?o\\.?\\b|\\bvost|\\borig\\b"));
+    static const QRegularExpression dubbed(QStringLiteral("dubbed|\\bdub\\b|doublage|synchron|doppiaggio|doblaje"));
+    if (description.match(n).hasMatch())
+        return TRole::Description;
+    if (n.contains(QLatin1String("commentary")) || n.contains(QLatin1String("kommentar")))
+        return TRole::Commentary;
+    if (dubbed.match(n).hasMatch())
+        return TRole::Dubbed;
+    if (original.match(n).hasMatch())
+        return TRole::Original;
+    return TRole::None;
+}
+
+QString RoleWord(TRole role)
+{
+    switch (role) {
+    case TRole::Original:
+        return QStringLiteral("original");
+    case TRole::Dubbed:
+        return QStringLiteral("dubbed");
+    case TRole::Description:
+        return QStringLiteral("audio description");
+    case TRole::Commentary:
+        return QStringLiteral("commentary");
+    default:
+        return QString();
+    }
+}
+
+// "mul", "und", "zxx", "mis": no language a person could pick.
+bool IsRealLanguage(const QString &code)
+{
+    static const QSet<QString> none{QStringLiteral("und"), QStringLiteral("mul"), QStringLiteral("zxx"),
+                                    QStringLiteral("mis"), QStringLiteral("none")};
+    return !code.isEmpty() && !none.contains(code.section(QLatin1Char('-'), 0, 0).toLower());
+}
+
 // Numbers of a document are outside input: bounded before they meet an int or a sum.
 constexpr double MaxDimension = 99999; // five digits, as labels are read back
 constexpr double MaxRate = 1.0e9;
@@ -42,6 +88,9 @@ struct TStream
     QString Note;       // the site's own note on the stream ("sign language", "HD")
     QString Language;   // canonical code, empty when not given
     double LanguagePreference = 0;
+    double SourcePreference = 0; // below 0: a site's alternate rendition (HLS DEFAULT=NO)
+    int Channels = 0;            // 0 when not said
+    TRole Role = TRole::None;
     int Pos = 0; // position in the document; the engine lists worse streams first
 };
 
@@ -125,13 +174,57 @@ bool IsQualityNote(const QString &note, int side)
         || (side > 0 && note.compare(QString::number(side) + QLatin1Char('p'), Qt::CaseInsensitive) == 0);
 }
 
+// Storyboards and preview strips (a grid of stills, a site's seek-bar "timeline") come
+// as streams with a picture, but nobody downloads them as the video.
+bool IsNotAVideo(const QJsonObject &o, const QString &id)
+{
+    if (Text(o.value(QLatin1String("protocol"))) == QLatin1String("mhtml")
+        || Text(o.value(QLatin1String("ext"))).compare(QLatin1String("mhtml"), Qt::CaseInsensitive) == 0)
+        return true;
+    static const QRegularExpression preview(QStringLiteral("^(sb\\d*|storyboards?|timeline|thumbnails?|preview)([-_].*)?$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (preview.match(id).hasMatch())
+        return true;
+    const QString note = Text(o.value(QLatin1String("format_note"))).trimmed();
+    return note.contains(QLatin1String("storyboard"), Qt::CaseInsensitive)
+        || note.compare(QLatin1String("timeline"), Qt::CaseInsensitive) == 0
+        || note.compare(QLatin1String("preview"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+bool IsProtected(const QJsonObject &Stream)
+{
+    // "maybe" is the engine's guess; only a sure mark keeps a stream out.
+    return Stream.value(QLatin1String("has_drm")).toBool();
+}
+
+bool AllProtected(const QJsonArray &Formats)
+{
+    bool any = false;
+    for (const QJsonValue &v : Formats) {
+        if (!IsProtected(v.toObject()))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+namespace {
+
 std::optional<TStream> ReadStream(const QJsonObject &o, int pos)
 {
     TStream s;
     s.Id = Text(o.value(QLatin1String("format_id")));
     s.Ext = Text(o.value(QLatin1String("ext"))).toLower();
-    if (!UsableId(s.Id) || Text(o.value(QLatin1String("protocol"))) == QLatin1String("mhtml"))
+    if (!UsableId(s.Id) || IsNotAVideo(o, s.Id) || IsProtected(o))
         return std::nullopt;
+    // Smooth Streaming writes fragmented MP4: its video joins and plays as MP4 does, its
+    // audio as M4A.
+    if (s.Ext == QLatin1String("ismv"))
+        s.Ext = QStringLiteral("mp4");
+    else if (s.Ext == QLatin1String("isma"))
+        s.Ext = QStringLiteral("m4a");
     const bool audioExt = AudioExts().contains(s.Ext);
     if (!audioExt && !VideoExts().contains(s.Ext))
         return std::nullopt;
@@ -169,9 +262,16 @@ std::optional<TStream> ReadStream(const QJsonObject &o, int pos)
     const QString language = Text(o.value(QLatin1String("language")));
     if (IsUsableSubtitleCode(language))
         s.Language = CanonicalLanguageCode(language);
+    if (!IsRealLanguage(s.Language))
+        s.Language.clear();
     const QJsonValue preference = o.value(QLatin1String("language_preference"));
     if (preference.isDouble() && std::isfinite(preference.toDouble()))
         s.LanguagePreference = std::clamp(preference.toDouble(), -1000.0, 1000.0);
+    const QJsonValue source = o.value(QLatin1String("source_preference"));
+    if (source.isDouble() && std::isfinite(source.toDouble()))
+        s.SourcePreference = std::clamp(source.toDouble(), -1000.0, 1000.0);
+    s.Channels = static_cast<int>(Number(o.value(QLatin1String("audio_channels")), 64));
+    s.Role = RoleOf(s.Note);
     s.Pos = pos;
     return s;
 }
@@ -217,7 +317,12 @@ bool Mp4CanHold(const TStream &a)
 // without a special note (audio description) before one with, then the better one.
 auto AudioKey(const TStream &s)
 {
-    return std::make_tuple(s.LanguagePreference, IsQualityNote(s.Note, 0), s.Abr, s.Tbr, s.Pos);
+    // An audio description or commentary is never what a video is joined with unasked;
+    // a track in a real language goes before an undefined one.
+    const bool plain = s.Role != TRole::Description && s.Role != TRole::Commentary;
+    return std::make_tuple(plain, s.LanguagePreference, !s.Language.isEmpty(), s.SourcePreference >= 0,
+                           s.Role != TRole::Dubbed, IsQualityNote(s.Note, 0) || s.Role != TRole::None, s.Abr, s.Tbr,
+                           s.Pos);
 }
 
 const TStream *BestAudio(const QList<TStream> &audio, bool (*fits)(const TStream &))
@@ -320,6 +425,9 @@ TChoice CombinedChoice(const TStream &v)
     }
     if (v.Side > 0 && (c.Tof == tofMp4 || c.Tof == tofWebm))
         c.Base = HeightLabel(v.Side, c.Webm);
+    // Other containers (HDS and RTMP give FLV, some sites MPEG-TS) are fetched as they are.
+    if (c.Tof == tofNone)
+        c.Base = v.Side > 0 ? QString::number(v.Side) + QStringLiteral("p ") + v.Ext.toUpper() : v.Ext.toUpper();
     return c;
 }
 
@@ -446,6 +554,122 @@ std::optional<double> InterpolateVideo(const TInterfaceFormatList &catalogue, in
 // Streams of one base label that differ by note or language are set apart: the main
 // one (the site's own language, no special note, the better copy) keeps the base label,
 // the others say what sets them apart. Silent streams say so.
+bool IsOriginalUpload(const TStream &s)
+{
+    return s.Id.compare(QLatin1String("original"), Qt::CaseInsensitive) == 0
+        || s.Id.compare(QLatin1String("source"), Qt::CaseInsensitive) == 0;
+}
+
+QString CodecName(const QString &codec)
+{
+    const QString c = codec.toLower();
+    if (c.startsWith(QLatin1String("mp4a")) || c.startsWith(QLatin1String("aac")))
+        return QStringLiteral("AAC");
+    if (c.startsWith(QLatin1String("ec-3")) || c.startsWith(QLatin1String("eac3")))
+        return QStringLiteral("E-AC-3");
+    if (c.startsWith(QLatin1String("ac-3")) || c.startsWith(QLatin1String("ac3")))
+        return QStringLiteral("AC-3");
+    if (c.startsWith(QLatin1String("opus")))
+        return QStringLiteral("Opus");
+    if (c.startsWith(QLatin1String("vorbis")))
+        return QStringLiteral("Vorbis");
+    return c.section(QLatin1Char('.'), 0, 0).toUpper();
+}
+
+QString ChannelsName(int channels)
+{
+    switch (channels) {
+    case 0:
+        return QString();
+    case 1:
+        return QStringLiteral("mono");
+    case 2:
+        return QStringLiteral("stereo");
+    case 6:
+        return QStringLiteral("5.1");
+    case 8:
+        return QStringLiteral("7.1");
+    default:
+        return QStringLiteral("%1 channels").arg(channels);
+    }
+}
+
+// The audio entries of one base label ("Best audio M4A"): the best track keeps the plain
+// label, every other one says what sets it apart from that one (its language by name, its
+// role, its channels, its codec) and, where that is still not enough, its bitrate. The
+// site's own name for a track in a known language ("English", "Italiano") is left out: the
+// language says it in one spelling. No two tracks end with one label, so none is hidden.
+void NameAudio(QList<TChoice> &choices, const QList<int> &members, const TLangCodeList &languages)
+{
+    int main = members.first();
+    for (int i : members)
+        if (AudioKey(*choices[main].Video) < AudioKey(*choices[i].Video))
+            main = i;
+    const TStream &m = *choices[main].Video;
+    // A note that is neither a quality word nor a role nor a language's own name.
+    auto freeNote = [](const TStream &a) {
+        if (a.Role != TRole::None || !a.Language.isEmpty() || IsQualityNote(a.Note, 0))
+            return QString();
+        return a.Note;
+    };
+    QHash<QString, QList<int>> byLabel;
+    for (int i : members) {
+        TChoice &c = choices[i];
+        const TStream &a = *c.Video;
+        QStringList parts;
+        auto add = [&parts](const QString &part) {
+            if (!part.isEmpty() && !parts.contains(part, Qt::CaseInsensitive))
+                parts << part;
+        };
+        if (i != main) {
+            if (a.Language != m.Language)
+                add(a.Language.isEmpty() ? QStringLiteral("language not said") : LanguageName(a.Language, languages));
+            if (a.Role != m.Role)
+                add(RoleWord(a.Role));
+            if (freeNote(a).compare(freeNote(m), Qt::CaseInsensitive) != 0)
+                add(freeNote(a));
+            if (a.Channels != m.Channels)
+                add(ChannelsName(a.Channels));
+            if (CodecName(a.ACodec) != CodecName(m.ACodec) && !a.ACodec.isEmpty())
+                add(CodecName(a.ACodec));
+        }
+        c.Main = i == main;
+        c.Label = parts.isEmpty() ? c.Base : c.Base + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+        byLabel[c.Label].append(i);
+    }
+    // Tracks alike in all of that differ by bitrate, else by what the site's note says
+    // beyond the language ("English, low"), else by their place.
+    auto beyondLanguage = [&languages](const TStream &a) {
+        QString rest = a.Note;
+        if (!a.Language.isEmpty())
+            rest.remove(LanguageName(a.Language, languages), Qt::CaseInsensitive);
+        static const QRegularExpression edges(QStringLiteral("^[\\s,;:/()-]+|[\\s,;:/()-]+$"));
+        rest.remove(edges);
+        static const QRegularExpression plain(QStringLiteral("^(dash )?audio( only)?$"), QRegularExpression::CaseInsensitiveOption);
+        return plain.match(rest).hasMatch() ? QString() : rest;
+    };
+    for (auto it = byLabel.cbegin(); it != byLabel.cend(); ++it) {
+        if (it.value().size() < 2)
+            continue;
+        QSet<QString> used;
+        int place = 1;
+        for (int i : it.value()) {
+            TChoice &c = choices[i];
+            if (i == main)
+                continue;
+            ++place;
+            QString what = c.Video->Abr > 0 ? QString::number(qRound64(c.Video->Abr)) + QStringLiteral(" kbps") : QString();
+            if (what.isEmpty() || used.contains(what))
+                what = beyondLanguage(*c.Video);
+            if (what.isEmpty() || used.contains(what) || what == beyondLanguage(m))
+                what = QStringLiteral("track %1").arg(place);
+            used.insert(what);
+            c.Label = c.Label == c.Base ? c.Base + QStringLiteral(" (") + what + QLatin1Char(')')
+                                        : c.Label.chopped(1) + QStringLiteral(", ") + what + QLatin1Char(')');
+        }
+    }
+}
+
 void NameChoices(QList<TChoice> &choices, const TLangCodeList &languages)
 {
     QHash<QString, QList<int>> groups;
@@ -472,6 +696,10 @@ void NameChoices(QList<TChoice> &choices, const TLangCodeList &languages)
     };
     for (const QString &key : std::as_const(order)) {
         const QList<int> &members = groups[key];
+        if (choices[members.first()].IsAudio) {
+            NameAudio(choices, members, languages);
+            continue;
+        }
         // The main member: the site's own language first, then no special note, then quality.
         int main = members.first();
         auto mainKey = [&](const TChoice &c) {
@@ -491,6 +719,9 @@ void NameChoices(QList<TChoice> &choices, const TLangCodeList &languages)
                 parts << note;
             if (language != mainLanguage && !language.isEmpty())
                 parts << LanguageName(language, languages);
+            // The file as it was uploaded, beside the site's own copies of it.
+            if (i != main && IsOriginalUpload(*c.Video) && !IsOriginalUpload(*choices[main].Video))
+                parts << QStringLiteral("original file");
             c.Main = parts.isEmpty();
             if (c.NoSound)
                 parts << QStringLiteral("no sound");
@@ -652,7 +883,8 @@ TInterfaceFormatList Build(const QJsonArray &Formats, const TInterfaceFormatList
             const int side = c.Base.isEmpty() ? 0 : c.Video->Side;
             const QString key = QString::number(side) + (c.Webm ? QLatin1Char('w') : QLatin1Char('m'));
             // Entries named by note or bitrate have no height: all of them are variants.
-            const int variant = (label == c.Base) ? 0 : ++variants[key];
+            // Other containers never take the index of the MP4 entry of their height.
+            const int variant = (label == c.Base && c.Tof != tofNone) ? 0 : ++variants[key];
             index = BuiltVideoIndex(side, c.Webm, variant);
         }
         result.append(MakeEntry(c, label, index, type));

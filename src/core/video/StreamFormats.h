@@ -51,6 +51,11 @@ int32_t AudioVariantIndex(int N);
 TInterfaceFormatList Build(const QJsonArray &Formats, const TInterfaceFormatList &Catalogue,
                            const TLangCodeList &Languages = {});
 
+// Whether the engine marks the stream as protected by DRM (such a stream is never
+// offered), and whether every stream of formats is (the video cannot be downloaded).
+bool IsProtected(const QJsonObject &Stream);
+bool AllProtected(const QJsonArray &Formats);
+
 // Whether the catalogue speaks for documents of this extractor (the engine's
 // "extractor_key"): the site it was made for, or a document that does not say.
 bool CatalogueDescribes(const QString &ExtractorKey);

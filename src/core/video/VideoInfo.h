@@ -22,6 +22,19 @@ public:
     QStringList PictureLinks;
     TSubtitleList Subtitles;
     int32_t SelectedSubtitleIndex = 0;
+    // The site's machine translations of its captions into other languages: offered
+    // apart from Subtitles, which holds the tracks people read.
+    TSubtitleList TranslatedCaptions;
+    // The engine's "live_status": "is_live", "is_upcoming" (then ReleaseTimestamp, in
+    // seconds since 1970, says when it starts, 0 when not said), "post_live", or empty.
+    QString LiveStatus;
+    int64_t ReleaseTimestamp = 0;
+    bool IsLive() const { return LiveStatus == QLatin1String("is_live"); }
+    // Why subtitle languages the site lists are not offered ("" when all are).
+    QString SubtitleNote;
+    // Why the video has no formats although the engine listed streams ("" otherwise).
+    QString NoFormatsReason;
+    bool IsUpcoming() const { return LiveStatus == QLatin1String("is_upcoming"); }
     int64_t Duration = 0;
     // Where the video came from when it is an entry of a playlist, channel or feed: the
     // listing's title, the entry's 1-based position and the listing's size (for folders

@@ -1,4 +1,5 @@
 #include "core/video/VideoInfoExtractProcess.h"
+#include "core/engine/SitePacing.h"
 #include "core/engine/EngineOptions.h"
 
 #include "core/video/JsonParser.h"
@@ -88,6 +89,7 @@ void TVideoInfoExtractProcess::BuildArguments(const QString &Link, const TSettin
                             QStringLiteral("--playlist-start"), QStringLiteral("1"), QStringLiteral("--playlist-end"),
                             QStringLiteral("1")};
     const QString common = AppendEngineOptions(Settings, Engine, erInformation, Arguments);
+    SitePacing::AppendOptions(Settings, Link, false, Arguments);
     // The link is never read as an option, whatever it starts with.
     Arguments << QStringLiteral("--") << Link;
     Cmd = QStringLiteral(" --all-subs -j --no-playlist --playlist-start 1 --playlist-end 1 ") + common

@@ -12,7 +12,10 @@ class TSubtitleSelectionForm : public TChoiceForm
 public:
     TSubtitleSelectionForm();
 
-    void PopulateList(const TSubtitleList &list, int index);
+    // With translations, the list ends in "Translated automatically...", which opens the
+    // full list: the entries of list, then the translations. A pick there is reported by
+    // its place in that full list (list's entries first).
+    void PopulateList(const TSubtitleList &list, int index, const TSubtitleList &translations = {});
     TSelectedSubtitleChangedEvent OnSelectedSubtitleChanged() const { return FOnSelectedSubtitleChanged; }
     void SetOnSelectedSubtitleChanged(TSelectedSubtitleChangedEvent event) { FOnSelectedSubtitleChanged = std::move(event); }
     QComboBox *SubtitlesList() const { return List(); }
@@ -22,4 +25,8 @@ protected:
 
 private:
     TSelectedSubtitleChangedEvent FOnSelectedSubtitleChanged;
+    QStringList FMain;
+    QStringList FTranslations;
+    bool FExpanded = false;
+    int FIndex = -1;
 };

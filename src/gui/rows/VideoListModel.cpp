@@ -167,7 +167,7 @@ QString TVideoListModel::TitleText(const TVideoItem &item)
         return QString();
     // The media choices in the brackets, where eliding a long title never hides them.
     const QString media = MediaSummary(*video, {});
-    return QStringLiteral("[") + DurationText(video->Duration) + (media.isEmpty() ? QString() : QStringLiteral(" · ") + media)
+    return QStringLiteral("[") + LengthText(*video) + (media.isEmpty() ? QString() : QStringLiteral(" · ") + media)
         + QStringLiteral("] ") + DisplayText(video->Title);
 }
 

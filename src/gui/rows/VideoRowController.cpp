@@ -4,6 +4,7 @@
 #include "gui/dialogs/FormatSelectionForm.h"
 #include "gui/window/MessageBoxes.h"
 #include "gui/dialogs/SubtitleSelectionForm.h"
+#include "core/video/SubtitleChoices.h"
 #include "core/app/AppCore.h"
 #include "core/batch/DownloadsController.h"
 #include "core/project/ProjectController.h"
@@ -71,6 +72,10 @@ void TVideoRowController::Button(int row, TVideoRowDelegate::TButton button)
     case TVideoRowDelegate::DeleteButton:
         Remove(row);
         break;
+    case TVideoRowDelegate::PauseButton:
+        if (const TVideoItemPtr item = FModel.ItemPtrAt(row))
+            FDownloads.PauseRows({item});
+        break;
     case TVideoRowDelegate::NoButton:
         break;
     }
@@ -136,6 +141,15 @@ void TVideoRowController::DownloadSelected()
             FDownloads.DownloadItem(now);
 }
 
+QList<TVideoItemPtr> TVideoRowController::SelectedItems() const
+{
+    QList<TVideoItemPtr> items;
+    for (int row : FView.SelectedRows())
+        if (const TVideoItemPtr item = FModel.ItemPtrAt(row))
+            items.append(item);
+    return items;
+}
+
 void TVideoRowController::ShowRowMenu(const QPoint &pos)
 {
     const QModelIndex index = FView.indexAt(pos);
@@ -156,6 +170,30 @@ void TVideoRowController::ShowRowMenu(const QPoint &pos)
     a->setEnabled(state->Look == TRowLook::Normal || selected > 1);
     a = FRowMenu->addAction(tr("&Stop"), this, [this, rowOf] { Stop(rowOf()); });
     a->setEnabled(state->Look == TRowLook::Downloading);
+    // Pause, Resume, Stop and discard and Retry take every selected row they fit.
+    const QList<TVideoItemPtr> rows = SelectedItems();
+    auto any = [&rows](auto test) { return std::any_of(rows.cbegin(), rows.cend(), test); };
+    a = FRowMenu->addAction(tr("&Pause"), this, [this] { FDownloads.PauseRows(SelectedItems()); });
+    // A running row, or one that waits its turn.
+    a->setEnabled(any([this](const TVideoItemPtr &r) {
+        const TVideoRowState *s = FModel.StateOf(r.get());
+        return r->State() == tdsDownloading || (s && s->Look == TRowLook::Queued && !r->IsPaused());
+    }));
+    a = FRowMenu->addAction(tr("&Resume"), this, [this] { FDownloads.ResumeRows(SelectedItems()); });
+    a->setEnabled(any([](const TVideoItemPtr &r) { return r->IsPaused(); }));
+    a = FRowMenu->addAction(tr("Re&try"), this, [this] { FDownloads.RetryRows(SelectedItems()); });
+    a->setEnabled(any([](const TVideoItemPtr &r) { return r->IsFailed() && r->State() != tdsDownloading; }));
+    a = FRowMenu->addAction(tr("Stop and &discard"), this, [this] {
+        const QList<TVideoItemPtr> chosen = SelectedItems();
+        const QString question = chosen.size() == 1
+                                     ? tr("Stop this download and throw away what it fetched so far?")
+                                     : tr("Stop these %1 downloads and throw away what they fetched so far?")
+                                           .arg(chosen.size());
+        if (TMessageBoxes::Confirm(DialogParent(), question))
+            FDownloads.DiscardRows(chosen);
+    });
+    a->setEnabled(any([](const TVideoItemPtr &r) { return !r->IsDone() && (r->State() == tdsDownloading || r->IsPaused()
+                                                                            || r->IsFailed() || !r->PartFolder().isEmpty()); }));
     FRowMenu->addSeparator();
     a = FRowMenu->addAction(QStringLiteral("&Format..."), this, [this, rowOf] { ChooseFormat(rowOf()); });
     a->setEnabled(state->ChoicesEnabled);
@@ -210,10 +248,24 @@ void TVideoRowController::ChooseSubtitle(int row)
     if (!item || !FSubtitleDialog || !state || !state->SubtitleEnabled)
         return;
     FSubtitleDialog->SetOnSelectedSubtitleChanged([this, weak = std::weak_ptr<TVideoItem>(item)](int index) {
-        if (const TVideoItemPtr chosen = weak.lock())
-            SubtitleChosen(*chosen, index);
+        const TVideoItemPtr chosen = weak.lock();
+        if (!chosen)
+            return;
+        // A machine translation picked from the full list joins the row's own list.
+        const TVideoInfoPtr video = chosen->Video();
+        const int main = static_cast<int>(chosen->Subtitles.size());
+        if (video && index >= main && index - main < video->TranslatedCaptions.size()) {
+            const QString code = video->TranslatedCaptions.at(index - main).Code;
+            index = SubtitleChoices::AdoptTranslation(video->Subtitles, video->TranslatedCaptions, code);
+            chosen->Subtitles = video->Subtitles;
+            if (index < 0)
+                return;
+        }
+        SubtitleChosen(*chosen, index);
     });
-    FSubtitleDialog->PopulateList(item->Subtitles, item->SelectedSubtitleIndex);
+    const TSubtitleList none;
+    FSubtitleDialog->PopulateList(item->Subtitles, item->SelectedSubtitleIndex,
+                                  item->Video() ? item->Video()->TranslatedCaptions : none);
     FSubtitleDialog->ShowOverMain();
 }
 

@@ -56,6 +56,8 @@ public:
 
 private:
     QWidget *DialogParent() const;
+    // The rows selected now, in list order.
+    QList<TVideoItemPtr> SelectedItems() const;
     TVideoListModel &FModel;
     TVideoListView &FView;
     TDownloadsController &FDownloads;

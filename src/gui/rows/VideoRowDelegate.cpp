@@ -87,6 +87,8 @@ QRect TVideoRowDelegate::ButtonRect(const QRect &r, TButton button)
         // They share the upper place and are never shown together.
         return QRect(columnLeft, r.top() + 1, 36, 36);
     case DeleteButton:
+    case PauseButton:
+        // Remove goes with a row that does not download; Pause with one that does.
         return QRect(columnLeft, r.top() + ContentHeight - 1 - 36, 36, 36);
     case NoButton:
         break;
@@ -101,7 +103,10 @@ bool TVideoRowDelegate::IsButtonShown(const QModelIndex &index, TButton button) 
     case DownloadButton:
         return look == TRowLook::Normal;
     case StopButton:
+    case PauseButton:
         return look == TRowLook::Downloading;
+    case DeleteButton:
+        return look != TRowLook::Downloading;
     case NoButton:
         return false;
     default:
@@ -114,6 +119,7 @@ bool TVideoRowDelegate::IsButtonEnabled(const QModelIndex &index, TButton button
     switch (button) {
     case DownloadButton:
     case StopButton:
+    case PauseButton:
         return true;
     case SubtitleButton:
         return index.data(TVideoListModel::SubtitleEnabledRole).toBool();
@@ -127,7 +133,7 @@ bool TVideoRowDelegate::IsButtonEnabled(const QModelIndex &index, TButton button
 TVideoRowDelegate::TButton TVideoRowDelegate::ButtonAt(const QRect &rowRect, const QModelIndex &index,
                                                        const QPoint &pos) const
 {
-    for (TButton b : {FormatButton, SubtitleButton, EncodingButton, DownloadButton, StopButton, DeleteButton})
+    for (TButton b : {FormatButton, SubtitleButton, EncodingButton, DownloadButton, StopButton, DeleteButton, PauseButton})
         if (IsButtonShown(index, b) && ButtonRect(rowRect, b).contains(pos))
             return b;
     return NoButton;
@@ -148,6 +154,8 @@ QString TVideoRowDelegate::ButtonHint(TButton button)
         return tr("Stop downloading this video");
     case DeleteButton:
         return tr("Remove this video from list");
+    case PauseButton:
+        return tr("Pause this download; Download goes on from where it stopped");
     case NoButton:
         break;
     }
@@ -246,6 +254,7 @@ void TVideoRowDelegate::PaintRowButton(QPainter *painter, const QStyleOptionView
     }
     const int image = button == DownloadButton ? TIcons::riDownload
                       : button == StopButton   ? TIcons::riStop
+                      : button == PauseButton  ? TIcons::riPause
                                                : TIcons::riDelete;
     opt.icon = TIcons::Row(image);
     opt.iconSize = QSize(22, 22);
@@ -348,6 +357,7 @@ void TVideoRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     PaintRowButton(painter, option, index, DownloadButton, mouse);
     PaintRowButton(painter, option, index, StopButton, mouse);
     PaintRowButton(painter, option, index, DeleteButton, mouse);
+    PaintRowButton(painter, option, index, PauseButton, mouse);
     painter->restore();
 }
 

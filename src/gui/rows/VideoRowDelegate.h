@@ -13,7 +13,17 @@ class TVideoRowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    enum TButton { NoButton, FormatButton, SubtitleButton, EncodingButton, DownloadButton, StopButton, DeleteButton };
+    enum TButton {
+        NoButton,
+        FormatButton,
+        SubtitleButton,
+        EncodingButton,
+        DownloadButton,
+        StopButton,
+        DeleteButton,
+        // In the remove button's place while the row downloads.
+        PauseButton
+    };
     Q_ENUM(TButton)
 
     static constexpr int RowHeight = 75;

@@ -166,6 +166,8 @@ QWidget *TSettingsForm::CreateGeneralPage()
     EngineChannelList->setToolTip(tr("Nightly builds follow site changes within a day."));
     KeepEngineVersionBtn = new QCheckBox(tr("Keep this engine version (no automatic update)"), page);
     KeepEngineVersionBtn->setObjectName(QStringLiteral("KeepEngineVersionBtn"));
+    ImpersonateBtn = new QCheckBox(tr("Pass for a browser (impersonation) on sites that let only browsers in"), page);
+    ImpersonateBtn->setObjectName(QStringLiteral("ImpersonateBtn"));
     ExtraEngineArgsEdit = new QLineEdit(page);
     ExtraEngineArgsEdit->setObjectName(QStringLiteral("ExtraEngineArgsEdit"));
     ExtraEngineArgsEdit->setPlaceholderText(QStringLiteral("--extractor-args \"youtube:player_client=default\""));
@@ -173,6 +175,16 @@ QWidget *TSettingsForm::CreateGeneralPage()
         tr("Added to every run of the download engine, for site workarounds. Double quotes group words."));
 
     LanguageList = TLanguageList::Create(page, FCore.ExeFolder());
+
+    SitePacingEdit = new QLineEdit(page);
+    SitePacingEdit->setObjectName(QStringLiteral("SitePacingEdit"));
+    SitePacingEdit->setMaxLength(2000);
+    SitePacingEdit->setToolTip(tr("How gently each site is treated, as \"site: key=value ...\" entries separated by \";\". Keys: runs (downloads "
+        "at once), requests (seconds between the engine's requests), interval and max-interval (seconds before each "
+        "download). \"*\" is every site."));
+    AutoRetriesEdit = NumberBox(page, "AutoRetriesEdit", 0, 3);
+    AutoRetriesEdit->setToolTip(tr("How often a download that failed for a passing reason (a dropped "
+                                               "connection, a time-out, a server error) is tried again by itself."));
 
     auto *form = new QFormLayout;
     form->setHorizontalSpacing(12);
@@ -192,6 +204,11 @@ QWidget *TSettingsForm::CreateGeneralPage()
     form->addRow(FieldLabel(tr("Skin:"), page), skinRow);
     form->addRow(FieldLabel(tr("yt-dlp channel:"), page), channelRow);
     form->addRow(FieldLabel(tr("Extra engine arguments:"), page), ExtraEngineArgsEdit);
+    form->addRow(FieldLabel(tr("Site pacing:"), page), SitePacingEdit);
+    auto *retriesRow = new QHBoxLayout;
+    retriesRow->addWidget(AutoRetriesEdit);
+    retriesRow->addStretch(1);
+    form->addRow(FieldLabel(tr("Automatic retries:"), page), retriesRow);
     auto *assocRow = new QHBoxLayout;
     assocRow->addWidget(AsscBtn);
     assocRow->addStretch(1);
@@ -202,6 +219,7 @@ QWidget *TSettingsForm::CreateGeneralPage()
     layout->addWidget(CheckUpdateBtn);
     layout->addWidget(CheckBackendBtn);
     layout->addWidget(KeepEngineVersionBtn);
+    layout->addWidget(ImpersonateBtn);
     layout->addWidget(RestoreSessionBtn);
     layout->addLayout(assocRow);
     layout->addLayout(form);
@@ -439,8 +457,19 @@ void TSettingsForm::ShowSettings()
     DownloadEngineList->setCurrentIndex(s.UseYoutubeDl ? 0 : 1);
     EngineChannelList->setCurrentIndex(s.EngineChannel == 1 ? 1 : 0);
     KeepEngineVersionBtn->setChecked(s.KeepEngineVersion);
+    ImpersonateBtn->setChecked(s.Impersonate);
+    // Offered where the engine knows the option; "Check engines" tells whether its build can.
+    const bool canImpersonate = !s.UseYoutubeDl && EngineKnowsImpersonation(FCore.EngineFacts.YtDlpVersion);
+    ImpersonateBtn->setEnabled(canImpersonate || s.Impersonate);
+    ImpersonateBtn->setToolTip(canImpersonate
+                                   ? tr("Needs an engine build with an impersonation library; Help > \"Check "
+                                                    "engines\" says whether yours has one.")
+                                   : tr("This engine cannot pass for a browser: yt-dlp 2024.03.10 or later "
+                                                    "is needed, in a build that brings impersonation."));
     ExtraEngineArgsEdit->setText(s.ExtraEngineArgs);
     LanguageList->setCurrentIndex(qMax(0, LanguageList->findData(s.Language)));
+    SitePacingEdit->setText(s.SitePacing);
+    AutoRetriesEdit->setValue(s.AutoRetries);
     CookiesSourceList->setCurrentIndex(s.CookiesSource >= csNone && s.CookiesSource <= csFile ? s.CookiesSource : 0);
     const qsizetype browser = CookieBrowsers().indexOf(s.CookiesBrowser);
     CookiesBrowserList->setCurrentIndex(browser >= 0 ? int(browser) : 0);
@@ -506,8 +535,11 @@ void TSettingsForm::SaveBtnClick()
     s.RestoreSession = RestoreSessionBtn->isChecked();
     s.EngineChannel = EngineChannelList->currentIndex() == 1 ? 1 : 0;
     s.KeepEngineVersion = KeepEngineVersionBtn->isChecked();
+    s.Impersonate = ImpersonateBtn->isChecked();
     s.ExtraEngineArgs = ExtraEngineArgsEdit->text().trimmed();
     s.Language = LanguageList->currentData().toString();
+    s.SitePacing = SitePacingEdit->text().trimmed();
+    s.AutoRetries = NumberBoxValue(AutoRetriesEdit);
     s.CookiesSource = qMax(0, CookiesSourceList->currentIndex());
     s.CookiesBrowser = CookieBrowsers().value(CookiesBrowserList->currentIndex());
     s.CookiesBrowserProfile = CookiesProfileEdit->text().trimmed();

@@ -62,8 +62,11 @@ public:
     QComboBox *SkinList = nullptr;
     QComboBox *EngineChannelList = nullptr;
     QCheckBox *KeepEngineVersionBtn = nullptr;
+    QCheckBox *ImpersonateBtn = nullptr;
     QLineEdit *ExtraEngineArgsEdit = nullptr;
     QComboBox *LanguageList = nullptr; // "" (the system's) and the shipped languages, as item data
+    QLineEdit *SitePacingEdit = nullptr;
+    QSpinBox *AutoRetriesEdit = nullptr;
     // Format Preferences
     QCheckBox *ShowImageBtn = nullptr;
     QCheckBox *PlaylistFoldersBtn = nullptr;

@@ -174,6 +174,32 @@ void DrawRowStop(QPainter &p)
     p.drawRoundedRect(QRectF(4, 4, 16, 16), 2, 2);
 }
 
+void DrawPauseBars(QPainter &p, const QColor &colour)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawRoundedRect(QRectF(6, 4, 4.5, 16), 1, 1);
+    p.drawRoundedRect(QRectF(13.5, 4, 4.5, 16), 1, 1);
+}
+
+void DrawRowPause(QPainter &p)
+{
+    DrawPauseBars(p, kBlue);
+}
+
+void DrawPauseAll(QPainter &p)
+{
+    DrawPauseBars(p, kBlue);
+}
+
+void DrawResumeAll(QPainter &p)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBlue);
+    const QPointF play[3] = {{7, 4}, {7, 20}, {19.5, 12}};
+    p.drawPolygon(play, 3);
+}
+
 void DrawInfo(QPainter &p)
 {
     p.setPen(Qt::NoPen);
@@ -235,6 +261,8 @@ QIcon TIcons::Toolbar(int image)
     case tiDonate: return MakeIcon(DrawDonate);
     case tiStopAll: return MakeIcon(DrawStopAll);
     case tiFolder: return MakeIcon(DrawFolder);
+    case tiPauseAll: return MakeIcon(DrawPauseAll);
+    case tiResumeAll: return MakeIcon(DrawResumeAll);
     default: return {};
     }
 }
@@ -261,6 +289,7 @@ QIcon TIcons::Row(int image)
     case riDownload: icon = MakeIcon(DrawRowDownload); break;
     case riDelete: icon = MakeIcon(DrawRowDelete); break;
     case riStop: icon = MakeIcon(DrawRowStop); break;
+    case riPause: icon = MakeIcon(DrawRowPause); break;
     default: return {};
     }
     if (RowIconCache.isEmpty())

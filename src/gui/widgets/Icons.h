@@ -15,11 +15,14 @@ public:
         tiDonate = 4,
         tiStopAll = 5,
         tiFolder = 6,
+        tiPauseAll = 7,
+        tiResumeAll = 8,
     };
     enum TRowImage {
         riDownload = 0,
         riDelete = 1,
         riStop = 3,
+        riPause = 4,
     };
 
     static QIcon Toolbar(int image);

@@ -124,6 +124,9 @@ public:
     void AboutClick();
     void DownloadAllBtnClick();
     void StopAllBtnClick();
+    void PauseAllBtnClick();
+    void ResumeAllBtnClick();
+    void RetryFailedClick();
     // The download history and the subscriptions (windows made on first use).
     void HistoryClick();
     void SubscriptionsClick();
@@ -190,6 +193,8 @@ public:
     QToolButton *AddLinkBtn = nullptr;
     QToolButton *DownloadAllBtn = nullptr;
     QToolButton *StopAllBtn = nullptr;
+    QToolButton *PauseAllBtn = nullptr;
+    QToolButton *ResumeAllBtn = nullptr;
     QToolButton *SettingsBtn = nullptr;
     QToolButton *DonateBtn = nullptr;
     QToolButton *OpenOutputFolderBtn = nullptr;

@@ -93,6 +93,21 @@ void TMainForm::DownloadAllBtnClick()
     StartJob(FOps->Downloads->DownloadAll());
 }
 
+void TMainForm::PauseAllBtnClick()
+{
+    FOps->Downloads->PauseAll();
+}
+
+void TMainForm::ResumeAllBtnClick()
+{
+    FOps->Downloads->ResumeAll();
+}
+
+void TMainForm::RetryFailedClick()
+{
+    FOps->Downloads->RetryFailed();
+}
+
 void TMainForm::StopAllBtnClick()
 {
     if (TMessageBoxes::Confirm(this, tr("Stop batch downloads?"), tr("Stop")))

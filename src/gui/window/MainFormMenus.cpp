@@ -101,6 +101,9 @@ void TMainForm::CreateToolBar(QWidget *parent, QVBoxLayout *layout)
                                     TIcons::tiDownloadAll, 80);
     StopAllBtn = MakeToolButton(bar, QStringLiteral("StopAllBtn"), tr("Stop All"), TIcons::tiStopAll, 80);
     StopAllBtn->hide();
+    PauseAllBtn = MakeToolButton(bar, QStringLiteral("PauseAllBtn"), tr("Pause All"), TIcons::tiPauseAll, 70);
+    ResumeAllBtn =
+        MakeToolButton(bar, QStringLiteral("ResumeAllBtn"), tr("Resume All"), TIcons::tiResumeAll, 70);
 
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 3, 4, 3);
@@ -111,6 +114,8 @@ void TMainForm::CreateToolBar(QWidget *parent, QVBoxLayout *layout)
     row->addWidget(OpenOutputFolderBtn);
     row->addWidget(DonateBtn);
     row->addWidget(SettingsBtn);
+    row->addWidget(PauseAllBtn);
+    row->addWidget(ResumeAllBtn);
     row->addWidget(DownloadAllBtn);
     row->addWidget(StopAllBtn);
     layout->addWidget(bar);
@@ -134,6 +139,8 @@ void TMainForm::CreateToolBar(QWidget *parent, QVBoxLayout *layout)
     });
     connect(DownloadAllBtn, &QToolButton::clicked, this, &TMainForm::DownloadAllBtnClick);
     connect(StopAllBtn, &QToolButton::clicked, this, &TMainForm::StopAllBtnClick);
+    connect(PauseAllBtn, &QToolButton::clicked, this, &TMainForm::PauseAllBtnClick);
+    connect(ResumeAllBtn, &QToolButton::clicked, this, &TMainForm::ResumeAllBtnClick);
     connect(SettingsBtn, &QToolButton::clicked, this, &TMainForm::SettingsClick);
     connect(DonateBtn, &QToolButton::clicked, this, &TMainForm::DonateClick);
     connect(OpenOutputFolderBtn, &QToolButton::clicked, this, &TMainForm::OutputFolderClick);
@@ -171,6 +178,8 @@ void TMainForm::CreateMenus()
     a->setObjectName(QStringLiteral("ClearListAction"));
     ClearListAction = a;
     a->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    a = EditMenu->addAction(tr("&Retry failed"), this, &TMainForm::RetryFailedClick);
+    a->setObjectName(QStringLiteral("RetryFailedAction"));
     EditMenu->addAction(tr("&Settings"), this, &TMainForm::SettingsClick);
     EditMenu->addAction(tr("&Logs"), this, &TMainForm::LogsClick);
     EditMenu->addAction(tr("&Output Folder"), this, &TMainForm::OutputFolderClick);

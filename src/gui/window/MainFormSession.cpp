@@ -38,9 +38,12 @@ void TMainForm::RestoreLastSession()
         QFile::remove(SessionFile());
         QFile::remove(OldSessionFile());
         FKeptList->StartEmpty();
+        FCore->RemoveOrphanParts();
         return;
     }
-    StartJob(RestoreKeptList());
+    // Partial downloads no row owns go once the list is back (a restored row keeps its own).
+    auto *job = StartJob(RestoreKeptList());
+    connect(job, &TJob::Finished, this, [this] { FCore->RemoveOrphanParts(); });
 }
 
 TTask<void> TMainForm::RestoreKeptList()

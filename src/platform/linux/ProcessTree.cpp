@@ -123,4 +123,11 @@ bool SignalTree(qint64 Pid, bool Force)
     return ::kill(-static_cast<pid_t>(Pid), sig) == 0;
 }
 
+bool InterruptTree(qint64 Pid)
+{
+    if (Pid <= 0)
+        return false;
+    return ::kill(-static_cast<pid_t>(Pid), SIGINT) == 0;
+}
+
 } // namespace ProcessTree
