@@ -22,6 +22,7 @@
 #include "core/project/EximWorker.h"
 #include "core/batch/BatchModeLaunchManager.h"
 #include "core/settings/SettingsManager.h"
+#include "cli/CliPassword.h"
 #include "core/util/ItemRanges.h"
 #include "core/engine/FailureReason.h"
 #include "core/video/JsonReduce.h"
@@ -125,8 +126,8 @@ bool TCliApp::InitCore(const TCliOptions &options, QString &errorMsg)
         if (TDownloadsController::IsBatchSummaryEntry(item.Msg))
             return;
         switch (item.LogType) {
-        case ltError: PrintErr(QStringLiteral("error: ") + item.Msg); break;
-        case ltWarning: PrintErr(QStringLiteral("warning: ") + item.Msg); break;
+        case ltError: PrintErr(tr("error: ") + item.Msg); break;
+        case ltWarning: PrintErr(tr("warning: ") + item.Msg); break;
         default: PrintErr(item.Msg); break;
         }
     });
@@ -156,7 +157,7 @@ bool TCliApp::InitCore(const TCliOptions &options, QString &errorMsg)
             s.AutoRetries = retries;
         // Over every site's own pacing, for this run.
         if (!pacing.isEmpty())
-            s.SitePacing += QStringLiteral("; all:") + pacing;
+            s.SitePacing += tr("; all:") + pacing;
         if (!output.isEmpty())
             s.OutputFolderPath = output;
         if (playlistFolder)
@@ -168,7 +169,10 @@ bool TCliApp::InitCore(const TCliOptions &options, QString &errorMsg)
         if (subtitleFile >= 0)
             s.SubtitleFile = subtitleFile;
     });
+    if (options.passwordStdin)
+        FCore->SettingsManager->KeepPasswordForRun(TCliPassword::ReadLine(stdin));
     FCore->SettingsManager->Load();
+    AskPasswordIfNeeded(options);
     // Downloads there would go with the next clean-up of the program's own folders.
     if (!output.isEmpty() || options.command == TCliOptions::Download || options.command == TCliOptions::Batch) {
         errorMsg = FCore->OutputFolderProblem(FCore->SettingsManager->Settings().OutputFolderPath);
@@ -176,7 +180,7 @@ bool TCliApp::InitCore(const TCliOptions &options, QString &errorMsg)
             return false;
     }
     if (!output.isEmpty() && !QDir().mkpath(output)) {
-        errorMsg = QStringLiteral("Unable to create output folder ") + output;
+        errorMsg = tr("Unable to create output folder ") + output;
         return false;
     }
     FOps = std::make_unique<TAppOperations>(*FCore);
@@ -199,6 +203,29 @@ bool TCliApp::InitCore(const TCliOptions &options, QString &errorMsg)
     return true;
 }
 
+void TCliApp::AskPasswordIfNeeded(const TCliOptions &options)
+{
+    // Only commands that run the engine use the account.
+    static const QList<TCliOptions::Command> engineRuns{TCliOptions::Info, TCliOptions::Download, TCliOptions::Batch,
+                                                        TCliOptions::Export, TCliOptions::Sync, TCliOptions::Subscribe};
+    TSettingsManager &manager = *FCore->SettingsManager;
+    const TSettings &s = manager.Settings();
+    if (options.passwordStdin || !engineRuns.contains(options.command) || !s.UseUserName
+        || s.UserName.trimmed().isEmpty() || !s.Password.isEmpty())
+        return;
+    if (::isatty(STDIN_FILENO) != 1) {
+        PrintErr(tr("warning: no password of the account \"%1\" is known; --password-stdin hands one over")
+                     .arg(s.UserName));
+        return;
+    }
+    const QString password = TCliPassword::AskOnTerminal(tr("Password of the account \"%1\" (kept in "
+                                                                        "memory only): ").arg(s.UserName));
+    if (!password.isEmpty()) {
+        manager.KeepPasswordForRun(password);
+        manager.Load();
+    }
+}
+
 bool TCliApp::AnswerAtOnce(const TCliOptions &options, FILE *out)
 {
     if (options.command == TCliOptions::Help || options.help) {
@@ -218,7 +245,7 @@ int TCliApp::Run(const TCliOptions &options)
         return ExitOk;
     QString errorMsg;
     if (!InitCore(options, errorMsg)) {
-        PrintErr(QStringLiteral("error: ") + errorMsg);
+        PrintErr(tr("error: ") + errorMsg);
         return ExitFailed;
     }
     // Runs that reach the site need yt-dlp's version (which options it takes).
@@ -257,7 +284,7 @@ void TCliApp::WaitForHistory()
     // before the program ends; Ctrl+C leaves it beside the file for the next program.
     if (!FCore || !FCore->History || FInterrupted || FCore->History->PendingCount() == 0)
         return;
-    PrintErr(QStringLiteral("The download history is held by another program; waiting to write %1 record(s) "
+    PrintErr(tr("The download history is held by another program; waiting to write %1 record(s) "
                             "(Ctrl+C leaves them for the next start)")
                  .arg(FCore->History->PendingCount()));
     FCore->AbortCurrentProgress = false;
@@ -298,7 +325,7 @@ void TCliApp::SetProgressText(const QString &text)
 
 void TCliApp::ShowError(const QString &text)
 {
-    PrintErr(QStringLiteral("error: ") + text);
+    PrintErr(tr("error: ") + text);
 }
 
 void TCliApp::ShowInfo(const QString &caption, const QString &text)
@@ -334,7 +361,7 @@ void TCliApp::PrintAddFailure(const QString &errorMsg, const QString &link)
 {
     // The same plain words as the window; the engine's own line follows for details.
     const QString plain = FailureReason::PlainWords(errorMsg);
-    PrintErr(QStringLiteral("error: ") + plain + QLatin1Char(' ') + link);
+    PrintErr(tr("error: ") + plain + QLatin1Char(' ') + link);
     if (plain != errorMsg.trimmed())
         PrintErr(QStringLiteral("  ") + errorMsg.trimmed());
     FFailedNames.append(link);
@@ -347,15 +374,15 @@ int TCliApp::AddLinks(const QStringList &links)
     for (const QString &link : links) {
         const QString trimmed = link.trimmed();
         if (!IsValidLink(trimmed)) {
-            PrintErr(QStringLiteral("error: ") + TVideoAdder::NotALinkMessage(link));
+            PrintErr(tr("error: ") + TVideoAdder::NotALinkMessage(link));
             ++failures;
             continue;
         }
         // A link downloaded before is not even learned again, unless asked to.
         if (!FAgain && FCore->History) {
             if (const auto entry = FCore->History->Find(QString(), QString(), trimmed)) {
-                PrintErr(DownloadHistory::BeforeText(entry->Time) + QStringLiteral(", skipped: ") + trimmed
-                         + QStringLiteral(" (--again downloads it again)"));
+                PrintErr(DownloadHistory::BeforeText(entry->Time) + tr(", skipped: ") + trimmed
+                         + tr(" (--again downloads it again)"));
                 ++FSkippedBeforeAdd;
                 continue;
             }
@@ -391,7 +418,7 @@ int TCliApp::AddLinksToLearn(const QStringList &links, const QString &subtitle)
     for (const QString &link : links) {
         const QString trimmed = link.trimmed();
         if (!IsValidLink(trimmed)) {
-            PrintErr(QStringLiteral("error: ") + TVideoAdder::NotALinkMessage(link));
+            PrintErr(tr("error: ") + TVideoAdder::NotALinkMessage(link));
             ++failures;
             continue;
         }
@@ -437,7 +464,7 @@ int TCliApp::AddPlaylists(const QStringList &links)
             break;
         const QString trimmed = link.trimmed();
         if (!IsValidLink(trimmed)) {
-            PrintErr(QStringLiteral("error: not a link: ") + link);
+            PrintErr(tr("error: not a link: ") + link);
             ++failures;
             continue;
         }
@@ -467,7 +494,7 @@ int TCliApp::ApplyChoices(const TCliOptions &options)
         const TVideoInfoPtr video = FCore->Rows.At(i)->Video();
         const QString problem = ApplyRowChoices(*FCore, *FOps, i, choices);
         if (!problem.isEmpty()) {
-            PrintErr(QStringLiteral("error: %1: %2").arg(video ? video->Title : QString(), problem));
+            PrintErr(tr("error: %1: %2").arg(video ? video->Title : QString(), problem));
             FFailedNames.append(video ? video->Title : QString());
             FOps->Downloads->DeleteVideoUIItem(i);
             ++removed;
@@ -511,12 +538,12 @@ int TCliApp::DownloadAllRows(int addFailures)
     if (FCore->Rows.IsEmpty()) {
         // Every link was downloaded before: nothing failed.
         if (skipped > 0 && failed == 0) {
-            PrintOut(QStringLiteral("Successful downloads 0."));
-            PrintOut(QStringLiteral("Failed downloads 0."));
-            PrintOut(QStringLiteral("Skipped downloads %1.").arg(skipped));
+            PrintOut(tr("Successful downloads 0."));
+            PrintOut(tr("Failed downloads 0."));
+            PrintOut(tr("Skipped downloads %1.").arg(skipped));
             return ExitOk;
         }
-        PrintErr(QStringLiteral("error: nothing to download"));
+        PrintErr(tr("error: nothing to download"));
         return ExitFailed;
     }
     DownloadRows(success, failed, skipped);
@@ -529,15 +556,15 @@ bool TCliApp::RequireHistory()
 {
     if (FCore->History)
         return true;
-    PrintErr(QStringLiteral("error: the download history cannot be opened"));
+    PrintErr(tr("error: the download history cannot be opened"));
     return false;
 }
 
 int TCliApp::Summary(int success, int failed, int skipped)
 {
-    PrintOut(QStringLiteral("Successful downloads %1.").arg(success));
-    PrintOut(QStringLiteral("Failed downloads %1.").arg(failed));
-    PrintOut(QStringLiteral("Skipped downloads %1.").arg(skipped));
+    PrintOut(tr("Successful downloads %1.").arg(success));
+    PrintOut(tr("Failed downloads %1.").arg(failed));
+    PrintOut(tr("Skipped downloads %1.").arg(skipped));
     if (FInterrupted)
         return InterruptedExit();
     return failed > 0 ? ExitFailed : ExitOk;

@@ -66,6 +66,8 @@ private:
     void VideoItemRemoving(TVideoItem *item);
 
     bool InitCore(const TCliOptions &options, QString &errorMsg);
+    // Where no keyring knows the account's password: asks on the terminal, for this run.
+    void AskPasswordIfNeeded(const TCliOptions &options);
     int RunInfo(const TCliOptions &options);
     int RunFormats();
     int RunDownload(const TCliOptions &options);

@@ -39,7 +39,7 @@ int TCliApp::RunBatch(const TCliOptions &options)
 {
     const QString file = options.positional.first();
     if (!QFileInfo(file).isFile()) {
-        PrintErr(QStringLiteral("error: no such file: ") + file);
+        PrintErr(tr("error: no such file: ") + file);
         return ExitFailed;
     }
     int failures = 0;
@@ -51,7 +51,7 @@ int TCliApp::RunBatch(const TCliOptions &options)
         QString error;
         const QStringList lines = TProjectController::ReadLinkList(file, error);
         if (!error.isEmpty()) {
-            PrintErr(QStringLiteral("error: ") + error);
+            PrintErr(tr("error: ") + error);
             return ExitFailed;
         }
         QStringList links;

@@ -45,20 +45,20 @@ int TCliApp::RunExport(const TCliOptions &options)
     // A feed or playlist given as a link is exported whole, as with --playlist.
     QStringList playlists = TakeListLinks(firstRow);
     if (!playlists.isEmpty())
-        PrintErr(QStringLiteral("%1 is a list; adding every entry").arg(playlists.join(QStringLiteral(", "))));
+        PrintErr(tr("%1 is a list; adding every entry").arg(playlists.join(QStringLiteral(", "))));
     playlists += options.playlists;
     failures += AddPlaylists(playlists);
     FOps->Adder->EntryFailed = nullptr;
     if (FInterrupted) {
         // A project of what happened to be learned when the user stopped is no export.
-        PrintErr(QStringLiteral("error: stopped before every video was added; nothing written"));
+        PrintErr(tr("error: stopped before every video was added; nothing written"));
         return InterruptedExit();
     }
     failures += ApplyChoices(options);
     if (FInterrupted)
         return InterruptedExit();
     if (FCore->Rows.IsEmpty()) {
-        PrintErr(QStringLiteral("error: no video could be added; nothing written"));
+        PrintErr(tr("error: no video could be added; nothing written"));
         return ExitFailed;
     }
     // "Success" only for a project that holds everything asked for; otherwise the last
@@ -69,7 +69,7 @@ int TCliApp::RunExport(const TCliOptions &options)
     if (FInterrupted) {
         // Stopped while writing: the project is whole or not there at all.
         if (!error.isEmpty())
-            PrintErr(QStringLiteral("error: stopped before the project was written; nothing written"));
+            PrintErr(tr("error: stopped before the project was written; nothing written"));
         return InterruptedExit();
     }
     if (!error.isEmpty())
@@ -80,11 +80,11 @@ int TCliApp::RunExport(const TCliOptions &options)
     for (const QString &name : std::as_const(FFailedNames))
         if (!name.trimmed().isEmpty() && names.size() < 3)
             names.append(name.trimmed());
-    QString what = names.isEmpty() ? QStringLiteral("see above") : names.join(QStringLiteral("; "));
+    QString what = names.isEmpty() ? tr("see above") : names.join(QStringLiteral("; "));
     if (!names.isEmpty() && failures > names.size())
-        what += QStringLiteral(" and %1 more").arg(failures - names.size());
-    PrintErr(QStringLiteral("error: %1 could not be added: %2; %3 holds the other %4.")
-                 .arg(failures == 1 ? QStringLiteral("1 video") : QStringLiteral("%1 videos").arg(failures), what, file)
+        what += tr(" and %1 more").arg(failures - names.size());
+    PrintErr(tr("error: %1 could not be added: %2; %3 holds the other %4.")
+                 .arg(failures == 1 ? tr("1 video") : tr("%1 videos").arg(failures), what, file)
                  .arg(FCore->Rows.Count()));
     return ExitFailed;
 }

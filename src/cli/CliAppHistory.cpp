@@ -46,16 +46,16 @@ int TCliApp::RunHistory(const TCliOptions &options)
     // A damaged file found at this start was put aside: said, and no listing of the fresh
     // one passes for the history.
     if (!history.Damage().isEmpty()) {
-        PrintErr(QStringLiteral("error: ") + history.Damage());
+        PrintErr(tr("error: ") + history.Damage());
         return ExitFailed;
     }
     if (!options.forget.isEmpty()) {
         const int n = history.Forget(options.forget);
         if (n == 0) {
-            PrintErr(QStringLiteral("error: not in the history: ") + options.forget);
+            PrintErr(tr("error: not in the history: ") + options.forget);
             return ExitFailed;
         }
-        PrintErr(QStringLiteral("Forgot %1 download(s) of %2").arg(n).arg(options.forget));
+        PrintErr(tr("Forgot %1 download(s) of %2").arg(n).arg(options.forget));
         return ExitOk;
     }
     if (!options.importArchive.isEmpty() || !options.exportArchive.isEmpty()) {
@@ -75,28 +75,28 @@ int TCliApp::RunHistory(const TCliOptions &options)
             AwaitTask(WhileRunning([&done] { return !done.load(); }, 20));
             worker.join();
             if (n < 0) {
-                PrintErr(QStringLiteral("error: ") + error);
+                PrintErr(tr("error: ") + error);
                 return ExitFailed;
             }
             if (stopped || FInterrupted) {
-                PrintErr(QStringLiteral("Stopped: imported %1 download(s) from %2 before the stop").arg(n).arg(archive));
+                PrintErr(tr("Stopped: imported %1 download(s) from %2 before the stop").arg(n).arg(archive));
                 return InterruptedExit();
             }
-            PrintErr(QStringLiteral("Imported %1 download(s) from %2").arg(n).arg(options.importArchive));
+            PrintErr(tr("Imported %1 download(s) from %2").arg(n).arg(options.importArchive));
         }
         if (!options.exportArchive.isEmpty()) {
             if (!history.ExportArchive(options.exportArchive, error)) {
-                PrintErr(QStringLiteral("error: ") + error);
+                PrintErr(tr("error: ") + error);
                 return ExitFailed;
             }
-            PrintErr(QStringLiteral("Wrote ") + options.exportArchive);
+            PrintErr(tr("Wrote ") + options.exportArchive);
         }
         return ExitOk;
     }
     QString out;
     const QList<THistoryEntry> entries = history.List(options.positional.value(0));
     if (!history.Damage().isEmpty()) {
-        PrintErr(QStringLiteral("error: ") + history.Damage());
+        PrintErr(tr("error: ") + history.Damage());
         return ExitFailed;
     }
     for (const THistoryEntry &e : entries) {

@@ -54,7 +54,7 @@ int TCliApp::RunList(const TCliOptions &options)
         const TInterfaceFormatPtr format = v.SelectedFormat();
         const TSubtitleItem subtitle = v.SelectedSubtite();
         // Further languages follow the chosen one by their names ("English, German").
-        QStringList subtitleNames{subtitle.DisplayName.isEmpty() ? QStringLiteral("No subtitles") : subtitle.DisplayName};
+        QStringList subtitleNames{subtitle.DisplayName.isEmpty() ? tr("No subtitles") : subtitle.DisplayName};
         if (!subtitle.Code.isEmpty())
             for (const QString &code : v.Media.MoreSubtitles) {
                 QString name = code;
@@ -88,7 +88,7 @@ int TCliApp::RunList(const TCliOptions &options)
     print();
     std::fflush(FOut);
     if (!error.isEmpty()) {
-        PrintErr(QStringLiteral("error: ") + error);
+        PrintErr(tr("error: ") + error);
         return ExitFailed;
     }
     return ExitOk;

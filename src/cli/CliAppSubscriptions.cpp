@@ -41,7 +41,7 @@ int TCliApp::RunSubscribe(const TCliOptions &options)
         return ExitFailed;
     const QString link = options.positional.first().trimmed();
     if (!IsValidLink(link)) {
-        PrintErr(QStringLiteral("error: ") + TVideoAdder::NotALinkMessage(link));
+        PrintErr(tr("error: ") + TVideoAdder::NotALinkMessage(link));
         return ExitFailed;
     }
     if (options.fromNow && !RequireEngine())
@@ -61,8 +61,8 @@ int TCliApp::RunSubscribe(const TCliOptions &options)
         PrintAddFailure(outcome.ErrorMsg, link);
         return FInterrupted ? InterruptedExit() : ExitFailed;
     }
-    PrintErr(QStringLiteral("Subscribed to ") + link
-             + (options.fromNow ? QStringLiteral(" (from now on: today's entries are passed over)") : QString()));
+    PrintErr(tr("Subscribed to ") + link
+             + (options.fromNow ? tr(" (from now on: today's entries are passed over)") : QString()));
     return ExitOk;
 }
 
@@ -86,9 +86,9 @@ int TCliApp::RunUnsubscribe(const TCliOptions &options)
         return ExitFailed;
     const QString link = options.positional.first();
     if (!TSubscriptionStore(*FCore->History).Remove(link)) {
-        PrintErr(QStringLiteral("error: not subscribed: ") + link);
+        PrintErr(tr("error: not subscribed: ") + link);
         return ExitFailed;
     }
-    PrintErr(QStringLiteral("Unsubscribed from ") + link.trimmed());
+    PrintErr(tr("Unsubscribed from ") + link.trimmed());
     return ExitOk;
 }

@@ -45,7 +45,7 @@ int TCliApp::RunSync(const TCliOptions &options)
                             ? SyncTimer::Install(QCoreApplication::applicationFilePath(), message, error)
                             : SyncTimer::Remove(message, error);
         if (!ok) {
-            PrintErr(QStringLiteral("error: ") + error);
+            PrintErr(tr("error: ") + error);
             return ExitFailed;
         }
         PrintOut(message);
@@ -55,7 +55,7 @@ int TCliApp::RunSync(const TCliOptions &options)
         return ExitFailed;
     const QList<TSubscription> subscriptions = TSubscriptionStore(*FCore->History).List();
     if (subscriptions.isEmpty()) {
-        PrintErr(QStringLiteral("No subscriptions."));
+        PrintErr(tr("No subscriptions."));
         return ExitOk;
     }
     TKeepAwake awake;
@@ -71,14 +71,14 @@ int TCliApp::RunSync(const TCliOptions &options)
             if (retries >= 0)
                 settings.AutoRetries = retries;
             if (!pacing.isEmpty())
-                settings.SitePacing += QStringLiteral("; all:") + pacing;
+                settings.SitePacing += tr("; all:") + pacing;
         });
     FCore->SettingsManager->Load();
     FCore->AbortCurrentProgress = false;
     TSubscriptionSync sync(*FCore, *FOps);
     sync.Parallel = parallel;
     sync.Say = [this](const QString &line) { PrintErr(line); };
-    sync.Problem = [this](const QString &line) { PrintErr(QStringLiteral("error: ") + line); };
+    sync.Problem = [this](const QString &line) { PrintErr(tr("error: ") + line); };
     sync.ListingFailed = [this](const QString &link, const QString &error) { PrintAddFailure(error, link); };
     const TSyncCounts counts = AwaitTask(sync.Run(subscriptions));
     FProgress->Flush();

@@ -5,6 +5,7 @@
 #include "core/download/NameTemplate.h"
 #include "core/video/TimeRange.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -44,13 +45,13 @@ bool SetMediaOption(const QString &name, const QString &value, TCliOptions &opti
     } else if (name == QLatin1String("--audio-language")) {
         static const QRegularExpression code(QStringLiteral("^[A-Za-z]{2,3}([-_][A-Za-z0-9]{1,8})*$"));
         if (!code.match(value).hasMatch()) {
-            errorMsg = QStringLiteral("--audio-language needs a language code such as \"de\" or \"pt-BR\"");
+            errorMsg = QCoreApplication::translate("TCliOptions", "--audio-language needs a language code such as \"de\" or \"pt-BR\"");
             return false;
         }
         options.audioLanguage = value;
     } else if (name == QLatin1String("--subtitle-file")) {
         if (value != QLatin1String("also") && value != QLatin1String("only")) {
-            errorMsg = QStringLiteral("--subtitle-file takes \"also\" (the default) or \"only\"");
+            errorMsg = QCoreApplication::translate("TCliOptions", "--subtitle-file takes \"also\" (the default) or \"only\"");
             return false;
         }
         options.subtitleFile = value;
@@ -58,7 +59,7 @@ bool SetMediaOption(const QString &name, const QString &value, TCliOptions &opti
         errorMsg = NameTemplate::Problem(value);
         if (!errorMsg.isEmpty() || value.trimmed().isEmpty()) {
             if (errorMsg.isEmpty())
-                errorMsg = QStringLiteral("--name needs a template such as \"%(uploader)s - %(title)s\"");
+                errorMsg = QCoreApplication::translate("TCliOptions", "--name needs a template such as \"%(uploader)s - %(title)s\"");
             return false;
         }
         options.name = value;
@@ -79,14 +80,14 @@ bool SetPoliteOption(const QString &name, const QString &value, TCliOptions &opt
     if (name == QLatin1String("--retries")) {
         options.retries = value.toInt(&ok);
         if (!ok || options.retries < 0 || options.retries > 3) {
-            errorMsg = QStringLiteral("--retries needs a whole number from 0 to 3");
+            errorMsg = QCoreApplication::translate("TCliOptions", "--retries needs a whole number from 0 to 3");
             return false;
         }
         return true;
     }
     const double seconds = value.toDouble(&ok);
     if (!ok || seconds < 0 || seconds > 3600) {
-        errorMsg = name + QStringLiteral(" needs a number of seconds from 0 to 3600");
+        errorMsg = name + QCoreApplication::translate("TCliOptions", " needs a number of seconds from 0 to 3600");
         return false;
     }
     const QString key = name == QLatin1String("--sleep-requests") ? QStringLiteral("requests")
@@ -164,11 +165,12 @@ const CommandInfo *FindCommand(TCliOptions::Command command)
 QString CliUsage(TCliOptions::Command command)
 {
     if (const CommandInfo *c = FindCommand(command))
-        return QStringLiteral("usage: ") + QString::fromLatin1(c->usage);
-    QString text = QStringLiteral("usage: morvane COMMAND [ARGS]\n\ncommands:\n");
+        return QCoreApplication::translate("TCliOptions", "usage: ") + QString::fromLatin1(c->usage);
+    QString text = QCoreApplication::translate("TCliOptions", "usage: morvane COMMAND [ARGS]\n\ncommands:\n");
     for (const CommandInfo &c : Commands())
         text += QStringLiteral("  ") + QString::fromLatin1(c.usage) + QLatin1Char('\n');
-    text += QStringLiteral("\nmorvane --version prints the program version; COMMAND --help explains one command.");
+    text += QCoreApplication::translate("TCliOptions", "\nmorvane --version prints the program version; COMMAND --help explains one command.");
+    text += QCoreApplication::translate("TCliOptions", "\n--password-stdin (with any command) reads the account password from standard input.");
     return text;
 }
 
@@ -176,7 +178,7 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
 {
     options = TCliOptions();
     if (args.isEmpty()) {
-        errorMsg = QStringLiteral("no command given");
+        errorMsg = QCoreApplication::translate("TCliOptions", "no command given");
         return false;
     }
     const QString first = args.first();
@@ -193,7 +195,7 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
         if (first == QLatin1String(c.name))
             info = &c;
     if (!info) {
-        errorMsg = QStringLiteral("unknown command: ") + first;
+        errorMsg = QCoreApplication::translate("TCliOptions", "unknown command: ") + first;
         return false;
     }
     options.command = info->command;
@@ -219,13 +221,22 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
                 value = a.mid(eq + 1);
                 hasValue = true;
             }
+            // Any command may run the engine with the account: the password comes from a script.
+            if (name == QLatin1String("--password-stdin")) {
+                if (hasValue) {
+                    errorMsg = QCoreApplication::translate("TCliOptions", "option ") + name + QCoreApplication::translate("TCliOptions", " takes no value");
+                    return false;
+                }
+                options.passwordStdin = true;
+                continue;
+            }
             if (!info->options.contains(name)) {
-                errorMsg = QStringLiteral("unknown option for ") + QString::fromLatin1(info->name) + QStringLiteral(": ") + name;
+                errorMsg = QCoreApplication::translate("TCliOptions", "unknown option for ") + QString::fromLatin1(info->name) + QStringLiteral(": ") + name;
                 return false;
             }
             if (TSubscriptionFilter::IsSwitch(name)) {
                 if (hasValue) {
-                    errorMsg = QStringLiteral("option ") + name + QStringLiteral(" takes no value");
+                    errorMsg = QCoreApplication::translate("TCliOptions", "option ") + name + QCoreApplication::translate("TCliOptions", " takes no value");
                     return false;
                 }
                 options.filters << name << QString();
@@ -236,7 +247,7 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
                 || name == QLatin1String("--from-now") || name == QLatin1String("--install-timer")
                 || name == QLatin1String("--remove-timer")) {
                 if (hasValue) {
-                    errorMsg = QStringLiteral("option ") + name + QStringLiteral(" takes no value");
+                    errorMsg = QCoreApplication::translate("TCliOptions", "option ") + name + QCoreApplication::translate("TCliOptions", " takes no value");
                     return false;
                 }
                 if (name == QLatin1String("--playlist-folder"))
@@ -257,7 +268,7 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
             }
             if (!hasValue) {
                 if (i + 1 >= args.size()) {
-                    errorMsg = QStringLiteral("option ") + name + QStringLiteral(" needs a value");
+                    errorMsg = QCoreApplication::translate("TCliOptions", "option ") + name + QCoreApplication::translate("TCliOptions", " needs a value");
                     return false;
                 }
                 value = args.at(++i);
@@ -277,7 +288,7 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
                 ItemRanges::Parse(value, 1, &problem);
                 if (!problem.isEmpty() || value.trimmed().isEmpty()) {
                     errorMsg = QStringLiteral("--items: ")
-                        + (problem.isEmpty() ? QStringLiteral("no entries named") : problem);
+                        + (problem.isEmpty() ? QCoreApplication::translate("TCliOptions", "no entries named") : problem);
                     return false;
                 }
                 options.items = value;
@@ -306,7 +317,7 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
                 bool ok = false;
                 options.parallel = value.toInt(&ok);
                 if (!ok || options.parallel < 1) {
-                    errorMsg = QStringLiteral("--parallel needs a whole number of at least 1");
+                    errorMsg = QCoreApplication::translate("TCliOptions", "--parallel needs a whole number of at least 1");
                     return false;
                 }
             }
@@ -315,17 +326,17 @@ bool ParseCliOptions(const QStringList &args, TCliOptions &options, QString &err
         options.positional.append(a);
     }
     if ((!options.items.isEmpty() || options.playlistFolder) && options.playlists.isEmpty()) {
-        errorMsg = QStringLiteral("--items and --playlist-folder go with --playlist");
+        errorMsg = QCoreApplication::translate("TCliOptions", "--items and --playlist-folder go with --playlist");
         return false;
     }
     if (options.installTimer && options.removeTimer) {
-        errorMsg = QStringLiteral("--install-timer and --remove-timer exclude each other");
+        errorMsg = QCoreApplication::translate("TCliOptions", "--install-timer and --remove-timer exclude each other");
         return false;
     }
     // A playlist stands in for the links.
     const int n = options.positional.size() + (options.playlists.isEmpty() ? 0 : 1);
     if (n < info->minPositional || (info->maxPositional >= 0 && n > info->maxPositional)) {
-        errorMsg = QStringLiteral("wrong number of arguments for ") + QString::fromLatin1(info->name);
+        errorMsg = QCoreApplication::translate("TCliOptions", "wrong number of arguments for ") + QString::fromLatin1(info->name);
         return false;
     }
     return true;

@@ -33,6 +33,7 @@ struct TCliOptions
     QString audioLanguage;    // --audio-language: language code of the audio
     QString subtitleFile;     // --subtitle-file[=only]: "also" or "only" an .srt beside the video
     QString name;             // --name: file-name template ("%(uploader)s - %(title)s")
+    bool passwordStdin = false; // --password-stdin: the account password is the first line of stdin
     int retries = -1;         // --retries: automatic tries after a passing failure; -1 = the setting
     QString pacing;           // --sleep-requests/--sleep-interval/--max-sleep-interval as pacing keys
 };

@@ -1,6 +1,7 @@
 #include "cli/CliProgress.h"
 
 #include "core/util/Methods.h"
+#include <QCoreApplication>
 
 namespace {
 
@@ -125,7 +126,7 @@ void TCliProgress::Redraw(bool force)
         out += "\r\x1b[2K" + RowLine(*it).toUtf8() + "\n";
         ++lines;
     }
-    out += "\r\x1b[2K" + QStringLiteral("%1 of %2 finished, %3 running").arg(done).arg(FRows.size()).arg(running).toUtf8() + "\n";
+    out += "\r\x1b[2K" + QCoreApplication::translate("TCliProgress", "%1 of %2 finished, %3 running").arg(done).arg(FRows.size()).arg(running).toUtf8() + "\n";
     ++lines;
     // Clear what is left of a taller earlier picture.
     for (int extra = lines; extra < FDrawnLines; ++extra)

@@ -2,6 +2,7 @@
 #include "cli/CliApp.h"
 #include "cli/CliOptions.h"
 #include "platform/SignalWatcher.h"
+#include "core/app/Translations.h"
 
 #include <QCoreApplication>
 
@@ -18,16 +19,25 @@ int main(int argc, char *argv[])
         args.append(QString::fromLocal8Bit(argv[i]));
     TCliOptions options;
     QString errorMsg;
-    if (!ParseCliOptions(args, options, errorMsg)) {
-        std::fprintf(stderr, "morvane: %s\n%s\n", errorMsg.toUtf8().constData(),
-                     CliUsage(options.command).toUtf8().constData());
-        return TCliApp::ExitUsage;
+    const bool parsed = ParseCliOptions(args, options, errorMsg);
+    if (!parsed || options.command == TCliOptions::Help || options.help) {
+        // Help and usage errors in the user's language: read again with the translations.
+        QCoreApplication app(argc, argv);
+        TTranslations::Install(QCoreApplication::applicationDirPath(), TTranslations::Setting(TTranslations::SettingsFile()));
+        if (!ParseCliOptions(args, options, errorMsg)) {
+            std::fprintf(stderr, "morvane: %s\n%s\n", errorMsg.toUtf8().constData(),
+                         CliUsage(options.command).toUtf8().constData());
+            return TCliApp::ExitUsage;
+        }
+        TCliApp::AnswerAtOnce(options, stdout);
+        return TCliApp::ExitOk;
     }
     if (TCliApp::AnswerAtOnce(options, stdout))
         return TCliApp::ExitOk;
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("morvane"));
+    TTranslations::Install(QCoreApplication::applicationDirPath(), TTranslations::Setting(TTranslations::SettingsFile()));
 
     // Owned by the application object, so it outlives the run and its clean-up.
     // A closed terminal (SIGHUP) and a reader that went away ("| head -1", SIGPIPE) stop

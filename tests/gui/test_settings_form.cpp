@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -172,8 +173,12 @@ private Q_SLOTS:
         QCOMPARE(s.SpeedLimit, 2147483647);
         QCOMPARE(s.UseUserName, true);
         QCOMPARE(s.UserName, QStringLiteral("someone"));
-        QCOMPARE(s.Password, QStringLiteral("p=ss;word"));
-        QCOMPARE(s.Proxy, QStringLiteral("http://u:p@127.0.0.1:3128"));
+        // The passwords stay with the running program (no keyring in the tests), not in the file.
+        QCOMPARE(FCore->SettingsManager->Settings().Password, QStringLiteral("p=ss;word"));
+        QCOMPARE(FCore->SettingsManager->Settings().Proxy, QStringLiteral("http://u:p@127.0.0.1:3128"));
+        QCOMPARE(s.Password, QString());
+        QCOMPARE(s.Proxy, QStringLiteral("http://u@127.0.0.1:3128"));
+        QVERIFY(!ReadAll(SettingsPath()).contains("p=ss;word"));
         QCOMPARE(s.UseYoutubeDl, true);
         QCOMPARE(s.SkinIndex, 1);
         QCOMPARE(s.UseOnlineCache, false);
@@ -343,7 +348,17 @@ private Q_SLOTS:
         const TSettings s = StoredSettings();
         QCOMPARE(s.UseUserName, false);
         QCOMPARE(s.UserName, QStringLiteral("kept"));
-        QCOMPARE(s.Password, QStringLiteral("secret"));
+        QCOMPARE(FCore->SettingsManager->Settings().Password, QStringLiteral("secret"));
+    }
+
+    // Where the password lives is said under the account's fields.
+    void accountLabelSaysWhereThePasswordLives()
+    {
+        TSettingsForm &form = OpenForm();
+        form.PageControl->setCurrentIndex(3);
+        QVERIFY(!FCore->SettingsManager->KeyringAvailable());
+        QVERIFY2(form.Label10->text().contains(QStringLiteral("memory only")), qPrintable(form.Label10->text()));
+        QVERIFY(!form.Label10->text().contains(QStringLiteral("plain text")));
     }
 
     // Cookies, channel, "keep this version" and extra arguments go to the file and come back.

@@ -99,6 +99,16 @@ void IsolateUserFolders()
     QDir(sandbox->path()).mkpath(QStringLiteral(".runtime"));
     QFile::setPermissions(sandbox->path() + QStringLiteral("/.runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // No test reaches the caller's keyring: no session bus, unless the test runs on a
+    // private bus with a keyring of its own (tests/unit/keyring-session.sh).
+    if (qEnvironmentVariable("MVD_TEST_KEYRING") != QLatin1String("real"))
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // The program's texts in English, as the tests expect them, unless a test asks for a
+    // language (MVD_TEST_LANGUAGE) whatever the caller's LANGUAGE is.
+    if (qEnvironmentVariableIsEmpty("MVD_TEST_LANGUAGE"))
+        qunsetenv("LANGUAGE");
+    else
+        qputenv("LANGUAGE", qgetenv("MVD_TEST_LANGUAGE"));
     // Tests never reach out to the network by accident through a proxy of the caller.
     qunsetenv("http_proxy");
     qunsetenv("https_proxy");

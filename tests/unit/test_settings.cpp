@@ -268,11 +268,12 @@ private Q_SLOTS:
                                                   "SubtitleFile=0\n"
                                                   "SponsorSegments=0\n"
                                                   "SponsorCategories=sponsor\n"
+                                                  "Language=\n"
                                                   "\n"
                                                   "[User]\n"
                                                   "UseUserName=0\n"
                                                   "UserName=\n"
-                                                  "Password=secret\n"
+                                                  "Password=\n"
                                                   "CookiesSource=0\n"
                                                   "CookiesBrowser=\n"
                                                   "CookiesBrowserProfile=\n"
@@ -348,7 +349,13 @@ private Q_SLOTS:
         m.Save();
         TSettingsManager other(Path(), QStringLiteral("/elsewhere"));
         other.Load();
-        QCOMPARE(other.Settings(), s);
+        // The passwords live in the keyring, and the tests have none: a later start lacks them.
+        TSettings expected = s;
+        expected.Password.clear();
+        expected.Proxy = QStringLiteral("socks5://u@127.0.0.1:1080");
+        QCOMPARE(other.Settings(), expected);
+        m.Load();
+        QCOMPARE(m.Settings(), s);
     }
 
     void services()

@@ -8,6 +8,7 @@
 #include "core/log/FileLogger.h"
 #include "core/util/Methods.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 TVideoAdder::TVideoAdder(TAppCore &Core) : FCore(Core) {}
@@ -37,7 +38,7 @@ QString TVideoAdder::NotALinkMessage(const QString &Text)
     QString shown = Text.simplified();
     if (shown.size() > 80)
         shown = shown.left(77) + QStringLiteral("...");
-    return QStringLiteral("Not a link: ") + shown;
+    return QCoreApplication::translate("TVideoAdder", "Not a link: ") + shown;
 }
 
 QString TVideoAdder::SameLinkKey(const QString &Link)
@@ -68,7 +69,7 @@ bool TVideoAdder::RefuseLink(const QString &Text)
         return true;
     }
     if (IsInList(link)) {
-        FCore.View()->ShowNote(QStringLiteral("Already in the list: ") + link);
+        FCore.View()->ShowNote(QCoreApplication::translate("TVideoAdder", "Already in the list: ") + link);
         return true;
     }
     return false;
@@ -105,7 +106,7 @@ TTask<void> TVideoAdder::AddSingleLink(QString Answer)
     if (Answer.trimmed().isEmpty() || RefuseLink(Answer))
         co_return;
     FCore.AbortCurrentProgress = false;
-    FCore.View()->ShowProgressWindow(true, QStringLiteral("Adding video..."), true, true);
+    FCore.View()->ShowProgressWindow(true, QCoreApplication::translate("TVideoAdder", "Adding video..."), true, true);
     co_await ExtractAndReport(Answer, Answer);
 }
 
@@ -117,7 +118,7 @@ TTask<void> TVideoAdder::PasteLink(QString ClipboardText)
     if (link.isEmpty() || RefuseLink(link))
         co_return;
     FCore.AbortCurrentProgress = false;
-    FCore.View()->ShowProgressWindow(true, QStringLiteral("Adding video from clipboard..."), true, true);
+    FCore.View()->ShowProgressWindow(true, QCoreApplication::translate("TVideoAdder", "Adding video from clipboard..."), true, true);
     co_await ExtractAndReport(link, link);
 }
 
@@ -132,7 +133,7 @@ TTask<void> TVideoAdder::PastePlaylist(QString ClipboardText)
         FCore.View()->ShowError(NotALinkMessage(link));
         co_return;
     }
-    FCore.View()->ShowProgressWindow(true, QStringLiteral("Adding playlist / user..."), true, false);
+    FCore.View()->ShowProgressWindow(true, QCoreApplication::translate("TVideoAdder", "Adding playlist / user..."), true, false);
     co_await AddPlaylistOrUser(link);
     FCore.View()->ShowProgressWindow(false);
 }
@@ -153,15 +154,15 @@ TTask<void> TVideoAdder::AddDroppedLink(QString DroppedUrl, bool AsSingleVideo)
     if (DroppedUrl.isEmpty() || FCore.View()->IsProgressWindowVisible() || !IsValidLink(DroppedUrl.trimmed()))
         co_return;
     if (AsSingleVideo && IsInList(DroppedUrl)) {
-        FCore.View()->ShowNote(QStringLiteral("Already in the list: ") + DroppedUrl.trimmed());
+        FCore.View()->ShowNote(QCoreApplication::translate("TVideoAdder", "Already in the list: ") + DroppedUrl.trimmed());
         co_return;
     }
     FCore.AbortCurrentProgress = false;
     if (AsSingleVideo) {
-        FCore.View()->ShowProgressWindow(true, QStringLiteral("Adding video..."), true, true);
+        FCore.View()->ShowProgressWindow(true, QCoreApplication::translate("TVideoAdder", "Adding video..."), true, true);
         co_await ExtractAndReport(DroppedUrl, DroppedUrl);
     } else {
-        FCore.View()->ShowProgressWindow(true, QStringLiteral("Adding playlist / user..."), true, false);
+        FCore.View()->ShowProgressWindow(true, QCoreApplication::translate("TVideoAdder", "Adding playlist / user..."), true, false);
         co_await AddPlaylistOrUser(DroppedUrl);
         FCore.View()->ShowProgressWindow(false);
     }

@@ -9,6 +9,7 @@
 #include "core/log/FileLogger.h"
 #include "core/util/Methods.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSet>
 
@@ -42,8 +43,8 @@ TTask<bool> TVideoAdder::ExtractVideoInfos(QStringList Links,
     int done = 0;
 
     const auto showProgress = [&] {
-        view->SetProgressText(QStringLiteral("Adding ") + QString::number(std::min(done + 1, count)) +
-                              QStringLiteral(" of ") + QString::number(count));
+        view->SetProgressText(QCoreApplication::translate("TVideoAdder", "Adding ") + QString::number(std::min(done + 1, count)) +
+                              QCoreApplication::translate("TVideoAdder", " of ") + QString::number(count));
         view->SetProgressBar(done, count);
     };
     // Rows follow the input: a result waits for the links before it.
@@ -311,7 +312,7 @@ TTask<void> TVideoAdder::AddVideosInBatch(QStringList Lines)
     FCore.AbortCurrentProgress = false;
     int failures = 0;
     int duplicates = 0;
-    view->ShowProgressWindow(true, QStringLiteral("Adding videos in batch..."), true, false);
+    view->ShowProgressWindow(true, QCoreApplication::translate("TVideoAdder", "Adding videos in batch..."), true, false);
     // A line that is no link never reaches the engine: the log names it plainly. Links
     // already in the list, or twice in the batch, are skipped with a note. The links
     // themselves go as they are (not trimmed).
@@ -328,7 +329,7 @@ TTask<void> TVideoAdder::AddVideosInBatch(QStringList Lines)
         if (trimmed.isEmpty())
             continue;
         if (!IsValidLink(trimmed)) {
-            FCore.AddToLog(QStringLiteral("Line %1: ").arg(i + 1) + NotALinkMessage(Lines.at(i)), ltError);
+            FCore.AddToLog(QCoreApplication::translate("TVideoAdder", "Line %1: ").arg(i + 1) + NotALinkMessage(Lines.at(i)), ltError);
             ++failures;
             continue;
         }
@@ -348,8 +349,8 @@ TTask<void> TVideoAdder::AddVideosInBatch(QStringList Lines)
         LogException(QStringLiteral("TVideoAdder.AddVideosInBatch"), e);
     }
     if (duplicates > 0)
-        view->ShowNote(duplicates == 1 ? QStringLiteral("1 link was already in the list and was skipped.")
-                                       : QStringLiteral("%1 links were already in the list and were skipped.").arg(duplicates));
+        view->ShowNote(duplicates == 1 ? QCoreApplication::translate("TVideoAdder", "1 link was already in the list and was skipped.")
+                                       : QCoreApplication::translate("TVideoAdder", "%1 links were already in the list and were skipped.").arg(duplicates));
     if (failures > 0)
         view->ShowLogWindow();
     view->ShowProgressWindow(false);

@@ -173,11 +173,11 @@ TVideoInfoPtr TVideoAdder::ParseDocument(const QString &Link, const QString &Jso
         parser.ParseJson(Json, *video);
     } catch (const std::exception &e) {
         LogException(QStringLiteral("TVideoAdder.ParseDocument"), e);
-        ErrorMsg = QStringLiteral("Error when getting video title.");
+        ErrorMsg = QCoreApplication::translate("TVideoAdder", "Error when getting video title.");
         return nullptr;
     }
     if (video->Title.isEmpty()) {
-        ErrorMsg = QStringLiteral("Unable to get video title");
+        ErrorMsg = QCoreApplication::translate("TVideoAdder", "Unable to get video title");
         // A line that is no JSON at all was cut short; another run may deliver it whole.
         Retry = QJsonDocument::fromJson(Json.toUtf8()).isNull();
         return nullptr;

@@ -17,6 +17,7 @@
 #include "core/util/Methods.h"
 #include "core/util/EventTurns.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 #include <memory>
@@ -36,7 +37,7 @@ TTask<int> TVideoAdder::AddPlaylistOrUser(QString Link)
     IAppView *view = FCore.View();
     FCore.AbortCurrentProgress = false;
     int failures = 0;
-    view->ShowProgressWindow(true, QStringLiteral("Extracting playlist info"), true, true);
+    view->ShowProgressWindow(true, QCoreApplication::translate("TVideoAdder", "Extracting playlist info"), true, true);
 
     const QString problem = EngineOptionsProblem(Settings());
     if (!problem.isEmpty()) {
@@ -56,8 +57,8 @@ TTask<int> TVideoAdder::AddPlaylistOrUser(QString Link)
         TPlaylistExtractProcess *running = process.get();
         TSuspendWhile listing(
             [view, running] {
-                view->SetProgressText(QStringLiteral("Found ") + QString::number(running->IdCount())
-                                      + QStringLiteral(" videos"));
+                view->SetProgressText(QCoreApplication::translate("TVideoAdder", "Found ") + QString::number(running->IdCount())
+                                      + QCoreApplication::translate("TVideoAdder", " videos"));
                 return running->IsRunning();
             },
             &FCore.AbortCurrentProgress, VideoAdderShared::PlaylistPollMs);
@@ -84,7 +85,7 @@ TTask<int> TVideoAdder::AddPlaylistOrUser(QString Link)
             process->Stop();
             strides.clear();
             const TPlaylistEntryList found = process->Entries();
-            if (!found.isEmpty() && view->Confirm(QStringLiteral("Program found some links. Would you like to add them?"), QStringLiteral("Add Links"))) {
+            if (!found.isEmpty() && view->Confirm(QCoreApplication::translate("TVideoAdder", "Program found some links. Would you like to add them?"), QCoreApplication::translate("TVideoAdder", "Add Links"))) {
                 FCore.AbortCurrentProgress = false;
                 failures += co_await AddPlaylistEntries(Link, found);
             }

@@ -1,12 +1,13 @@
 #pragma once
 // What the files of the video adder share among themselves.
+#include <QCoreApplication>
 #include <QString>
 
 namespace VideoAdderShared {
 
 inline const QString &UnableToExtract()
 {
-    static const QString text = QStringLiteral("Unable to extract formats.");
+    static const QString text = QCoreApplication::translate("TVideoAdderShared", "Unable to extract formats.");
     return text;
 }
 

@@ -1,4 +1,5 @@
 #include "core/app/AppCore.h"
+#include "core/video/LanguageNames.h"
 #include "core/rows/MediaSummary.h"
 #include "core/history/HistoryStore.h"
 
@@ -130,7 +131,7 @@ void TAppCore::OpenHistory()
             AddToLog(history->Damage(), ltError);
         History = std::move(history);
     } else
-        AddToLog(QStringLiteral("The download history cannot be opened: ") + error, ltWarning);
+        AddToLog(tr("The download history cannot be opened: ") + error, ltWarning);
 }
 
 void TAppCore::InitToolPaths()
@@ -216,7 +217,7 @@ void TAppCore::LoadLangCodes()
     for (const QString &line : lines) {
         const QStringList parts = line.trimmed().split(QLatin1Char(','));
         if (parts.size() == 2)
-            KnownLangCodes.append(TLangCode{parts[0], parts[1]});
+            KnownLangCodes.append(TLangCode{parts[0], TLanguageNames::ForTexts().Translate(parts[1])});
     }
     // The rows' summaries name languages the way the lists do.
     SetSummaryLanguages(KnownLangCodes);
@@ -341,9 +342,9 @@ QString TAppCore::MissingEngineMessage() const
     if (IsRunnable(chosen))
         return QString();
     if (IsRunnable(other))
-        return QStringLiteral("The download engine %1 chosen in the settings is not installed; %2 is used instead.")
+        return tr("The download engine %1 chosen in the settings is not installed; %2 is used instead.")
             .arg(chosenName, otherName);
-    return QStringLiteral("The download engine %1 is not installed (nor is %2), so no video can be added or "
+    return tr("The download engine %1 is not installed (nor is %2), so no video can be added or "
                           "downloaded. Install %1 and start the program again.")
         .arg(chosenName, otherName);
 }
@@ -418,8 +419,8 @@ void TAppCore::ResolveJsRuntime()
                 path = system;
             else
                 Log(QStringLiteral("The system's deno (%1) %2; it is not used.")
-                        .arg(system, version.isEmpty() ? QStringLiteral("does not answer \"--version\"")
-                                                       : QStringLiteral("is %1, older than %2")
+                        .arg(system, version.isEmpty() ? tr("does not answer \"--version\"")
+                                                       : tr("is %1, older than %2")
                                                              .arg(version, MinimumJsRuntimeVersion())),
                     QStringLiteral("Warning"));
         }

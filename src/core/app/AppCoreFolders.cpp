@@ -58,9 +58,9 @@ QString TAppCore::MakeOwnFolder(const QString &path, bool privateFolder, bool al
     const QFileInfo fi(path);
     // A folder we empty or write into must be our own, not a link to elsewhere.
     if (fi.isSymLink() && !allowLink)
-        return QStringLiteral("it is a symbolic link");
+        return tr("it is a symbolic link");
     if (fi.exists() && !fi.isDir())
-        return QStringLiteral("a file of that name is in the way");
+        return tr("a file of that name is in the way");
     if (!fi.exists()) {
         if (!QDir().mkpath(path)) {
             // The nearest folder that exists says why (no permission, read-only disk).
@@ -68,7 +68,7 @@ QString TAppCore::MakeOwnFolder(const QString &path, bool privateFolder, bool al
             while (!parent.isEmpty() && !QFileInfo(parent).isDir() && parent != QLatin1String("/"))
                 parent = QFileInfo(parent).absolutePath();
             const int error = FileOps::ProbeWritable(parent);
-            return error ? FileOps::ErrorText(error) : QStringLiteral("it cannot be created");
+            return error ? FileOps::ErrorText(error) : tr("it cannot be created");
         }
         if (privateFolder)
             QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -95,13 +95,13 @@ bool TAppCore::CreateRunFolder(const QString &temp, qint64 pid, ProcessLocks::TF
     else if (existing.isDir())
         QDir(folder).removeRecursively();
     if (!QDir().mkpath(folder) || QFileInfo(folder).isSymLink()) {
-        errorMsg = QStringLiteral("Unable to create the working folder ") + folder;
+        errorMsg = tr("Unable to create the working folder ") + folder;
         folder.clear();
         return false;
     }
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!lock.CreateLocked(folder + QStringLiteral("/.lock-new"), folder + QLatin1Char('/') + RunLockName())) {
-        errorMsg = QStringLiteral("Unable to lock the working folder ") + folder;
+        errorMsg = tr("Unable to lock the working folder ") + folder;
         QDir(folder).removeRecursively();
         folder.clear();
         return false;
@@ -133,7 +133,7 @@ int TAppCore::RemoveEndedRunFolders()
                 QStringLiteral("Info"));
         } else {
             LogException(QStringLiteral("TMainForm.RemoveEndedRunFolders"),
-                         QStringLiteral("Cannot remove ") + fi.absoluteFilePath());
+                         tr("Cannot remove ") + fi.absoluteFilePath());
         }
     }
     return removed;
@@ -144,12 +144,12 @@ QString TAppCore::OutputFolderProblem(const QString &Folder) const
     if (Folder.trimmed().isEmpty())
         return QString();
     // The shared temporary folder also when this run works in a folder of its own below it.
-    const QList<QPair<QString, QString>> own{{DefaultTempFolder(), QStringLiteral("temporary folder")},
-                                             {TempFolder, QStringLiteral("temporary folder")},
-                                             {AppDataFolder, QStringLiteral("data folder")}};
+    const QList<QPair<QString, QString>> own{{DefaultTempFolder(), tr("temporary folder")},
+                                             {TempFolder, tr("temporary folder")},
+                                             {AppDataFolder, tr("data folder")}};
     for (const auto &[path, what] : own) {
         if (IsSameOrInside(Folder, path))
-            return QStringLiteral("The output folder \"%1\" is inside the program's %2 \"%3\", whose files the "
+            return tr("The output folder \"%1\" is inside the program's %2 \"%3\", whose files the "
                                   "program deletes. Choose another output folder.")
                 .arg(QDir::toNativeSeparators(Folder), what, QDir::toNativeSeparators(path));
     }
@@ -162,12 +162,12 @@ bool TAppCore::InitAppFolders(QString &errorMsg)
     // fails only because of it.
     auto report = [&errorMsg](const QString &what, const QString &path, const QString &reason) {
         if (errorMsg.isEmpty())
-            errorMsg = QStringLiteral("Unable to use the %1 \"%2\": %3.").arg(what, path, reason);
+            errorMsg = tr("Unable to use the %1 \"%2\": %3.").arg(what, path, reason);
     };
     bool ok = true;
     TempFolder = DefaultTempFolder();
     if (const QString reason = MakeOwnFolder(TempFolder, true); !reason.isEmpty()) {
-        report(QStringLiteral("temporary folder"), TempFolder, reason);
+        report(tr("temporary folder"), TempFolder, reason);
         ok = false;
     }
     // Made at the first download (inside the private temporary folder).
@@ -175,13 +175,13 @@ bool TAppCore::InitAppFolders(QString &errorMsg)
     AppDataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') + FolderName;
     // Nothing here is emptied wholesale, so a folder linked elsewhere by the user is fine.
     if (const QString reason = MakeOwnFolder(AppDataFolder, false, true); !reason.isEmpty()) {
-        report(QStringLiteral("application data folder"), AppDataFolder, reason);
+        report(tr("application data folder"), AppDataFolder, reason);
         ok = false;
     }
     BackendOutputFolder = AppDataFolder + QStringLiteral("/BackendOutputs/");
     const QString outputs = BackendOutputFolder.left(BackendOutputFolder.size() - 1);
     if (const QString reason = MakeOwnFolder(outputs, false); !reason.isEmpty()) {
-        report(QStringLiteral("engine output folder"), outputs, reason);
+        report(tr("engine output folder"), outputs, reason);
         ok = false;
     }
     return ok;
@@ -197,7 +197,7 @@ void TAppCore::ClearTempFolder()
             QStringLiteral("Error"));
         return;
     }
-    AddToLog(QStringLiteral("Clearing temp folder..."), ltInfo);
+    AddToLog(tr("Clearing temp folder..."), ltInfo);
     int removed = 0;
     int failed = 0;
     const QFileInfoList entries =
@@ -215,10 +215,10 @@ void TAppCore::ClearTempFolder()
         } else {
             ++failed;
             LogException(QStringLiteral("TMainForm.ClearTempFolder"),
-                         QStringLiteral("Cannot delete ") + fi.absoluteFilePath() + QStringLiteral(": ") + f.errorString());
+                         tr("Cannot delete ") + fi.absoluteFilePath() + QStringLiteral(": ") + f.errorString());
         }
     }
-    AddToLog(QStringLiteral("Removed ") + QString::number(removed) + QStringLiteral(", failed ")
+    AddToLog(tr("Removed ") + QString::number(removed) + tr(", failed ")
                  + QString::number(failed) + QLatin1Char('.'),
              ltInfo);
 }
@@ -251,7 +251,7 @@ TTask<void> TAppCore::ClearOldLogs()
 {
     // The user's log says what happens; the routine's name is for the file log only.
     Log(QStringLiteral("TMainForm.ClearOldLogs invoked."), QStringLiteral("Info"));
-    AddToLog(QStringLiteral("Removing log files older than a day."), ltInfo);
+    AddToLog(tr("Removing log files older than a day."), ltInfo);
     co_await DeleteOldFiles(AppDataFolder, QStringLiteral("*.nxlog"), QStringLiteral("TMainForm.ClearOldLogs"));
 }
 

@@ -5,7 +5,7 @@
 TKeepAwake::TKeepAwake()
     : FInhibitor(QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Morvane Video Downloader")
                                                                : QCoreApplication::applicationName(),
-                 QStringLiteral("Downloads are running"))
+                 QCoreApplication::translate("TKeepAwake", "Downloads are running"))
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/rows/RowList.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QSet>
 
@@ -239,10 +240,10 @@ void TBatchModeLaunchManager::FinishBatch()
 
 QString TBatchModeLaunchManager::SummaryText() const
 {
-    QStringList parts{QStringLiteral("%1 succeeded").arg(FSuccessCount), QStringLiteral("%1 failed").arg(FErrorCount)};
+    QStringList parts{QCoreApplication::translate("TBatchModeLaunchManager", "%1 succeeded").arg(FSuccessCount), QCoreApplication::translate("TBatchModeLaunchManager", "%1 failed").arg(FErrorCount)};
     if (FSkippedCount > 0)
-        parts << QStringLiteral("%1 skipped").arg(FSkippedCount);
+        parts << QCoreApplication::translate("TBatchModeLaunchManager", "%1 skipped").arg(FSkippedCount);
     if (FStoppedCount > 0)
-        parts << QStringLiteral("%1 stopped").arg(FStoppedCount);
+        parts << QCoreApplication::translate("TBatchModeLaunchManager", "%1 stopped").arg(FStoppedCount);
     return parts.join(QStringLiteral(", "));
 }

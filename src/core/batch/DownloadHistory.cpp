@@ -6,13 +6,14 @@
 #include "core/download/DownloadProcess.h"
 #include "core/download/CommandLine.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace DownloadHistory {
 
 QString BeforeText(const QDateTime &Time)
 {
-    return QStringLiteral("Downloaded before ") + Time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
+    return QCoreApplication::translate("TDownloadHistory", "Downloaded before ") + Time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 void MarkRow(TAppCore &Core, TVideoItem &Item)
@@ -51,7 +52,7 @@ void RecordDownload(TAppCore &Core, TVideoItem &Item)
         if (!note.isEmpty())
             Core.AddToLog(note, ltWarning);
     } else
-        Core.AddToLog(QStringLiteral("The download could not be added to the history: ") + error, ltWarning);
+        Core.AddToLog(QCoreApplication::translate("TDownloadHistory", "The download could not be added to the history: ") + error, ltWarning);
 }
 
 } // namespace DownloadHistory

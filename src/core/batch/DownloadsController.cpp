@@ -20,6 +20,7 @@
 #include "core/log/FileLogger.h"
 #include "core/util/EventTurns.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -97,7 +98,7 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
 {
     ErrorMsg.clear();
     if (ItemIndex < 0 || ItemIndex >= FCore.Rows.Count()) {
-        ErrorMsg = QStringLiteral("Index out of range.");
+        ErrorMsg = QCoreApplication::translate("TDownloadsController", "Index out of range.");
         return false;
     }
     const TVideoItemPtr item = FCore.Rows.At(ItemIndex);
@@ -136,11 +137,11 @@ bool TDownloadsController::PrepareCommandline(int ItemIndex, QString &ErrorMsg, 
         ok = false;
     }
     if (!ok) {
-        FCore.AddToLog(QStringLiteral("Prepare command failed with error ") + ErrorMsg, ltInfo);
+        FCore.AddToLog(QCoreApplication::translate("TDownloadsController", "Prepare command failed with error ") + ErrorMsg, ltInfo);
         // The generator's own words name no cause a user can act on.
         if (ErrorMsg.contains(QLatin1String("Unkown format selected"))) {
             const TInterfaceFormatPtr chosen = video ? video->SelectedFormat() : TInterfaceFormatPtr();
-            ErrorMsg = QStringLiteral("The format \"%1\" cannot be prepared: the program has no way to download it "
+            ErrorMsg = QCoreApplication::translate("TDownloadsController", "The format \"%1\" cannot be prepared: the program has no way to download it "
                                       "(stream %2); choose another format.")
                            .arg(chosen ? chosen->Text() : QString(),
                                 ErrorMsg.section(QLatin1String("selected "), 1).trimmed());
@@ -195,13 +196,13 @@ void TDownloadsController::ShowPrepareFailure(int ItemIndex, QString Error)
 {
     // Nothing runs for the row: it says why, where the user pressed the button.
     if (Error.isEmpty())
-        Error = QStringLiteral("The download could not be prepared.");
+        Error = QCoreApplication::translate("TDownloadsController", "The download could not be prepared.");
     FCore.AddToLog(Error, ltError);
     const TVideoItemPtr item = FCore.Rows.Value(ItemIndex);
     if (item && item->View()) {
         item->View()->NormalState();
         item->View()->UpdateStateImg(siFailed);
-        item->View()->UpdateState(QStringLiteral("Download failed: ") + Error);
+        item->View()->UpdateState(QCoreApplication::translate("TDownloadsController", "Download failed: ") + Error);
     }
 }
 
@@ -233,7 +234,7 @@ void TDownloadsController::JoinNow(int ItemIndex)
     }
     if (item->View()) {
         item->View()->QueuedState();
-        item->View()->UpdateState(QStringLiteral("Waiting"));
+        item->View()->UpdateState(QCoreApplication::translate("TDownloadsController", "Waiting"));
     }
     // Settings changed during the batch count from here on.
     if (FCore.SettingsManager)
@@ -265,7 +266,7 @@ TTask<void> TDownloadsController::DownloadSome(QList<TVideoItemPtr> Only, bool E
     for (const TVideoItemPtr &row : std::as_const(Only))
         only.insert(row.get());
     if (FCore.Rows.IsEmpty()) {
-        FCore.View()->ShowError(QStringLiteral("Please add some links first."));
+        FCore.View()->ShowError(QCoreApplication::translate("TDownloadsController", "Please add some links first."));
         co_return;
     }
     const TAppCore::TBusy busy(FCore);
@@ -299,16 +300,16 @@ TTask<void> TDownloadsController::DownloadSome(QList<TVideoItemPtr> Only, bool E
         if (item->DownloadedBefore.isValid() && !item->DownloadAgain && !DownloadAgain) {
             ++before;
             const QString text = DownloadHistory::BeforeText(item->DownloadedBefore);
-            FCore.AddToLog(text + QStringLiteral(", skipped: ") + (item->Video() ? item->Video()->Title : QString())
-                               + QStringLiteral(" (its own Download button takes it again)"),
+            FCore.AddToLog(text + QCoreApplication::translate("TDownloadsController", ", skipped: ") + (item->Video() ? item->Video()->Title : QString())
+                               + QCoreApplication::translate("TDownloadsController", " (its own Download button takes it again)"),
                            ltInfo);
             if (item->View())
-                item->View()->UpdateState(text + QStringLiteral(", skipped"));
+                item->View()->UpdateState(text + QCoreApplication::translate("TDownloadsController", ", skipped"));
             continue;
         }
         if (item->View()) {
             item->View()->QueuedState();
-            item->View()->UpdateState(QStringLiteral("Waiting"));
+            item->View()->UpdateState(QCoreApplication::translate("TDownloadsController", "Waiting"));
         }
         co_await LearnDetails(item);
         // Asked now: the row's own look above, or the learning of its details, may have
@@ -322,12 +323,12 @@ TTask<void> TDownloadsController::DownloadSome(QList<TVideoItemPtr> Only, bool E
             // Nothing will run for this row: it failed, and says why.
             ++failed;
             if (error.isEmpty())
-                error = QStringLiteral("The download could not be prepared.");
+                error = QCoreApplication::translate("TDownloadsController", "The download could not be prepared.");
             FCore.AddToLog(error, ltError);
             if (item->View()) {
                 item->View()->NormalState();
                 item->View()->UpdateStateImg(siFailed);
-                item->View()->UpdateState(QStringLiteral("Download failed: ") + error);
+                item->View()->UpdateState(QCoreApplication::translate("TDownloadsController", "Download failed: ") + error);
             }
         }
     }
@@ -341,14 +342,14 @@ TTask<void> TDownloadsController::DownloadSome(QList<TVideoItemPtr> Only, bool E
         co_return;
     }
     if (counted == 0) {
-        FCore.View()->ShowError(done > 0 ? QStringLiteral("Nothing to download: every video is already downloaded or "
+        FCore.View()->ShowError(done > 0 ? QCoreApplication::translate("TDownloadsController", "Nothing to download: every video is already downloaded or "
                                                           "downloading. Change a video's choices to download it again.")
-                                         : QStringLiteral("Unable to start batch download. Perhaps all items are already active."));
+                                         : QCoreApplication::translate("TDownloadsController", "Unable to start batch download. Perhaps all items are already active."));
         FCore.IsBatchDownloadMode = false;
         co_return;
     }
-    FCore.AddToLog(QStringLiteral("Launching batch mode with ") + QString::number(FDownloadThreadCount) +
-                       QStringLiteral(" download threads."),
+    FCore.AddToLog(QCoreApplication::translate("TDownloadsController", "Launching batch mode with ") + QString::number(FDownloadThreadCount) +
+                       QCoreApplication::translate("TDownloadsController", " download threads."),
                    ltInfo);
     FCore.View()->LockUIForBatch();
     // An empty queue (every preparation failed) ends the batch inside Launch.
@@ -357,7 +358,7 @@ TTask<void> TDownloadsController::DownloadSome(QList<TVideoItemPtr> Only, bool E
 
 void TDownloadsController::StopAllBtnClick()
 {
-    if (!FCore.View()->Confirm(QStringLiteral("Stop batch downloads?"), QStringLiteral("Stop")))
+    if (!FCore.View()->Confirm(QCoreApplication::translate("TDownloadsController", "Stop batch downloads?"), QCoreApplication::translate("TDownloadsController", "Stop")))
         return;
     StopAll();
 }
@@ -387,7 +388,7 @@ void TDownloadsController::StopAll()
     }
     FCore.View()->UnlockUIAfterBatch();
     FCore.IsBatchDownloadMode = false;
-    FCore.AddToLog(QStringLiteral("Batch download is stopped by user."), ltWarning);
+    FCore.AddToLog(QCoreApplication::translate("TDownloadsController", "Batch download is stopped by user."), ltWarning);
     LogBatchModeNumbers();
 }
 
@@ -620,11 +621,11 @@ void TDownloadsController::StartNow(TVideoItem &Row)
     QString error;
     if (!PrepareCommandline(row, error, false)) {
         if (error.isEmpty())
-            error = QStringLiteral("The download could not be prepared.");
+            error = QCoreApplication::translate("TDownloadsController", "The download could not be prepared.");
         FCore.AddToLog(error, ltError);
         if (item->View()) {
             item->View()->UpdateStateImg(siFailed);
-            item->View()->UpdateState(QStringLiteral("Download failed: ") + error);
+            item->View()->UpdateState(QCoreApplication::translate("TDownloadsController", "Download failed: ") + error);
             item->View()->NormalState();
         }
         if (TDownloadProcess *process = item->DownloadProcess())

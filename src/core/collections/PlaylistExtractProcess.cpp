@@ -283,7 +283,7 @@ void TPlaylistExtractProcess::OnProcessTerminate(quint32 ExitCode)
         else if (!FProcess->ErrorMsg().isEmpty())
             FErrorMsg = FProcess->ErrorMsg();
         else
-            FErrorMsg = QStringLiteral("The engine ended with exit code ") + QString::number(ExitCode);
+            FErrorMsg = tr("The engine ended with exit code ") + QString::number(ExitCode);
     }
     FIsRunning = false;
 }

@@ -6,6 +6,7 @@
 #include "core/collections/PlaylistExtractProcess.h"
 #include "core/util/Methods.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 #include <memory>
@@ -46,7 +47,7 @@ TTask<TSubscriptionCheck::TOutcome> TSubscriptionCheck::List(QString Link)
         const QStringList lines = process->ErrorLines();
         outcome.ErrorMsg = !lines.isEmpty() ? lines.last() : process->ErrorMsg();
         if (outcome.ErrorMsg.isEmpty())
-            outcome.ErrorMsg = QStringLiteral("the listing has no entries");
+            outcome.ErrorMsg = QCoreApplication::translate("TSubscriptionCheck", "the listing has no entries");
         outcome.Listing = TListing();
         co_return outcome;
     }
@@ -151,7 +152,7 @@ TTask<TSubscriptionCheck::TOutcome> TSubscriptionCheck::Subscribe(TSubscription 
 {
     TOutcome outcome;
     if (!FCore.History) {
-        outcome.ErrorMsg = QStringLiteral("the download history cannot be opened");
+        outcome.ErrorMsg = QCoreApplication::translate("TSubscriptionCheck", "the download history cannot be opened");
         co_return outcome;
     }
     if (FromNow) {

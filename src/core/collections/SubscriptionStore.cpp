@@ -1,4 +1,5 @@
 #include "core/collections/SubscriptionStore.h"
+#include <QCoreApplication>
 
 #include <QJsonDocument>
 
@@ -24,7 +25,7 @@ bool TSubscriptionStore::Add(TSubscription Subscription, QString &ErrorMsg)
 {
     Subscription.Link = Subscription.Link.trimmed();
     if (Subscription.Link.isEmpty()) {
-        ErrorMsg = QStringLiteral("no link");
+        ErrorMsg = QCoreApplication::translate("TSubscriptionStore", "no link");
         return false;
     }
     if (!Subscription.Added.isValid())
@@ -57,7 +58,7 @@ bool TSubscriptionStore::Update(const TSubscription &Subscription, QString &Erro
             s.Added = old.Added;
             return Add(s, ErrorMsg);
         }
-    ErrorMsg = QStringLiteral("not subscribed: ") + Subscription.Link;
+    ErrorMsg = QCoreApplication::translate("TSubscriptionStore", "not subscribed: ") + Subscription.Link;
     return false;
 }
 

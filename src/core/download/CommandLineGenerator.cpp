@@ -13,6 +13,7 @@
 #include "core/log/FileLogger.h"
 #include "core/util/Methods.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -155,10 +156,10 @@ bool TCommandLineGenerator::GenerateCommandLine(const TCommandLineParameters &pa
             Create3gpVideoDownloadCmd(commandLine);
         else if (tof == tofNone && !OwnFileExt().isEmpty()) {
             CreateSingleDownloadCmd(commandLine, QStringLiteral("CreateVideoDownloadCmd"), OwnFileExt(), tofNone,
-                                    QStringLiteral("Downloading [1/"));
+                                    QCoreApplication::translate("TCommandLineGenerator", "Downloading [1/"));
             // Only MP4 and WebM results take a subtitle stream; say so rather than drop it quietly.
             if (!FParams.SubtitleCode.isEmpty())
-                commandLine.SetSubtitleLeftOut(QStringLiteral("A %1 file cannot hold the subtitle; the video is "
+                commandLine.SetSubtitleLeftOut(QCoreApplication::translate("TCommandLineGenerator", "A %1 file cannot hold the subtitle; the video is "
                                                               "downloaded without it.")
                                                    .arg(OwnFileExt().mid(1).toUpper()));
         }
@@ -318,7 +319,7 @@ void TCommandLineGenerator::CreateAudioForConversionCmd(TCommandLine &commandLin
     item.TempOutputFormat = FSelectedFormat->TempOutputFormat == tofWebm ? tofOpus : tofM4a;
     FConvertsOneFile = true;
     ApplyArgs(item, CreateDownloadCmd(ext, kBestAudio, FParams.Url, false));
-    item.InfoStr = QStringLiteral("Downloading audio [1/2]");
+    item.InfoStr = QCoreApplication::translate("TCommandLineGenerator", "Downloading audio [1/2]");
     commandLine.Append(item);
     LogCmd(QStringLiteral("CreateAudioForConversionCmd cmd: "), item.Cmd());
     commandLine.SetFinalOutputFilePath(OutputFilePath(ext));
@@ -418,7 +419,7 @@ bool TCommandLineGenerator::CreateAudioCmd(TCommandLine &commandLine)
         if (OwnFileExt().isEmpty())
             return false;
         CreateSingleDownloadCmd(commandLine, QStringLiteral("CreateAudioDownloadCmd"), OwnFileExt(), tofNone,
-                                QStringLiteral("Downloading audio [1/"));
+                                QCoreApplication::translate("TCommandLineGenerator", "Downloading audio [1/"));
         return true;
     default:
         return false;
@@ -428,25 +429,25 @@ bool TCommandLineGenerator::CreateAudioCmd(TCommandLine &commandLine)
 void TCommandLineGenerator::Create3gpVideoDownloadCmd(TCommandLine &commandLine)
 {
     CreateSingleDownloadCmd(commandLine, QStringLiteral("Create3gpVideoDownloadCmd"), QStringLiteral(".3gp"), tof3gp,
-                            QStringLiteral("Downloading [1/"));
+                            QCoreApplication::translate("TCommandLineGenerator", "Downloading [1/"));
 }
 
 void TCommandLineGenerator::CreateM4aAudioDownloadCmd(TCommandLine &commandLine)
 {
     CreateSingleDownloadCmd(commandLine, QStringLiteral("CreateM4aAudioDownloadCmd"), QStringLiteral(".m4a"), tofM4a,
-                            QStringLiteral("Downloading audio [1/"));
+                            QCoreApplication::translate("TCommandLineGenerator", "Downloading audio [1/"));
 }
 
 void TCommandLineGenerator::CreateOpusAudioDownloadCmd(TCommandLine &commandLine)
 {
     CreateSingleDownloadCmd(commandLine, QStringLiteral("CreateOpusAudioDownloadCmd"), QStringLiteral(".opus"),
-                            tofOpus, QStringLiteral("Downloading audio [1/"));
+                            tofOpus, QCoreApplication::translate("TCommandLineGenerator", "Downloading audio [1/"));
 }
 
 void TCommandLineGenerator::CreateWebmAudioDownloadCmd(TCommandLine &commandLine)
 {
     CreateSingleDownloadCmd(commandLine, QStringLiteral("CreateWebmAudioDownloadCmd"), QStringLiteral(".webm"),
-                            tofOpus, QStringLiteral("Downloading audio [1/"));
+                            tofOpus, QCoreApplication::translate("TCommandLineGenerator", "Downloading audio [1/"));
 }
 
 void TCommandLineGenerator::CreateMp4VideoAudioDownloadCmd(TCommandLine &commandLine)
@@ -504,7 +505,7 @@ void TCommandLineGenerator::CreateVideoAudioDownloadCmd(TCommandLine &commandLin
         a = CreateDownloadCmd(audioExt, audioCode, FParams.Url, false);
     }
     ApplyArgs(audio, a);
-    audio.InfoStr = QStringLiteral("Downloading audio [1/") + total + QStringLiteral("]");
+    audio.InfoStr = QCoreApplication::translate("TCommandLineGenerator", "Downloading audio [1/") + total + QStringLiteral("]");
     commandLine.Append(audio);
     LogCmd(name + QStringLiteral(" cmd 1: "), audio.Cmd());
 
@@ -518,14 +519,14 @@ void TCommandLineGenerator::CreateVideoAudioDownloadCmd(TCommandLine &commandLin
     } else {
         ApplyArgs(video, CreateDownloadCmd(videoExt, FSelectedFormat->FormatCode, FParams.Url, true));
     }
-    video.InfoStr = QStringLiteral("Downloading video [2/") + total + QStringLiteral("]");
+    video.InfoStr = QCoreApplication::translate("TCommandLineGenerator", "Downloading video [2/") + total + QStringLiteral("]");
     if (FCanMuxSub) {
         video.TempSubtitleFilePath = FSubFilePath;
         video.SubtitleFilePath = TempBase() + QStringLiteral(".srt");
         commandLine.TempFilesToDelete() << video.TempSubtitleFilePath << video.SubtitleFilePath;
     }
     commandLine.Append(video);
-    LogCmd(name + prefix2, oneRun ? QStringLiteral("(fetched by the run of step 1)") : video.Cmd());
+    LogCmd(name + prefix2, oneRun ? QCoreApplication::translate("TCommandLineGenerator", "(fetched by the run of step 1)") : video.Cmd());
 
     FMuxedFilePath = TempBase() + QStringLiteral("_muxed") + containerExt;
     TCommandLineItem mux;
@@ -534,7 +535,7 @@ void TCommandLineGenerator::CreateVideoAudioDownloadCmd(TCommandLine &commandLin
     mux.TempOutputFormat = videoTof;
     a = CreateMuxCmd(videoExt, audioExt, subtitleInput, codec, FCanMuxSub, FMuxedFilePath, container);
     mux.Args = a.Args;
-    mux.InfoStr = QStringLiteral("Muxing [3/") + total + QStringLiteral("]");
+    mux.InfoStr = QCoreApplication::translate("TCommandLineGenerator", "Muxing [3/") + total + QStringLiteral("]");
     commandLine.Append(mux);
     LogCmd(name + QStringLiteral(" cmd 3: "), mux.Cmd());
 
@@ -569,7 +570,7 @@ void TCommandLineGenerator::CreateVideoDownloadCmd(TCommandLine &commandLine, bo
     FSingleResult = !FCanMuxSub && !FCanEncode;
     FConvertsOneFile = !FCanMuxSub && FCanEncode;
     ApplyArgs(download, CreateDownloadCmd(ext, FSelectedFormat->FormatCode, FParams.Url, true));
-    download.InfoStr = QStringLiteral("Downloading [1/") + QString::number(total) + QStringLiteral("]");
+    download.InfoStr = QCoreApplication::translate("TCommandLineGenerator", "Downloading [1/") + QString::number(total) + QStringLiteral("]");
 
     if (!FCanMuxSub) {
         commandLine.Append(download);
@@ -595,7 +596,7 @@ void TCommandLineGenerator::CreateVideoDownloadCmd(TCommandLine &commandLine, bo
     mux.TempOutputFormat = tof;
     const TArgs a = CreateMuxCmd2(ext, container, subtitleInput, codec, FMuxedFilePath);
     mux.Args = a.Args;
-    mux.InfoStr = QStringLiteral("Muxing [2/") + QString::number(total) + QStringLiteral("]");
+    mux.InfoStr = QCoreApplication::translate("TCommandLineGenerator", "Muxing [2/") + QString::number(total) + QStringLiteral("]");
     PutMetadata(mux, FMuxedFilePath);
     commandLine.Append(mux);
     LogCmd(name + QStringLiteral(" cmd 2: "), mux.Cmd());

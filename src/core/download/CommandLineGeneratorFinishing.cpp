@@ -15,6 +15,7 @@
 #include "core/util/Methods.h"
 #include "platform/FileLock.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -93,7 +94,7 @@ void TCommandLineGenerator::AddMoreSubtitlesCmd(TCommandLine &commandLine)
                                                          : QString();
     if (codec.isEmpty()) {
         if (commandLine.SubtitleLeftOut().isEmpty())
-            commandLine.SetSubtitleLeftOut(QStringLiteral("A %1 file takes no further subtitle languages; they are "
+            commandLine.SetSubtitleLeftOut(QCoreApplication::translate("TCommandLineGenerator", "A %1 file takes no further subtitle languages; they are "
                                                           "left out.")
                                                .arg(ext.toUpper()));
         return;
@@ -120,7 +121,7 @@ void TCommandLineGenerator::AddMoreSubtitlesCmd(TCommandLine &commandLine)
     }
     rest << output;
     step.Args << rest;
-    step.InfoStr = QStringLiteral("Adding subtitles [%1/%1]").arg(commandLine.Count() + 1);
+    step.InfoStr = QCoreApplication::translate("TCommandLineGenerator", "Adding subtitles [%1/%1]").arg(commandLine.Count() + 1);
     commandLine.Append(step);
     LogCmd(QStringLiteral("AddMoreSubtitlesCmd cmd: "), step.Cmd());
     commandLine.TempFilesToDelete() << input;
@@ -141,7 +142,7 @@ void TCommandLineGenerator::CreateEncodingCmd(TCommandLine &commandLine, int tot
     // The conversion writes a new file: the video's metadata goes into it here.
     PutMetadata(item, output);
     const QString n = QString::number(total);
-    item.InfoStr = QStringLiteral("Converting [") + n + QStringLiteral("/") + n + QStringLiteral("]");
+    item.InfoStr = QCoreApplication::translate("TCommandLineGenerator", "Converting [") + n + QStringLiteral("/") + n + QStringLiteral("]");
     commandLine.Append(item);
     commandLine.TempFilesToDelete() << input;
     commandLine.SetFinalOutputFilePath(OutputFilePath(FEncodingTemplate.OutputExtension));
@@ -242,7 +243,7 @@ void TCommandLineGenerator::AddTagsCmd(TCommandLine &commandLine)
     step.Args << QStringLiteral("-map") << QStringLiteral("0") << QStringLiteral("-c") << QStringLiteral("copy") << output;
     step.LearnedMetadataBefore = output;
     const QString n = QString::number(commandLine.Count() + 1);
-    step.InfoStr = QStringLiteral("Writing metadata [%1/%1]").arg(n);
+    step.InfoStr = QCoreApplication::translate("TCommandLineGenerator", "Writing metadata [%1/%1]").arg(n);
     static const QRegularExpression total(QStringLiteral("/\\d+\\]$"));
     for (TCommandLineItem &item : commandLine.CommandLineItems())
         item.InfoStr.replace(total, QLatin1Char('/') + n + QLatin1Char(']'));
@@ -309,7 +310,7 @@ void TCommandLineGenerator::AppendCoverCmds(TCommandLine &commandLine, const QSt
     fetch.Backend = bkfetch;
     fetch.Optional = true;
     fetch.Args << url << fetched;
-    fetch.InfoStr = QStringLiteral("Fetching the cover [%1/%2]").arg(commandLine.Count() + 1).arg(n);
+    fetch.InfoStr = QCoreApplication::translate("TCommandLineGenerator", "Fetching the cover [%1/%2]").arg(commandLine.Count() + 1).arg(n);
     commandLine.Append(fetch);
     Log(QStringLiteral("AddCoverCmds fetch: ") + MaskPassword(url), QStringLiteral("Info"));
 
@@ -344,7 +345,7 @@ void TCommandLineGenerator::AppendCoverCmds(TCommandLine &commandLine, const QSt
                    << picture << QStringLiteral("attached_pic");
     }
     embed.Args << output;
-    embed.InfoStr = QStringLiteral("Writing the cover [%1/%1]").arg(n);
+    embed.InfoStr = QCoreApplication::translate("TCommandLineGenerator", "Writing the cover [%1/%1]").arg(n);
     commandLine.Append(embed);
     Log(QStringLiteral("AddCoverCmds cmd 2: ") + MaskPassword(embed.Cmd()), QStringLiteral("Info"));
 

@@ -29,8 +29,6 @@
 
 namespace {
 
-const QString kDownloadFailed = QStringLiteral("Download failed");
-const QString kDoneWithoutSubtitle = QStringLiteral("Done without subtitle");
 
 // What a chain asks of its programs, with its temporary name stub taken out: two
 // generations of the same choices differ only in that stub.
@@ -181,7 +179,7 @@ void TDownloadProcess::Start(int Overwrite)
     if (!FCommandLine->SubtitleLeftOut().isEmpty()) {
         Report(FCommandLine->SubtitleLeftOut(), ltWarning);
         FSubtitleDropped = true;
-        FSubtitleReason = QStringLiteral("this file type cannot hold it");
+        FSubtitleReason = tr("this file type cannot hold it");
     }
     if (DownloadUpdateUIState)
         DownloadUpdateUIState(usDownloading);
@@ -245,7 +243,7 @@ void TDownloadProcess::Stop()
         FState = tdsFinished;
         FCommandLine->SetIsDone(true);
         if (DownloadDone)
-            DownloadDone(false, QStringLiteral("Stopped by user"));
+            DownloadDone(false, tr("Stopped by user"));
     });
 }
 
@@ -273,7 +271,7 @@ void TDownloadProcess::ApplyLearned(const QString &Path)
     const double seconds = learned.value(QStringLiteral("duration")).toDouble();
     const qint64 duration = seconds > 0 && seconds < 1e9 ? qint64(seconds) : 0;
     if (title.isEmpty()) {
-        Report(QStringLiteral("The engine did not tell the video's title; the file keeps the name \"%1\".")
+        Report(tr("The engine did not tell the video's title; the file keeps the name \"%1\".")
                    .arg(QFileInfo(FCommandLine->FinalOutputFilePath()).fileName()),
                ltWarning);
     } else {
@@ -292,7 +290,7 @@ void TDownloadProcess::RunCommandLineItem(const TCommandLineItem &Item)
         return;
     }
     if (!Item.InfoJsonPath.isEmpty() && !Item.LinkArgs.isEmpty() && !QFileInfo::exists(Item.InfoJsonPath)) {
-        const QString msg = QStringLiteral("The information saved for this video is gone (%1); learning it again from "
+        const QString msg = tr("The information saved for this video is gone (%1); learning it again from "
                                            "its link.")
                                 .arg(Item.InfoJsonPath);
         Log(msg, QStringLiteral("Info"));
@@ -425,7 +423,7 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
         && IsStaleAddressError(FProcess->ConsoleOutput(), &staleReason)) {
         SaveBackendOutput();
         const TCommandLineItem first = FCommandLine->Item(FRunFirstItem);
-        const QString msg = QStringLiteral("The saved stream address no longer answers (%1); learning the video again "
+        const QString msg = tr("The saved stream address no longer answers (%1); learning the video again "
                                            "from its link.")
                                 .arg(staleReason);
         Log(msg, QStringLiteral("Info"));
@@ -445,7 +443,7 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
         FState = tdsFinished;
         FCommandLine->SetIsDone(true);
         if (DownloadDone)
-            DownloadDone(false, QStringLiteral("Stopped by user"));
+            DownloadDone(false, tr("Stopped by user"));
         return;
     }
 
@@ -497,12 +495,12 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
             }
             // The user still gets the video, only without this subtitle.
             Log(error, QStringLiteral("Error"));
-            Report(error + QStringLiteral(" The video is kept without this subtitle."), ltError);
+            Report(error + tr(" The video is kept without this subtitle."), ltError);
             FCommandLine->DropSubtitle(item.SubtitleFilePath, item.TempSubtitleFilePath);
             FSubtitleDropped = true;
             FSubtitleReason = reason;
             if (DownloadState)
-                DownloadState(QStringLiteral("Subtitle could not be converted; going on without it"));
+                DownloadState(tr("Subtitle could not be converted; going on without it"));
         }
     }
     AddChapterConversions();
@@ -521,7 +519,7 @@ bool TDownloadProcess::SkipOptionalStep()
             return false;
         FCommandLine->SetFinalTempFilePath(step.FallbackResult);
     }
-    const QString msg = QStringLiteral("%1 did not succeed; the download goes on without it.").arg(step.InfoStr);
+    const QString msg = tr("%1 did not succeed; the download goes on without it.").arg(step.InfoStr);
     Log(msg, QStringLiteral("Info"));
     Report(msg, ltWarning);
     FFailure.Clear();
@@ -547,7 +545,7 @@ void TDownloadProcess::FinishDownload(bool Skipped)
         ClearTempFiles();
         ReleasePartFolder(true);
         if (DownloadState)
-            DownloadState(QStringLiteral("Copying temp file, please wait..."));
+            DownloadState(tr("Copying temp file, please wait..."));
     } else {
         const TMoveResult moved = CopyTempFileToFinalFilePath();
         if (moved == mrNoSpace) {
@@ -569,7 +567,7 @@ void TDownloadProcess::FinishDownload(bool Skipped)
             ClearAllTempFiles();
             FSubProcessFailed = true;
         } else if (moved == mrNothing && FCommandLine->Count() > 0) {
-            Report(QStringLiteral("The download left no file to move: ") + FCommandLine->FinalTempFilePath(), ltError);
+            Report(tr("The download left no file to move: ") + FCommandLine->FinalTempFilePath(), ltError);
             FSubProcessFailed = true;
         }
         RemoveByNameBase(FCommandLine->TempNameBase());
@@ -584,13 +582,13 @@ void TDownloadProcess::FinishDownload(bool Skipped)
         FState = tdsFinished;
         if (DownloadDone) {
             if (FSubProcessFailed)
-                DownloadDone(false, FFailReason.isEmpty() ? kDownloadFailed
-                                                          : kDownloadFailed + QStringLiteral(": ") + FFailReason);
+                DownloadDone(false, FFailReason.isEmpty() ? QCoreApplication::translate("TDownloadProcess", "Download failed")
+                                                          : QCoreApplication::translate("TDownloadProcess", "Download failed") + QStringLiteral(": ") + FFailReason);
             else if (FSubtitleDropped)
-                DownloadDone(true, FSubtitleReason.isEmpty() ? kDoneWithoutSubtitle
-                                                             : kDoneWithoutSubtitle + QStringLiteral(": ") + FSubtitleReason);
+                DownloadDone(true, FSubtitleReason.isEmpty() ? QCoreApplication::translate("TDownloadProcess", "Done without subtitle")
+                                                             : QCoreApplication::translate("TDownloadProcess", "Done without subtitle") + QStringLiteral(": ") + FSubtitleReason);
             else
-                DownloadDone(true, QStringLiteral("Done"));
+                DownloadDone(true, tr("Done"));
         }
     }
 

@@ -41,7 +41,7 @@ bool RemoveFile(const QString &Path, QString &ErrorMsg)
     QFile f(Path);
     if (f.remove())
         return true;
-    ErrorMsg = QStringLiteral("Unable to delete \"%1\": %2").arg(Path, f.errorString());
+    ErrorMsg = QCoreApplication::translate("TDownloadProcessFiles", "Unable to delete \"%1\": %2").arg(Path, f.errorString());
     return false;
 }
 
@@ -75,7 +75,7 @@ void TDownloadProcess::AddChapterConversions()
         step.Backend = bkffmpeg;
         step.Optional = true;
         step.Args = TEncodingCommandline::GenerateArgs(source, target, pattern, QString());
-        step.InfoStr = QStringLiteral("Converting chapter %1 of %2").arg(i + 1).arg(parts.size());
+        step.InfoStr = tr("Converting chapter %1 of %2").arg(i + 1).arg(parts.size());
         FCommandLine->CommandLineItems().insert(at++, step);
     }
 }
@@ -125,7 +125,7 @@ void TDownloadProcess::SaveBackendOutput()
     const QString error = WriteWholeFile(path, data);
     if (!error.isEmpty())
         LogException(QStringLiteral("TDownloadProcess.SaveBackendOutput"),
-                     QStringLiteral("Unable to write \"%1\": %2").arg(path, error));
+                     tr("Unable to write \"%1\": %2").arg(path, error));
 }
 
 void TDownloadProcess::ClearTempFiles()
@@ -161,7 +161,7 @@ void TDownloadProcess::ClearAllTempFiles()
 TDownloadProcess::TMoveResult TDownloadProcess::CopyTempFileToFinalFilePath()
 {
     if (DownloadState)
-        DownloadState(QStringLiteral("Copying temp file, please wait..."));
+        DownloadState(tr("Copying temp file, please wait..."));
     const QString source = FCommandLine->FinalTempFilePath();
     if (source.isEmpty() || !QFileInfo::exists(source))
         return mrNothing;
@@ -174,13 +174,13 @@ TDownloadProcess::TMoveResult TDownloadProcess::CopyTempFileToFinalFilePath()
     const qint64 free = FreeSpace(targetFolder);
     if (free >= 0 && free < size && !SameDisk(source, targetFolder)) {
         LogException(QStringLiteral("TDownloadProcess.CopyTempFileToFinalFilePath File Move"),
-                     QStringLiteral("Not moving \"%1\" to \"%2\": %3 bytes free, %4 needed").arg(source, target).arg(free).arg(size));
+                     tr("Not moving \"%1\" to \"%2\": %3 bytes free, %4 needed").arg(source, target).arg(free).arg(size));
         return mrNoSpace;
     }
     const TPublishResult r = PublishFile(source, target, FOverwrite, FSerial);
     if (!r.Ok && r.NoSpace && QFileInfo::exists(source)) {
         LogException(QStringLiteral("TDownloadProcess.CopyTempFileToFinalFilePath File Move"),
-                     QStringLiteral("Unable to move \"%1\" to \"%2\": %3").arg(source, target, r.Reason));
+                     tr("Unable to move \"%1\" to \"%2\": %3").arg(source, target, r.Reason));
         return mrNoSpace;
     }
     if (r.Ok) {
@@ -189,14 +189,14 @@ TDownloadProcess::TMoveResult TDownloadProcess::CopyTempFileToFinalFilePath()
     }
     if (r.Kept) {
         // The file appeared while this one downloaded: skipping keeps it, as at the start.
-        Report(QStringLiteral("\"%1\" appeared during the download and was kept; the download is skipped").arg(target),
+        Report(tr("\"%1\" appeared during the download and was kept; the download is skipped").arg(target),
                ltWarning);
         return mrKept;
     }
     FFailReason = r.Reason;
     LogException(QStringLiteral("TDownloadProcess.CopyTempFileToFinalFilePath File Move"),
-                 QStringLiteral("Unable to move \"%1\" to \"%2\": %3").arg(source, target, FFailReason));
-    Report(QStringLiteral("Unable to save \"%1\": %2").arg(target, FFailReason), ltError);
+                 tr("Unable to move \"%1\" to \"%2\": %3").arg(source, target, FFailReason));
+    Report(tr("Unable to save \"%1\": %2").arg(target, FFailReason), ltError);
     return mrFailed;
 }
 
@@ -232,7 +232,7 @@ void TDownloadProcess::PublishSideFiles()
             continue;
         const TPublishResult r = PublishFile(source, target, 0, FSerial);
         if (!r.Ok)
-            Report(QStringLiteral("Unable to save \"%1\": %2").arg(target, r.Reason), ltError);
+            Report(tr("Unable to save \"%1\": %2").arg(target, r.Reason), ltError);
     }
 
     const QString chapters = FCommandLine->ChapterFolder();
@@ -247,7 +247,7 @@ void TDownloadProcess::PublishSideFiles()
     const QString folder = base;
     const QString problem = PrepareOutputFolder(folder);
     if (!problem.isEmpty()) {
-        Report(QStringLiteral("Unable to save the chapters in \"%1\": %2").arg(folder, problem), ltError);
+        Report(tr("Unable to save the chapters in \"%1\": %2").arg(folder, problem), ltError);
         return;
     }
     const QString ext = QLatin1Char('.') + result.suffix();
@@ -255,7 +255,7 @@ void TDownloadProcess::PublishSideFiles()
         const QString target = folder + QLatin1Char('/') + BuildFileName(QFileInfo(name).completeBaseName(), ext);
         const TPublishResult r = PublishFile(QDir(chapters).filePath(name), target, FOverwrite, FSerial);
         if (!r.Ok && !r.Kept)
-            Report(QStringLiteral("Unable to save \"%1\": %2").arg(target, r.Reason), ltError);
+            Report(tr("Unable to save \"%1\": %2").arg(target, r.Reason), ltError);
     }
     RemoveChapterFolder();
 }

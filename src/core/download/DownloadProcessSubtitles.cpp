@@ -42,12 +42,12 @@ bool TDownloadProcess::CutSubtitles(const TCommandLineItem &Item, QString &Error
         // A track out of step with the picture is worse than none, here and beside it.
         QFile::remove(path);
         if (path == Item.TempSubtitleFilePath) {
-            ErrorMsg = QStringLiteral("Subtitle \"%1\" cannot be cut to the range: %2.").arg(path, problem);
-            Reason = QStringLiteral("the subtitle could not be cut to the range");
+            ErrorMsg = tr("Subtitle \"%1\" cannot be cut to the range: %2.").arg(path, problem);
+            Reason = tr("the subtitle could not be cut to the range");
             chosenCut = false;
             continue;
         }
-        const QString msg = QStringLiteral("Subtitle \"%1\" cannot be cut to the range (%2); it is left out.").arg(path, problem);
+        const QString msg = tr("Subtitle \"%1\" cannot be cut to the range (%2); it is left out.").arg(path, problem);
         Log(msg, QStringLiteral("Error"));
         Report(msg, ltWarning);
     }
@@ -63,8 +63,8 @@ bool TDownloadProcess::HandleSubtitle(const TCommandLineItem &Item, QString &Err
     if (Item.TempOutputFormat != tofMp4 && Item.TempOutputFormat != tofWebm)
         return true;
     if (!QFileInfo::exists(Item.TempSubtitleFilePath)) {
-        ErrorMsg = QStringLiteral("No subtitle was downloaded: \"%1\" is missing.").arg(Item.TempSubtitleFilePath);
-        Reason = QStringLiteral("no subtitle was downloaded");
+        ErrorMsg = tr("No subtitle was downloaded: \"%1\" is missing.").arg(Item.TempSubtitleFilePath);
+        Reason = tr("no subtitle was downloaded");
         return false;
     }
     if (Item.TempOutputFormat == tofMp4) {
@@ -73,8 +73,8 @@ bool TDownloadProcess::HandleSubtitle(const TCommandLineItem &Item, QString &Err
             converter.Convert();
         } catch (const std::exception &e) {
             LogException(QStringLiteral("TDownloadProcess.OnProcessTerminate"), e);
-            ErrorMsg = QStringLiteral("Subtitle conversion failed: ") + QString::fromUtf8(e.what());
-            Reason = converter.Problem().isEmpty() ? QStringLiteral("the subtitle could not be converted")
+            ErrorMsg = tr("Subtitle conversion failed: ") + QString::fromUtf8(e.what());
+            Reason = converter.Problem().isEmpty() ? tr("the subtitle could not be converted")
                                                    : converter.Problem();
             QFile::remove(Item.SubtitleFilePath);
             return false;
@@ -83,7 +83,7 @@ bool TDownloadProcess::HandleSubtitle(const TCommandLineItem &Item, QString &Err
         for (const QString &note : notes)
             Log(QStringLiteral("Subtitle \"%1\": %2").arg(Item.TempSubtitleFilePath, note), QStringLiteral("Info"));
         if (!notes.isEmpty())
-            Report(QStringLiteral("%1 cue(s) of the subtitle were left out, for example: %2")
+            Report(tr("%1 cue(s) of the subtitle were left out, for example: %2")
                        .arg(notes.size())
                        .arg(notes.first()),
                    ltWarning);
@@ -94,25 +94,25 @@ bool TDownloadProcess::HandleSubtitle(const TCommandLineItem &Item, QString &Err
     // would only make the mux fail.
     QFile vtt(Item.TempSubtitleFilePath);
     if (!vtt.open(QIODevice::ReadOnly)) {
-        ErrorMsg = QStringLiteral("Subtitle copy failed: \"%1\": %2").arg(Item.TempSubtitleFilePath, vtt.errorString());
-        Reason = QStringLiteral("the subtitle file cannot be read");
+        ErrorMsg = tr("Subtitle copy failed: \"%1\": %2").arg(Item.TempSubtitleFilePath, vtt.errorString());
+        Reason = tr("the subtitle file cannot be read");
         return false;
     }
     if (vtt.size() > TVttToStr::MaxSourceBytes) {
-        Reason = QStringLiteral("the subtitle file is too large");
-        ErrorMsg = QStringLiteral("Subtitle \"%1\" cannot be used: %2.").arg(Item.TempSubtitleFilePath, Reason);
+        Reason = tr("the subtitle file is too large");
+        ErrorMsg = tr("Subtitle \"%1\" cannot be used: %2.").arg(Item.TempSubtitleFilePath, Reason);
         return false;
     }
     const TWebVttTrack track = TWebVttReader::Read(vtt.readAll());
     vtt.close();
     if (!track.IsWebVtt || TVttToStr::SrtCues(track.Cues).isEmpty()) {
-        Reason = track.IsWebVtt ? QStringLiteral("the subtitle has no cues") : QStringLiteral("the subtitle is not WebVTT");
-        ErrorMsg = QStringLiteral("Subtitle \"%1\" cannot be used: %2.").arg(Item.TempSubtitleFilePath, Reason);
+        Reason = track.IsWebVtt ? tr("the subtitle has no cues") : tr("the subtitle is not WebVTT");
+        ErrorMsg = tr("Subtitle \"%1\" cannot be used: %2.").arg(Item.TempSubtitleFilePath, Reason);
         return false;
     }
     if (!QFileInfo::exists(Item.SubtitleFilePath) && !vtt.copy(Item.SubtitleFilePath)) {
-        ErrorMsg = QStringLiteral("Subtitle copy failed: \"%1\": %2").arg(Item.TempSubtitleFilePath, vtt.errorString());
-        Reason = QStringLiteral("the subtitle could not be copied");
+        ErrorMsg = tr("Subtitle copy failed: \"%1\": %2").arg(Item.TempSubtitleFilePath, vtt.errorString());
+        Reason = tr("the subtitle could not be copied");
         return false;
     }
     return true;
@@ -136,8 +136,8 @@ bool TDownloadProcess::RetryWithoutSubtitle()
             continue;
         FCommandLine->DropSubtitle(sub.SubtitleFilePath, sub.TempSubtitleFilePath, index);
         FSubtitleDropped = true;
-        FSubtitleReason = QStringLiteral("FFmpeg could not use it");
-        const QString msg = QStringLiteral("FFmpeg could not join the subtitle \"%1\"; joining the streams again "
+        FSubtitleReason = tr("FFmpeg could not use it");
+        const QString msg = tr("FFmpeg could not join the subtitle \"%1\"; joining the streams again "
                                            "without it.")
                                 .arg(step.Args.contains(sub.SubtitleFilePath) ? sub.SubtitleFilePath
                                                                                : sub.TempSubtitleFilePath);

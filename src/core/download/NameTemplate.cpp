@@ -1,5 +1,6 @@
 #include "core/download/NameTemplate.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace NameTemplate {
@@ -31,10 +32,10 @@ QString Tidy(QString text)
 const QList<TPreset> &Presets()
 {
     static const QList<TPreset> presets{
-        {QStringLiteral("Title"), QStringLiteral("%(title)s")},
-        {QStringLiteral("Uploader - Title"), QStringLiteral("%(uploader)s - %(title)s")},
-        {QStringLiteral("Date - Title"), QStringLiteral("%(upload_date)s - %(title)s")},
-        {QStringLiteral("Playlist index - Title"), QStringLiteral("%(playlist_index)02d - %(title)s")},
+        {QCoreApplication::translate("TNameTemplate", "Title"), QStringLiteral("%(title)s")},
+        {QCoreApplication::translate("TNameTemplate", "Uploader - Title"), QStringLiteral("%(uploader)s - %(title)s")},
+        {QCoreApplication::translate("TNameTemplate", "Date - Title"), QStringLiteral("%(upload_date)s - %(title)s")},
+        {QCoreApplication::translate("TNameTemplate", "Playlist index - Title"), QStringLiteral("%(playlist_index)02d - %(title)s")},
     };
     return presets;
 }
@@ -42,12 +43,12 @@ const QList<TPreset> &Presets()
 TFields ExampleFields()
 {
     return {
-        {QStringLiteral("title"), QStringLiteral("Sunrise over the harbour")},
-        {QStringLiteral("uploader"), QStringLiteral("Coast Films")},
-        {QStringLiteral("channel"), QStringLiteral("Coast Films")},
+        {QStringLiteral("title"), QCoreApplication::translate("TNameTemplate", "Sunrise over the harbour")},
+        {QStringLiteral("uploader"), QCoreApplication::translate("TNameTemplate", "Coast Films")},
+        {QStringLiteral("channel"), QCoreApplication::translate("TNameTemplate", "Coast Films")},
         {QStringLiteral("upload_date"), QStringLiteral("20240517")},
         {QStringLiteral("id"), QStringLiteral("a1B2c3D4e5F")},
-        {QStringLiteral("playlist_title"), QStringLiteral("Harbour days")},
+        {QStringLiteral("playlist_title"), QCoreApplication::translate("TNameTemplate", "Harbour days")},
         {QStringLiteral("playlist_index"), QStringLiteral("3")},
         {QStringLiteral("extractor"), QStringLiteral("generic")},
     };
@@ -85,7 +86,7 @@ QString Problem(const QString &nameTemplate)
     QString rest = nameTemplate;
     rest.replace(FieldPattern(), QString());
     if (rest.contains(QLatin1String("%(")))
-        return QStringLiteral("The name template \"%1\" has a field that is not %(name)s or %(name)d.").arg(nameTemplate);
+        return QCoreApplication::translate("TNameTemplate", "The name template \"%1\" has a field that is not %(name)s or %(name)d.").arg(nameTemplate);
     return QString();
 }
 

@@ -1,5 +1,7 @@
 #include "core/download/StatusText.h"
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -16,7 +18,7 @@ QString ShortSpeed(const QString &Console)
     const double value = m.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     if (!ok || value <= 0)
         return QString();
-    const QString number = value < 10 ? QString::number(value, 'f', 1) : QString::number(qRound64(value));
+    const QString number = value < 10 ? QLocale().toString(value, 'f', 1) : QString::number(qRound64(value));
     return number + QLatin1Char(' ') + m.captured(2) + QStringLiteral("/s");
 }
 
@@ -55,7 +57,7 @@ QString StatusText::Compact(const QString &InfoStr, const TProgressData &Pd, TBa
             parts << speed;
         const QString eta = ShortEta(Pd.ConsoleOutput);
         if (!eta.isEmpty())
-            parts << eta + QStringLiteral(" left");
+            parts << eta + QCoreApplication::translate("TStatusText", " left");
     } else if (Backend == bkffmpeg) {
         // FFmpeg counts seconds written; the scale is the video's duration.
         if (Pd.Total > 0 && Pd.Progress >= 0)
@@ -68,7 +70,7 @@ QString StatusText::Compact(const QString &InfoStr, const TProgressData &Pd, TBa
 QString StatusText::Speed(qint64 BytesPerSecond)
 {
     if (BytesPerSecond < 1024)
-        return QString::number(qMax<qint64>(0, BytesPerSecond)) + QStringLiteral(" B/s");
+        return QString::number(qMax<qint64>(0, BytesPerSecond)) + QCoreApplication::translate("TStatusText", " B/s");
     static const char *const units[] = {"KiB", "MiB", "GiB", "TiB"};
     double value = double(BytesPerSecond) / 1024.0;
     int unit = 0;
@@ -77,6 +79,6 @@ QString StatusText::Speed(qint64 BytesPerSecond)
         ++unit;
     }
     // As the engine's figures read in the rows: one decimal below ten.
-    const QString number = value < 10 ? QString::number(value, 'f', 1) : QString::number(qRound64(value));
+    const QString number = value < 10 ? QLocale().toString(value, 'f', 1) : QString::number(qRound64(value));
     return number + QLatin1Char(' ') + QLatin1String(units[unit]) + QStringLiteral("/s");
 }

@@ -1,5 +1,6 @@
 #include "core/engine/FailureReason.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace {
@@ -69,43 +70,43 @@ QString KnownCause(const QString &t)
 
     if (Has(t, QLatin1String("No space left on device")) || Has(t, QLatin1String("ENOSPC"))
         || Has(t, QLatin1String("Disk quota exceeded")))
-        return QStringLiteral("No space left on the disk.");
+        return QCoreApplication::translate("TFailureReason", "No space left on the disk.");
     if (Has(t, QLatin1String("ffmpeg not found")) || Has(t, QLatin1String("ffmpeg is not installed"))
         || Has(t, QLatin1String("ffprobe and ffmpeg not found")) || Has(t, QLatin1String("ffmpeg could not be found"))
         || (Has(t, QLatin1String("Unable to start")) && Has(t, QLatin1String("ffmpeg"))))
-        return QStringLiteral("FFmpeg is missing: it is needed to join or convert the streams.");
+        return QCoreApplication::translate("TFailureReason", "FFmpeg is missing: it is needed to join or convert the streams.");
     if (Has(t, QLatin1String("Unable to start")))
-        return QStringLiteral("The download engine is missing or cannot be run; choose it in the settings "
+        return QCoreApplication::translate("TFailureReason", "The download engine is missing or cannot be run; choose it in the settings "
                               "(Program page) or install it again.");
     if (Has(t, QLatin1String("Requested format is not available")) || Has(t, QLatin1String("requested format not available"))
         || Has(t, QLatin1String("format is not available")))
-        return QStringLiteral("The chosen format is no longer offered by the site; choose another format.");
+        return QCoreApplication::translate("TFailureReason", "The chosen format is no longer offered by the site; choose another format.");
     // Before the status codes: the engine words a site's browser check as a 403.
     if (Has(t, QLatin1String("impersonat")))
-        return QStringLiteral("The site lets only browsers in, and this engine cannot pass for one (impersonation); "
+        return QCoreApplication::translate("TFailureReason", "The site lets only browsers in, and this engine cannot pass for one (impersonation); "
                               "use an engine build that brings it (see \"Check engines\") and turn on \"Pass for a "
                               "browser\" on the General page of the settings.");
     if (HasStatus(t, 429) || Has(t, QLatin1String("Too Many Requests")))
-        return QStringLiteral("Too many requests (429): the site limits requests; try later or fewer at once.");
+        return QCoreApplication::translate("TFailureReason", "Too many requests (429): the site limits requests; try later or fewer at once.");
     if (HasStatus(t, 403) || Has(t, QLatin1String("403: Forbidden")) || Has(t, QLatin1String("403 Forbidden")))
-        return QStringLiteral("The site refused the download (403).");
+        return QCoreApplication::translate("TFailureReason", "The site refused the download (403).");
     if (HasStatus(t, 404) || Has(t, QLatin1String("404: Not Found")) || Has(t, QLatin1String("404 Not Found")))
-        return QStringLiteral("Not found (404): the video is gone or the link is wrong.");
+        return QCoreApplication::translate("TFailureReason", "Not found (404): the video is gone or the link is wrong.");
     if (HasStatus(t, 410) || Has(t, QLatin1String("410: Gone")))
-        return QStringLiteral("Not found (410): the video was removed.");
+        return QCoreApplication::translate("TFailureReason", "Not found (410): the video was removed.");
     if (Has(t, QLatin1String("Name or service not known")) || Has(t, QLatin1String("Temporary failure in name resolution"))
         || Has(t, QLatin1String("nodename nor servname")) || Has(t, QLatin1String("getaddrinfo failed"))
         || Has(t, QLatin1String("Failed to resolve")) || Has(t, QLatin1String("Could not resolve host"))
         || Has(t, QLatin1String("No address associated with hostname")) || Has(t, QLatin1String("Network is unreachable"))
         || Has(t, QLatin1String("No route to host")))
-        return QStringLiteral("No network, or the site's host name is unknown.");
+        return QCoreApplication::translate("TFailureReason", "No network, or the site's host name is unknown.");
     if (Has(t, QLatin1String("Connection refused")))
-        return QStringLiteral("The site refused the connection: nothing answers at its address (connection refused).");
+        return QCoreApplication::translate("TFailureReason", "The site refused the connection: nothing answers at its address (connection refused).");
     if (Has(t, QLatin1String("timed out")) || Has(t, QLatin1String("Timeout was reached")))
-        return QStringLiteral("The site did not answer in time (timed out); try again later.");
+        return QCoreApplication::translate("TFailureReason", "The site did not answer in time (timed out); try again later.");
     if (Has(t, QLatin1String("no such option")) || Has(t, QLatin1String("option requires an argument"))
         || Has(t, QLatin1String("unrecognized arguments")) || Has(t, QLatin1String("invalid choice")))
-        return QStringLiteral("The engine does not know an option it was given (%1); check the extra engine "
+        return QCoreApplication::translate("TFailureReason", "The engine does not know an option it was given (%1); check the extra engine "
                               "arguments on the General page of the settings.")
             .arg(Cleaned(t.mid(t.indexOf(QLatin1String("error:"), 0, Qt::CaseInsensitive) + 6)));
     for (const QLatin1String sign :
@@ -114,22 +115,22 @@ QString KnownCause(const QString &t)
           QLatin1String("account authentication is required"), QLatin1String("available for registered users"),
           QLatin1String("requires authentication")})
         if (Has(t, sign))
-            return QStringLiteral("The site wants a sign-in or a check that you are not a bot; choose \"Cookies from a "
+            return QCoreApplication::translate("TFailureReason", "The site wants a sign-in or a check that you are not a bot; choose \"Cookies from a "
                                   "browser\" or a cookies file on the Account page of the settings.");
     if (Has(t, QLatin1String("Connection reset")) || Has(t, QLatin1String("Connection aborted"))
         || Has(t, QLatin1String("Remote end closed connection")) || Has(t, QLatin1String("IncompleteRead"))
         || Has(t, QLatin1String("Broken pipe")) || Has(t, QLatin1String("Connection closed")))
-        return QStringLiteral("The connection dropped; try again.");
+        return QCoreApplication::translate("TFailureReason", "The connection dropped; try again.");
     const QString input = QuotedInput(t);
     if (!input.isEmpty() || Has(t, QLatin1String("is not a valid URL")))
-        return QStringLiteral("Not a link: ") + (input.isEmpty() ? Cleaned(t) : input);
+        return QCoreApplication::translate("TFailureReason", "Not a link: ") + (input.isEmpty() ? Cleaned(t) : input);
     if (Has(t, QLatin1String("DRM protected")) || Has(t, QLatin1String("protected by DRM")))
-        return QStringLiteral("This video is protected (DRM) and cannot be downloaded");
+        return QCoreApplication::translate("TFailureReason", "This video is protected (DRM) and cannot be downloaded");
     if (Has(t, QLatin1String("Unsupported URL")))
-        return QStringLiteral("This site is not supported.");
+        return QCoreApplication::translate("TFailureReason", "This site is not supported.");
     if (Has(t, QLatin1String("Video unavailable")) || Has(t, QLatin1String("Private video"))
         || Has(t, QLatin1String("This video is not available")))
-        return QStringLiteral("The video is not available.");
+        return QCoreApplication::translate("TFailureReason", "The video is not available.");
     return QString();
 }
 
@@ -338,6 +339,6 @@ void TFailureReason::SetRawLine(const QString &Line)
 void TFailureReason::StartFailed(TBackend Backend, const QString &ErrorMsg)
 {
     SetRawLine(Backend == bkffmpeg && !ErrorMsg.contains(QLatin1String("ffmpeg"), Qt::CaseInsensitive)
-                   ? QStringLiteral("Unable to start ffmpeg: ") + ErrorMsg
+                   ? QCoreApplication::translate("TFailureReason", "Unable to start ffmpeg: ") + ErrorMsg
                    : ErrorMsg);
 }

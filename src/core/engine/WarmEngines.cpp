@@ -95,11 +95,11 @@ TWarmEngines::TInspection TWarmEngines::Inspect(const QString &Program)
 {
     TInspection result;
     if (!Enabled) {
-        result.Why = QStringLiteral("warm starts are turned off");
+        result.Why = tr("warm starts are turned off");
         return result;
     }
     if (QThread::currentThread() != thread()) {
-        result.Why = QStringLiteral("a run outside the program's main thread");
+        result.Why = tr("a run outside the program's main thread");
         return result;
     }
     const QString engine = Program.trimmed();
@@ -111,7 +111,7 @@ TWarmEngines::TInspection TWarmEngines::Inspect(const QString &Program)
         return result;
     const QByteArray identity = FileIdentity(engine);
     if (identity.isEmpty()) {
-        result.Why = QStringLiteral("the engine file is not there");
+        result.Why = tr("the engine file is not there");
         return result;
     }
     const QByteArray cacheKey = QFile::encodeName(engine) + '|' + identity;
@@ -124,9 +124,9 @@ TWarmEngines::TInspection TWarmEngines::Inspect(const QString &Program)
         if (file.open(QIODevice::ReadOnly))
             head = file.read(64 * 1024);
         if (head.startsWith("\x7f" "ELF")) {
-            result.Why = QStringLiteral("a frozen build (its interpreter is inside it)");
+            result.Why = tr("a frozen build (its interpreter is inside it)");
         } else if (!head.startsWith("#!")) {
-            result.Why = QStringLiteral("not a Python program");
+            result.Why = tr("not a Python program");
         } else {
             QStringList line = QString::fromUtf8(head.mid(2, head.indexOf('\n') - 2))
                                    .split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -144,9 +144,9 @@ TWarmEngines::TInspection TWarmEngines::Inspect(const QString &Program)
                 tail = head;
             const bool zip = tail.contains("PK\x05\x06");
             if (interpreter.isEmpty() || !IsPythonName(QFileInfo(interpreter).fileName()))
-                result.Why = QStringLiteral("not a Python program");
+                result.Why = tr("not a Python program");
             else if (!zip && !head.contains("yt_dlp") && !head.contains("youtube_dl"))
-                result.Why = QStringLiteral("a script that does not import the engine's package");
+                result.Why = tr("a script that does not import the engine's package");
             else {
                 result.Warm = true;
                 result.Key.Interpreter = QFileInfo(interpreter).absoluteFilePath();
@@ -157,13 +157,13 @@ TWarmEngines::TInspection TWarmEngines::Inspect(const QString &Program)
     }
     if (result.Warm && !QFileInfo::exists(FScript)) {
         result.Warm = false;
-        result.Why = QStringLiteral("the warm engine server is missing (%1)").arg(FScript);
+        result.Why = tr("the warm engine server is missing (%1)").arg(FScript);
     }
     if (result.Warm) {
         const QByteArray interpreter = FileIdentity(result.Key.Interpreter);
         if (interpreter.isEmpty()) {
             result.Warm = false;
-            result.Why = QStringLiteral("its interpreter %1 is not there").arg(result.Key.Interpreter);
+            result.Why = tr("its interpreter %1 is not there").arg(result.Key.Interpreter);
         }
         result.Key.Stamp = identity + '|' + interpreter + '|' + FileIdentity(FScript) + '|' + EnvironmentHash();
     }
@@ -174,7 +174,7 @@ void TWarmEngines::TellPlainOnce(const QString &Program, const QString &Why)
 {
     if (Why.isEmpty())
         return;
-    const QString text = QStringLiteral("The engine %1 does not run warm and starts as a program of its own: %2")
+    const QString text = tr("The engine %1 does not run warm and starts as a program of its own: %2")
                              .arg(Program, Why);
     if (FTold.contains(text))
         return;
@@ -209,7 +209,7 @@ TWarmEngine *TWarmEngines::ServerFor(const TWarmEngineKey &Key, bool &Fresh)
         Drop(e);
     }
     if (const auto failed = FFailed.constFind(FailedKey(Key)); failed != FFailed.constEnd()) {
-        TellPlainOnce(Key.Engine, QStringLiteral("it did not load in the warm engine server (%1)").arg(failed.value()));
+        TellPlainOnce(Key.Engine, tr("it did not load in the warm engine server (%1)").arg(failed.value()));
         return nullptr;
     }
 
@@ -294,22 +294,22 @@ QString TWarmEngines::Describe(const QString &Program)
 {
     const TInspection inspection = Inspect(Program);
     if (!inspection.Warm)
-        return QStringLiteral("does not run warm: ")
-               + (inspection.Why.isEmpty() ? QStringLiteral("not a download engine") : inspection.Why);
+        return tr("does not run warm: ")
+               + (inspection.Why.isEmpty() ? tr("not a download engine") : inspection.Why);
     if (const auto failed = FFailed.constFind(FailedKey(inspection.Key)); failed != FFailed.constEnd())
-        return QStringLiteral("does not run warm: it did not load in the warm engine server (%1)").arg(failed.value());
+        return tr("does not run warm: it did not load in the warm engine server (%1)").arg(failed.value());
     for (const auto &e : FEngines) {
         if (!(e->Key() == inspection.Key))
             continue;
         if (e->State() == TWarmEngine::wsReady)
-            return QStringLiteral("runs warm: Python %1").arg(e->ReadyText());
+            return tr("runs warm: Python %1").arg(e->ReadyText());
         if (e->State() == TWarmEngine::wsStarting)
-            return QStringLiteral("runs warm: its server is starting");
+            return tr("runs warm: its server is starting");
         if (e->State() == TWarmEngine::wsGone && e->ReadyText().isEmpty() && !e->FailReason().isEmpty())
-            return QStringLiteral("does not run warm: it did not load in the warm engine server (%1)")
+            return tr("does not run warm: it did not load in the warm engine server (%1)")
                 .arg(e->FailReason());
     }
-    return QStringLiteral("runs warm from its first run");
+    return tr("runs warm from its first run");
 }
 
 qint64 TWarmEngines::ServerPid(const QString &Program)

@@ -8,6 +8,7 @@
 #include "core/log/FileLogger.h"
 #include "core/util/Task.h"
 
+#include <QCoreApplication>
 #include <QScopeGuard>
 
 #include <memory>
@@ -20,7 +21,7 @@ TTask<QString> TFeedbackController::PackLogFiles()
     IAppView *view = FCore.View();
     QString zipPath;
     try {
-        view->ShowProgressWindow(true, QStringLiteral("Please wait..."), false, true);
+        view->ShowProgressWindow(true, QCoreApplication::translate("TFeedbackController", "Please wait..."), false, true);
         auto thread = std::make_unique<TLogPackageThread>(FCore.AppDataFolder, FCore.BackendOutputFolder);
         thread->Start();
         co_await TSuspendWhile([&] { return thread->IsRunning(); }, nullptr, PackPollIntervalMs);
@@ -43,17 +44,17 @@ bool TFeedbackController::IsConfigured() const
 
 QString TFeedbackController::NotConfiguredText()
 {
-    return QStringLiteral("Feedback is not configured: no feedback service address is set in the settings.");
+    return QCoreApplication::translate("TFeedbackController", "Feedback is not configured: no feedback service address is set in the settings.");
 }
 
 QString TFeedbackController::CheckInputs(const QString &Email, const QString &Message)
 {
     if (Email.isEmpty())
-        return QStringLiteral("Please enter your email address.");
+        return QCoreApplication::translate("TFeedbackController", "Please enter your email address.");
     if (!IsValidEmail(Email))
-        return QStringLiteral("Please enter a valid email address.");
+        return QCoreApplication::translate("TFeedbackController", "Please enter a valid email address.");
     if (Message.isEmpty())
-        return QStringLiteral("Please enter your message.");
+        return QCoreApplication::translate("TFeedbackController", "Please enter your message.");
     return QString();
 }
 

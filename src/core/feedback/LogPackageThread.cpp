@@ -3,6 +3,7 @@
 #include "core/log/FileLogger.h"
 #include "core/util/ZipLibrary.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
@@ -77,7 +78,7 @@ void TLogPackageThread::Execute()
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly)) {
                 // A file we cannot read ends the packing; what is in goes out.
-                FErrorMsg = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
+                FErrorMsg = QCoreApplication::translate("TLogPackageThread", "Cannot read \"%1\": %2").arg(path, file.errorString());
                 Log(QStringLiteral("TLogPackageThread.Execute ") + FErrorMsg, QStringLiteral("Error"));
                 break;
             }

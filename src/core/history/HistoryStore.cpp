@@ -3,6 +3,7 @@
 #include "core/log/FileLogger.h"
 #include "platform/FileLock.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -138,7 +139,7 @@ bool THistoryStore::OpenFile(QString &ErrorMsg, int &Code)
         else
             verdict = check.ErrorMsg();
         if (verdict != QLatin1String("ok")) {
-            ErrorMsg = verdict.isEmpty() ? QStringLiteral("database disk image is malformed") : verdict;
+            ErrorMsg = verdict.isEmpty() ? QCoreApplication::translate("THistoryStore", "database disk image is malformed") : verdict;
             Code = 11; // SQLITE_CORRUPT
             FDb.Close();
             return false;
@@ -175,7 +176,7 @@ bool THistoryStore::ReplaceDamaged(const QString &Reason, QString &ErrorMsg)
         if (QFileInfo::exists(FPath + suffix) && !QFile::rename(FPath + suffix, copy + suffix))
             QFile::remove(FPath + suffix);
     }
-    FDamage = QStringLiteral("The download history is damaged: %1 (a copy is kept as history.db.damaged)").arg(Reason);
+    FDamage = QCoreApplication::translate("THistoryStore", "The download history is damaged: %1 (a copy is kept as history.db.damaged)").arg(Reason);
     Log(FDamage, QStringLiteral("Error"));
     int code = 0;
     return OpenFile(ErrorMsg, code);
@@ -227,7 +228,7 @@ bool THistoryStore::Normalize(THistoryEntry &Entry, QString &ErrorMsg)
     const QString id = Entry.ArchiveId.isEmpty() ? Entry.VideoId.trimmed() : Entry.ArchiveId.trimmed();
     MakeKey(Entry.Extractor, Entry.VideoId, Entry.Link, Entry.Extractor, Entry.VideoId);
     if (Entry.VideoId.isEmpty()) {
-        ErrorMsg = QStringLiteral("a video without id or link cannot be recorded");
+        ErrorMsg = QCoreApplication::translate("THistoryStore", "a video without id or link cannot be recorded");
         return false;
     }
     const bool byLink = KeyedByLink(Entry.Extractor) && Entry.VideoId == Entry.Link.trimmed();
@@ -241,7 +242,7 @@ bool THistoryStore::WriteEntries(const QList<THistoryEntry> &Entries, QString &E
 {
     Code = 0;
     if (!FOpen) {
-        ErrorMsg = QStringLiteral("the history file is not open");
+        ErrorMsg = QCoreApplication::translate("THistoryStore", "the history file is not open");
         return false;
     }
     if (!FDb.Exec("BEGIN IMMEDIATE", ErrorMsg)) {
@@ -301,7 +302,7 @@ bool THistoryStore::Record(THistoryEntry Entry, QString &ErrorMsg, QString *Note
     if (!AppendPending({Entry}))
         FMemory.append(Entry);
     ArmRetry();
-    const QString note = QStringLiteral("The download history is busy (%1); the record is written as soon as it is free.")
+    const QString note = QCoreApplication::translate("THistoryStore", "The download history is busy (%1); the record is written as soon as it is free.")
                              .arg(error);
     Log(note, QStringLiteral("Warning"));
     if (Note)
@@ -474,11 +475,11 @@ int THistoryStore::ImportArchive(const QString &Path, QString &ErrorMsg, const s
         *Stopped = false;
     QFile file(Path);
     if (!file.open(QIODevice::ReadOnly)) {
-        ErrorMsg = QStringLiteral("Unable to read ") + Path;
+        ErrorMsg = QCoreApplication::translate("THistoryStore", "Unable to read ") + Path;
         return -1;
     }
     if (file.size() > kMaxArchiveBytes) {
-        ErrorMsg = QStringLiteral("Not an archive file (too large): ") + Path;
+        ErrorMsg = QCoreApplication::translate("THistoryStore", "Not an archive file (too large): ") + Path;
         return -1;
     }
     const int64_t now = QDateTime::currentSecsSinceEpoch();
@@ -548,7 +549,7 @@ bool THistoryStore::ExportArchive(const QString &Path, QString &ErrorMsg)
     }
     QSaveFile file(Path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        ErrorMsg = QStringLiteral("Unable to write ") + Path;
+        ErrorMsg = QCoreApplication::translate("THistoryStore", "Unable to write ") + Path;
         return false;
     }
     return true;

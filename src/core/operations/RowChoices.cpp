@@ -5,6 +5,7 @@
 #include "core/operations/AppOperations.h"
 #include "core/video/AudioLanguages.h"
 #include "core/video/TimeRange.h"
+#include <QCoreApplication>
 
 namespace {
 
@@ -26,7 +27,7 @@ QString ApplyMediaChoices(const TRowChoices &Choices, TVideoInfo &Video)
         const QString wanted = AudioLanguages::Primary(Choices.AudioLanguage);
         // A video whose audio says no language has nothing to choose from.
         if (!languages.isEmpty() && !languages.contains(wanted))
-            return QStringLiteral("no audio in \"%1\" (the video has %2)").arg(Choices.AudioLanguage, languages.join(QStringLiteral(", ")));
+            return QCoreApplication::translate("TRowChoices", "no audio in \"%1\" (the video has %2)").arg(Choices.AudioLanguage, languages.join(QStringLiteral(", ")));
         if (languages.size() > 1)
             Video.Media.AudioLanguage = wanted;
     }
@@ -38,7 +39,7 @@ QString ApplyMediaChoices(const TRowChoices &Choices, TVideoInfo &Video)
 QString ApplyRowChoices(TAppCore &Core, TAppOperations &Ops, int Row, const TRowChoices &Choices)
 {
     if (Row < 0 || Row >= Core.Rows.Count())
-        return QStringLiteral("no such row");
+        return QCoreApplication::translate("TRowChoices", "no such row");
     TVideoItem &item = *Core.Rows.At(Row);
     const TVideoInfoPtr video = item.Video();
     QString problem;
@@ -51,7 +52,7 @@ QString ApplyRowChoices(TAppCore &Core, TAppOperations &Ops, int Row, const TRow
                 found = k;
         }
         if (found < 0) {
-            problem = QStringLiteral("format \"%1\" is not available").arg(Choices.Format);
+            problem = QCoreApplication::translate("TRowChoices", "format \"%1\" is not available").arg(Choices.Format);
         } else {
             item.SelectedFormatIndex = found;
             Ops.Downloads->UpdateSelectedFormat(Row, found);
@@ -79,18 +80,18 @@ QString ApplyRowChoices(TAppCore &Core, TAppOperations &Ops, int Row, const TRow
                         at = k;
             }
             if (at < 0) {
-                problem = QStringLiteral("no subtitles in \"%1\"").arg(code);
+                problem = QCoreApplication::translate("TRowChoices", "no subtitles in \"%1\"").arg(code);
                 break;
             }
             if (!found.contains(at))
                 found << at;
         }
         if (problem.isEmpty() && found.isEmpty())
-            problem = QStringLiteral("no subtitles in \"%1\"").arg(Choices.Subtitle);
+            problem = QCoreApplication::translate("TRowChoices", "no subtitles in \"%1\"").arg(Choices.Subtitle);
         if (!problem.isEmpty())
             ;
         else if (!Ops.Downloads->EnableSubtitleList(Row))
-            problem = QStringLiteral("the chosen format is audio only and cannot carry subtitles");
+            problem = QCoreApplication::translate("TRowChoices", "the chosen format is audio only and cannot carry subtitles");
         else {
             item.SelectedSubtitleIndex = found.first();
             Ops.Downloads->UpdateSelectedSubtitle(Row, found.first());
@@ -107,7 +108,7 @@ QString ApplyRowChoices(TAppCore &Core, TAppOperations &Ops, int Row, const TRow
             if (item.EncodingTemplates.at(k).Title.compare(Choices.Convert, Qt::CaseInsensitive) == 0)
                 found = k;
         if (found < 0)
-            problem = QStringLiteral("conversion \"%1\" does not fit the chosen format").arg(Choices.Convert);
+            problem = QCoreApplication::translate("TRowChoices", "conversion \"%1\" does not fit the chosen format").arg(Choices.Convert);
         else
             Ops.Downloads->UpdateSelectedEncoding(Row, found);
     }

@@ -1,5 +1,6 @@
 #include "core/project/ArchiveReader.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "core/log/FileLogger.h"
@@ -15,8 +16,8 @@ namespace {
 
 QString MegaBytes(qint64 bytes)
 {
-    return bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0 ? QString::number(bytes / (1024 * 1024)) + QStringLiteral(" MB")
-                                                               : QString::number(bytes) + QStringLiteral(" bytes");
+    return bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0 ? QString::number(bytes / (1024 * 1024)) + QCoreApplication::translate("TArchiveReader", " MB")
+                                                               : QString::number(bytes) + QCoreApplication::translate("TArchiveReader", " bytes");
 }
 
 } // namespace
@@ -54,7 +55,7 @@ bool TArchiveReader::Open(const QString &filePath, QString &errorMsg)
     int code = 0;
     FZip = OpenBuffered(filePath, code);
     if (!FZip) {
-        errorMsg = QStringLiteral("Unable to open the project file: ") + ZipOpenError(code);
+        errorMsg = QCoreApplication::translate("TArchiveReader", "Unable to open the project file: ") + ZipOpenError(code);
         return false;
     }
     const zip_int64_t count = Zip().get_num_entries(FZip, 0);
@@ -67,7 +68,7 @@ bool TArchiveReader::Open(const QString &filePath, QString &errorMsg)
         }
         QString name = QString::fromUtf8(st.name);
         if (!IsSafeEntryName(name)) {
-            errorMsg = QStringLiteral("Refused an unsafe entry of the file: ") + name;
+            errorMsg = QCoreApplication::translate("TArchiveReader", "Refused an unsafe entry of the file: ") + name;
             Log(errorMsg, QStringLiteral("Warning"));
             continue;
         }
@@ -77,7 +78,7 @@ bool TArchiveReader::Open(const QString &filePath, QString &errorMsg)
         const QString path = QDir::cleanPath(name);
         if (path.isEmpty() || path == u'.' || path.startsWith(u'/') || path.startsWith(QLatin1StringView("../"))
             || path == QLatin1StringView("..")) {
-            errorMsg = QStringLiteral("Refused an unsafe entry of the file: ") + name;
+            errorMsg = QCoreApplication::translate("TArchiveReader", "Refused an unsafe entry of the file: ") + name;
             Log(errorMsg, QStringLiteral("Warning"));
             continue;
         }
@@ -110,7 +111,7 @@ TArchiveReader::TResult TArchiveReader::Read(const QString &path, QByteArray &da
         return ReadRaw(entry, path, limit, st, data, errorMsg);
     zip_file_t *zf = Zip().fopen_index(FZip, entry.Index, 0);
     if (!zf) {
-        errorMsg = QStringLiteral("Unable to extract ") + entry.Name + QStringLiteral(": ") + ZipArchiveError(FZip);
+        errorMsg = QCoreApplication::translate("TArchiveReader", "Unable to extract ") + entry.Name + QStringLiteral(": ") + ZipArchiveError(FZip);
         return rUnreadable;
     }
     // The size the archive claims only sizes the buffer; what counts is what inflates.
@@ -121,7 +122,7 @@ TArchiveReader::TResult TArchiveReader::Read(const QString &path, QByteArray &da
     for (;;) {
         const zip_int64_t n = Zip().fread(zf, buf, sizeof buf);
         if (n < 0) {
-            errorMsg = QStringLiteral("Unable to extract ") + entry.Name + QStringLiteral(": ")
+            errorMsg = QCoreApplication::translate("TArchiveReader", "Unable to extract ") + entry.Name + QStringLiteral(": ")
                        + QString::fromUtf8(Zip().error_strerror(Zip().file_get_error(zf)));
             result = rUnreadable;
             break;
@@ -130,12 +131,12 @@ TArchiveReader::TResult TArchiveReader::Read(const QString &path, QByteArray &da
             break;
         FTotal += n;
         if (data.size() + n > limit) {
-            errorMsg = QStringLiteral("Corrupted file. The entry \"%1\" is larger than %2.").arg(path, MegaBytes(limit));
+            errorMsg = QCoreApplication::translate("TArchiveReader", "Corrupted file. The entry \"%1\" is larger than %2.").arg(path, MegaBytes(limit));
             result = rTooLarge;
             break;
         }
         if (FTotal > TotalLimit()) {
-            errorMsg = QStringLiteral("Corrupted file. Its contents are larger than %1.").arg(MegaBytes(TotalLimit()));
+            errorMsg = QCoreApplication::translate("TArchiveReader", "Corrupted file. Its contents are larger than %1.").arg(MegaBytes(TotalLimit()));
             result = rTooLarge;
             break;
         }
@@ -184,11 +185,11 @@ bool TArchiveReader::Count(const QString &path, qint64 had, qint64 more, qint64 
     if (!stored)
         FTotal += more;
     if (had + more > limit) {
-        errorMsg = QStringLiteral("Corrupted file. The entry \"%1\" is larger than %2.").arg(path, MegaBytes(limit));
+        errorMsg = QCoreApplication::translate("TArchiveReader", "Corrupted file. The entry \"%1\" is larger than %2.").arg(path, MegaBytes(limit));
         return false;
     }
     if (FTotal > TotalLimit()) {
-        errorMsg = QStringLiteral("Corrupted file. Its contents are larger than %1.").arg(MegaBytes(TotalLimit()));
+        errorMsg = QCoreApplication::translate("TArchiveReader", "Corrupted file. Its contents are larger than %1.").arg(MegaBytes(TotalLimit()));
         return false;
     }
     return true;
@@ -198,7 +199,7 @@ TArchiveReader::TResult TArchiveReader::ReadRaw(const TEntry &entry, const QStri
                 QString &errorMsg)
 {
     const auto unreadable = [&](const QString &reason) {
-        errorMsg = QStringLiteral("Unable to extract ") + entry.Name + QStringLiteral(": ") + reason;
+        errorMsg = QCoreApplication::translate("TArchiveReader", "Unable to extract ") + entry.Name + QStringLiteral(": ") + reason;
         data.clear();
         return rUnreadable;
     };
@@ -249,7 +250,7 @@ TArchiveReader::TResult TArchiveReader::ReadRaw(const TEntry &entry, const QStri
     } else {
         if (!FInflaterReady) {
             if (inflateInit2(&FInflater, -MAX_WBITS) != Z_OK)
-                return unreadable(QStringLiteral("Zlib error"));
+                return unreadable(QCoreApplication::translate("TArchiveReader", "Zlib error"));
             FInflaterReady = true;
         } else {
             inflateReset(&FInflater);
@@ -274,13 +275,13 @@ TArchiveReader::TResult TArchiveReader::ReadRaw(const TEntry &entry, const QStri
                 break;
             // Damaged data, or the stream ends before its end.
             if (z != Z_OK || (produced == 0 && FInflater.avail_in == 0))
-                return unreadable(QStringLiteral("Zlib error: ")
+                return unreadable(QCoreApplication::translate("TArchiveReader", "Zlib error: ")
                                   + QString::fromUtf8(FInflater.msg ? FInflater.msg : "unexpected end of data"));
         }
     }
     const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data.constData()),
                             static_cast<uInt>(data.size()));
     if (crc != st.crc)
-        return unreadable(QStringLiteral("CRC error"));
+        return unreadable(QCoreApplication::translate("TArchiveReader", "CRC error"));
     return rRead;
 }

@@ -9,6 +9,7 @@
 #include "core/project/ProjectSchema.h"
 #include "core/util/TextLines.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -86,7 +87,7 @@ void TEximWorker::WriteRecords(int Version, const TRecordSource &Next, const QSt
         TEximData data;
         for (qsizetype n = 0; Next(data); ++n) {
             if (Abort && *Abort) {
-                ErrorMsg = QStringLiteral("Stopped");
+                ErrorMsg = QCoreApplication::translate("TEximWorker", "Stopped");
                 return;
             }
             const QString folderName = QString::number(n) + u'/';
@@ -156,7 +157,7 @@ bool TEximWorker::ReadRecords(const QString &FilePath, const TRecordSink &Sink, 
                 if (!folder.contains(u'/'))
                     folders.append(folder);
             if (folders.isEmpty()) {
-                ErrorMsg = QStringLiteral("File does not contain video data");
+                ErrorMsg = QCoreApplication::translate("TEximWorker", "File does not contain video data");
                 break;
             }
             ProjectSchema::SortFolderNames(folders);
@@ -168,17 +169,17 @@ bool TEximWorker::ReadRecords(const QString &FilePath, const TRecordSink &Sink, 
                 break;
             }
             if (versionRead != TArchiveReader::rRead) {
-                ErrorMsg = QStringLiteral("Unable to detect file version.");
+                ErrorMsg = QCoreApplication::translate("TEximWorker", "Unable to detect file version.");
                 break;
             }
             bool isNumber = false;
             const int fileVersion = DecodeTextWithBom(version).trimmed().toInt(&isNumber, 10);
             if (!isNumber) {
-                ErrorMsg = QStringLiteral("Unable to detect file version.");
+                ErrorMsg = QCoreApplication::translate("TEximWorker", "Unable to detect file version.");
                 break;
             }
             if (fileVersion > TEximWorker::CurrentVersion) {
-                ErrorMsg = QStringLiteral("Unsupported file version.");
+                ErrorMsg = QCoreApplication::translate("TEximWorker", "Unsupported file version.");
                 break;
             }
 
@@ -193,7 +194,7 @@ bool TEximWorker::ReadRecords(const QString &FilePath, const TRecordSink &Sink, 
                     ErrorMsg = missing;
                     return false;
                 case TArchiveReader::rUnreadable:
-                    ErrorMsg = QStringLiteral("Corrupted file. ") + reason;
+                    ErrorMsg = QCoreApplication::translate("TEximWorker", "Corrupted file. ") + reason;
                     return false;
                 case TArchiveReader::rTooLarge:
                     ErrorMsg = reason;
@@ -213,11 +214,11 @@ bool TEximWorker::ReadRecords(const QString &FilePath, const TRecordSink &Sink, 
                 const QString f = folderName + u'/';
                 QByteArray image;
                 if (!ReadPictures && !x.Has(f + ProjectSchema::ImageEntry)) {
-                    ErrorMsg = QStringLiteral("Corrupted file. No preview image.");
+                    ErrorMsg = QCoreApplication::translate("TEximWorker", "Corrupted file. No preview image.");
                     continue;
                 }
                 if (ReadPictures
-                    && !readEntry(f + ProjectSchema::ImageEntry, image, QStringLiteral("Corrupted file. No preview image."))) {
+                    && !readEntry(f + ProjectSchema::ImageEntry, image, QCoreApplication::translate("TEximWorker", "Corrupted file. No preview image."))) {
                     if (tooLarge)
                         break;
                     continue;
@@ -226,7 +227,7 @@ bool TEximWorker::ReadRecords(const QString &FilePath, const TRecordSink &Sink, 
                 record.SetImageData(image);
 
                 QByteArray templatesBytes;
-                if (!readEntry(f + ProjectSchema::TemplatesEntry, templatesBytes, QStringLiteral("Corrupted file. No encoding params."))) {
+                if (!readEntry(f + ProjectSchema::TemplatesEntry, templatesBytes, QCoreApplication::translate("TEximWorker", "Corrupted file. No encoding params."))) {
                     if (tooLarge)
                         break;
                     continue;
@@ -242,7 +243,7 @@ bool TEximWorker::ReadRecords(const QString &FilePath, const TRecordSink &Sink, 
                         QJsonParseError parseError;
                         const QJsonDocument doc = QJsonDocument::fromJson(line.toUtf8(), &parseError);
                         if (!doc.isObject()) {
-                            ErrorMsg = QStringLiteral("Unable to parse encoding params in folder %1, line %2").arg(folderName).arg(i + 1);
+                            ErrorMsg = QCoreApplication::translate("TEximWorker", "Unable to parse encoding params in folder %1, line %2").arg(folderName).arg(i + 1);
                             endRead = true;
                             break;
                         }
@@ -255,7 +256,7 @@ bool TEximWorker::ReadRecords(const QString &FilePath, const TRecordSink &Sink, 
                 }
 
                 QByteArray videoBytes;
-                if (!readEntry(f + ProjectSchema::VideoEntry, videoBytes, QStringLiteral("Corrupted file. No formats."))) {
+                if (!readEntry(f + ProjectSchema::VideoEntry, videoBytes, QCoreApplication::translate("TEximWorker", "Corrupted file. No formats."))) {
                     if (tooLarge)
                         break;
                     continue;
@@ -270,7 +271,7 @@ bool TEximWorker::ReadRecords(const QString &FilePath, const TRecordSink &Sink, 
                 const bool cut = ProjectSchema::CutInterfaceFormats(videoBytes, formatsText, rest) && formatsCache.Get(formatsText, formats);
                 const QJsonDocument videoDoc = QJsonDocument::fromJson(cut ? rest : videoBytes);
                 if (!videoDoc.isObject()) {
-                    ErrorMsg = QStringLiteral("Unable to parse video information");
+                    ErrorMsg = QCoreApplication::translate("TEximWorker", "Unable to parse video information");
                     continue;
                 }
                 if (!ProjectSchema::VideoFromJson(videoDoc.object(), *record.VideoInfo(), ErrorMsg, cut ? &formats : nullptr))

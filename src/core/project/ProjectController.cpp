@@ -14,6 +14,7 @@
 #include "core/util/EventTurns.h"
 #include "platform/MemoryRelease.h"
 
+#include <QCoreApplication>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -127,7 +128,7 @@ void TProjectController::ExportToText(const QString &filePath)
     if (FCore.Rows.IsEmpty())
         return;
     IAppView *view = FCore.View();
-    view->ShowProgressWindow(true, QStringLiteral("Exporting links..."), false, false);
+    view->ShowProgressWindow(true, QCoreApplication::translate("TProjectController", "Exporting links..."), false, false);
     QString errorMsg;
     WriteLinkList(filePath, FCore.Rows.Videos(), errorMsg);
     view->ShowProgressWindow(false);
@@ -146,7 +147,7 @@ QString TProjectController::SaveSession(const QString &filePath)
     }
     const QString errorMsg = WriteRows(filePath, true);
     if (!errorMsg.isEmpty())
-        FCore.AddToLog(QStringLiteral("Unable to save the list for the next start: ") + errorMsg, ltError);
+        FCore.AddToLog(QCoreApplication::translate("TProjectController", "Unable to save the list for the next start: ") + errorMsg, ltError);
     return errorMsg;
 }
 
@@ -177,12 +178,12 @@ TTask<int> TProjectController::RestoreSession(QString filePath)
         co_return 0;
     const TAppCore::TBusy busy(FCore);
     IAppView *view = FCore.View();
-    view->ShowProgressWindow(true, QStringLiteral("Restoring the list"), false, false);
+    view->ShowProgressWindow(true, QCoreApplication::translate("TProjectController", "Restoring the list"), false, false);
     const TAddedRows rows = co_await AddRowsFromFile(filePath, false);
     view->ShowProgressWindow(false);
     // A damaged session is no reason to stop the start; the log says what was lost.
     if (!rows.ErrorMsg.isEmpty())
-        FCore.AddToLog(QStringLiteral("The list of the last run could not be restored completely: ") + rows.ErrorMsg,
+        FCore.AddToLog(QCoreApplication::translate("TProjectController", "The list of the last run could not be restored completely: ") + rows.ErrorMsg,
                        ltWarning);
     co_return rows.Added;
 }
@@ -193,7 +194,7 @@ TTask<int> TProjectController::RestoreKeptList(TListStore *store)
     IAppView *view = FCore.View();
     const bool kept = QFileInfo(store->FilePath()).isFile();
     if (kept)
-        view->ShowProgressWindow(true, QStringLiteral("Restoring the list"), false, false);
+        view->ShowProgressWindow(true, QCoreApplication::translate("TProjectController", "Restoring the list"), false, false);
     const int added = co_await store->Restore([this](const TEximData &record) {
         if (AddImportedVideo)
             AddImportedVideo(record);
@@ -201,7 +202,7 @@ TTask<int> TProjectController::RestoreKeptList(TListStore *store)
     if (kept)
         view->ShowProgressWindow(false);
     if (!store->LastError().isEmpty())
-        FCore.AddToLog(QStringLiteral("The list of the last run could not be restored completely: ") + store->LastError(),
+        FCore.AddToLog(QCoreApplication::translate("TProjectController", "The list of the last run could not be restored completely: ") + store->LastError(),
                        ltWarning);
     co_return added;
 }
@@ -212,7 +213,7 @@ TTask<QString> TProjectController::ExportProject(QString filePath)
         co_return QString();
     const TAppCore::TBusy busy(FCore);
     IAppView *view = FCore.View();
-    view->ShowProgressWindow(true, QStringLiteral("Exporting"), false, false);
+    view->ShowProgressWindow(true, QCoreApplication::translate("TProjectController", "Exporting"), false, false);
 
     const QString errorMsg = co_await WriteRowsInBackground(filePath, false);
 
@@ -223,7 +224,7 @@ TTask<QString> TProjectController::ExportProject(QString filePath)
     view->ShowProgressWindow(false);
 
     if (errorMsg.isEmpty())
-        view->ShowInfo(QStringLiteral("Success"), QStringLiteral("Exported your video info to file. You can import it later."));
+        view->ShowInfo(QCoreApplication::translate("TProjectController", "Success"), QCoreApplication::translate("TProjectController", "Exported your video info to file. You can import it later."));
     else
         view->ShowError(errorMsg);
     co_return errorMsg;
@@ -233,7 +234,7 @@ TTask<QString> TProjectController::ImportProject(QString filePath)
 {
     const TAppCore::TBusy busy(FCore);
     IAppView *view = FCore.View();
-    view->ShowProgressWindow(true, QStringLiteral("Importing"), false, false);
+    view->ShowProgressWindow(true, QCoreApplication::translate("TProjectController", "Importing"), false, false);
     const TAddedRows rows = co_await AddRowsFromFile(filePath, true);
     Log(QStringLiteral("ImportProject: %1 video(s) from %2").arg(rows.Added).arg(filePath), QStringLiteral("Info"));
     view->ShowProgressWindow(false);
@@ -362,7 +363,7 @@ TTask<TProjectController::TAddedRows> TProjectController::AddRowsFromFile(QStrin
             // more than the rows themselves.
             if (added == 0 || added + 1 == total || turns.Due()) {
                 if (showCount)
-                    view->SetProgressText(QStringLiteral("Importing %1 of %2").arg(added + 1).arg(total));
+                    view->SetProgressText(QCoreApplication::translate("TProjectController", "Importing %1 of %2").arg(added + 1).arg(total));
                 view->SetProgressBar(added + 1, total);
                 // The event loop runs with the settings free to change meanwhile.
                 settingsOnce.reset();
@@ -376,7 +377,7 @@ TTask<TProjectController::TAddedRows> TProjectController::AddRowsFromFile(QStrin
                 QString shown = video ? video->Url.simplified() : QString();
                 if (shown.size() > 80)
                     shown = shown.left(77) + QStringLiteral("...");
-                FCore.AddToLog(QStringLiteral("Not a link: ") + shown, ltError);
+                FCore.AddToLog(QCoreApplication::translate("TProjectController", "Not a link: ") + shown, ltError);
                 ++refused;
                 continue;
             }
@@ -410,8 +411,8 @@ TTask<TProjectController::TAddedRows> TProjectController::AddRowsFromFile(QStrin
     TAddedRows result;
     result.ErrorMsg = shared.ReadError;
     if (refused > 0 && result.ErrorMsg.isEmpty())
-        result.ErrorMsg = refused == 1 ? QStringLiteral("1 video without a web link was left out")
-                                       : QStringLiteral("%1 videos without a web link were left out").arg(refused);
+        result.ErrorMsg = refused == 1 ? QCoreApplication::translate("TProjectController", "1 video without a web link was left out")
+                                       : QCoreApplication::translate("TProjectController", "%1 videos without a web link were left out").arg(refused);
     if (!shared.Fits) {
         // The file turned out to be over the read limits after some of its videos were
         // shown: none of them stays.
@@ -448,7 +449,7 @@ bool TProjectController::ClearList()
     IAppView *view = FCore.View();
     if (view->IsProgressWindowVisible() || FCore.Rows.IsEmpty())
         return false;
-    if (!view->Confirm(QStringLiteral("Clear the list and remove all videos?"), QStringLiteral("Question")))
+    if (!view->Confirm(QCoreApplication::translate("TProjectController", "Clear the list and remove all videos?"), QCoreApplication::translate("TProjectController", "Question")))
         return false;
 
     // Running downloads end before their rows go; then the rows go in one step (one

@@ -3,6 +3,7 @@
 #include "core/util/Methods.h"
 #include "core/video/TimeRange.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
@@ -341,13 +342,13 @@ bool InterfaceFormatsFromJson(const QJsonArray &array, TInterfaceFormatList &for
 {
     for (const QJsonValue &fv : array) {
         if (!fv.isObject()) {
-            errorMsg = kVideoParsePrefix + QStringLiteral("an entry of \"InterfaceFormats\" is not an object");
+            errorMsg = kVideoParsePrefix + QCoreApplication::translate("TProjectSchema", "an entry of \"InterfaceFormats\" is not an object");
             return false;
         }
         const QJsonObject fo = fv.toObject();
         const QJsonValue availableValue = fo.value(QLatin1StringView("Formats"));
         if (!availableValue.isArray()) {
-            errorMsg = kVideoParsePrefix + QStringLiteral("an interface format has no \"Formats\" list");
+            errorMsg = kVideoParsePrefix + QCoreApplication::translate("TProjectSchema", "an interface format has no \"Formats\" list");
             return false;
         }
         auto itf = std::make_shared<TInterfaceFormat>();
@@ -359,7 +360,7 @@ bool InterfaceFormatsFromJson(const QJsonArray &array, TInterfaceFormatList &for
         auto available = std::make_shared<TFormatList>();
         for (const QJsonValue &av : availableValue.toArray()) {
             if (!av.isObject()) {
-                errorMsg = kVideoParsePrefix + QStringLiteral("an entry of \"Formats\" is not an object");
+                errorMsg = kVideoParsePrefix + QCoreApplication::translate("TProjectSchema", "an entry of \"Formats\" is not an object");
                 return false;
             }
             const QJsonObject ao = av.toObject();
@@ -390,11 +391,11 @@ bool VideoFromJson(const QJsonObject &o, TVideoInfo &v, QString &errorMsg, const
     const QJsonValue subtitlesValue = o.value(QLatin1StringView("Subtitles"));
     const QJsonValue formatsValue = o.value(QLatin1StringView("InterfaceFormats"));
     if (!subtitlesValue.isArray()) {
-        errorMsg = prefix + QStringLiteral("no \"Subtitles\" list");
+        errorMsg = prefix + QCoreApplication::translate("TProjectSchema", "no \"Subtitles\" list");
         return false;
     }
     if (!formatsValue.isArray()) {
-        errorMsg = prefix + QStringLiteral("no \"InterfaceFormats\" list");
+        errorMsg = prefix + QCoreApplication::translate("TProjectSchema", "no \"InterfaceFormats\" list");
         return false;
     }
 
@@ -408,7 +409,7 @@ bool VideoFromJson(const QJsonObject &o, TVideoInfo &v, QString &errorMsg, const
     TSubtitleList subtitles;
     for (const QJsonValue &sv : subtitlesValue.toArray()) {
         if (!sv.isObject()) {
-            errorMsg = prefix + QStringLiteral("an entry of \"Subtitles\" is not an object");
+            errorMsg = prefix + QCoreApplication::translate("TProjectSchema", "an entry of \"Subtitles\" is not an object");
             return false;
         }
         const QJsonObject so = sv.toObject();

@@ -8,6 +8,7 @@
 #include "core/video/TimeRange.h"
 #include "core/video/LanguageTags.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 
 namespace {
@@ -45,12 +46,12 @@ QString MediaSummary(const TVideoInfo &video, const TLangCodeList &known)
         parts << range;
     if (!video.Media.AudioLanguage.isEmpty() && AudioLanguages::LanguagesOf(video.AudioTracks).size() > 1) {
         // "German audio", "English audio (original)".
-        const QString mark = QStringLiteral(" (original)");
+        const QString mark = QCoreApplication::translate("TMediaSummary", " (original)");
         QString name = AudioLanguages::DisplayName(video.Media.AudioLanguage, video.AudioTracks, names);
         const bool original = name.endsWith(mark);
         if (original)
             name.chop(mark.size());
-        parts << name + QStringLiteral(" audio") + (original ? mark : QString());
+        parts << name + QCoreApplication::translate("TMediaSummary", " audio") + (original ? mark : QString());
     }
     // Further subtitles go with the row's own only.
     if (!video.SelectedSubtite().Code.isEmpty()) {
@@ -64,7 +65,7 @@ QString MediaSummary(const TVideoInfo &video, const TLangCodeList &known)
                 more << name;
         }
         if (!more.isEmpty())
-            parts << QStringLiteral("+ ") + more.join(QStringLiteral(", ")) + QStringLiteral(" subtitles");
+            parts << QStringLiteral("+ ") + more.join(QStringLiteral(", ")) + QCoreApplication::translate("TMediaSummary", " subtitles");
     }
     return parts.join(QStringLiteral(", "));
 }
@@ -72,14 +73,14 @@ QString MediaSummary(const TVideoInfo &video, const TLangCodeList &known)
 QString LengthText(const TVideoInfo &video, qint64 now)
 {
     if (video.IsLive())
-        return QStringLiteral("Live");
+        return QCoreApplication::translate("TMediaSummary", "Live");
     if (!video.IsUpcoming())
         return DurationText(video.Duration);
     if (video.ReleaseTimestamp <= 0)
-        return QStringLiteral("Upcoming");
+        return QCoreApplication::translate("TMediaSummary", "Upcoming");
     const QDateTime start = QDateTime::fromSecsSinceEpoch(video.ReleaseTimestamp);
     const QDateTime today = now >= 0 ? QDateTime::fromSecsSinceEpoch(now) : QDateTime::currentDateTime();
     if (start.date() == today.date())
-        return QStringLiteral("Starts at ") + start.toString(QStringLiteral("HH:mm"));
-    return QStringLiteral("Starts at ") + start.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        return QCoreApplication::translate("TMediaSummary", "Starts at ") + start.toString(QStringLiteral("HH:mm"));
+    return QCoreApplication::translate("TMediaSummary", "Starts at ") + start.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }

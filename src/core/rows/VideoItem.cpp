@@ -5,6 +5,7 @@
 #include "core/log/FileLogger.h"
 #include "core/util/Methods.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <utility>
@@ -131,7 +132,7 @@ void TVideoItem::MarkPaused()
         return;
     FView->UpdateStateImg(siIdle);
     FView->PausedState();
-    FView->UpdateState(QStringLiteral("Paused"));
+    FView->UpdateState(tr("Paused"));
 }
 
 void TVideoItem::SetWaiting(const QString &Text)
@@ -167,7 +168,7 @@ void TVideoItem::StopAndDiscard()
     FView->NormalState();
     FView->UpdateStateImg(siIdle);
     FView->UpdateProgress(0, FProgressTotal);
-    FView->UpdateState(QStringLiteral("Idle"));
+    FView->UpdateState(tr("Idle"));
 }
 
 TDownloadState TVideoItem::State() const
@@ -189,7 +190,7 @@ void TVideoItem::MarkDone()
         return;
     FView->UpdateStateImg(siSuccess);
     FView->UpdateProgress(1, 1);
-    FView->UpdateState(QStringLiteral("Done"));
+    FView->UpdateState(tr("Done"));
 }
 
 void TVideoItem::MarkFailed(const QString &text, const QString &detail)
@@ -220,7 +221,7 @@ void TVideoItem::ChoiceChanged()
         return;
     FView->UpdateStateImg(siIdle);
     FView->UpdateProgress(0, FProgressTotal);
-    FView->UpdateState(QStringLiteral("Idle"));
+    FView->UpdateState(tr("Idle"));
 }
 
 void TVideoItem::OnDownloadProgress(const TProgressData &progressData, const QString &stateMsg)
@@ -248,7 +249,7 @@ void TVideoItem::OnDownloadDone(bool success, const QString &errorMsg)
     FStopRequested = false;
     if (stopped && std::exchange(FPauseRequested, false)) {
         MarkPaused();
-        Ended(TRowDownloadResult::rkPaused, QStringLiteral("Paused"));
+        Ended(TRowDownloadResult::rkPaused, tr("Paused"));
         return;
     }
     FFailed = !success && !stopped;
@@ -271,7 +272,7 @@ void TVideoItem::OnDownloadDone(bool success, const QString &errorMsg)
     const TFailureReason *failure = FDownloadProcess ? &FDownloadProcess->Failure() : nullptr;
     // The download process names its own problems (the output folder, saving the
     // result); otherwise the last error line of the steps tells why.
-    const bool bareFailure = errorMsg == QLatin1String("Download failed");
+    const bool bareFailure = errorMsg == QCoreApplication::translate("TDownloadProcess", "Download failed");
     if (!success && !stopped && bareFailure && failure && !failure->IsEmpty()) {
         // Why it failed, in plain words on the row and in the log; the engine's own line
         // stays in the log for whoever wants the details.
@@ -335,10 +336,10 @@ void TVideoItem::OnDownloadSkipped()
     if (FView)
         FView->UpdateStateImg(siSuccess);
     if (FView) {
-        FView->UpdateState(QStringLiteral("Skipped"));
+        FView->UpdateState(tr("Skipped"));
         FView->UpdateProgress(0, FProgressTotal);
     }
-    Ended(TRowDownloadResult::rkSkipped, QStringLiteral("Skipped"));
+    Ended(TRowDownloadResult::rkSkipped, tr("Skipped"));
 }
 
 void TVideoItem::OnVideoLearned(const QString &title, qint64 duration, const QHash<QString, QString> &fields)

@@ -85,6 +85,7 @@ struct TSettings
     // an engine build with an impersonation library can (see "Check engines").
     bool Impersonate = false;
     QString ExtraEngineArgs; // added to every engine run (site workarounds)
+    QString Language; // language of the texts ("de"); empty: the system's
     int CookiesSource = csNone;
     QString CookiesBrowser; // firefox, chromium, chrome, brave, edge, opera, vivaldi
     QString CookiesBrowserProfile; // optional

@@ -1,4 +1,5 @@
 #include "core/settings/SettingsManager.h"
+#include "core/settings/AccountPasswords.h"
 
 #include "platform/IniFile.h"
 #include "core/log/FileLogger.h"
@@ -60,7 +61,7 @@ QString BoolText(bool value)
 } // namespace
 
 TSettingsManager::TSettingsManager(const QString &settingsFilePath, const QString &defaultOutputFolder)
-    : FSettingsFilePath(settingsFilePath)
+    : FPasswords(std::make_unique<TAccountPasswords>()), FSettingsFilePath(settingsFilePath)
 {
     TSettings &d = FDefaultSettings;
     d.OutputFolderPath = defaultOutputFolder;
@@ -175,9 +176,10 @@ void TSettingsManager::Load()
     s.SpeedLimit = ReadInteger(ini, General, QStringLiteral("SpeedLimit"), d.SpeedLimit);
     s.UseUserName = ReadBool(ini, User, QStringLiteral("UseUserName"), d.UseUserName);
     s.UserName = ReadString(ini, User, QStringLiteral("UserName"), d.UserName);
-    s.Password = ReadString(ini, User, QStringLiteral("Password"), d.Password);
+    // Older versions kept the password here; it is read once, to move it to the keyring.
+    const QString filePassword = ReadString(ini, User, QStringLiteral("Password"), QString());
     // " http://p:8080 " is no address the engines understand.
-    s.Proxy = ReadString(ini, General, QStringLiteral("Proxy"), d.Proxy).trimmed();
+    const QString fileProxy = ReadString(ini, General, QStringLiteral("Proxy"), d.Proxy).trimmed();
     // The engine choice lives under a second-generation key; the old key is ignored.
     s.UseYoutubeDl = ReadBool(ini, General, QStringLiteral("UseYoutubeDl2"), d.UseYoutubeDl);
     s.SkinIndex = ReadInteger(ini, General, QStringLiteral("SkinIndex"), d.SkinIndex);
@@ -200,6 +202,7 @@ void TSettingsManager::Load()
     s.SitePacing = ReadString(ini, General, QStringLiteral("SitePacing"), d.SitePacing);
     s.AutoRetries = std::clamp(ReadInteger(ini, General, QStringLiteral("AutoRetries"), d.AutoRetries), 0, 3);
     LoadMedia(ini, s);
+    s.Language = ReadString(ini, General, QStringLiteral("Language"), d.Language).trimmed();
 
     const TServiceSettings &ds = d.Services;
     TServiceSettings &ss = s.Services;
@@ -225,13 +228,63 @@ void TSettingsManager::Load()
     ss.JsRuntimeDownloadUrl = svc("JsRuntimeDownloadUrl", ds.JsRuntimeDownloadUrl);
     ss.JsRuntimeChecksumUrl = svc("JsRuntimeChecksumUrl", ds.JsRuntimeChecksumUrl);
     ss.SponsorBlockUrl = svc("SponsorBlockUrl", ds.SponsorBlockUrl).trimmed();
+    LoadPasswords(ini, filePassword, fileProxy, s);
     if (FOnLoaded)
         FOnLoaded(FSettings);
     // Whatever is logged from here on hides them.
     RememberSecret(FSettings.Password.trimmed());
     RememberProxySecret(FSettings.Proxy);
     FLoaded = FSettings;
-    FLoadedStamp = stamp;
+    FLoadedStamp = FMovedPasswords ? Stamp() : stamp;
+    FMovedPasswords = false;
+}
+
+void TSettingsManager::LoadPasswords(TIniFile &ini, const QString &filePassword, const QString &fileProxy, TSettings &s)
+{
+    const TProxyParts proxy = TProxyParts::Split(fileProxy);
+    // A password still in the file is moved out of it: into the keyring, or into memory
+    // for this run where no keyring answers. The file keeps its layout, an empty value.
+    if (!filePassword.isEmpty() || !proxy.Password.isEmpty()) {
+        QString error;
+        if (!filePassword.isEmpty())
+            FPasswords->SetAccountPassword(s.UserName, filePassword, &error);
+        if (!proxy.Password.isEmpty())
+            FPasswords->SetProxyPassword(proxy.Host, proxy.Password, &error);
+        ini.SetValue(User, QStringLiteral("Password"), QString());
+        ini.SetValue(General, QStringLiteral("Proxy"), proxy.WithoutPassword);
+        RememberSecret(filePassword.trimmed());
+        RememberSecret(proxy.Password);
+        try {
+            WriteFile(ini);
+            FMovedPasswords = true;
+            Log(FPasswords->KeyringAvailable() && error.isEmpty()
+                    ? QStringLiteral("The passwords of settings.ini were moved into the keyring")
+                    : QStringLiteral("The passwords of settings.ini were removed from it; no keyring keeps them (%1)")
+                          .arg(error.isEmpty() ? QStringLiteral("no Secret Service answers") : error),
+                QStringLiteral("Info"));
+        } catch (const std::exception &e) {
+            Log(QStringLiteral("Cannot remove the passwords from settings.ini: %1").arg(QString::fromStdString(e.what())),
+                QStringLiteral("Error"));
+        }
+    }
+    s.Password = FRunPassword.isEmpty() ? FPasswords->AccountPassword(s.UserName) : FRunPassword;
+    s.Proxy = proxy.HasUser ? proxy.With(FPasswords->ProxyPassword(proxy.Host)) : fileProxy;
+}
+
+void TSettingsManager::KeepPasswordForRun(const QString &password)
+{
+    FRunPassword = password;
+    FLoadedStamp.reset();
+}
+
+bool TSettingsManager::KeyringAvailable() const
+{
+    return FPasswords->KeyringAvailable();
+}
+
+void TSettingsManager::SetKeyringDisabled(bool disabled)
+{
+    FPasswords->SetKeyringDisabled(disabled);
 }
 
 void TSettingsManager::LoadMedia(const TIniFile &ini, TSettings &s) const
@@ -273,8 +326,18 @@ void TSettingsManager::Save()
     ini.SetValue(General, QStringLiteral("SpeedLimit"), QString::number(s.SpeedLimit));
     ini.SetValue(User, QStringLiteral("UseUserName"), BoolText(s.UseUserName));
     ini.SetValue(User, QStringLiteral("UserName"), s.UserName);
-    ini.SetValue(User, QStringLiteral("Password"), s.Password);
-    ini.SetValue(General, QStringLiteral("Proxy"), s.Proxy);
+    // The passwords go to the keyring (or stay in memory), never into the file.
+    ini.SetValue(User, QStringLiteral("Password"), QString());
+    const TProxyParts proxy = TProxyParts::Split(s.Proxy);
+    ini.SetValue(General, QStringLiteral("Proxy"), proxy.WithoutPassword);
+    QString keyringError;
+    FPasswords->SetAccountPassword(s.UserName, s.Password, &keyringError);
+    if (proxy.HasUser)
+        FPasswords->SetProxyPassword(proxy.Host, proxy.Password, &keyringError);
+    FRunPassword.clear(); // the saved password takes its place
+    if (!keyringError.isEmpty())
+        Log(QStringLiteral("The keyring did not keep the password; it is kept until the program ends: %1").arg(keyringError),
+            QStringLiteral("Warning"));
     ini.SetValue(General, QStringLiteral("UseYoutubeDl2"), BoolText(s.UseYoutubeDl));
     ini.SetValue(General, QStringLiteral("SkinIndex"), QString::number(s.SkinIndex));
     ini.SetValue(General, QStringLiteral("UseOnlineCache"), BoolText(s.UseOnlineCache));
@@ -296,9 +359,15 @@ void TSettingsManager::Save()
     ini.SetValue(User, QStringLiteral("CookiesBrowserProfile"), s.CookiesBrowserProfile);
     ini.SetValue(User, QStringLiteral("CookiesFile"), s.CookiesFile);
     SaveMedia(ini, s);
+    ini.SetValue(General, QStringLiteral("Language"), s.Language);
+    WriteFile(ini);
+    FLoadedStamp.reset();
+}
 
-    // Written whole to a temporary file and renamed into place; readable by the user
-    // only, since the password is stored in plain text.
+void TSettingsManager::WriteFile(const TIniFile &ini) const
+{
+    // Written whole to a temporary file and renamed into place; readable by the user only
+    // (it names the account and the cookies).
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QSaveFile f(FSettingsFilePath);
     if (!f.open(QIODevice::WriteOnly))
@@ -308,5 +377,4 @@ void TSettingsManager::Save()
     if (f.write(data) != data.size() || !f.commit())
         throw std::runtime_error("Cannot write " + FSettingsFilePath.toStdString() + ": " + f.errorString().toStdString());
     QFile::setPermissions(FSettingsFilePath, ownerOnly);
-    FLoadedStamp.reset();
 }

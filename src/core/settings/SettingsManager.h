@@ -4,9 +4,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class TIniFile;
+class TAccountPasswords;
 
 // Loads and saves settings.ini. The file is the single source of truth: Load replaces
 // every field from it, falling back to the factory defaults for missing or unreadable
@@ -34,6 +36,14 @@ public:
     // program) that must survive the reloads before each download and never reach the file.
     void SetOnLoaded(std::function<void(TSettings &)> onLoaded);
 
+    // The account password for this run only, ahead of the keyring's (a password read from
+    // standard input, or asked for where no keyring answers). It never reaches the file.
+    void KeepPasswordForRun(const QString &password);
+    // Whether the passwords outlive this run: a keyring (Secret Service) keeps them.
+    bool KeyringAvailable() const;
+    // Tests: behave as if no keyring answered.
+    void SetKeyringDisabled(bool disabled);
+
     // While one of these lives, Load reads the file at most once: rows added in bulk
     // between two passes of the event loop follow one reading of the settings.
     class TLoadOnce
@@ -49,6 +59,13 @@ public:
     };
 
 private:
+    // Moves passwords still in the file out of it, and fills in the known ones.
+    void LoadPasswords(TIniFile &ini, const QString &filePassword, const QString &fileProxy, TSettings &s);
+    void WriteFile(const TIniFile &ini) const;
+    std::unique_ptr<TAccountPasswords> FPasswords;
+    QString FRunPassword;
+    bool FMovedPasswords = false;
+
     int FLoadOnceDepth = 0;
     bool FLoadedOnce = false;
 

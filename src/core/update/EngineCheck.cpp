@@ -8,6 +8,7 @@
 #include "core/engine/YoutubedlVersionExtractProcess.h"
 #include "core/util/Task.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -54,12 +55,12 @@ TTask<TEngineStatus> TEngineCheck::CheckEngine()
     s.Path = FCore.GetEnginePath();
     const QString ownCopy = FCore.AppDataFolder + QLatin1Char('/') + s.Name;
     if (!youtubeDl)
-        s.Detail = settings && settings->EngineChannel == 1 ? QStringLiteral("nightly channel")
-                                                            : QStringLiteral("stable channel");
+        s.Detail = settings && settings->EngineChannel == 1 ? QCoreApplication::translate("TEngineCheck", "nightly channel")
+                                                            : QCoreApplication::translate("TEngineCheck", "stable channel");
     if (settings && settings->KeepEngineVersion)
-        s.Detail += QStringLiteral(", kept at this version");
+        s.Detail += QCoreApplication::translate("TEngineCheck", ", kept at this version");
     if (QFileInfo::exists(ownCopy + QStringLiteral(".rolledback")))
-        s.Detail += QStringLiteral(", rolled back");
+        s.Detail += QCoreApplication::translate("TEngineCheck", ", rolled back");
     if (s.Detail.startsWith(QStringLiteral(", ")))
         s.Detail.remove(0, 2);
 
@@ -68,16 +69,16 @@ TTask<TEngineStatus> TEngineCheck::CheckEngine()
         s.Fixes << TEngineStatus::fxRollBack;
 
     if (!IsRunnable(s.Path)) {
-        s.Problem = QStringLiteral("%1 was not found at \"%2\". Update it to download the latest release.").arg(s.Name, s.Path);
+        s.Problem = QCoreApplication::translate("TEngineCheck", "%1 was not found at \"%2\". Update it to download the latest release.").arg(s.Name, s.Path);
         co_return s;
     }
     s.Version = (co_await AskVersion(s.Path, QStringLiteral("--version"))).trimmed().toLower();
     if (!youtubeDl)
         FCore.NoteYtDlpVersion(s.Version);
     if (s.Version.isEmpty()) {
-        s.Problem = QStringLiteral("%1 does not answer \"--version\". Update it%2.")
+        s.Problem = QCoreApplication::translate("TEngineCheck", "%1 does not answer \"--version\". Update it%2.")
                         .arg(s.Name, s.Fixes.contains(TEngineStatus::fxRollBack)
-                                         ? QStringLiteral(" or roll it back to the previous version")
+                                         ? QCoreApplication::translate("TEngineCheck", " or roll it back to the previous version")
                                          : QString());
         co_return s;
     }
@@ -87,7 +88,7 @@ TTask<TEngineStatus> TEngineCheck::CheckEngine()
         s.Detail += (s.Detail.isEmpty() ? QString() : QStringLiteral("; ")) + FCore.WarmEngines->Describe(s.Path);
     if (!youtubeDl && !EngineKnowsJsRuntimes(s.Version)) {
         s.State = TEngineStatus::esWarning;
-        s.Problem = QStringLiteral("Version %1 is older than %2: it cannot use a JavaScript runtime, and YouTube "
+        s.Problem = QCoreApplication::translate("TEngineCheck", "Version %1 is older than %2: it cannot use a JavaScript runtime, and YouTube "
                                    "then offers few or no formats. Update it.")
                         .arg(s.Version, JsRuntimesSince);
     }
@@ -98,7 +99,7 @@ TTask<TEngineStatus> TEngineCheck::CheckJsRuntime()
 {
     FCore.ResolveJsRuntime();
     TEngineStatus s;
-    s.Name = QStringLiteral("JavaScript runtime");
+    s.Name = QCoreApplication::translate("TEngineCheck", "JavaScript runtime");
     s.Engine = TManagedEngine::JsRuntime;
     const QString own = FCore.OwnJsRuntimePath();
     s.Path = FCore.EngineFacts.JsRuntimePath;
@@ -107,21 +108,21 @@ TTask<TEngineStatus> TEngineCheck::CheckJsRuntime()
     if (TEngineUpdate::HasBackup(own))
         s.Fixes << TEngineStatus::fxRollBack;
     if (s.Path.isEmpty()) {
-        s.Problem = QStringLiteral("No JavaScript runtime (deno) was found. yt-dlp needs it to solve YouTube's "
+        s.Problem = QCoreApplication::translate("TEngineCheck", "No JavaScript runtime (deno) was found. yt-dlp needs it to solve YouTube's "
                                    "challenges; without it formats go missing. Install it: the program downloads "
                                    "the official deno build into its own folder.");
         co_return s;
     }
-    s.Detail = isOwn ? QStringLiteral("deno, the program's own copy") : QStringLiteral("deno of the system");
+    s.Detail = isOwn ? QCoreApplication::translate("TEngineCheck", "deno, the program's own copy") : QCoreApplication::translate("TEngineCheck", "deno of the system");
     s.Version = TEngineUpdate::JsRuntimeVersion(co_await AskVersion(s.Path, QStringLiteral("--version")));
     if (s.Version.isEmpty()) {
-        s.Problem = QStringLiteral("deno at \"%1\" does not answer \"--version\". Install it again.").arg(s.Path);
+        s.Problem = QCoreApplication::translate("TEngineCheck", "deno at \"%1\" does not answer \"--version\". Install it again.").arg(s.Path);
         co_return s;
     }
     s.State = TEngineStatus::esWorks;
     if (CompareVersions(s.Version, TEngineUpdate::MinimumJsRuntimeVersion()) < 0) {
         s.State = TEngineStatus::esWarning;
-        s.Problem = QStringLiteral("deno %1 is older than %2, which yt-dlp needs. Install a current one.")
+        s.Problem = QCoreApplication::translate("TEngineCheck", "deno %1 is older than %2, which yt-dlp needs. Install a current one.")
                         .arg(s.Version, TEngineUpdate::MinimumJsRuntimeVersion());
     }
     co_return s;
@@ -134,7 +135,7 @@ TTask<TEngineStatus> TEngineCheck::CheckFFmpegTool(QString Name, QString Path)
     s.Path = Path;
     const QString command = Name.toLower();
     if (!IsRunnable(Path)) {
-        s.Problem = QStringLiteral("%1 was not found. Install FFmpeg with the system's package manager "
+        s.Problem = QCoreApplication::translate("TEngineCheck", "%1 was not found. Install FFmpeg with the system's package manager "
                                    "(Debian: \"sudo apt install ffmpeg\").")
                         .arg(Name);
         co_return s;
@@ -143,7 +144,7 @@ TTask<TEngineStatus> TEngineCheck::CheckFFmpegTool(QString Name, QString Path)
     const QString answer = co_await AskVersion(Path, QStringLiteral("-version"));
     s.Version = answer.section(QLatin1Char(' '), 2, 2, QString::SectionSkipEmpty);
     if (answer.isEmpty()) {
-        s.Problem = QStringLiteral("%1 at \"%2\" does not answer \"-version\". Install FFmpeg again with the system's "
+        s.Problem = QCoreApplication::translate("TEngineCheck", "%1 at \"%2\" does not answer \"-version\". Install FFmpeg again with the system's "
                                    "package manager.")
                         .arg(Name, Path);
         co_return s;
@@ -177,22 +178,22 @@ QStringList TEngineCheck::ImpersonationTargets(const QStringList &Lines)
 TTask<TEngineStatus> TEngineCheck::CheckImpersonation(TEngineStatus Engine)
 {
     TEngineStatus s;
-    s.Name = QStringLiteral("Browser impersonation");
+    s.Name = QCoreApplication::translate("TEngineCheck", "Browser impersonation");
     s.Path = Engine.Path;
     s.Needed = false;
     s.Engine = Engine.Engine;
-    const QString how = QStringLiteral(" Sites that let only browsers in (a \"browser check\" or an HTTP 403 from "
+    const QString how = QCoreApplication::translate("TEngineCheck", " Sites that let only browsers in (a \"browser check\" or an HTTP 403 from "
                                        "Cloudflare and the like) then refuse downloads. The publisher's own builds "
                                        "for Linux (yt-dlp_linux) bring it; the plain yt-dlp file and Debian's package "
                                        "do not.");
     if (Engine.Engine != TManagedEngine::YTDlp || Engine.State == TEngineStatus::esBroken) {
         s.State = TEngineStatus::esBroken;
-        s.Problem = QStringLiteral("Only a working yt-dlp can pass for a browser.") + how;
+        s.Problem = QCoreApplication::translate("TEngineCheck", "Only a working yt-dlp can pass for a browser.") + how;
         co_return s;
     }
     if (!EngineKnowsImpersonation(Engine.Version)) {
         s.State = TEngineStatus::esWarning;
-        s.Problem = QStringLiteral("yt-dlp %1 cannot pass for a browser (impersonation came with 2024.03.10). Update it.")
+        s.Problem = QCoreApplication::translate("TEngineCheck", "yt-dlp %1 cannot pass for a browser (impersonation came with 2024.03.10). Update it.")
                         .arg(Engine.Version)
             + how;
         co_return s;
@@ -214,7 +215,7 @@ TTask<TEngineStatus> TEngineCheck::CheckImpersonation(TEngineStatus Engine)
     const QStringList targets = ImpersonationTargets(runner.ConsoleOutput());
     if (targets.isEmpty()) {
         s.State = TEngineStatus::esWarning;
-        s.Problem = QStringLiteral("This yt-dlp build cannot pass for a browser: no impersonation target is available.") + how;
+        s.Problem = QCoreApplication::translate("TEngineCheck", "This yt-dlp build cannot pass for a browser: no impersonation target is available.") + how;
         co_return s;
     }
     s.State = TEngineStatus::esWorks;
@@ -255,11 +256,11 @@ bool TEngineCheck::AllNeededWork(const QList<TEngineStatus> &Statuses)
 QString TEngineCheck::StateText(TEngineStatus::TState State)
 {
     switch (State) {
-    case TEngineStatus::esWorks: return QStringLiteral("works");
-    case TEngineStatus::esWarning: return QStringLiteral("works, with a warning");
+    case TEngineStatus::esWorks: return QCoreApplication::translate("TEngineCheck", "works");
+    case TEngineStatus::esWarning: return QCoreApplication::translate("TEngineCheck", "works, with a warning");
     case TEngineStatus::esBroken: break;
     }
-    return QStringLiteral("does not work");
+    return QCoreApplication::translate("TEngineCheck", "does not work");
 }
 
 QString TEngineCheck::Report(const QList<TEngineStatus> &Statuses)
@@ -268,18 +269,18 @@ QString TEngineCheck::Report(const QList<TEngineStatus> &Statuses)
     for (const TEngineStatus &s : Statuses) {
         QString head = s.Name + QStringLiteral(": ") + StateText(s.State);
         if (s.State == TEngineStatus::esBroken && !s.Needed)
-            head += QStringLiteral(" (not needed with the engine in use)");
+            head += QCoreApplication::translate("TEngineCheck", " (not needed with the engine in use)");
         lines << head;
         if (!s.Version.isEmpty())
-            lines << QStringLiteral("  version: ") + s.Version + (s.Detail.isEmpty() ? QString() : QStringLiteral(" (") + s.Detail + QLatin1Char(')'));
-        lines << QStringLiteral("  path: ") + (s.Path.isEmpty() ? QStringLiteral("(not found)") : s.Path);
+            lines << QCoreApplication::translate("TEngineCheck", "  version: ") + s.Version + (s.Detail.isEmpty() ? QString() : QStringLiteral(" (") + s.Detail + QLatin1Char(')'));
+        lines << QCoreApplication::translate("TEngineCheck", "  path: ") + (s.Path.isEmpty() ? QCoreApplication::translate("TEngineCheck", "(not found)") : s.Path);
         if (!s.Problem.isEmpty()) {
-            lines << QStringLiteral("  problem: ") + s.Problem;
+            lines << QCoreApplication::translate("TEngineCheck", "  problem: ") + s.Problem;
             if (s.Fixes.contains(TEngineStatus::fxUpdate) || s.Fixes.contains(TEngineStatus::fxInstall))
-                lines << QStringLiteral("  fix: run \"morvane update-engines\"");
+                lines << QCoreApplication::translate("TEngineCheck", "  fix: run \"morvane update-engines\"");
         }
     }
-    lines << (AllNeededWork(Statuses) ? QStringLiteral("Everything needed is in place.")
-                                      : QStringLiteral("Something needed is missing; see the fixes above."));
+    lines << (AllNeededWork(Statuses) ? QCoreApplication::translate("TEngineCheck", "Everything needed is in place.")
+                                      : QCoreApplication::translate("TEngineCheck", "Something needed is missing; see the fixes above."));
     return lines.join(QLatin1Char('\n'));
 }

@@ -14,6 +14,7 @@
 #include "core/util/Task.h"
 #include "core/util/ZipLibrary.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
@@ -165,17 +166,17 @@ TTask<TEngineUpdate::TOutcome> TEngineUpdate::CheckEngine(TEngine Engine, bool A
     const QString name = Engine.Name;
     // Nothing to ask and nothing to fix: said plainly, not as a failure.
     if (Engine.Source.LatestUrl.trimmed().isEmpty() || Engine.Source.DownloadUrl.trimmed().isEmpty()) {
-        FCore.AddToLog(QStringLiteral("%1 has no update address in the settings; it is not checked.").arg(name), ltInfo);
+        FCore.AddToLog(QCoreApplication::translate("TEngineUpdate", "%1 has no update address in the settings; it is not checked.").arg(name), ltInfo);
         co_return TOutcome::Finished;
     }
     const bool installed = Engine.Kind == TManagedEngine::JsRuntime || QFileInfo(Engine.LocalPath).isFile();
     if (!installed && !IsEngineInUse(Engine.Kind)) {
-        FCore.AddToLog(QStringLiteral("%1 is not installed and not the engine in use; it is not updated.").arg(name), ltInfo);
+        FCore.AddToLog(QCoreApplication::translate("TEngineUpdate", "%1 is not installed and not the engine in use; it is not updated.").arg(name), ltInfo);
         co_return TOutcome::Finished;
     }
     FCore.AbortCurrentProgress = false;
     IAppView *view = FCore.View();
-    view->ShowProgressWindow(true, QStringLiteral("Checking %1 update").arg(name), AbortEnabled, true);
+    view->ShowProgressWindow(true, QCoreApplication::translate("TEngineUpdate", "Checking %1 update").arg(name), AbortEnabled, true);
 
     // Local version; the engine in use that is missing is installed.
     TVersionAnswer local;
@@ -184,7 +185,7 @@ TTask<TEngineUpdate::TOutcome> TEngineUpdate::CheckEngine(TEngine Engine, bool A
     if (local.Aborted)
         co_return TOutcome::Aborted;
     const QString localVersion = local.Version;
-    FCore.AddToLog(QStringLiteral("Local %1 version: ").arg(name) + localVersion, ltInfo);
+    FCore.AddToLog(QCoreApplication::translate("TEngineUpdate", "Local %1 version: ").arg(name) + localVersion, ltInfo);
     if (Engine.Kind == TManagedEngine::YTDlp)
         FCore.NoteYtDlpVersion(localVersion);
 
@@ -193,13 +194,13 @@ TTask<TEngineUpdate::TOutcome> TEngineUpdate::CheckEngine(TEngine Engine, bool A
         const bool keep = FCore.SettingsManager && FCore.SettingsManager->Settings().KeepEngineVersion;
         const QString target = FCore.AppDataFolder + QLatin1Char('/') + Engine.FileName;
         if (keep) {
-            FCore.AddToLog(QStringLiteral("%1 is kept at version %2 (\"Keep this version\" is on in the settings).")
+            FCore.AddToLog(QCoreApplication::translate("TEngineUpdate", "%1 is kept at version %2 (\"Keep this version\" is on in the settings).")
                                .arg(name, localVersion),
                            ltInfo);
             co_return TOutcome::Finished;
         }
         if (!FCore.AppDataFolder.isEmpty() && QFileInfo::exists(target + QStringLiteral(".rolledback"))) {
-            FCore.AddToLog(QStringLiteral("%1 was rolled back to version %2; it stays until you start an update.")
+            FCore.AddToLog(QCoreApplication::translate("TEngineUpdate", "%1 was rolled back to version %2; it stays until you start an update.")
                                .arg(name, localVersion),
                            ltInfo);
             co_return TOutcome::Finished;
@@ -224,50 +225,50 @@ TTask<TEngineUpdate::TOutcome> TEngineUpdate::CheckEngine(TEngine Engine, bool A
     const QString remoteVersion = Engine.Kind == TManagedEngine::JsRuntime && remoteTag.startsWith(QLatin1Char('v'))
                                       ? remoteTag.mid(1)
                                       : remoteTag;
-    FCore.AddToLog(QStringLiteral("Remote %1 version: ").arg(name) + remoteVersion, ltInfo);
+    FCore.AddToLog(QCoreApplication::translate("TEngineUpdate", "Remote %1 version: ").arg(name) + remoteVersion, ltInfo);
 
     const bool missingIsFine = Engine.Kind == TManagedEngine::JsRuntime || !installed;
     // Each cause in its own words: offline is the common one.
     if (remoteVersion.isEmpty() && !answered) {
-        FCore.AddToLog(QStringLiteral("The update server for %1 could not be reached; check the network connection "
+        FCore.AddToLog(QCoreApplication::translate("TEngineUpdate", "The update server for %1 could not be reached; check the network connection "
                                       "and try again later.")
                            .arg(name),
                        ltError);
         co_return TOutcome::Failed;
     }
     if (remoteVersion.isEmpty()) {
-        FCore.AddToLog(QStringLiteral("The update server's answer names no %1 version; try again later.").arg(name),
+        FCore.AddToLog(QCoreApplication::translate("TEngineUpdate", "The update server's answer names no %1 version; try again later.").arg(name),
                        ltError);
         co_return TOutcome::Failed;
     }
     if (localVersion.isEmpty() && !missingIsFine) {
-        FCore.AddToLog(QStringLiteral("The installed %1 does not tell its version; it may be damaged. Check engines "
+        FCore.AddToLog(QCoreApplication::translate("TEngineUpdate", "The installed %1 does not tell its version; it may be damaged. Check engines "
                                       "shows more.")
                            .arg(name),
                        ltError);
         co_return TOutcome::Failed;
     }
     if (remoteVersion == localVersion) {
-        FCore.AddToLog(QStringLiteral("%1 is up to date").arg(name), ltInfo);
-        view->SetProgressText(QStringLiteral("%1 is up to date.").arg(name));
+        FCore.AddToLog(QCoreApplication::translate("TEngineUpdate", "%1 is up to date").arg(name), ltInfo);
+        view->SetProgressText(QCoreApplication::translate("TEngineUpdate", "%1 is up to date.").arg(name));
         co_await Pause();
         co_return TOutcome::Finished;
     }
 
-    FCore.AddToLog(QStringLiteral("Downloading latest %1 version").arg(name), ltInfo);
+    FCore.AddToLog(QCoreApplication::translate("TEngineUpdate", "Downloading latest %1 version").arg(name), ltInfo);
     const QString downloadUrl = ExpandTemplate(Engine.Source.DownloadUrl, remoteTag);
     if (downloadUrl.isEmpty()) {
-        FCore.AddToLog(QStringLiteral("Download link extracted is invalid."), ltError);
+        FCore.AddToLog(QCoreApplication::translate("TEngineUpdate", "Download link extracted is invalid."), ltError);
         co_return TOutcome::Failed;
     }
     if (Engine.JsonSource)
-        FCore.AddToLog(QStringLiteral("Downloading link is ") + downloadUrl, ltInfo);
+        FCore.AddToLog(QCoreApplication::translate("TEngineUpdate", "Downloading link is ") + downloadUrl, ltInfo);
     if (FCore.AppDataFolder.isEmpty()) {
-        FCore.AddToLog(QStringLiteral("The application data folder is not known; %1 is not updated.").arg(name), ltError);
+        FCore.AddToLog(QCoreApplication::translate("TEngineUpdate", "The application data folder is not known; %1 is not updated.").arg(name), ltError);
         co_return TOutcome::Failed;
     }
 
-    view->SetProgressText(QStringLiteral("Downloading the update..."));
+    view->SetProgressText(QCoreApplication::translate("TEngineUpdate", "Downloading the update..."));
     view->SetProgressBarStyle(false);
     view->SetProgressBar(0, 100);
     const QString tempFile = FCore.AppDataFolder + QLatin1Char('/') + Engine.FileName
@@ -297,7 +298,7 @@ TTask<TEngineUpdate::TOutcome> TEngineUpdate::CheckEngine(TEngine Engine, bool A
     if (!co_await VerifyAndInstall(Engine, remoteTag, tempFile))
         co_return FCore.AbortCurrentProgress ? TOutcome::Aborted : TOutcome::Failed;
 
-    const QString done = QStringLiteral("%1 is updated to latest version.").arg(name);
+    const QString done = QCoreApplication::translate("TEngineUpdate", "%1 is updated to latest version.").arg(name);
     view->SetProgressText(done);
     FCore.AddToLog(done, ltInfo);
     co_await Pause();
@@ -331,13 +332,13 @@ QString TEngineUpdate::NoSourceText(TManagedEngine Kind)
 {
     switch (Kind) {
     case TManagedEngine::YoutubeDl:
-        return QStringLiteral("No update address is configured for youtube-dl (YoutubeDlLatestUrl in settings.ini)");
+        return QCoreApplication::translate("TEngineUpdate", "No update address is configured for youtube-dl (YoutubeDlLatestUrl in settings.ini)");
     case TManagedEngine::YTDlp:
-        return QStringLiteral("No update address is configured for yt-dlp (YtDlpLatestUrl in settings.ini)");
+        return QCoreApplication::translate("TEngineUpdate", "No update address is configured for yt-dlp (YtDlpLatestUrl in settings.ini)");
     case TManagedEngine::JsRuntime:
         break;
     }
-    return QStringLiteral("No update address is configured for deno (JsRuntimeLatestUrl in settings.ini)");
+    return QCoreApplication::translate("TEngineUpdate", "No update address is configured for deno (JsRuntimeLatestUrl in settings.ini)");
 }
 
 TTask<TEngineUpdate::TOutcome> TEngineUpdate::CheckJsRuntime(bool AbortEnabled)
@@ -352,22 +353,22 @@ TTask<TEngineUpdate::TOutcome> TEngineUpdate::CheckJsRuntime(bool AbortEnabled)
         const QString system = QStandardPaths::findExecutable(QStringLiteral("deno"));
         if (!system.isEmpty()) {
             FCore.AbortCurrentProgress = false;
-            FCore.View()->ShowProgressWindow(true, QStringLiteral("Checking deno update"), AbortEnabled, true);
+            FCore.View()->ShowProgressWindow(true, QCoreApplication::translate("TEngineUpdate", "Checking deno update"), AbortEnabled, true);
             const TVersionAnswer answer = co_await RunVersion(system, true);
             if (answer.Aborted)
                 co_return TOutcome::Aborted;
             const QString version = JsRuntimeVersion(answer.Version);
             if (!version.isEmpty() && CompareVersions(version, MinimumJsRuntimeVersion()) >= 0) {
-                FCore.AddToLog(QStringLiteral("The JavaScript runtime of the system is used: deno %1 (%2)").arg(version, system),
+                FCore.AddToLog(QCoreApplication::translate("TEngineUpdate", "The JavaScript runtime of the system is used: deno %1 (%2)").arg(version, system),
                                ltInfo);
                 FCore.ResolveJsRuntime();
                 co_return TOutcome::Finished;
             }
             FCore.AddToLog(version.isEmpty()
-                               ? QStringLiteral("The system's deno (%1) does not answer \"--version\"; the program "
+                               ? QCoreApplication::translate("TEngineUpdate", "The system's deno (%1) does not answer \"--version\"; the program "
                                                 "installs its own.")
                                      .arg(system)
-                               : QStringLiteral("The system's deno %1 is older than %2; the program installs its own.")
+                               : QCoreApplication::translate("TEngineUpdate", "The system's deno %1 is older than %2; the program installs its own.")
                                      .arg(version, MinimumJsRuntimeVersion()),
                            ltWarning);
         }

@@ -15,6 +15,7 @@
 #include "core/log/FileLogger.h"
 #include "core/util/Task.h"
 #include "core/util/ZipLibrary.h"
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
@@ -72,7 +73,7 @@ bool UnpackEntry(const QString &archive, const QString &entry, const QString &ta
     if (!za) {
         zip_error_t ze;
         Zip().error_init_with_code(&ze, code);
-        error = QStringLiteral("the archive cannot be opened (%1)").arg(QString::fromUtf8(Zip().error_strerror(&ze)));
+        error = QCoreApplication::translate("TEngineUpdateInstall", "the archive cannot be opened (%1)").arg(QString::fromUtf8(Zip().error_strerror(&ze)));
         Zip().error_fini(&ze);
         return false;
     }
@@ -84,12 +85,12 @@ bool UnpackEntry(const QString &archive, const QString &entry, const QString &ta
         zip_stat_t st;
         Zip().stat_init(&st);
         if (Zip().stat_index(za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
-            error = QStringLiteral("an entry of the archive cannot be read");
+            error = QCoreApplication::translate("TEngineUpdateInstall", "an entry of the archive cannot be read");
             return false;
         }
         const QString name = QString::fromUtf8(st.name);
         if (!TEximWorker::IsSafeEntryName(name)) {
-            error = QStringLiteral("the archive holds an unsafe entry \"%1\"").arg(name);
+            error = QCoreApplication::translate("TEngineUpdateInstall", "the archive holds an unsafe entry \"%1\"").arg(name);
             return false;
         }
         if (name == entry) {
@@ -98,16 +99,16 @@ bool UnpackEntry(const QString &archive, const QString &entry, const QString &ta
         }
     }
     if (found < 0) {
-        error = QStringLiteral("the archive holds no \"%1\"").arg(entry);
+        error = QCoreApplication::translate("TEngineUpdateInstall", "the archive holds no \"%1\"").arg(entry);
         return false;
     }
     if (size > MaxUnpackedSize) {
-        error = QStringLiteral("\"%1\" in the archive is too large").arg(entry);
+        error = QCoreApplication::translate("TEngineUpdateInstall", "\"%1\" in the archive is too large").arg(entry);
         return false;
     }
     zip_file_t *zf = Zip().fopen_index(za, zip_uint64_t(found), 0);
     if (!zf) {
-        error = QStringLiteral("\"%1\" cannot be unpacked").arg(entry);
+        error = QCoreApplication::translate("TEngineUpdateInstall", "\"%1\" cannot be unpacked").arg(entry);
         return false;
     }
     const auto closeEntry = qScopeGuard([zf] { Zip().fclose(zf); });
@@ -126,7 +127,7 @@ bool UnpackEntry(const QString &archive, const QString &entry, const QString &ta
             written += zip_uint64_t(n);
         // The size in the directory may lie; what is actually unpacked counts.
         if (n < 0 || out.write(buf, n) != n || written > MaxUnpackedSize) {
-            error = QStringLiteral("\"%1\" cannot be unpacked").arg(entry);
+            error = QCoreApplication::translate("TEngineUpdateInstall", "\"%1\" cannot be unpacked").arg(entry);
             out.close();
             QFile::remove(target);
             return false;
@@ -153,7 +154,7 @@ TTask<bool> TEngineUpdate::VerifyAndInstall(TEngine Engine, QString RemoteTag, Q
     // Only a file that matches the publisher's checksum list of the same release goes in.
     const QString sumsUrl = ExpandTemplate(Engine.Source.ChecksumUrl, RemoteTag);
     if (sumsUrl.isEmpty())
-        co_return refuse(QStringLiteral("No checksum list is set for %1; the update is not installed.").arg(Engine.Name));
+        co_return refuse(QCoreApplication::translate("TEngineUpdate", "No checksum list is set for %1; the update is not installed.").arg(Engine.Name));
     // A task dropped half-way leaves no download behind.
     auto removeDownloaded = qScopeGuard([&Downloaded] { QFile::remove(Downloaded); });
     QString sums;
@@ -168,22 +169,22 @@ TTask<bool> TEngineUpdate::VerifyAndInstall(TEngine Engine, QString RemoteTag, Q
     }
     removeDownloaded.dismiss();
     if (sums.isEmpty())
-        co_return refuse(QStringLiteral("The checksum list of %1 %2 could not be downloaded; the update is not installed.")
+        co_return refuse(QCoreApplication::translate("TEngineUpdate", "The checksum list of %1 %2 could not be downloaded; the update is not installed.")
                           .arg(Engine.Name, RemoteTag));
     const QString expected = ChecksumFor(sums, Engine.AssetName);
     if (expected.isEmpty())
-        co_return refuse(QStringLiteral("The checksum list of %1 %2 has no entry for \"%3\"; the update is not installed.")
+        co_return refuse(QCoreApplication::translate("TEngineUpdate", "The checksum list of %1 %2 has no entry for \"%3\"; the update is not installed.")
                           .arg(Engine.Name, RemoteTag, Engine.AssetName));
     const QString actual = FileSha256Hex(Downloaded);
     if (actual != expected)
-        co_return refuse(QStringLiteral("The downloaded %1 does not match its published SHA-256 checksum; the update is not installed.")
+        co_return refuse(QCoreApplication::translate("TEngineUpdate", "The downloaded %1 does not match its published SHA-256 checksum; the update is not installed.")
                           .arg(Engine.Name));
 
     QString candidate = Downloaded;
     if (Engine.Zipped) {
         QString why;
         if (!UnpackEntry(Downloaded, Engine.FileName, unpacked, why))
-            co_return refuse(QStringLiteral("The downloaded %1 could not be unpacked: %2; the update is not installed.")
+            co_return refuse(QCoreApplication::translate("TEngineUpdate", "The downloaded %1 could not be unpacked: %2; the update is not installed.")
                               .arg(Engine.Name, why));
         QFile::remove(Downloaded);
         candidate = unpacked;
@@ -194,18 +195,18 @@ TTask<bool> TEngineUpdate::VerifyAndInstall(TEngine Engine, QString RemoteTag, Q
     const QString previous = target + QStringLiteral(".old");
     const bool hadOld = QFileInfo::exists(target);
     if (!QFile::setPermissions(candidate, ExecutablePermissions(target)))
-        co_return refuse(QStringLiteral("The downloaded %1 could not be made executable; the update is not installed.").arg(Engine.Name));
+        co_return refuse(QCoreApplication::translate("TEngineUpdate", "The downloaded %1 could not be made executable; the update is not installed.").arg(Engine.Name));
 
     QFile::remove(previous);
     if (hadOld && !QFile::copy(target, previous)) {
         QFile::remove(candidate);
-        co_return refuse(QStringLiteral("The current %1 could not be backed up; the update is not installed.").arg(Engine.Name));
+        co_return refuse(QCoreApplication::translate("TEngineUpdate", "The current %1 could not be backed up; the update is not installed.").arg(Engine.Name));
     }
     QString error;
     if (!ReplaceFile(candidate, target, error)) {
         QFile::remove(previous);
         QFile::remove(candidate);
-        co_return refuse(QStringLiteral("%1 could not be replaced (%2); the previous version stays.").arg(Engine.Name, error));
+        co_return refuse(QCoreApplication::translate("TEngineUpdate", "%1 could not be replaced (%2); the previous version stays.").arg(Engine.Name, error));
     }
 
     // The new engine is in place but not yet proven: a task dropped while it answers puts
@@ -221,17 +222,17 @@ TTask<bool> TEngineUpdate::VerifyAndInstall(TEngine Engine, QString RemoteTag, Q
     putBack.dismiss();
     if (newVersion.isEmpty()) {
         if (hadOld && ReplaceFile(previous, target, error)) {
-            FCore.AddToLog(QStringLiteral("The new %1 does not answer \"--version\"; the previous version was put back.")
+            FCore.AddToLog(QCoreApplication::translate("TEngineUpdate", "The new %1 does not answer \"--version\"; the previous version was put back.")
                                .arg(Engine.Name),
                            ltError);
         } else if (hadOld) {
-            FCore.AddToLog(QStringLiteral("The new %1 does not answer \"--version\" and the previous version could not be "
+            FCore.AddToLog(QCoreApplication::translate("TEngineUpdate", "The new %1 does not answer \"--version\" and the previous version could not be "
                                           "put back (%2); it is kept as \"%3\".")
                                .arg(Engine.Name, error, previous),
                            ltError);
         } else {
             QFile::remove(target);
-            FCore.AddToLog(QStringLiteral("The new %1 does not answer \"--version\"; it was removed.").arg(Engine.Name), ltError);
+            FCore.AddToLog(QCoreApplication::translate("TEngineUpdate", "The new %1 does not answer \"--version\"; it was removed.").arg(Engine.Name), ltError);
         }
         co_return false;
     }
@@ -263,21 +264,21 @@ TTask<bool> TEngineUpdate::RollBack(TManagedEngine Kind)
     const QString target = FCore.AppDataFolder + QLatin1Char('/') + engine.FileName;
     const QString backup = BackupOf(target);
     if (!QFileInfo(backup).isFile()) {
-        FCore.AddToLog(QStringLiteral("No previous version of %1 is kept; there is nothing to roll back.").arg(engine.Name),
+        FCore.AddToLog(QCoreApplication::translate("TEngineUpdate", "No previous version of %1 is kept; there is nothing to roll back.").arg(engine.Name),
                        ltError);
         co_return false;
     }
     const QString current = (co_await LocalVersion(engine, target, false)).Version;
     const QString previous = (co_await LocalVersion(engine, backup, false)).Version;
     if (previous.isEmpty()) {
-        FCore.AddToLog(QStringLiteral("The kept previous version of %1 does not answer \"--version\"; nothing was changed.")
+        FCore.AddToLog(QCoreApplication::translate("TEngineUpdate", "The kept previous version of %1 does not answer \"--version\"; nothing was changed.")
                            .arg(engine.Name),
                        ltError);
         co_return false;
     }
     QString error;
     if (!ReplaceFile(backup, target, error)) {
-        FCore.AddToLog(QStringLiteral("%1 could not be rolled back (%2); nothing was changed.").arg(engine.Name, error), ltError);
+        FCore.AddToLog(QCoreApplication::translate("TEngineUpdate", "%1 could not be rolled back (%2); nothing was changed.").arg(engine.Name, error), ltError);
         co_return false;
     }
     // Automatic updates leave the restored engine alone until the user starts one.
@@ -289,7 +290,7 @@ TTask<bool> TEngineUpdate::RollBack(TManagedEngine Kind)
     if (engine.CorePath)
         *engine.CorePath = target;
     NoteInstalled(engine, previous);
-    FCore.AddToLog(QStringLiteral("%1 was rolled back from version %2 to version %3.")
+    FCore.AddToLog(QCoreApplication::translate("TEngineUpdate", "%1 was rolled back from version %2 to version %3.")
                        .arg(engine.Name, current.isEmpty() ? QStringLiteral("(unknown)") : current, previous),
                    ltInfo);
     co_return true;

@@ -3,6 +3,7 @@
 #include "core/update/UpdateConstants.h"
 #include "core/util/Downloader.h"
 #include "core/log/FileLogger.h"
+#include <QCoreApplication>
 
 TFileDownloadThread::TFileDownloadThread(const QString &Url, const QString &LocalFilePath)
     : FUrl(Url), FLocalFilePath(LocalFilePath)
@@ -20,7 +21,7 @@ void TFileDownloadThread::Execute()
     FIsRunning = true;
     try {
         if (FUrl.isEmpty()) {
-            FErrorMsg = QStringLiteral("No download address is set.");
+            FErrorMsg = QCoreApplication::translate("TFileDownloadThread", "No download address is set.");
         } else {
             TDownloader downloader;
             // An engine or a runtime archive: tens of megabytes, over a slow line too.

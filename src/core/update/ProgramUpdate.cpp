@@ -6,6 +6,7 @@
 #include "core/log/FileLogger.h"
 #include "core/util/Task.h"
 
+#include <QCoreApplication>
 #include <QScopeGuard>
 
 #include <memory>
@@ -17,7 +18,7 @@ TProgramUpdate::TProgramUpdate(TAppCore &Core, const QString &MakerSiteUrl)
 
 QString TProgramUpdate::VersionLabelText(const TUpdateData &Data)
 {
-    return QStringLiteral("There is a new version: ") + Data.VersionStr;
+    return QCoreApplication::translate("TProgramUpdate", "There is a new version: ") + Data.VersionStr;
 }
 
 QString TProgramUpdate::ResolveDownloadLink(const QString &DownloadLink, const QString &MakerSiteUrl)
@@ -33,12 +34,12 @@ TTask<bool> TProgramUpdate::CheckProgramUpdate(bool AbortEnabled)
 {
     const TAppCore::TBusy busy(FCore);
     Log(QStringLiteral("TMainForm.CheckProgramUpdate invoked."), QStringLiteral("Info"));
-    FCore.AddToLog(QStringLiteral("Checking for a new version of the program."), ltInfo);
+    FCore.AddToLog(QCoreApplication::translate("TProgramUpdate", "Checking for a new version of the program."), ltInfo);
     FCore.AbortCurrentProgress = false;
     IAppView *view = FCore.View();
     bool announced = false;
     try {
-        view->ShowProgressWindow(true, QStringLiteral("Checking program update..."), AbortEnabled, true);
+        view->ShowProgressWindow(true, QCoreApplication::translate("TProgramUpdate", "Checking program update..."), AbortEnabled, true);
         auto thread = std::make_unique<TUpdateCheckThread>(FMakerSiteUrl, OwnVersion);
         // A check dropped half-way ends its request at once instead of waiting for it.
         const auto abortOnDrop = qScopeGuard([&thread] {

@@ -2,6 +2,7 @@
 
 #include "platform/LazyLibrary.h"
 
+#include <QCoreApplication>
 #include <curl/curl.h>
 
 #include <mutex>
@@ -142,8 +143,8 @@ TCurlTransfer::TResult TCurlTransfer::Perform(const QByteArray &method, const QS
     CURL *curl = static_cast<CURL *>(FHandle);
     CURLM *multi = static_cast<CURLM *>(FMulti);
     if (!curl || !multi) {
-        result.ErrorMsg = Curl().Loaded ? QStringLiteral("The HTTP client could not be created.")
-                                        : QStringLiteral("The HTTP client library (libcurl) cannot be loaded.");
+        result.ErrorMsg = Curl().Loaded ? QCoreApplication::translate("TCurlTransfer", "The HTTP client could not be created.")
+                                        : QCoreApplication::translate("TCurlTransfer", "The HTTP client library (libcurl) cannot be loaded.");
         return result;
     }
     Curl().easy_reset(curl);
@@ -250,9 +251,9 @@ TCurlTransfer::TResult TCurlTransfer::Perform(const QByteArray &method, const QS
     if (code == CURLE_OK) {
         result.Completed = true;
     } else if (ctx.Aborted) {
-        result.ErrorMsg = QStringLiteral("The transfer was aborted.");
+        result.ErrorMsg = QCoreApplication::translate("TCurlTransfer", "The transfer was aborted.");
     } else if (result.TooLarge) {
-        result.ErrorMsg = QStringLiteral("The answer is larger than %1 MB; it was stopped.").arg(FMaxBodyBytes / (1024 * 1024));
+        result.ErrorMsg = QCoreApplication::translate("TCurlTransfer", "The answer is larger than %1 MB; it was stopped.").arg(FMaxBodyBytes / (1024 * 1024));
     } else {
         const QString detail = QString::fromUtf8(errorBuffer).trimmed();
         result.ErrorMsg = detail.isEmpty() ? QString::fromUtf8(Curl().easy_strerror(code)) : detail;

@@ -3,6 +3,7 @@
 #include "core/util/CurlTransfer.h"
 #include "core/log/FileLogger.h"
 
+#include <QCoreApplication>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QElapsedTimer>
@@ -105,7 +106,7 @@ void TDownloader::DownloadToFile(const QString &Url, const QString &UserAgent, c
     transfer.SetMaxBodyBytes(FMaxBytes);
     transfer.SetStopCheck([this] { return StopRequested(); });
     if (StopRequested()) {
-        ErrorMsg = QStringLiteral("The download was aborted.");
+        ErrorMsg = QCoreApplication::translate("TDownloader", "The download was aborted.");
         return;
     }
     QElapsedTimer clock;
@@ -113,7 +114,7 @@ void TDownloader::DownloadToFile(const QString &Url, const QString &UserAgent, c
     for (int attempt = 0; attempt < Attempts; ++attempt) {
         const qint64 left = FTimeLimitMs - clock.elapsed();
         if (left <= 0) {
-            ErrorMsg = QStringLiteral("The download took longer than %1 s: ").arg(FTimeLimitMs / 1000) + ErrorMsg;
+            ErrorMsg = QCoreApplication::translate("TDownloader", "The download took longer than %1 s: ").arg(FTimeLimitMs / 1000) + ErrorMsg;
             return;
         }
         transfer.SetTimeLimitMs(int(left));
@@ -122,7 +123,7 @@ void TDownloader::DownloadToFile(const QString &Url, const QString &UserAgent, c
         // Written beside the target and renamed only after a complete 2xx answer.
         QSaveFile file(FilePath);
         if (!file.open(QIODevice::WriteOnly)) {
-            ErrorMsg = QStringLiteral("Cannot create the file \"%1\": %2").arg(FilePath, file.errorString());
+            ErrorMsg = QCoreApplication::translate("TDownloader", "Cannot create the file \"%1\": %2").arg(FilePath, file.errorString());
             LogException(QStringLiteral("TDownloader.DownloadToFile"), ErrorMsg);
             return; // retrying cannot make the folder writable
         }
@@ -141,27 +142,27 @@ void TDownloader::DownloadToFile(const QString &Url, const QString &UserAgent, c
         if (r.TooLarge) {
             FTooLarge = true;
             file.cancelWriting();
-            ErrorMsg = QStringLiteral("The download is larger than %1 MB; it was stopped.").arg(FMaxBytes / (1024 * 1024));
+            ErrorMsg = QCoreApplication::translate("TDownloader", "The download is larger than %1 MB; it was stopped.").arg(FMaxBytes / (1024 * 1024));
             Log(QStringLiteral("TDownloader.DownloadToFile: ") + ErrorMsg + QStringLiteral(" (") + Url + QLatin1Char(')'),
                 QStringLiteral("Error"));
             return; // another attempt would only fetch the same again
         }
         if (writeFailed) {
-            ErrorMsg = QStringLiteral("Cannot write the file \"%1\": %2").arg(FilePath, file.errorString());
+            ErrorMsg = QCoreApplication::translate("TDownloader", "Cannot write the file \"%1\": %2").arg(FilePath, file.errorString());
             file.cancelWriting();
             LogException(QStringLiteral("TDownloader.DownloadToFile"), ErrorMsg);
             return;
         }
         if (r.Aborted || StopRequested()) {
             file.cancelWriting();
-            ErrorMsg = QStringLiteral("The download was aborted.");
+            ErrorMsg = QCoreApplication::translate("TDownloader", "The download was aborted.");
             return;
         }
         if (r.Completed) {
             FLastStatus = r.Status;
             if (IsSuccessStatus(r.Status)) {
                 if (!file.commit()) {
-                    ErrorMsg = QStringLiteral("Cannot write the file \"%1\": %2").arg(FilePath, file.errorString());
+                    ErrorMsg = QCoreApplication::translate("TDownloader", "Cannot write the file \"%1\": %2").arg(FilePath, file.errorString());
                     LogException(QStringLiteral("TDownloader.DownloadToFile"), ErrorMsg);
                     return;
                 }
@@ -170,7 +171,7 @@ void TDownloader::DownloadToFile(const QString &Url, const QString &UserAgent, c
             }
             // An error page is not the file that was asked for.
             file.cancelWriting();
-            ErrorMsg = QStringLiteral("The server answered with HTTP status %1.").arg(r.Status);
+            ErrorMsg = QCoreApplication::translate("TDownloader", "The server answered with HTTP status %1.").arg(r.Status);
             Log(QStringLiteral("TDownloader.DownloadToFile: ") + ErrorMsg + QStringLiteral(" (") + Url + QLatin1Char(')'),
                 QStringLiteral("Error"));
             RetryPause(StatusRetryWaitMs);
@@ -181,7 +182,7 @@ void TDownloader::DownloadToFile(const QString &Url, const QString &UserAgent, c
             RetryPause(ErrorRetryWaitMs);
         }
         if (StopRequested()) {
-            ErrorMsg = QStringLiteral("The download was aborted.");
+            ErrorMsg = QCoreApplication::translate("TDownloader", "The download was aborted.");
             return;
         }
     }

@@ -1,5 +1,6 @@
 #include "core/util/ItemRanges.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <algorithm>
@@ -51,7 +52,7 @@ QList<int> Parse(const QString &Text, int Count, QString *ErrorMsg)
         }
         if (!ok) {
             if (ErrorMsg)
-                *ErrorMsg = QStringLiteral("\"%1\" is no number or range (as in 1-10, 15, 20-)").arg(part);
+                *ErrorMsg = QCoreApplication::translate("TItemRanges", "\"%1\" is no number or range (as in 1-10, 15, 20-)").arg(part);
             return {};
         }
         for (int i = first; i <= std::min(last, Count); ++i)

@@ -3,6 +3,7 @@
 #include "platform/FileOps.h"
 #include "core/util/Methods.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -112,27 +113,27 @@ QString WriteWholeFile(const QString &Path, const QByteArray &Data)
 QString PlainFileError(int Error)
 {
     if (FileOps::IsNoSpace(Error))
-        return QStringLiteral("No space left on the output disk");
+        return QCoreApplication::translate("TOutputFile", "No space left on the output disk");
     if (Error == EACCES || Error == EPERM)
-        return QStringLiteral("No permission to write in the output folder");
+        return QCoreApplication::translate("TOutputFile", "No permission to write in the output folder");
     if (Error == EROFS)
-        return QStringLiteral("The output disk is read-only");
+        return QCoreApplication::translate("TOutputFile", "The output disk is read-only");
     if (Error == ENOENT || Error == ENOTDIR)
-        return QStringLiteral("The output folder does not exist");
+        return QCoreApplication::translate("TOutputFile", "The output folder does not exist");
     return FileOps::ErrorText(Error);
 }
 
 QString PrepareOutputFolder(const QString &Folder)
 {
     if (Folder.isEmpty())
-        return QStringLiteral("No output folder is set");
+        return QCoreApplication::translate("TOutputFile", "No output folder is set");
     // A file where the folder (or one of its parents) should be: say so, rather than
     // that the folder does not exist.
     for (QString part = QDir::cleanPath(QFileInfo(Folder).absoluteFilePath()); !part.isEmpty();) {
         const QFileInfo info(part);
         if (info.exists()) {
             if (!info.isDir())
-                return QStringLiteral("Unable to use the output folder \"%1\": \"%2\" is a file, not a folder")
+                return QCoreApplication::translate("TOutputFile", "Unable to use the output folder \"%1\": \"%2\" is a file, not a folder")
                     .arg(Folder, part);
             break;
         }
@@ -141,11 +142,11 @@ QString PrepareOutputFolder(const QString &Folder)
     }
     if (!QFileInfo(Folder).isDir() && !QDir().mkpath(Folder)) {
         const int error = FileOps::ProbeWritable(Folder);
-        return QStringLiteral("Unable to create the output folder \"%1\": %2")
-            .arg(Folder, error ? PlainFileError(error) : QStringLiteral("it is not a folder"));
+        return QCoreApplication::translate("TOutputFile", "Unable to create the output folder \"%1\": %2")
+            .arg(Folder, error ? PlainFileError(error) : QCoreApplication::translate("TOutputFile", "it is not a folder"));
     }
     if (const int error = FileOps::ProbeWritable(Folder))
-        return QStringLiteral("Unable to write in the output folder \"%1\": %2").arg(Folder, PlainFileError(error));
+        return QCoreApplication::translate("TOutputFile", "Unable to write in the output folder \"%1\": %2").arg(Folder, PlainFileError(error));
     return QString();
 }
 
@@ -158,7 +159,7 @@ TPublishResult PublishFile(const QString &Source, const QString &Target, int Ove
         Overwrite = 1;
     const QString folder = target.path();
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-        r.Reason = QStringLiteral("Unable to create the output folder \"%1\"").arg(folder);
+        r.Reason = QCoreApplication::translate("TOutputFile", "Unable to create the output folder \"%1\"").arg(folder);
         return r;
     }
     if (Overwrite == 2 && target.exists()) {

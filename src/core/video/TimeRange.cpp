@@ -1,5 +1,6 @@
 #include "core/video/TimeRange.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -45,23 +46,23 @@ bool Parse(const QString &text, TTimeRange &range, QString &errorMsg)
     const QString startText = dash < 0 ? t : t.left(dash).trimmed();
     const QString endText = dash < 0 ? QString() : t.mid(dash + 1).trimmed();
     if (dash < 0 || (startText.isEmpty() && endText.isEmpty()) || endText.contains(QLatin1Char('-'))) {
-        errorMsg = QStringLiteral("The range \"%1\" is not START-END (m:ss or h:mm:ss, either end may be empty).").arg(t);
+        errorMsg = QCoreApplication::translate("TTimeRange", "The range \"%1\" is not START-END (m:ss or h:mm:ss, either end may be empty).").arg(t);
         return false;
     }
     TTimeRange r;
     if (!startText.isEmpty() && (r.Start = ParseClock(startText)) < 0) {
-        errorMsg = QStringLiteral("The range \"%1\" has no time \"%2\" (m:ss or h:mm:ss).").arg(t, startText);
+        errorMsg = QCoreApplication::translate("TTimeRange", "The range \"%1\" has no time \"%2\" (m:ss or h:mm:ss).").arg(t, startText);
         return false;
     }
     if (!endText.isEmpty() && (r.End = ParseClock(endText)) < 0) {
-        errorMsg = QStringLiteral("The range \"%1\" has no time \"%2\" (m:ss or h:mm:ss).").arg(t, endText);
+        errorMsg = QCoreApplication::translate("TTimeRange", "The range \"%1\" has no time \"%2\" (m:ss or h:mm:ss).").arg(t, endText);
         return false;
     }
     // "0:00-" is the whole video.
     if (r.Start == 0)
         r.Start = -1;
     if (r.End >= 0 && r.End <= qMax<qint64>(r.Start, 0)) {
-        errorMsg = QStringLiteral("The range \"%1\" ends before it starts.").arg(t);
+        errorMsg = QCoreApplication::translate("TTimeRange", "The range \"%1\" ends before it starts.").arg(t);
         return false;
     }
     range = r;
@@ -80,13 +81,13 @@ QString Problem(const TTimeRange &range, qint64 durationSeconds)
     if (range.IsWhole())
         return QString();
     if (range.End >= 0 && range.End <= qMax<qint64>(range.Start, 0))
-        return QStringLiteral("The range %1 ends before it starts.").arg(Text(range));
+        return QCoreApplication::translate("TTimeRange", "The range %1 ends before it starts.").arg(Text(range));
     if (durationSeconds <= 0)
         return QString();
     if (range.Start >= durationSeconds)
-        return QStringLiteral("The range %1 starts after the video's end (%2).").arg(Text(range), ClockText(durationSeconds));
+        return QCoreApplication::translate("TTimeRange", "The range %1 starts after the video's end (%2).").arg(Text(range), ClockText(durationSeconds));
     if (range.End > durationSeconds)
-        return QStringLiteral("The range %1 ends after the video's end (%2).").arg(Text(range), ClockText(durationSeconds));
+        return QCoreApplication::translate("TTimeRange", "The range %1 ends after the video's end (%2).").arg(Text(range), ClockText(durationSeconds));
     return QString();
 }
 

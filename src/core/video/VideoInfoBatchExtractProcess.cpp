@@ -149,14 +149,14 @@ QString TVideoInfoBatchExtractProcess::BatchLinkProblem(const QString &Link)
     for (const QChar c : Link) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.unicode() == 0x85 || c.unicode() == 0x2028
             || c.unicode() == 0x2029)
-            return QStringLiteral("The link holds a line break or another control character; it was not handed to "
+            return tr("The link holds a line break or another control character; it was not handed to "
                                   "the engine.");
     }
     static const QRegularExpression cut(QStringLiteral("\\s#"), QRegularExpression::UseUnicodePropertiesOption);
     const QString t = Link.trimmed();
     if (t.isEmpty() || t.startsWith(QLatin1Char('#')) || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char(']'))
         || cut.match(t).hasMatch())
-        return QStringLiteral("The link holds a blank before \"#\"; it was not handed to the engine.");
+        return tr("The link holds a blank before \"#\"; it was not handed to the engine.");
     return QString();
 }
 
@@ -179,7 +179,7 @@ bool TVideoInfoBatchExtractProcess::IsRetryableError(const QString &ErrorMsg)
 
 QString TVideoInfoBatchExtractProcess::NoDocumentMessage()
 {
-    return QStringLiteral("The engine went past this entry without its information.");
+    return tr("The engine went past this entry without its information.");
 }
 
 void TVideoInfoBatchExtractProcess::Start()
@@ -205,7 +205,7 @@ void TVideoInfoBatchExtractProcess::Start()
     }
     if (!FPlaylistLink.isEmpty()) {
         if (FItems.size() != FLinks.size() || FItems.isEmpty()) {
-            FinishWithoutEngine(QStringLiteral("No entries of the playlist were asked for."));
+            FinishWithoutEngine(tr("No entries of the playlist were asked for."));
             return;
         }
         // Ascending ranges keep the engine in the listing's order, which the matching by
@@ -214,7 +214,7 @@ void TVideoInfoBatchExtractProcess::Start()
         std::sort(items.begin(), items.end());
         BuildPlaylistArguments(FPlaylistLink, ItemRanges::Format(items), FSettings, FEngine, FArguments, FCmd);
         Log(QStringLiteral("TVideoInfoBatchExtractProcess.Start ") + QString::number(FItems.size())
-                + QStringLiteral(" entries:") + MaskPassword(FCmd, FSettings.Password.trimmed()),
+                + tr(" entries:") + MaskPassword(FCmd, FSettings.Password.trimmed()),
             QStringLiteral("Info"));
         FProcess->SetProgram(FBackendPath);
         FProcess->SetArguments(FArguments);
@@ -242,7 +242,7 @@ void TVideoInfoBatchExtractProcess::Start()
     // created readable by the user only, in the program's own folder.
     FBatchFile = std::make_unique<QTemporaryFile>(FTempDir + QStringLiteral("/links-XXXXXX.txt"));
     if (FTempDir.isEmpty() || !FBatchFile->open() || FBatchFile->write(lines) != lines.size() || !FBatchFile->flush()) {
-        const QString error = QStringLiteral("Unable to write the list of links for the engine in \"%1\": %2")
+        const QString error = tr("Unable to write the list of links for the engine in \"%1\": %2")
                                   .arg(FTempDir, FBatchFile->errorString());
         FBatchFile.reset();
         FinishWithoutEngine(error);
@@ -251,7 +251,7 @@ void TVideoInfoBatchExtractProcess::Start()
     FBatchFile->close();
     BuildArguments(FBatchFile->fileName(), FSettings, FEngine, FArguments, FCmd);
     Log(QStringLiteral("TVideoInfoBatchExtractProcess.Start ") + QString::number(written)
-            + QStringLiteral(" links:") + MaskPassword(FCmd, FSettings.Password.trimmed()),
+            + tr(" links:") + MaskPassword(FCmd, FSettings.Password.trimmed()),
         QStringLiteral("Info"));
     FProcess->SetProgram(FBackendPath);
     FProcess->SetArguments(FArguments);
@@ -451,7 +451,7 @@ void TVideoInfoBatchExtractProcess::HandleDocument(const QString &Line)
     if (Line.size() > MaxDocumentSize) {
         FOutcomes[index] = ocReported;
         if (OnFailure)
-            OnFailure(index, QStringLiteral("The engine's document is larger than %1 MB.").arg(MaxDocumentSize >> 20));
+            OnFailure(index, tr("The engine's document is larger than %1 MB.").arg(MaxDocumentSize >> 20));
         return;
     }
     FOutcomes[index] = ocDocument;

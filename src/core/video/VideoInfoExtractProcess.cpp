@@ -110,7 +110,7 @@ void TVideoInfoExtractProcess::Start()
 
 QString TVideoInfoExtractProcess::DocumentTooLargeMessage()
 {
-    return QStringLiteral("The engine's video information is larger than %1 MB; it was not read.")
+    return tr("The engine's video information is larger than %1 MB; it was not read.")
         .arg(MaxDocumentBytes / (1024 * 1024));
 }
 
@@ -274,9 +274,9 @@ QString TVideoInfoExtractProcess::ParseDocument(const QByteArray &json)
         TJsonParser parser(FCatalogue, FKnownLangCodes);
         parser.ParseJson(json, *FVideoInfo);
         if (FVideoInfo->Title.isEmpty())
-            err = QStringLiteral("Unable to get video title");
+            err = tr("Unable to get video title");
     } catch (const std::exception &e) {
-        err = QStringLiteral("Error when getting video title.");
+        err = tr("Error when getting video title.");
         LogException(QStringLiteral("TVideoInfoExtractProcess.ProcessTerminate"), e);
     }
     if (err.isEmpty() && FSettings.UseOnlineCache)

@@ -25,7 +25,7 @@ const char *const kLicence =
 TAboutForm::TAboutForm() : TSubWindow(Qt::Tool)
 {
     setObjectName(QStringLiteral("AboutForm"));
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(tr("About"));
 
     auto *picture = new QLabel(this);
     picture->setPixmap(TIcons::ProgramPicture(64));
@@ -39,14 +39,15 @@ TAboutForm::TAboutForm() : TSubWindow(Qt::Tool)
     VersionLabel->setObjectName(QStringLiteral("VersionLabel"));
     NoticeLabel = new QLabel(this);
     NoticeLabel->setObjectName(QStringLiteral("NoticeLabel"));
+    NoticeLabel->setWordWrap(true); // room for the longer languages
     HomepageLinkLabel = new QLabel(this);
     HomepageLinkLabel->setObjectName(QStringLiteral("HomepageLinkLabel"));
-    HomepageLinkLabel->setText(QStringLiteral("<a href=\"homepage\">Homepage</a>"));
+    HomepageLinkLabel->setText(tr("<a href=\"homepage\">Homepage</a>"));
     HomepageLinkLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     HomepageLinkLabel->setCursor(Qt::PointingHandCursor);
     LicenceMemo = new QPlainTextEdit(QString::fromUtf8(kLicence), this);
     LicenceMemo->setReadOnly(true);
-    CloseBtn = new QPushButton(QStringLiteral("Close"), this);
+    CloseBtn = new QPushButton(tr("Close"), this);
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
 
     auto *texts = new QVBoxLayout;
@@ -84,7 +85,7 @@ QString TAboutForm::NoticeYears(int currentYear)
 void TAboutForm::showEvent(QShowEvent *event)
 {
     VersionLabel->setText(VersionText ? VersionText() : QString());
-    NoticeLabel->setText(QStringLiteral("Copyright \u00A9 ") + NoticeYears(QDate::currentDate().year())
-                         + QStringLiteral(" Morvane. All rights reserved."));
+    NoticeLabel->setText(tr("Copyright \u00A9 ") + NoticeYears(QDate::currentDate().year())
+                         + tr(" Morvane. All rights reserved."));
     TSubWindow::showEvent(event);
 }

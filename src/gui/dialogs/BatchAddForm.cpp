@@ -14,16 +14,16 @@
 TBatchAddForm::TBatchAddForm() : TSubWindow(Qt::Tool)
 {
     setObjectName(QStringLiteral("BatchAddForm"));
-    setWindowTitle(QStringLiteral("Add Video Links in Batch"));
-    InfoLabel = new QLabel(QStringLiteral("Please enter links below, one link per line."), this);
+    setWindowTitle(tr("Add Video Links in Batch"));
+    InfoLabel = new QLabel(tr("Please enter links below, one link per line."), this);
     LinksList = new QPlainTextEdit(this);
     LinksList->setObjectName(QStringLiteral("LinksList"));
     LinksList->setLineWrapMode(QPlainTextEdit::NoWrap);
     LinksList->viewport()->installEventFilter(this);
-    AddBtn = new QPushButton(QStringLiteral("Add"), this);
+    AddBtn = new QPushButton(tr("Add"), this);
     AddBtn->setObjectName(QStringLiteral("AddBtn"));
     AddBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn = new QPushButton(tr("Cancel"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setAutoDefault(false);
 
@@ -44,7 +44,7 @@ TBatchAddForm::TBatchAddForm() : TSubWindow(Qt::Tool)
 
 void TBatchAddForm::showEvent(QShowEvent *event)
 {
-    setWindowTitle(QStringLiteral("Add Video Links in Batch"));
+    setWindowTitle(tr("Add Video Links in Batch"));
     LinksList->clear();
     TSubWindow::showEvent(event);
     LinksList->setFocus();
@@ -65,7 +65,7 @@ void TBatchAddForm::AddBtnClick()
 {
     const QStringList lines = Lines();
     if (lines.isEmpty()) {
-        TMessageBoxes::Error(this, QStringLiteral("Please add links first."));
+        TMessageBoxes::Error(this, tr("Please add links first."));
         return;
     }
     close();

@@ -17,7 +17,7 @@ TChoiceForm::TChoiceForm(const QString &caption, const QString &labelText, const
     FList->setEditable(false);
     FList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     FList->setMinimumContentsLength(20);
-    CloseBtn = new QPushButton(QStringLiteral("Close"), this);
+    CloseBtn = new QPushButton(tr("Close"), this);
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
 
     auto *row = new QHBoxLayout;

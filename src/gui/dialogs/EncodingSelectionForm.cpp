@@ -1,7 +1,7 @@
 #include "gui/dialogs/EncodingSelectionForm.h"
 
 TEncodingSelectionForm::TEncodingSelectionForm()
-    : TChoiceForm(QStringLiteral("Encoding Format Selection"), QStringLiteral("Convert to:"),
+    : TChoiceForm(tr("Encoding Format Selection"), tr("Convert to:"),
                   QStringLiteral("EncodingTemplateList"))
 {
     setObjectName(QStringLiteral("EncodingSelectionForm"));
@@ -11,7 +11,7 @@ void TEncodingSelectionForm::PopulateList(const TEncodingTemplateList &list, int
 {
     QStringList texts;
     for (const TEncodingTemplate &item : list)
-        texts.append(item.Title);
+        texts.append(item.InterfaceFormatType < 0 ? tr("Do not convert") : item.Title);
     FillList(texts, index);
 }
 

@@ -5,6 +5,7 @@
 #include "core/update/EngineUpdate.h"
 #include "core/settings/SettingsManager.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,9 +20,9 @@ namespace {
 QString FixText(TEngineStatus::TFix fix)
 {
     switch (fix) {
-    case TEngineStatus::fxUpdate: return QStringLiteral("Update");
-    case TEngineStatus::fxInstall: return QStringLiteral("Install");
-    case TEngineStatus::fxRollBack: return QStringLiteral("Roll back");
+    case TEngineStatus::fxUpdate: return QCoreApplication::translate("TEngineCheckForm", "Update");
+    case TEngineStatus::fxInstall: return QCoreApplication::translate("TEngineCheckForm", "Install");
+    case TEngineStatus::fxRollBack: return QCoreApplication::translate("TEngineCheckForm", "Roll back");
     }
     return QString();
 }
@@ -61,7 +62,7 @@ QLabel *PlainLabel(const QString &text, QWidget *parent)
 TEngineCheckForm::TEngineCheckForm(TAppCore &Core, QWidget *parent) : QDialog(parent), FCore(Core)
 {
     setObjectName(QStringLiteral("EngineCheckForm"));
-    setWindowTitle(QStringLiteral("Check engines"));
+    setWindowTitle(tr("Check engines"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
 
@@ -71,13 +72,13 @@ TEngineCheckForm::TEngineCheckForm(TAppCore &Core, QWidget *parent) : QDialog(pa
     FGrid->setHorizontalSpacing(12);
     FGrid->setVerticalSpacing(4);
     FGrid->setColumnStretch(1, 1);
-    FSummary = PlainLabel(QStringLiteral("Checking..."), this);
+    FSummary = PlainLabel(tr("Checking..."), this);
     FSummary->setObjectName(QStringLiteral("SummaryLabel"));
     FSummary->setWordWrap(true);
 
-    RefreshBtn = new QPushButton(QStringLiteral("Check again"), this);
+    RefreshBtn = new QPushButton(tr("Check again"), this);
     RefreshBtn->setObjectName(QStringLiteral("RefreshBtn"));
-    CloseBtn = new QPushButton(QStringLiteral("Close"), this);
+    CloseBtn = new QPushButton(tr("Close"), this);
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
     for (QPushButton *b : {RefreshBtn, CloseBtn}) {
         b->setAutoDefault(false);
@@ -139,7 +140,7 @@ void TEngineCheckForm::Refresh()
     FBusy = true;
     FChecked = true;
     RefreshBtn->setEnabled(false);
-    FSummary->setText(QStringLiteral("Checking..."));
+    FSummary->setText(tr("Checking..."));
     // The window stays live while every program answers; the answer fills the form.
     FCheck = std::make_unique<TEngineCheck>(FCore);
     FCheckJob = std::make_unique<TResultJob<QList<TEngineStatus>>>();
@@ -173,7 +174,7 @@ void TEngineCheckForm::ShowStatuses(const QList<TEngineStatus> &Statuses)
 
         QString state = TEngineCheck::StateText(s.State);
         if (s.State == TEngineStatus::esBroken && !s.Needed)
-            state += QStringLiteral(" (not needed with the engine in use)");
+            state += tr(" (not needed with the engine in use)");
         auto *stateLabel = PlainLabel(state, FRows);
         stateLabel->setObjectName(s.Name + QStringLiteral(" state"));
         stateLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(StateColour(s.State)));
@@ -201,10 +202,10 @@ void TEngineCheckForm::ShowStatuses(const QList<TEngineStatus> &Statuses)
 
         QStringList facts;
         if (!s.Version.isEmpty())
-            facts << QStringLiteral("Version ") + s.Version;
+            facts << tr("Version ") + s.Version;
         if (!s.Detail.isEmpty())
             facts << s.Detail;
-        facts << (s.Path.isEmpty() ? QStringLiteral("not found") : s.Path);
+        facts << (s.Path.isEmpty() ? tr("not found") : s.Path);
         auto *details = PlainLabel(facts.join(QStringLiteral(" \u00b7 ")), FRows);
         details->setObjectName(s.Name + QStringLiteral(" details"));
         details->setWordWrap(true);
@@ -218,8 +219,8 @@ void TEngineCheckForm::ShowStatuses(const QList<TEngineStatus> &Statuses)
         }
     }
     FSummary->setText(TEngineCheck::AllNeededWork(Statuses)
-                          ? QStringLiteral("Everything needed for downloads is in place.")
-                          : QStringLiteral("Something needed for downloads is missing. Use the buttons to fix "
+                          ? tr("Everything needed for downloads is in place.")
+                          : tr("Something needed for downloads is missing. Use the buttons to fix "
                                            "what the program can fix itself."));
     // Wrapped texts need the height that goes with the window's width, also when the
     // window is already on the screen and grows from "Checking...".
@@ -237,7 +238,7 @@ void TEngineCheckForm::RunFix(TManagedEngine Engine, TEngineStatus::TFix Fix)
     FBusy = true;
     setEnabled(false);
     if (Fix == TEngineStatus::fxRollBack && Prompts.Confirm
-        && !Prompts.Confirm(this, QStringLiteral("Put the previous version back in place?"))) {
+        && !Prompts.Confirm(this, tr("Put the previous version back in place?"))) {
         FixDone(true);
         return;
     }
@@ -256,7 +257,7 @@ void TEngineCheckForm::FixDone(bool ok)
         const TLogItemList &logs = FCore.Logs();
         for (auto it = logs.crbegin(); it != logs.crend(); ++it) {
             if (it->LogType == ltError) {
-                Prompts.Error(this, QStringLiteral("Error"), it->Msg);
+                Prompts.Error(this, tr("Error"), it->Msg);
                 break;
             }
         }

@@ -1,7 +1,7 @@
 #include "gui/dialogs/FormatSelectionForm.h"
 
 TFormatSelectionForm::TFormatSelectionForm()
-    : TChoiceForm(QStringLiteral("Format Selection"), QStringLiteral("Format:"), QStringLiteral("FormatsList"))
+    : TChoiceForm(tr("Format Selection"), tr("Format:"), QStringLiteral("FormatsList"))
 {
     setObjectName(QStringLiteral("FormatSelectionForm"));
 }

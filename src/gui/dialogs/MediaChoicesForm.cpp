@@ -19,10 +19,10 @@ TMediaChoicesForm::TMediaChoicesForm(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("MediaChoicesForm"));
-    setWindowTitle(QStringLiteral("Range and Audio"));
+    setWindowTitle(tr("Range and Audio"));
     RangeEdit = new QLineEdit(this);
     RangeEdit->setObjectName(QStringLiteral("RangeEdit"));
-    RangeEdit->setPlaceholderText(QStringLiteral("whole video, or e.g. 1:00-2:30"));
+    RangeEdit->setPlaceholderText(tr("whole video, or e.g. 1:00-2:30"));
     RangeEdit->setMaxLength(40);
     RangeNote = new QLabel(this);
     RangeNote->setObjectName(QStringLiteral("RangeNote"));
@@ -30,17 +30,17 @@ TMediaChoicesForm::TMediaChoicesForm(QWidget *parent)
     RangeNote->setTextFormat(Qt::PlainText);
     AudioList = new QComboBox(this);
     AudioList->setObjectName(QStringLiteral("AudioList"));
-    AudioLabel = new QLabel(QStringLiteral("Audio:"), this);
+    AudioLabel = new QLabel(tr("Audio:"), this);
     MoreSubtitlesList = new QListWidget(this);
     MoreSubtitlesList->setObjectName(QStringLiteral("MoreSubtitlesList"));
     TVisibleCheckStyle::Apply(MoreSubtitlesList);
-    MoreSubtitlesList->setToolTip(QStringLiteral("Embedded after the row's subtitle (MP4, MKV and WebM files)"));
-    MoreSubtitlesLabel = new QLabel(QStringLiteral("Also embed:"), this);
+    MoreSubtitlesList->setToolTip(tr("Embedded after the row's subtitle (MP4, MKV and WebM files)"));
+    MoreSubtitlesLabel = new QLabel(tr("Also embed:"), this);
 
     auto *form = new QFormLayout;
     form->setHorizontalSpacing(12);
     form->setVerticalSpacing(8);
-    form->addRow(new QLabel(QStringLiteral("Range:"), this), RangeEdit);
+    form->addRow(new QLabel(tr("Range:"), this), RangeEdit);
     form->addRow(QString(), RangeNote);
     form->addRow(AudioLabel, AudioList);
     form->addRow(MoreSubtitlesLabel, MoreSubtitlesList);
@@ -80,7 +80,7 @@ void TMediaChoicesForm::ShowChoices(const TVideoInfo &video, const TLangCodeList
     AudioList->clear();
     const QStringList languages = AudioLanguages::LanguagesOf(video.AudioTracks);
     const QString fallback = AudioLanguages::DefaultLanguage(video.AudioTracks, preferred);
-    AudioList->addItem(QStringLiteral("Default (%1)")
+    AudioList->addItem(tr("Default (%1)")
                            .arg(AudioLanguages::DisplayName(fallback, video.AudioTracks, known)),
                        QString());
     for (const QString &lang : languages)
@@ -124,16 +124,16 @@ void TMediaChoicesForm::RangeEdited()
     QString note;
     TTimeRange range;
     if (text.isEmpty())
-        note = FDuration > 0 ? QStringLiteral("The whole video (%1).").arg(TimeRange::ClockText(FDuration))
-                             : QStringLiteral("The whole video.");
+        note = FDuration > 0 ? tr("The whole video (%1).").arg(TimeRange::ClockText(FDuration))
+                             : tr("The whole video.");
     else if (!TimeRange::Parse(text, range, note))
         ;
     else if (const QString problem = TimeRange::Problem(range, FDuration); !problem.isEmpty())
         note = problem;
     else
-        note = QStringLiteral("From %1 to %2.")
+        note = tr("From %1 to %2.")
                    .arg(TimeRange::ClockText(qMax<qint64>(range.Start, 0)),
-                        range.End < 0 ? QStringLiteral("the end") : TimeRange::ClockText(range.End));
+                        range.End < 0 ? tr("the end") : TimeRange::ClockText(range.End));
     RangeNote->setText(note);
     const bool ok = text.isEmpty() || (TimeRange::Parse(text, range, note) && TimeRange::Problem(range, FDuration).isEmpty());
     OkBtn->setEnabled(ok);

@@ -20,9 +20,9 @@
 TPlaylistPicker::TPlaylistPicker(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("PlaylistPicker"));
-    setWindowTitle(QStringLiteral("Choose Videos"));
+    setWindowTitle(tr("Choose Videos"));
     FModel = new QStandardItemModel(0, 3, this);
-    FModel->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("Title"), QStringLiteral("Duration")});
+    FModel->setHorizontalHeaderLabels({QStringLiteral("#"), tr("Title"), tr("Duration")});
     FProxy = new QSortFilterProxyModel(this);
     FProxy->setSourceModel(FModel);
     FProxy->setFilterKeyColumn(1);
@@ -41,9 +41,9 @@ TPlaylistPicker::TPlaylistPicker(QWidget *parent) : QDialog(parent)
     FView->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     FView->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
 
-    auto *all = new QPushButton(QStringLiteral("All"), this);
+    auto *all = new QPushButton(tr("All"), this);
     all->setObjectName(QStringLiteral("PickerAll"));
-    auto *none = new QPushButton(QStringLiteral("None"), this);
+    auto *none = new QPushButton(tr("None"), this);
     none->setObjectName(QStringLiteral("PickerNone"));
     for (QPushButton *b : {all, none})
         b->setAutoDefault(false);
@@ -53,7 +53,7 @@ TPlaylistPicker::TPlaylistPicker(QWidget *parent) : QDialog(parent)
     FRangeEdit->setClearButtonEnabled(true);
     FFilterEdit = new QLineEdit(this);
     FFilterEdit->setObjectName(QStringLiteral("PickerFilter"));
-    FFilterEdit->setPlaceholderText(QStringLiteral("Filter by title"));
+    FFilterEdit->setPlaceholderText(tr("Filter by title"));
     FFilterEdit->setClearButtonEnabled(true);
     FCountLabel = new QLabel(this);
     FCountLabel->setObjectName(QStringLiteral("PickerCount"));
@@ -65,14 +65,14 @@ TPlaylistPicker::TPlaylistPicker(QWidget *parent) : QDialog(parent)
     top->addWidget(all);
     top->addWidget(none);
     top->addSpacing(12);
-    top->addWidget(new QLabel(QStringLiteral("Range:"), this));
+    top->addWidget(new QLabel(tr("Range:"), this));
     top->addWidget(FRangeEdit, 1);
     top->addSpacing(12);
-    top->addWidget(new QLabel(QStringLiteral("Filter:"), this));
+    top->addWidget(new QLabel(tr("Filter:"), this));
     top->addWidget(FFilterEdit, 1);
-    FSubscribe = new QCheckBox(QStringLiteral("Subscribe"), this);
+    FSubscribe = new QCheckBox(tr("Subscribe"), this);
     FSubscribe->setObjectName(QStringLiteral("PickerSubscribe"));
-    FSubscribe->setToolTip(QStringLiteral("Follow this playlist: each check downloads the entries that come later"));
+    FSubscribe->setToolTip(tr("Follow this playlist: each check downloads the entries that come later"));
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(FCountLabel, 1);
     bottom->addWidget(FSubscribe);
@@ -186,6 +186,6 @@ void TPlaylistPicker::UpdateCount()
     int checked = 0;
     for (int i = 0; i < FModel->rowCount(); ++i)
         checked += FModel->item(i, 0)->checkState() == Qt::Checked ? 1 : 0;
-    FCountLabel->setText(QStringLiteral("%1 of %2 videos chosen").arg(checked).arg(FModel->rowCount()));
+    FCountLabel->setText(tr("%1 of %2 videos chosen").arg(checked).arg(FModel->rowCount()));
     FOkButton->setEnabled(checked > 0);
 }

@@ -11,7 +11,7 @@ TProgressForm::TProgressForm()
     : TSubWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("ProgressForm"));
-    setWindowTitle(QStringLiteral("Progress"));
+    setWindowTitle(tr("Progress"));
     // The operation that shows this window re-enables the main window itself.
     SetEnablesMainOnClose(false);
     // Only Abort ends what the window shows.
@@ -21,7 +21,7 @@ TProgressForm::TProgressForm()
     ProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));
     ProgressLabel->setTextFormat(Qt::PlainText);
     ProgressLabel->setMinimumWidth(280);
-    AbortBtn = new QPushButton(QStringLiteral("Abort"), this);
+    AbortBtn = new QPushButton(tr("Abort"), this);
     AbortBtn->setObjectName(QStringLiteral("AbortBtn"));
     AbortBtn->setCursor(Qt::PointingHandCursor);
     ProgressBar = new QProgressBar(this);

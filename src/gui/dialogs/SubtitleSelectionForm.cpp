@@ -1,7 +1,7 @@
 #include "gui/dialogs/SubtitleSelectionForm.h"
 
 TSubtitleSelectionForm::TSubtitleSelectionForm()
-    : TChoiceForm(QStringLiteral("Subtitle Selection"), QStringLiteral("Subtitle:"), QStringLiteral("SubtitlesList"))
+    : TChoiceForm(tr("Subtitle Selection"), tr("Subtitle:"), QStringLiteral("SubtitlesList"))
 {
     setObjectName(QStringLiteral("SubtitleSelectionForm"));
 }
@@ -16,13 +16,13 @@ void TSubtitleSelectionForm::PopulateList(const TSubtitleList &list, int index, 
     FExpanded = false;
     FIndex = index;
     for (const TSubtitleItem &item : list)
-        FMain.append(item.DisplayName);
+        FMain.append(item.Code.isEmpty() ? tr("No subtitles") : item.DisplayName);
     for (const TSubtitleItem &item : translations)
         FTranslations.append(item.DisplayName);
     QStringList texts = FMain;
     // A hundred machine translations are one entry away, not the list itself.
     if (!FTranslations.isEmpty())
-        texts.append(QStringLiteral("Translated automatically..."));
+        texts.append(tr("Translated automatically..."));
     FillList(texts, index);
 }
 

@@ -43,7 +43,7 @@ QVariant TChangeLogView::loadResource(int type, const QUrl &name)
 TUpdateForm::TUpdateForm(TAppCore &Core) : TSubWindow(Qt::Tool), FCore(Core)
 {
     setObjectName(QStringLiteral("UpdateForm"));
-    setWindowTitle(QStringLiteral("New Version"));
+    setWindowTitle(tr("New Version"));
     // The main window stays usable while the announcement is open.
     SetEnablesMainOnClose(false);
 
@@ -53,13 +53,13 @@ TUpdateForm::TUpdateForm(TAppCore &Core) : TSubWindow(Qt::Tool), FCore(Core)
     QFont bold = VersionLabel->font();
     bold.setBold(true);
     VersionLabel->setFont(bold);
-    ChangeLogLabel = new QLabel(QStringLiteral("Change log:"), this);
+    ChangeLogLabel = new QLabel(tr("Change log:"), this);
     WebBrowser1 = new TChangeLogView(this);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setFixedHeight(302);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn = new QPushButton(tr("Cancel"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    DownloadBtn = new QPushButton(QStringLiteral("Download"), this);
+    DownloadBtn = new QPushButton(tr("Download"), this);
     DownloadBtn->setObjectName(QStringLiteral("DownloadBtn"));
     DownloadBtn->setDefault(true);
 

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCoreApplication>
 #include <QLocale>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
@@ -71,8 +72,8 @@ public:
     {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
             return {};
-        static const char *names[hcCount] = {"Date", "Title", "Link", "File", "Format", "Size"};
-        return section >= 0 && section < hcCount ? QString::fromLatin1(names[section]) : QString();
+        static const char *names[hcCount] = {QT_TRANSLATE_NOOP("THistoryForm", "Date"), QT_TRANSLATE_NOOP("THistoryForm", "Title"), QT_TRANSLATE_NOOP("THistoryForm", "Link"), QT_TRANSLATE_NOOP("THistoryForm", "File"), QT_TRANSLATE_NOOP("THistoryForm", "Format"), QT_TRANSLATE_NOOP("THistoryForm", "Size")};
+        return section >= 0 && section < hcCount ? QCoreApplication::translate("THistoryForm", names[section]) : QString();
     }
 
 private:
@@ -83,13 +84,13 @@ THistoryForm::THistoryForm(TAppCore &core)
     : TSubWindow(Qt::Window), FCore(core)
 {
     setObjectName(QStringLiteral("HistoryForm"));
-    setWindowTitle(QStringLiteral("History"));
+    setWindowTitle(tr("History"));
     // The list stays usable while the history is open.
     SetEnablesMainOnClose(false);
 
     FSearch = new QLineEdit(this);
     FSearch->setObjectName(QStringLiteral("HistorySearch"));
-    FSearch->setPlaceholderText(QStringLiteral("Search titles, links and files"));
+    FSearch->setPlaceholderText(tr("Search titles, links and files"));
     FSearch->setClearButtonEnabled(true);
 
     FModel = new THistoryListModel(this);
@@ -107,19 +108,19 @@ THistoryForm::THistoryForm(TAppCore &core)
     FList->setColumnWidth(hcFile, 210);
     RecordTable::StretchColumn(FList, hcTitle);
 
-    FOpenFileBtn = RecordTable::Button(this, QStringLiteral("OpenFileBtn"), QStringLiteral("Open File"));
-    FOpenFolderBtn = RecordTable::Button(this, QStringLiteral("OpenFolderBtn"), QStringLiteral("Open Folder"));
-    FAddBtn = RecordTable::Button(this, QStringLiteral("AddToListBtn"), QStringLiteral("Add to List"));
-    FForgetBtn = RecordTable::Button(this, QStringLiteral("ForgetBtn"), QStringLiteral("Forget"));
+    FOpenFileBtn = RecordTable::Button(this, QStringLiteral("OpenFileBtn"), tr("Open File"));
+    FOpenFolderBtn = RecordTable::Button(this, QStringLiteral("OpenFolderBtn"), tr("Open Folder"));
+    FAddBtn = RecordTable::Button(this, QStringLiteral("AddToListBtn"), tr("Add to List"));
+    FForgetBtn = RecordTable::Button(this, QStringLiteral("ForgetBtn"), tr("Forget"));
     QPushButton *importBtn =
-        RecordTable::Button(this, QStringLiteral("ImportArchiveBtn"), QStringLiteral("Import..."),
-                            QStringLiteral("Read a download archive of the engine (one \"extractor id\" per line)"));
-    QPushButton *exportBtn = RecordTable::Button(this, QStringLiteral("ExportArchiveBtn"), QStringLiteral("Export..."),
-                                                 QStringLiteral("Write the history as a download archive of the engine"));
-    QPushButton *closeBtn = RecordTable::Button(this, QStringLiteral("OkBtn"), QStringLiteral("Close"));
+        RecordTable::Button(this, QStringLiteral("ImportArchiveBtn"), tr("Import..."),
+                            tr("Read a download archive of the engine (one \"extractor id\" per line)"));
+    QPushButton *exportBtn = RecordTable::Button(this, QStringLiteral("ExportArchiveBtn"), tr("Export..."),
+                                                 tr("Write the history as a download archive of the engine"));
+    QPushButton *closeBtn = RecordTable::Button(this, QStringLiteral("OkBtn"), tr("Close"));
 
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Search:"), this));
+    top->addWidget(new QLabel(tr("Search:"), this));
     top->addWidget(FSearch, 1);
     QHBoxLayout *buttons =
         RecordTable::ButtonBar({FOpenFileBtn, FOpenFolderBtn, FAddBtn, FForgetBtn}, {importBtn, exportBtn, closeBtn});
@@ -189,7 +190,7 @@ void THistoryForm::OpenFileClick()
     if (path.isEmpty())
         return;
     if (!QFileInfo::exists(path)) {
-        TMessageBoxes::Error(this, QStringLiteral("The file is no longer there: ") + path);
+        TMessageBoxes::Error(this, tr("The file is no longer there: ") + path);
         return;
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -202,7 +203,7 @@ void THistoryForm::OpenFolderClick()
         return;
     const QString folder = QFileInfo(FModel->Entry(rows.first()).FilePath).absolutePath();
     if (!QFileInfo(folder).isDir()) {
-        TMessageBoxes::Error(this, QStringLiteral("The folder is no longer there: ") + folder);
+        TMessageBoxes::Error(this, tr("The folder is no longer there: ") + folder);
         return;
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
@@ -223,7 +224,7 @@ void THistoryForm::ForgetClick()
     const QList<int> rows = SelectedRows();
     if (rows.isEmpty() || !FCore.History)
         return;
-    if (!TMessageBoxes::Confirm(this, QStringLiteral("Forget %1 download(s)? Their files stay where they are.").arg(rows.size())))
+    if (!TMessageBoxes::Confirm(this, tr("Forget %1 download(s)? Their files stay where they are.").arg(rows.size())))
         return;
     for (int row : rows)
         FCore.History->ForgetEntry(FModel->Entry(row).Extractor, FModel->Entry(row).VideoId);
@@ -236,8 +237,8 @@ void THistoryForm::ImportClick()
 {
     if (!FCore.History)
         return;
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Import download archive"), QString(),
-                                                      QStringLiteral("Text files (*.txt);;All files (*)"));
+    const QString path = QFileDialog::getOpenFileName(this, tr("Import download archive"), QString(),
+                                                      tr("Text files (*.txt);;All files (*)"));
     if (path.isEmpty())
         return;
     QString error;
@@ -249,14 +250,14 @@ void THistoryForm::ImportClick()
     Reload();
     if (HistoryChanged)
         HistoryChanged();
-    TMessageBoxes::Info(this, QStringLiteral("History"), QStringLiteral("%1 download(s) imported.").arg(added));
+    TMessageBoxes::Info(this, tr("History"), tr("%1 download(s) imported.").arg(added));
 }
 
 void THistoryForm::ExportClick()
 {
     if (!FCore.History)
         return;
-    QFileDialog dialog(this, QStringLiteral("Export download archive"), QString(), QStringLiteral("Text files (*.txt)"));
+    QFileDialog dialog(this, tr("Export download archive"), QString(), tr("Text files (*.txt)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -18,19 +18,19 @@ TFeedbackForm::TFeedbackForm(TAppCore &Core)
       FCore(Core), FController(std::make_unique<TFeedbackController>(Core))
 {
     setObjectName(QStringLiteral("FeedbackForm"));
-    setWindowTitle(QStringLiteral("Feedback"));
+    setWindowTitle(tr("Feedback"));
 
-    auto *emailLabel = new QLabel(QStringLiteral("Your email:"), this);
+    auto *emailLabel = new QLabel(tr("Your email:"), this);
     EmailEdit = new QLineEdit(this);
     EmailEdit->setObjectName(QStringLiteral("EmailEdit"));
     emailLabel->setBuddy(EmailEdit);
-    auto *messageLabel = new QLabel(QStringLiteral("Your message:"), this);
+    auto *messageLabel = new QLabel(tr("Your message:"), this);
     MessageEdit = new QPlainTextEdit(this);
     MessageEdit->setObjectName(QStringLiteral("MessageEdit"));
     messageLabel->setBuddy(MessageEdit);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn = new QPushButton(tr("Cancel"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    SendBtn = new QPushButton(QStringLiteral("Send"), this);
+    SendBtn = new QPushButton(tr("Send"), this);
     SendBtn->setObjectName(QStringLiteral("SendBtn"));
     for (QPushButton *b : {CancelBtn, SendBtn})
         b->setMinimumWidth(90);
@@ -114,19 +114,19 @@ void TFeedbackForm::SendBtnClick()
 void TFeedbackForm::SendFeedback()
 {
     if (!FController->IsConfigured()) {
-        Prompts.Error(this, QStringLiteral("Error"), TFeedbackController::NotConfiguredText());
+        Prompts.Error(this, tr("Error"), TFeedbackController::NotConfiguredText());
         return;
     }
     const QString email = EmailEdit->text();
     const QString message = MessageEdit->toPlainText();
     const QString problem = TFeedbackController::CheckInputs(email, message);
     if (!problem.isEmpty()) {
-        Prompts.Error(this, QStringLiteral("Error"), problem);
+        Prompts.Error(this, tr("Error"), problem);
         return;
     }
     if (FSendJob && FSendJob->IsRunning())
         return;
-    ShowFeedbackProgressWindow(true, QStringLiteral("Sending..."), false, true);
+    ShowFeedbackProgressWindow(true, tr("Sending..."), false, true);
     // The dialog stays painted while the archive goes out; the answer is shown when it comes.
     FSendJob = std::make_unique<TResultJob<bool>>();
     connect(FSendJob.get(), &TJob::Finished, this, [this] { SendDone(FSendJob->HasResult() && FSendJob->Result()); });
@@ -137,11 +137,11 @@ void TFeedbackForm::SendDone(bool sent)
 {
     ShowFeedbackProgressWindow(false);
     if (sent) {
-        Prompts.Info(this, QStringLiteral("Success"), QStringLiteral("Thank you for your feedback!"));
+        Prompts.Info(this, tr("Success"), tr("Thank you for your feedback!"));
         close();
     } else {
-        Prompts.Error(this, QStringLiteral("Error"),
-                      QStringLiteral("There was a problem while sending your feedback. Please try again later."));
+        Prompts.Error(this, tr("Error"),
+                      tr("There was a problem while sending your feedback. Please try again later."));
     }
     Q_EMIT Sent();
 }

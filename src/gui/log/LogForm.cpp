@@ -4,6 +4,7 @@
 #include "gui/window/MessageBoxes.h"
 #include "core/app/AppCore.h"
 
+#include <QCoreApplication>
 #include <QAbstractTableModel>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -52,7 +53,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-            return section == 0 ? QStringLiteral("Date") : QStringLiteral("Message");
+            return section == 0 ? QCoreApplication::translate("TLogForm", "Date") : QCoreApplication::translate("TLogForm", "Message");
         return {};
     }
 
@@ -66,7 +67,7 @@ TLogForm::TLogForm(TAppCore &core)
     : TSubWindow(Qt::Window), FCore(core)
 {
     setObjectName(QStringLiteral("LogForm"));
-    setWindowTitle(QStringLiteral("Logs"));
+    setWindowTitle(tr("Logs"));
     // The main window stays usable while the log is open.
     SetEnablesMainOnClose(false);
 
@@ -85,11 +86,11 @@ TLogForm::TLogForm(TAppCore &core)
     LogList->setColumnWidth(0, 170);
     LogList->setColumnWidth(1, 525);
 
-    ClearBtn = new QPushButton(QStringLiteral("Clear"), this);
+    ClearBtn = new QPushButton(tr("Clear"), this);
     ClearBtn->setObjectName(QStringLiteral("ClearBtn"));
-    SaveBtn = new QPushButton(QStringLiteral("Save"), this);
+    SaveBtn = new QPushButton(tr("Save"), this);
     SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
-    OkBtn = new QPushButton(QStringLiteral("Close"), this);
+    OkBtn = new QPushButton(tr("Close"), this);
     OkBtn->setObjectName(QStringLiteral("OkBtn"));
 
     auto *buttons = new QHBoxLayout;
@@ -128,7 +129,7 @@ void TLogForm::showEvent(QShowEvent *event)
 
 void TLogForm::ClearBtnClick()
 {
-    if (!TMessageBoxes::Confirm(this, QStringLiteral("Clear all logs?")))
+    if (!TMessageBoxes::Confirm(this, tr("Clear all logs?")))
         return;
     FCore.ClearLogs();
     FModel->SetRowCount(0);
@@ -136,7 +137,7 @@ void TLogForm::ClearBtnClick()
 
 void TLogForm::SaveBtnClick()
 {
-    QFileDialog dialog(this, QString(), QString(), QStringLiteral("CSV Files (*.csv)"));
+    QFileDialog dialog(this, QString(), QString(), tr("CSV Files (*.csv)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -162,6 +163,6 @@ QString TLogForm::SaveToFile(const QString &path) const
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
-        return QStringLiteral("Unable to save the log to ") + path + QStringLiteral(": ") + file.errorString();
+        return tr("Unable to save the log to ") + path + QStringLiteral(": ") + file.errorString();
     return {};
 }

@@ -6,6 +6,7 @@
 #include "core/video/VideoInfo.h"
 #include "core/util/Methods.h"
 
+#include <QCoreApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -15,7 +16,7 @@
 
 TVideoRowState::TVideoRowState(TVideoListModel &model, TVideoItemPtr item) : FModel(model), FItem(std::move(item))
 {
-    StateText = QStringLiteral("Idle");
+    StateText = QCoreApplication::translate("TVideoRowState", "Idle");
     StateTip = StateText;
     FItem->SetView(this);
 }
@@ -183,12 +184,17 @@ QString TVideoListModel::FormatText(const TVideoItem &item)
 QString TVideoListModel::SubtitleText(const TVideoItem &item)
 {
     const int i = item.SelectedSubtitleIndex;
+    // The built-in "No subtitles" and "Do not convert" are shown in the language of the texts.
+    if (i >= 0 && i < item.Subtitles.size() && item.Subtitles.at(i).Code.isEmpty())
+        return tr("No subtitles");
     return i >= 0 && i < item.Subtitles.size() ? item.Subtitles.at(i).DisplayName : QString();
 }
 
 QString TVideoListModel::EncodingText(const TVideoItem &item)
 {
     const int i = item.SelectedEncodingIndex;
+    if (i >= 0 && i < item.EncodingTemplates.size() && item.EncodingTemplates.at(i).InterfaceFormatType < 0)
+        return tr("Do not convert");
     return i >= 0 && i < item.EncodingTemplates.size() ? item.EncodingTemplates.at(i).Title : QString();
 }
 

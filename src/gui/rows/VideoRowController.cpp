@@ -110,7 +110,7 @@ void TVideoRowController::Download(int row)
 void TVideoRowController::Stop(int row)
 {
     TVideoItem *item = FModel.ItemAt(row);
-    if (!item || !TMessageBoxes::Confirm(DialogParent(), QStringLiteral("Are you sure you want to stop this download?")))
+    if (!item || !TMessageBoxes::Confirm(DialogParent(), tr("Are you sure you want to stop this download?")))
         return;
     // The row may have gone while the question was up.
     const int now = FModel.RowOf(item);
@@ -121,7 +121,7 @@ void TVideoRowController::Stop(int row)
 void TVideoRowController::Remove(int row)
 {
     TVideoItem *item = FModel.ItemAt(row);
-    if (!item || !TMessageBoxes::Confirm(DialogParent(), QStringLiteral("Are you sure you want to delete this?")))
+    if (!item || !TMessageBoxes::Confirm(DialogParent(), tr("Are you sure you want to delete this?")))
         return;
     if (const int now = FModel.RowOf(item); now >= 0)
         FDownloads.DeleteVideoUIItem(now);
@@ -139,8 +139,8 @@ void TVideoRowController::RemoveSelected()
     if (items.isEmpty())
         return;
     const QString question = items.size() == 1
-                                 ? QStringLiteral("Are you sure you want to delete this?")
-                                 : QStringLiteral("Are you sure you want to delete these %1 videos?").arg(items.size());
+                                 ? tr("Are you sure you want to delete this?")
+                                 : tr("Are you sure you want to delete these %1 videos?").arg(items.size());
     if (!TMessageBoxes::Confirm(DialogParent(), question))
         return;
     // From the last row up, so the rows still to go keep their places.
@@ -185,30 +185,30 @@ void TVideoRowController::ShowRowMenu(const QPoint &pos)
     const int selected = int(FView.SelectedRows().size());
     FRowMenu->clear();
     auto rowOf = [this, item] { return FModel.RowOf(item.get()); };
-    QAction *a = FRowMenu->addAction(selected > 1 ? QStringLiteral("&Download Selected") : QStringLiteral("&Download"),
+    QAction *a = FRowMenu->addAction(selected > 1 ? tr("&Download Selected") : tr("&Download"),
                                      this, &TVideoRowController::DownloadSelected);
     a->setEnabled(state->Look == TRowLook::Normal || selected > 1);
-    a = FRowMenu->addAction(selected > 1 ? QStringLiteral("&Stop Selected") : QStringLiteral("&Stop"), this,
+    a = FRowMenu->addAction(selected > 1 ? tr("&Stop Selected") : tr("&Stop"), this,
                             &TVideoRowController::StopSelected);
     a->setEnabled(state->Look == TRowLook::Downloading || selected > 1);
     // Pause, Resume, Stop and discard and Retry take every selected row they fit.
     const QList<TVideoItemPtr> rows = SelectedItems();
     auto any = [&rows](auto test) { return std::any_of(rows.cbegin(), rows.cend(), test); };
-    a = FRowMenu->addAction(QStringLiteral("&Pause"), this, [this] { FDownloads.PauseRows(SelectedItems()); });
+    a = FRowMenu->addAction(tr("&Pause"), this, [this] { FDownloads.PauseRows(SelectedItems()); });
     // A running row, or one that waits its turn.
     a->setEnabled(any([this](const TVideoItemPtr &r) {
         const TVideoRowState *s = FModel.StateOf(r.get());
         return r->State() == tdsDownloading || (s && s->Look == TRowLook::Queued && !r->IsPaused());
     }));
-    a = FRowMenu->addAction(QStringLiteral("&Resume"), this, [this] { FDownloads.ResumeRows(SelectedItems()); });
+    a = FRowMenu->addAction(tr("&Resume"), this, [this] { FDownloads.ResumeRows(SelectedItems()); });
     a->setEnabled(any([](const TVideoItemPtr &r) { return r->IsPaused(); }));
-    a = FRowMenu->addAction(QStringLiteral("Re&try"), this, [this] { FDownloads.RetryRows(SelectedItems()); });
+    a = FRowMenu->addAction(tr("Re&try"), this, [this] { FDownloads.RetryRows(SelectedItems()); });
     a->setEnabled(any([](const TVideoItemPtr &r) { return r->IsFailed() && r->State() != tdsDownloading; }));
-    a = FRowMenu->addAction(QStringLiteral("Stop and &discard"), this, [this] {
+    a = FRowMenu->addAction(tr("Stop and &discard"), this, [this] {
         const QList<TVideoItemPtr> chosen = SelectedItems();
         const QString question = chosen.size() == 1
-                                     ? QStringLiteral("Stop this download and throw away what it fetched so far?")
-                                     : QStringLiteral("Stop these %1 downloads and throw away what they fetched so far?")
+                                     ? tr("Stop this download and throw away what it fetched so far?")
+                                     : tr("Stop these %1 downloads and throw away what they fetched so far?")
                                            .arg(chosen.size());
         if (TMessageBoxes::Confirm(DialogParent(), question))
             FDownloads.DiscardRows(chosen);
@@ -237,14 +237,14 @@ void TVideoRowController::ShowRowMenu(const QPoint &pos)
     a->setEnabled(state->SubtitleEnabled);
     a = FRowMenu->addAction(QStringLiteral("&Conversion..."), this, [this, rowOf] { ChooseEncoding(rowOf()); });
     a->setEnabled(state->ChoicesEnabled);
-    a = FRowMenu->addAction(QStringLiteral("Range and &Audio..."), this, [this, rowOf] { ChooseMedia(rowOf()); });
+    a = FRowMenu->addAction(tr("Range and &Audio..."), this, [this, rowOf] { ChooseMedia(rowOf()); });
     a->setEnabled(state->ChoicesEnabled);
     FRowMenu->addSeparator();
-    FRowMenu->addAction(selected > 1 ? QStringLiteral("Copy &Links") : QStringLiteral("Copy &Link"), this,
+    FRowMenu->addAction(selected > 1 ? tr("Copy &Links") : tr("Copy &Link"), this,
                         &TVideoRowController::CopySelectedLinks);
-    FRowMenu->addAction(QStringLiteral("Open Fol&der"), this, &TVideoRowController::OpenSelectedFolders);
+    FRowMenu->addAction(tr("Open Fol&der"), this, &TVideoRowController::OpenSelectedFolders);
     FRowMenu->addSeparator();
-    a = FRowMenu->addAction(selected > 1 ? QStringLiteral("&Remove Selected") : QStringLiteral("&Remove"), this,
+    a = FRowMenu->addAction(selected > 1 ? tr("&Remove Selected") : tr("&Remove"), this,
                             &TVideoRowController::RemoveSelected);
     a->setEnabled(state->ChoicesEnabled || selected > 1);
     FRowMenu->popup(FView.viewport()->mapToGlobal(pos));

@@ -143,19 +143,19 @@ QString TVideoRowDelegate::ButtonHint(TButton button)
 {
     switch (button) {
     case FormatButton:
-        return QStringLiteral("Select video or audio format to download");
+        return tr("Select video or audio format to download");
     case SubtitleButton:
-        return QStringLiteral("Select subtitle language to download and mux");
+        return tr("Select subtitle language to download and mux");
     case EncodingButton:
-        return QStringLiteral("Select the format to encode downloaded video or audio");
+        return tr("Select the format to encode downloaded video or audio");
     case DownloadButton:
-        return QStringLiteral("Download this video");
+        return tr("Download this video");
     case StopButton:
-        return QStringLiteral("Stop downloading this video");
+        return tr("Stop downloading this video");
     case DeleteButton:
-        return QStringLiteral("Remove this video from list");
+        return tr("Remove this video from list");
     case PauseButton:
-        return QStringLiteral("Pause this download; Download goes on from where it stopped");
+        return tr("Pause this download; Download goes on from where it stopped");
     case NoButton:
         break;
     }

@@ -31,35 +31,35 @@ TMediaSettingsBox::TMediaSettingsBox(QFormLayout *downloadsForm, QWidget *downlo
     NameTemplateList->setObjectName(QStringLiteral("NameTemplateList"));
     for (const NameTemplate::TPreset &p : NameTemplate::Presets())
         NameTemplateList->addItem(p.Label, p.Template);
-    NameTemplateList->addItem(QStringLiteral("Custom"), QString());
+    NameTemplateList->addItem(tr("Custom"), QString());
     NameTemplateList->setMinimumWidth(200);
     NameTemplateEdit = new QLineEdit(page);
     NameTemplateEdit->setObjectName(QStringLiteral("NameTemplateEdit"));
     NameTemplateEdit->setMaxLength(255);
     NameTemplateEdit->setPlaceholderText(QStringLiteral("%(uploader)s - %(title)s"));
-    NameTemplateEdit->setToolTip(QStringLiteral("Fields: %(title)s, %(uploader)s, %(channel)s, %(upload_date)s, "
+    NameTemplateEdit->setToolTip(tr("Fields: %(title)s, %(uploader)s, %(channel)s, %(upload_date)s, "
                                                 "%(id)s, %(playlist_title)s, %(playlist_index)02d"));
     NameExampleLabel = new QLabel(page);
     NameExampleLabel->setObjectName(QStringLiteral("NameExampleLabel"));
     NameExampleLabel->setTextFormat(Qt::PlainText);
     NameExampleLabel->setEnabled(false); // a hint, drawn in the look's muted text colour
 
-    ExactCutsBtn = new QCheckBox(QStringLiteral("Exact cuts (slower, re-encodes)"), page);
+    ExactCutsBtn = new QCheckBox(tr("Exact cuts (slower, re-encodes)"), page);
     ExactCutsBtn->setObjectName(QStringLiteral("ExactCutsBtn"));
-    WriteMetadataBtn = new QCheckBox(QStringLiteral("Write metadata into files"), downloadsPage);
+    WriteMetadataBtn = new QCheckBox(tr("Write metadata into files"), downloadsPage);
     WriteMetadataBtn->setObjectName(QStringLiteral("WriteMetadataBtn"));
-    WriteMetadataBtn->setToolTip(QStringLiteral("Title, artist, date, description, chapters and cover picture"));
-    SplitChaptersBtn = new QCheckBox(QStringLiteral("Split by chapters"), page);
+    WriteMetadataBtn->setToolTip(tr("Title, artist, date, description, chapters and cover picture"));
+    SplitChaptersBtn = new QCheckBox(tr("Split by chapters"), page);
     SplitChaptersBtn->setObjectName(QStringLiteral("SplitChaptersBtn"));
-    SplitChaptersBtn->setToolTip(QStringLiteral("One file per chapter, in a folder named after the video"));
+    SplitChaptersBtn->setToolTip(tr("One file per chapter, in a folder named after the video"));
     SubtitleFileList = new QComboBox(page);
     SubtitleFileList->setObjectName(QStringLiteral("SubtitleFileList"));
-    SubtitleFileList->addItems({QStringLiteral("In the video"), QStringLiteral("In the video and as an .srt file"),
-                                QStringLiteral("Only as an .srt file")});
+    SubtitleFileList->addItems({tr("In the video"), tr("In the video and as an .srt file"),
+                                tr("Only as an .srt file")});
     SubtitleFileList->setMinimumWidth(200);
     SponsorList = new QComboBox(page);
     SponsorList->setObjectName(QStringLiteral("SponsorList"));
-    SponsorList->addItems({QStringLiteral("Keep"), QStringLiteral("Mark as chapters"), QStringLiteral("Remove")});
+    SponsorList->addItems({tr("Keep"), tr("Mark as chapters"), tr("Remove")});
     SponsorCategoriesEdit = new QLineEdit(page);
     SponsorCategoriesEdit->setObjectName(QStringLiteral("SponsorCategoriesEdit"));
     SponsorCategoriesEdit->setPlaceholderText(QStringLiteral("sponsor,selfpromo,intro"));
@@ -83,10 +83,10 @@ TMediaSettingsBox::TMediaSettingsBox(QFormLayout *downloadsForm, QWidget *downlo
     form->setVerticalSpacing(10);
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    form->addRow(Label(QStringLiteral("File name:"), page), nameRow);
+    form->addRow(Label(tr("File name:"), page), nameRow);
     form->addRow(Label(QString(), page), NameExampleLabel);
-    form->addRow(Label(QStringLiteral("Subtitle:"), page), subtitleRow);
-    form->addRow(Label(QStringLiteral("Sponsor segments:"), page), sponsorRow);
+    form->addRow(Label(tr("Subtitle:"), page), subtitleRow);
+    form->addRow(Label(tr("Sponsor segments:"), page), sponsorRow);
     form->addRow(SplitChaptersBtn);
     form->addRow(ExactCutsBtn);
 
@@ -115,7 +115,7 @@ void TMediaSettingsBox::TemplateEdited()
     }
     const NameTemplate::TFields example = NameTemplate::ExampleFields();
     // Shown as the file will be named: through the one name routine.
-    NameExampleLabel->setText(QStringLiteral("Example: ")
+    NameExampleLabel->setText(tr("Example: ")
                               + BuildFileName(NameTemplate::NameFor(text, example, example.value(QStringLiteral("title"))),
                                               QStringLiteral(".mp4")));
 }
@@ -134,7 +134,7 @@ void TMediaSettingsBox::Show(const TSettings &s)
     const bool service = !s.Services.SponsorBlockUrl.trimmed().isEmpty();
     SponsorList->setEnabled(service);
     SponsorCategoriesEdit->setEnabled(service);
-    const QString tip = service ? QString() : QStringLiteral("No sponsor-segment service address is configured");
+    const QString tip = service ? QString() : tr("No sponsor-segment service address is configured");
     SponsorList->setToolTip(tip);
     SponsorCategoriesEdit->setToolTip(tip);
 }

@@ -1,4 +1,5 @@
 #include "gui/settings/SettingsForm.h"
+#include "gui/settings/LanguageList.h"
 #include "gui/settings/MediaSettingsBox.h"
 
 #include "gui/widgets/Skin.h"
@@ -73,25 +74,25 @@ TSettingsForm::TSettingsForm(TAppCore &Core, QWidget *parent)
     : QDialog(parent), FCore(Core), FActions(std::make_unique<TSettingsActions>(Core))
 {
     setObjectName(QStringLiteral("SettingsForm"));
-    setWindowTitle(QStringLiteral("Settings"));
+    setWindowTitle(tr("Settings"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
 
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
-    PageControl->addTab(Scrollable(CreateGeneralPage()), QStringLiteral("General"));
-    PageControl->addTab(Scrollable(CreateFormatPage()), QStringLiteral("Format Preferences"));
-    PageControl->addTab(Scrollable(CreateDownloadsPage()), QStringLiteral("Downloads"));
-    PageControl->addTab(Scrollable(CreateAccountPage()), QStringLiteral("Account"));
-    PageControl->addTab(Scrollable(MediaSettings->FilesPage), QStringLiteral("Files"));
-    PageControl->addTab(Scrollable(CreateProgramPage()), QStringLiteral("Program"));
+    PageControl->addTab(Scrollable(CreateGeneralPage()), tr("General"));
+    PageControl->addTab(Scrollable(CreateFormatPage()), tr("Format Preferences"));
+    PageControl->addTab(Scrollable(CreateDownloadsPage()), tr("Downloads"));
+    PageControl->addTab(Scrollable(CreateAccountPage()), tr("Account"));
+    PageControl->addTab(Scrollable(MediaSettings->FilesPage), tr("Files"));
+    PageControl->addTab(Scrollable(CreateProgramPage()), tr("Program"));
     PageControl->setCurrentIndex(0);
 
-    ResetBtn = new QPushButton(QStringLiteral("Reset"), this);
+    ResetBtn = new QPushButton(tr("Reset"), this);
     ResetBtn->setObjectName(QStringLiteral("ResetBtn"));
-    SaveBtn = new QPushButton(QStringLiteral("Save"), this);
+    SaveBtn = new QPushButton(tr("Save"), this);
     SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
-    CancelBtn = new QPushButton(QStringLiteral("Close"), this);
+    CancelBtn = new QPushButton(tr("Close"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     for (QPushButton *b : {ResetBtn, SaveBtn, CancelBtn}) {
         b->setAutoDefault(false);
@@ -141,48 +142,49 @@ TSettingsForm::~TSettingsForm() = default;
 QWidget *TSettingsForm::CreateGeneralPage()
 {
     auto *page = new QWidget;
-    CheckUpdateBtn = new QCheckBox(QStringLiteral("Check program updates at start"), page);
+    CheckUpdateBtn = new QCheckBox(tr("Check program updates at start"), page);
     CheckUpdateBtn->setObjectName(QStringLiteral("CheckUpdateBtn"));
-    CheckBackendBtn = new QCheckBox(QStringLiteral("Check download engine updates at start"), page);
+    CheckBackendBtn = new QCheckBox(tr("Check download engine updates at start"), page);
     CheckBackendBtn->setObjectName(QStringLiteral("CheckBackendBtn"));
-    RestoreSessionBtn = new QCheckBox(QStringLiteral("Keep the list between runs"), page);
+    RestoreSessionBtn = new QCheckBox(tr("Keep the list between runs"), page);
     RestoreSessionBtn->setObjectName(QStringLiteral("RestoreSessionBtn"));
     RestoreSessionBtn->setToolTip(
-        QStringLiteral("Save the videos and their choices when the program closes and bring them back at the next start"));
-    AsscBtn = new QPushButton(QStringLiteral("Associate Project File Types"), page);
+        tr("Save the videos and their choices when the program closes and bring them back at the next start"));
+    AsscBtn = new QPushButton(tr("Associate Project File Types"), page);
     AsscBtn->setObjectName(QStringLiteral("AsscBtn"));
     AsscBtn->setAutoDefault(false);
     // Room on both sides of the caption, whatever padding the look gives buttons.
     AsscBtn->setMinimumWidth(AsscBtn->fontMetrics().horizontalAdvance(AsscBtn->text()) + 40);
     SkinList = new QComboBox(page);
     SkinList->setObjectName(QStringLiteral("SkinList"));
-    SkinList->addItems({QStringLiteral("Light"), QStringLiteral("Dark")});
+    SkinList->addItems({tr("Light"), tr("Dark")});
     SkinList->setMinimumWidth(160);
 
     EngineChannelList = new QComboBox(page);
     EngineChannelList->setObjectName(QStringLiteral("EngineChannelList"));
-    EngineChannelList->addItems({QStringLiteral("Stable"), QStringLiteral("Nightly")});
+    EngineChannelList->addItems({tr("Stable"), tr("Nightly")});
     EngineChannelList->setMinimumWidth(160);
-    EngineChannelList->setToolTip(QStringLiteral("Nightly builds follow site changes within a day."));
-    KeepEngineVersionBtn = new QCheckBox(QStringLiteral("Keep this engine version (no automatic update)"), page);
+    EngineChannelList->setToolTip(tr("Nightly builds follow site changes within a day."));
+    KeepEngineVersionBtn = new QCheckBox(tr("Keep this engine version (no automatic update)"), page);
     KeepEngineVersionBtn->setObjectName(QStringLiteral("KeepEngineVersionBtn"));
-    ImpersonateBtn = new QCheckBox(QStringLiteral("Pass for a browser (impersonation) on sites that let only browsers in"), page);
+    ImpersonateBtn = new QCheckBox(tr("Pass for a browser (impersonation) on sites that let only browsers in"), page);
     ImpersonateBtn->setObjectName(QStringLiteral("ImpersonateBtn"));
     ExtraEngineArgsEdit = new QLineEdit(page);
     ExtraEngineArgsEdit->setObjectName(QStringLiteral("ExtraEngineArgsEdit"));
     ExtraEngineArgsEdit->setPlaceholderText(QStringLiteral("--extractor-args \"youtube:player_client=default\""));
     ExtraEngineArgsEdit->setToolTip(
-        QStringLiteral("Added to every run of the download engine, for site workarounds. Double quotes group words."));
+        tr("Added to every run of the download engine, for site workarounds. Double quotes group words."));
+
+    LanguageList = TLanguageList::Create(page, FCore.ExeFolder());
 
     SitePacingEdit = new QLineEdit(page);
     SitePacingEdit->setObjectName(QStringLiteral("SitePacingEdit"));
     SitePacingEdit->setMaxLength(2000);
-    SitePacingEdit->setToolTip(QStringLiteral(
-        "How gently each site is treated, as \"site: key=value ...\" entries separated by \";\". Keys: runs (downloads "
+    SitePacingEdit->setToolTip(tr("How gently each site is treated, as \"site: key=value ...\" entries separated by \";\". Keys: runs (downloads "
         "at once), requests (seconds between the engine's requests), interval and max-interval (seconds before each "
         "download). \"*\" is every site."));
     AutoRetriesEdit = NumberBox(page, "AutoRetriesEdit", 0, 3);
-    AutoRetriesEdit->setToolTip(QStringLiteral("How often a download that failed for a passing reason (a dropped "
+    AutoRetriesEdit->setToolTip(tr("How often a download that failed for a passing reason (a dropped "
                                                "connection, a time-out, a server error) is tried again by itself."));
 
     auto *form = new QFormLayout;
@@ -190,20 +192,24 @@ QWidget *TSettingsForm::CreateGeneralPage()
     form->setVerticalSpacing(10);
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    auto *languageRow = new QHBoxLayout;
+    languageRow->addWidget(LanguageList);
+    languageRow->addStretch(1);
+    form->addRow(FieldLabel(tr("Language:"), page), languageRow);
     auto *skinRow = new QHBoxLayout;
     skinRow->addWidget(SkinList);
     skinRow->addStretch(1);
     auto *channelRow = new QHBoxLayout;
     channelRow->addWidget(EngineChannelList);
     channelRow->addStretch(1);
-    form->addRow(FieldLabel(QStringLiteral("Skin:"), page), skinRow);
-    form->addRow(FieldLabel(QStringLiteral("yt-dlp channel:"), page), channelRow);
-    form->addRow(FieldLabel(QStringLiteral("Extra engine arguments:"), page), ExtraEngineArgsEdit);
-    form->addRow(FieldLabel(QStringLiteral("Site pacing:"), page), SitePacingEdit);
+    form->addRow(FieldLabel(tr("Skin:"), page), skinRow);
+    form->addRow(FieldLabel(tr("yt-dlp channel:"), page), channelRow);
+    form->addRow(FieldLabel(tr("Extra engine arguments:"), page), ExtraEngineArgsEdit);
+    form->addRow(FieldLabel(tr("Site pacing:"), page), SitePacingEdit);
     auto *retriesRow = new QHBoxLayout;
     retriesRow->addWidget(AutoRetriesEdit);
     retriesRow->addStretch(1);
-    form->addRow(FieldLabel(QStringLiteral("Automatic retries:"), page), retriesRow);
+    form->addRow(FieldLabel(tr("Automatic retries:"), page), retriesRow);
     auto *assocRow = new QHBoxLayout;
     assocRow->addWidget(AsscBtn);
     assocRow->addStretch(1);
@@ -225,9 +231,9 @@ QWidget *TSettingsForm::CreateGeneralPage()
 QWidget *TSettingsForm::CreateFormatPage()
 {
     auto *page = new QWidget;
-    ShowImageBtn = new QCheckBox(QStringLiteral("Show preview image"), page);
+    ShowImageBtn = new QCheckBox(tr("Show preview image"), page);
     ShowImageBtn->setObjectName(QStringLiteral("ShowImageBtn"));
-    PlaylistFoldersBtn = new QCheckBox(QStringLiteral("Put a playlist's videos in a folder of its own, numbered"), page);
+    PlaylistFoldersBtn = new QCheckBox(tr("Put a playlist's videos in a folder of its own, numbered"), page);
     PlaylistFoldersBtn->setObjectName(QStringLiteral("PlaylistFoldersBtn"));
     PreferedLangList = new QComboBox(page);
     PreferedLangList->setObjectName(QStringLiteral("PreferedLangList"));
@@ -236,9 +242,9 @@ QWidget *TSettingsForm::CreateFormatPage()
     PreferedFormatList = new QListWidget(page);
     PreferedFormatList->setObjectName(QStringLiteral("PreferedFormatList"));
     PreferedFormatList->setSelectionMode(QAbstractItemView::SingleSelection);
-    MoveSelectedFormatUpBtn = new QPushButton(QStringLiteral("Up"), page);
+    MoveSelectedFormatUpBtn = new QPushButton(tr("Up"), page);
     MoveSelectedFormatUpBtn->setObjectName(QStringLiteral("MoveSelectedFormatUpBtn"));
-    MoveSelectedFormatDownBtn = new QPushButton(QStringLiteral("Down"), page);
+    MoveSelectedFormatDownBtn = new QPushButton(tr("Down"), page);
     MoveSelectedFormatDownBtn->setObjectName(QStringLiteral("MoveSelectedFormatDownBtn"));
     for (QPushButton *b : {MoveSelectedFormatUpBtn, MoveSelectedFormatDownBtn})
         b->setAutoDefault(false);
@@ -248,9 +254,9 @@ QWidget *TSettingsForm::CreateFormatPage()
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(12);
     grid->addWidget(ShowImageBtn, 0, 0, 1, 3);
-    grid->addWidget(FieldLabel(QStringLiteral("Preferred Subtitle Language:"), page), 1, 0);
+    grid->addWidget(FieldLabel(tr("Preferred Subtitle Language:"), page), 1, 0);
     grid->addWidget(PreferedLangList, 1, 1, Qt::AlignLeft);
-    grid->addWidget(FieldLabel(QStringLiteral("Preferred format order:"), page), 2, 0, Qt::AlignTop);
+    grid->addWidget(FieldLabel(tr("Preferred format order:"), page), 2, 0, Qt::AlignTop);
     grid->addWidget(PreferedFormatList, 2, 1);
     auto *moveButtons = new QVBoxLayout;
     moveButtons->addWidget(MoveSelectedFormatUpBtn);
@@ -273,12 +279,12 @@ QWidget *TSettingsForm::CreateDownloadsPage()
     OutputFolderBrowseBtn = new QToolButton(page);
     OutputFolderBrowseBtn->setObjectName(QStringLiteral("OutputFolderBrowseBtn"));
     OutputFolderBrowseBtn->setText(QStringLiteral("..."));
-    OutputFolderBrowseBtn->setToolTip(QStringLiteral("Choose a folder"));
+    OutputFolderBrowseBtn->setToolTip(tr("Choose a folder"));
     SpeedLimitEdit = NumberBox(page, "SpeedLimitEdit", 0, std::numeric_limits<int>::max());
     OverwriteList = new QComboBox(page);
     OverwriteList->setObjectName(QStringLiteral("OverwriteList"));
     OverwriteList->addItems(
-        {QStringLiteral("Overwrite"), QStringLiteral("Add index to file name"), QStringLiteral("Skip download")});
+        {tr("Overwrite"), tr("Add index to file name"), tr("Skip download")});
     ProxyEdit = new QLineEdit(page);
     ProxyEdit->setObjectName(QStringLiteral("ProxyEdit"));
     const QString proxyForm = QStringLiteral("http://user:password@proxy.example.com:8080");
@@ -286,8 +292,8 @@ QWidget *TSettingsForm::CreateDownloadsPage()
     ProxyEdit->setToolTip(proxyForm);
     DownloadEngineList = new QComboBox(page);
     DownloadEngineList->setObjectName(QStringLiteral("DownloadEngineList"));
-    DownloadEngineList->addItems({QStringLiteral("youtube-dl (Default)"), QStringLiteral("yt-dlp")});
-    UseOnlineCacheBtn = new QCheckBox(QStringLiteral("Use online video info cache"), page);
+    DownloadEngineList->addItems({tr("youtube-dl (Default)"), QStringLiteral("yt-dlp")});
+    UseOnlineCacheBtn = new QCheckBox(tr("Use online video info cache"), page);
     UseOnlineCacheBtn->setObjectName(QStringLiteral("UseOnlineCacheBtn"));
 
     auto *folderRow = new QHBoxLayout;
@@ -297,7 +303,7 @@ QWidget *TSettingsForm::CreateDownloadsPage()
     auto *speedRow = new QHBoxLayout;
     speedRow->setSpacing(8);
     speedRow->addWidget(SpeedLimitEdit);
-    speedRow->addWidget(FieldLabel(QStringLiteral("(KB per second, 0 = no limit)"), page));
+    speedRow->addWidget(FieldLabel(tr("(KB per second, 0 = no limit)"), page));
     speedRow->addStretch(1);
     auto *cpuRow = new QHBoxLayout;
     cpuRow->addWidget(CpuEdit);
@@ -317,12 +323,12 @@ QWidget *TSettingsForm::CreateDownloadsPage()
     form->setVerticalSpacing(10);
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    form->addRow(FieldLabel(QStringLiteral("Parallel Download Count:"), page), cpuRow);
-    form->addRow(FieldLabel(QStringLiteral("Output Folder:"), page), folderRow);
-    form->addRow(FieldLabel(QStringLiteral("Download Speed Limit:"), page), speedRow);
-    form->addRow(FieldLabel(QStringLiteral("Overwrite option:"), page), overwriteRow);
-    form->addRow(FieldLabel(QStringLiteral("Proxy:"), page), ProxyEdit);
-    form->addRow(FieldLabel(QStringLiteral("Download engine:"), page), engineRow);
+    form->addRow(FieldLabel(tr("Parallel Download Count:"), page), cpuRow);
+    form->addRow(FieldLabel(tr("Output Folder:"), page), folderRow);
+    form->addRow(FieldLabel(tr("Download Speed Limit:"), page), speedRow);
+    form->addRow(FieldLabel(tr("Overwrite option:"), page), overwriteRow);
+    form->addRow(FieldLabel(tr("Proxy:"), page), ProxyEdit);
+    form->addRow(FieldLabel(tr("Download engine:"), page), engineRow);
     form->addRow(UseOnlineCacheBtn);
     MediaSettings = new TMediaSettingsBox(form, page);
     return page;
@@ -331,14 +337,14 @@ QWidget *TSettingsForm::CreateDownloadsPage()
 QWidget *TSettingsForm::CreateAccountPage()
 {
     auto *page = new QWidget;
-    UserPassBtn = new QCheckBox(QStringLiteral("Use user name and password"), page);
+    UserPassBtn = new QCheckBox(tr("Use user name and password"), page);
     UserPassBtn->setObjectName(QStringLiteral("UserPassBtn"));
     UserEdit = new QLineEdit(page);
     UserEdit->setObjectName(QStringLiteral("UserEdit"));
     PasswordEdit = new QLineEdit(page);
     PasswordEdit->setObjectName(QStringLiteral("PasswordEdit"));
     PasswordEdit->setEchoMode(QLineEdit::Password);
-    Label10 = new QLabel(QStringLiteral("Please note that your password is saved and used as plain text."), page);
+    Label10 = new QLabel(tr("Please note that your password is saved and used as plain text."), page);
     Label10->setObjectName(QStringLiteral("Label10"));
     Label10->setWordWrap(true);
     Label10->setForegroundRole(QPalette::PlaceholderText);
@@ -347,14 +353,14 @@ QWidget *TSettingsForm::CreateAccountPage()
     form->setHorizontalSpacing(12);
     form->setVerticalSpacing(10);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    form->addRow(FieldLabel(QStringLiteral("User name:"), page), UserEdit);
-    form->addRow(FieldLabel(QStringLiteral("Password:"), page), PasswordEdit);
+    form->addRow(FieldLabel(tr("User name:"), page), UserEdit);
+    form->addRow(FieldLabel(tr("Password:"), page), PasswordEdit);
 
     // Cookies: for sites that want a sign-in or a check that the user is not a bot.
     CookiesSourceList = new QComboBox(page);
     CookiesSourceList->setObjectName(QStringLiteral("CookiesSourceList"));
-    CookiesSourceList->addItems({QStringLiteral("No cookies"), QStringLiteral("Cookies from a browser"),
-                                 QStringLiteral("Cookies file")});
+    CookiesSourceList->addItems({tr("No cookies"), tr("Cookies from a browser"),
+                                 tr("Cookies file")});
     CookiesSourceList->setMinimumWidth(200);
     CookiesBrowserList = new QComboBox(page);
     CookiesBrowserList->setObjectName(QStringLiteral("CookiesBrowserList"));
@@ -364,16 +370,16 @@ QWidget *TSettingsForm::CreateAccountPage()
     CookiesBrowserList->setMinimumWidth(140);
     CookiesProfileEdit = new QLineEdit(page);
     CookiesProfileEdit->setObjectName(QStringLiteral("CookiesProfileEdit"));
-    CookiesProfileEdit->setPlaceholderText(QStringLiteral("profile (optional)"));
+    CookiesProfileEdit->setPlaceholderText(tr("profile (optional)"));
     CookiesFileEdit = new QLineEdit(page);
     CookiesFileEdit->setObjectName(QStringLiteral("CookiesFileEdit"));
-    CookiesFileEdit->setPlaceholderText(QStringLiteral("cookies.txt in Netscape format"));
+    CookiesFileEdit->setPlaceholderText(tr("cookies.txt in Netscape format"));
     CookiesFileBrowseBtn = new QToolButton(page);
     CookiesFileBrowseBtn->setObjectName(QStringLiteral("CookiesFileBrowseBtn"));
     CookiesFileBrowseBtn->setText(QStringLiteral("..."));
-    CookiesFileBrowseBtn->setToolTip(QStringLiteral("Choose a cookies file"));
+    CookiesFileBrowseBtn->setToolTip(tr("Choose a cookies file"));
     auto *cookiesHint = new QLabel(
-        QStringLiteral("For sites that ask you to sign in or to confirm that you are not a bot."), page);
+        tr("For sites that ask you to sign in or to confirm that you are not a bot."), page);
     cookiesHint->setObjectName(QStringLiteral("CookiesHintLabel"));
     cookiesHint->setWordWrap(true);
     cookiesHint->setForegroundRole(QPalette::PlaceholderText);
@@ -389,9 +395,9 @@ QWidget *TSettingsForm::CreateAccountPage()
     fileRow->setSpacing(4);
     fileRow->addWidget(CookiesFileEdit, 1);
     fileRow->addWidget(CookiesFileBrowseBtn);
-    form->addRow(FieldLabel(QStringLiteral("Cookies:"), page), sourceRow);
-    form->addRow(FieldLabel(QStringLiteral("Browser:"), page), browserRow);
-    form->addRow(FieldLabel(QStringLiteral("Cookies file:"), page), fileRow);
+    form->addRow(FieldLabel(tr("Cookies:"), page), sourceRow);
+    form->addRow(FieldLabel(tr("Browser:"), page), browserRow);
+    form->addRow(FieldLabel(tr("Cookies file:"), page), fileRow);
 
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(16, 16, 16, 16);
@@ -428,6 +434,10 @@ void TSettingsForm::ShowSettings()
     UserPassBtn->setChecked(s.UseUserName);
     UserEdit->setText(s.UserName);
     PasswordEdit->setText(s.Password);
+    Label10->setText(FCore.SettingsManager->KeyringAvailable()
+                         ? tr("The password is kept in the desktop's keyring, not in the settings file.")
+                         : tr("No keyring answers: the password is kept in memory only, until the program "
+                                          "ends, and asked for when it is needed again."));
     UserPassBtnClick();
     ProxyEdit->setText(s.Proxy);
     SkinList->setCurrentIndex(s.SkinIndex >= 0 && s.SkinIndex < SkinList->count() ? s.SkinIndex : -1);
@@ -436,7 +446,7 @@ void TSettingsForm::ShowSettings()
     const bool cacheConfigured = !s.Services.VideoInfoCacheUrl.trimmed().isEmpty();
     UseOnlineCacheBtn->setEnabled(cacheConfigured);
     UseOnlineCacheBtn->setToolTip(cacheConfigured ? QString()
-                                                  : QStringLiteral("No video info cache address is configured"));
+                                                  : tr("No video info cache address is configured"));
     RestoreSessionBtn->setChecked(s.RestoreSession);
     WatchClipboardBtn->setChecked(s.WatchClipboard);
     EnginePathEdit->setText(s.EnginePath);
@@ -449,7 +459,7 @@ void TSettingsForm::ShowSettings()
     if (!siteConfigured)
         CheckUpdateBtn->setChecked(false); // a check that cannot run is not shown as on
     CheckUpdateBtn->setToolTip(siteConfigured ? QString()
-                                              : QStringLiteral("No web site address is configured to check for updates"));
+                                              : tr("No web site address is configured to check for updates"));
     DownloadEngineList->setCurrentIndex(s.UseYoutubeDl ? 0 : 1);
     EngineChannelList->setCurrentIndex(s.EngineChannel == 1 ? 1 : 0);
     KeepEngineVersionBtn->setChecked(s.KeepEngineVersion);
@@ -458,11 +468,12 @@ void TSettingsForm::ShowSettings()
     const bool canImpersonate = !s.UseYoutubeDl && EngineKnowsImpersonation(FCore.EngineFacts.YtDlpVersion);
     ImpersonateBtn->setEnabled(canImpersonate || s.Impersonate);
     ImpersonateBtn->setToolTip(canImpersonate
-                                   ? QStringLiteral("Needs an engine build with an impersonation library; Help > \"Check "
+                                   ? tr("Needs an engine build with an impersonation library; Help > \"Check "
                                                     "engines\" says whether yours has one.")
-                                   : QStringLiteral("This engine cannot pass for a browser: yt-dlp 2024.03.10 or later "
+                                   : tr("This engine cannot pass for a browser: yt-dlp 2024.03.10 or later "
                                                     "is needed, in a build that brings impersonation."));
     ExtraEngineArgsEdit->setText(s.ExtraEngineArgs);
+    LanguageList->setCurrentIndex(qMax(0, LanguageList->findData(s.Language)));
     SitePacingEdit->setText(s.SitePacing);
     AutoRetriesEdit->setValue(s.AutoRetries);
     CookiesSourceList->setCurrentIndex(s.CookiesSource >= csNone && s.CookiesSource <= csFile ? s.CookiesSource : 0);
@@ -498,7 +509,7 @@ bool TSettingsForm::TrySave(const std::function<void()> &save)
         // A settings file that cannot be written must not end the program; the user
         // sees why and the dialog keeps the choices.
         if (Prompts.Error)
-            Prompts.Error(this, QStringLiteral("Error"), QString::fromStdString(e.what()));
+            Prompts.Error(this, tr("Error"), QString::fromStdString(e.what()));
         return false;
     }
 }
@@ -537,6 +548,7 @@ void TSettingsForm::SaveBtnClick()
     s.KeepEngineVersion = KeepEngineVersionBtn->isChecked();
     s.Impersonate = ImpersonateBtn->isChecked();
     s.ExtraEngineArgs = ExtraEngineArgsEdit->text().trimmed();
+    s.Language = LanguageList->currentData().toString();
     s.SitePacing = SitePacingEdit->text().trimmed();
     s.AutoRetries = NumberBoxValue(AutoRetriesEdit);
     s.CookiesSource = qMax(0, CookiesSourceList->currentIndex());
@@ -550,7 +562,7 @@ void TSettingsForm::SaveBtnClick()
 
 void TSettingsForm::ResetBtnClick()
 {
-    if (!Prompts.Confirm || !Prompts.Confirm(this, QStringLiteral("Reset all settings to defaults?")))
+    if (!Prompts.Confirm || !Prompts.Confirm(this, tr("Reset all settings to defaults?")))
         return;
     TrySave([&] { FActions->ResetToDefaults(); });
     ShowSettings();
@@ -589,8 +601,8 @@ void TSettingsForm::CookiesSourceChange()
 
 void TSettingsForm::BrowseCookiesFile()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Cookies file"), CookiesFileEdit->text(),
-                                                      QStringLiteral("Cookies files (*.txt);;All files (*)"));
+    const QString file = QFileDialog::getOpenFileName(this, tr("Cookies file"), CookiesFileEdit->text(),
+                                                      tr("Cookies files (*.txt);;All files (*)"));
     if (!file.isEmpty())
         CookiesFileEdit->setText(file);
 }
@@ -618,7 +630,7 @@ void TSettingsForm::MoveSelectedFormatDownBtnClick()
 void TSettingsForm::BrowseOutputFolder()
 {
     const QString folder =
-        QFileDialog::getExistingDirectory(this, QStringLiteral("Output Folder"), OutputFolderEdit->text());
+        QFileDialog::getExistingDirectory(this, tr("Output Folder"), OutputFolderEdit->text());
     if (!folder.isEmpty())
         OutputFolderEdit->setText(folder);
 }

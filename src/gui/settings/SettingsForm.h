@@ -70,6 +70,7 @@ public:
     QCheckBox *KeepEngineVersionBtn = nullptr;
     QCheckBox *ImpersonateBtn = nullptr;
     QLineEdit *ExtraEngineArgsEdit = nullptr;
+    QComboBox *LanguageList = nullptr; // "" (the system's) and the shipped languages, as item data
     QLineEdit *SitePacingEdit = nullptr;
     QSpinBox *AutoRetriesEdit = nullptr;
     // Format Preferences

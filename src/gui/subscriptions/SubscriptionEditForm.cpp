@@ -49,11 +49,11 @@ TSubscriptionEditForm::TSubscriptionEditForm(TAppCore &core, const TSubscription
     , FResult(subscription)
 {
     setObjectName(QStringLiteral("SubscriptionEditForm"));
-    setWindowTitle(QStringLiteral("Edit subscription"));
+    setWindowTitle(tr("Edit subscription"));
 
     FTitle = new QLineEdit(DisplayText(subscription.Title), this);
     FTitle->setObjectName(QStringLiteral("TitleEdit"));
-    FTitle->setPlaceholderText(QStringLiteral("The playlist's own title"));
+    FTitle->setPlaceholderText(tr("The playlist's own title"));
     auto *link = new QLabel(DisplayText(subscription.Link), this);
     link->setTextInteractionFlags(Qt::TextSelectableByMouse);
     link->setWordWrap(true);
@@ -68,7 +68,7 @@ TSubscriptionEditForm::TSubscriptionEditForm(TAppCore &core, const TSubscription
     SelectText(FFormat, subscription.Format, kUsual);
     FSubtitle = new QLineEdit(subscription.Subtitle, this);
     FSubtitle->setObjectName(QStringLiteral("SubtitleEdit"));
-    FSubtitle->setPlaceholderText(QStringLiteral("Language code such as \"en\"; empty: none"));
+    FSubtitle->setPlaceholderText(tr("Language code such as \"en\"; empty: none"));
     FConvert = new QComboBox(this);
     FConvert->setObjectName(QStringLiteral("ConvertBox"));
     FConvert->addItem(kNoConversion);
@@ -80,27 +80,27 @@ TSubscriptionEditForm::TSubscriptionEditForm(TAppCore &core, const TSubscription
 
     FFolder = new QLineEdit(subscription.Output, this);
     FFolder->setObjectName(QStringLiteral("FolderEdit"));
-    FFolder->setPlaceholderText(QStringLiteral("The output folder, a sub-folder per playlist"));
-    auto *browse = new QPushButton(QStringLiteral("Browse..."), this);
+    FFolder->setPlaceholderText(tr("The output folder, a sub-folder per playlist"));
+    auto *browse = new QPushButton(tr("Browse..."), this);
     browse->setObjectName(QStringLiteral("BrowseBtn"));
     auto *folderRow = new QHBoxLayout;
     folderRow->addWidget(FFolder, 1);
     folderRow->addWidget(browse);
 
     auto *choices = new QFormLayout;
-    choices->addRow(QStringLiteral("Link:"), link);
-    choices->addRow(QStringLiteral("Title:"), FTitle);
-    choices->addRow(QStringLiteral("Format:"), FFormat);
-    choices->addRow(QStringLiteral("Subtitles:"), FSubtitle);
-    choices->addRow(QStringLiteral("Conversion:"), FConvert);
-    choices->addRow(QStringLiteral("Folder:"), folderRow);
+    choices->addRow(tr("Link:"), link);
+    choices->addRow(tr("Title:"), FTitle);
+    choices->addRow(tr("Format:"), FFormat);
+    choices->addRow(tr("Subtitles:"), FSubtitle);
+    choices->addRow(tr("Conversion:"), FConvert);
+    choices->addRow(tr("Folder:"), folderRow);
 
     const TSubscriptionFilter &f = subscription.Filter;
-    auto *filters = new QGroupBox(QStringLiteral("Download only"), this);
-    FNoShorts = new QCheckBox(QStringLiteral("Leave out Shorts"), filters);
+    auto *filters = new QGroupBox(tr("Download only"), this);
+    FNoShorts = new QCheckBox(tr("Leave out Shorts"), filters);
     FNoShorts->setObjectName(QStringLiteral("NoShortsCheck"));
     FNoShorts->setChecked(f.NoShorts);
-    FNoLives = new QCheckBox(QStringLiteral("Leave out live streams"), filters);
+    FNoLives = new QCheckBox(tr("Leave out live streams"), filters);
     FNoLives->setObjectName(QStringLiteral("NoLivesCheck"));
     FNoLives->setChecked(f.NoLives);
     FMinLength = new QLineEdit(Clock(f.MinSeconds), filters);
@@ -113,7 +113,7 @@ TSubscriptionEditForm::TSubscriptionEditForm(TAppCore &core, const TSubscription
     lengthRow->addWidget(FMinLength);
     lengthRow->addWidget(new QLabel(QStringLiteral("to"), filters));
     lengthRow->addWidget(FMaxLength);
-    FAfterOn = new QCheckBox(QStringLiteral("Uploaded on or after"), filters);
+    FAfterOn = new QCheckBox(tr("Uploaded on or after"), filters);
     FAfterOn->setObjectName(QStringLiteral("AfterCheck"));
     FAfterOn->setChecked(f.After.isValid());
     FAfter = new QDateEdit(f.After.isValid() ? f.After : QDate::currentDate(), filters);
@@ -127,32 +127,32 @@ TSubscriptionEditForm::TSubscriptionEditForm(TAppCore &core, const TSubscription
     afterRow->addWidget(FAfter, 1);
     FWords = new QLineEdit(f.Words.join(QLatin1Char(' ')), filters);
     FWords->setObjectName(QStringLiteral("WordsEdit"));
-    FWords->setPlaceholderText(QStringLiteral("Words the title has; -word: leave such titles out"));
+    FWords->setPlaceholderText(tr("Words the title has; -word: leave such titles out"));
     auto *filterForm = new QFormLayout(filters);
     filterForm->addRow(FNoShorts);
     filterForm->addRow(FNoLives);
-    filterForm->addRow(QStringLiteral("Length from:"), lengthRow);
+    filterForm->addRow(tr("Length from:"), lengthRow);
     filterForm->addRow(afterRow);
-    filterForm->addRow(QStringLiteral("Title words:"), FWords);
+    filterForm->addRow(tr("Title words:"), FWords);
 
-    auto *keep = new QGroupBox(QStringLiteral("Keep"), this);
+    auto *keep = new QGroupBox(tr("Keep"), this);
     FKeepCount = new QSpinBox(keep);
     FKeepCount->setObjectName(QStringLiteral("KeepCountSpin"));
     FKeepCount->setRange(0, 100000);
-    FKeepCount->setSpecialValueText(QStringLiteral("every file"));
-    FKeepCount->setSuffix(QStringLiteral(" newest files"));
+    FKeepCount->setSpecialValueText(tr("every file"));
+    FKeepCount->setSuffix(tr(" newest files"));
     FKeepCount->setValue(f.KeepCount);
     FKeepDays = new QSpinBox(keep);
     FKeepDays->setObjectName(QStringLiteral("KeepDaysSpin"));
     FKeepDays->setRange(0, 100000);
-    FKeepDays->setSpecialValueText(QStringLiteral("any age"));
-    FKeepDays->setSuffix(QStringLiteral(" days"));
+    FKeepDays->setSpecialValueText(tr("any age"));
+    FKeepDays->setSuffix(tr(" days"));
     FKeepDays->setValue(f.KeepDays);
     auto *keepForm = new QFormLayout(keep);
-    keepForm->addRow(QStringLiteral("Only the:"), FKeepCount);
-    keepForm->addRow(QStringLiteral("Only of the last:"), FKeepDays);
+    keepForm->addRow(tr("Only the:"), FKeepCount);
+    keepForm->addRow(tr("Only of the last:"), FKeepDays);
     auto *keepNote =
-        new QLabel(QStringLiteral("Older files of this subscription go to the trash after a check."), keep);
+        new QLabel(tr("Older files of this subscription go to the trash after a check."), keep);
     keepNote->setWordWrap(true);
     keepForm->addRow(keepNote);
 
@@ -182,7 +182,7 @@ TSubscriptionEditForm::TSubscriptionEditForm(TAppCore &core, const TSubscription
 void TSubscriptionEditForm::BrowseClick()
 {
     const QString folder =
-        QFileDialog::getExistingDirectory(this, QStringLiteral("Folder of this subscription"), FFolder->text());
+        QFileDialog::getExistingDirectory(this, tr("Folder of this subscription"), FFolder->text());
     if (!folder.isEmpty())
         FFolder->setText(folder);
 }
@@ -210,10 +210,10 @@ bool TSubscriptionEditForm::Read(TSubscription &s, QString &problem) const
     if (!ok) {
         // The option names mean nothing here: the field's own words.
         problem.replace(QStringLiteral("--min-duration is longer than --max-duration"),
-                        QStringLiteral("The shortest length is longer than the longest"));
-        problem.replace(QStringLiteral("--min-duration"), QStringLiteral("The shortest length"));
-        problem.replace(QStringLiteral("--max-duration"), QStringLiteral("The longest length"));
-        problem.replace(QStringLiteral("--title-words"), QStringLiteral("Title words"));
+                        tr("The shortest length is longer than the longest"));
+        problem.replace(QStringLiteral("--min-duration"), tr("The shortest length"));
+        problem.replace(QStringLiteral("--max-duration"), tr("The longest length"));
+        problem.replace(QStringLiteral("--title-words"), tr("Title words"));
         return false;
     }
     s.Filter = f;

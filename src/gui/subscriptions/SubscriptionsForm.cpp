@@ -105,20 +105,20 @@ public:
         case scFormat:
             return s.Format.isEmpty() ? QStringLiteral("(usual)") : DisplayText(s.Format);
         case scSubtitle:
-            return s.Subtitle.isEmpty() ? QStringLiteral("No subtitles") : DisplayText(s.Subtitle);
+            return s.Subtitle.isEmpty() ? QCoreApplication::translate("TSubscriptionsForm", "No subtitles") : DisplayText(s.Subtitle);
         case scConvert:
-            return s.Convert.isEmpty() ? QStringLiteral("Do not convert") : DisplayText(s.Convert);
+            return s.Convert.isEmpty() ? QCoreApplication::translate("TSubscriptionsForm", "Do not convert") : DisplayText(s.Convert);
         case scFolder:
-            return s.Output.isEmpty() ? QStringLiteral("(output folder)/playlist") : DisplayText(s.Output);
+            return s.Output.isEmpty() ? QCoreApplication::translate("TSubscriptionsForm", "(output folder)/playlist") : DisplayText(s.Output);
         case scFilters:
-            return s.Filter == TSubscriptionFilter() ? QStringLiteral("Everything") : s.Filter.Summary();
+            return s.Filter == TSubscriptionFilter() ? QCoreApplication::translate("TSubscriptionsForm", "Everything") : s.Filter.Summary();
         case scLastCheck:
             return s.LastCheck.isValid() ? QLocale().toString(s.LastCheck.toLocalTime(), QLocale::ShortFormat)
-                                         : QStringLiteral("Never");
+                                         : QCoreApplication::translate("TSubscriptionsForm", "Never");
         case scNew:
             return s.LastCheck.isValid() ? QString::number(s.LastNew) : QString();
         case scNextCheck:
-            return FTimerOn ? QLocale().toString(NextCheck(), QLocale::ShortFormat) : QStringLiteral("Not scheduled");
+            return FTimerOn ? QLocale().toString(NextCheck(), QLocale::ShortFormat) : QCoreApplication::translate("TSubscriptionsForm", "Not scheduled");
         default:
             return {};
         }
@@ -128,9 +128,9 @@ public:
     {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
             return {};
-        static const char *names[scCount] = {"Title",   "Format",     "Subtitles", "Conversion", "Folder",
-                                             "Filters", "Last check", "New",       "Next check"};
-        return section >= 0 && section < scCount ? QString::fromLatin1(names[section]) : QString();
+        static const char *names[scCount] = {QT_TRANSLATE_NOOP("TSubscriptionsForm", "Title"),   QT_TRANSLATE_NOOP("TSubscriptionsForm", "Format"),     QT_TRANSLATE_NOOP("TSubscriptionsForm", "Subtitles"), QT_TRANSLATE_NOOP("TSubscriptionsForm", "Conversion"), QT_TRANSLATE_NOOP("TSubscriptionsForm", "Folder"),
+                                             QT_TRANSLATE_NOOP("TSubscriptionsForm", "Filters"), QT_TRANSLATE_NOOP("TSubscriptionsForm", "Last check"), QT_TRANSLATE_NOOP("TSubscriptionsForm", "New"),       QT_TRANSLATE_NOOP("TSubscriptionsForm", "Next check")};
+        return section >= 0 && section < scCount ? QCoreApplication::translate("TSubscriptionsForm", names[section]) : QString();
     }
 
 private:
@@ -146,7 +146,7 @@ TSubscriptionsForm::TSubscriptionsForm(TAppCore &core, TAppOperations &ops)
     , FOps(ops)
 {
     setObjectName(QStringLiteral("SubscriptionsForm"));
-    setWindowTitle(QStringLiteral("Subscriptions"));
+    setWindowTitle(tr("Subscriptions"));
     SetEnablesMainOnClose(false);
 
     FModel = new TSubscriptionListModel(core.AppDataFolder, this);
@@ -155,10 +155,10 @@ TSubscriptionsForm::TSubscriptionsForm(TAppCore &core, TAppOperations &ops)
     FList->verticalHeader()->setDefaultSectionSize(
         std::max(kPictureSize.height() + 6, FList->fontMetrics().height() + 6));
     RecordTable::FitColumn(FList, scLastCheck, RecordTable::DateSamples());
-    RecordTable::FitColumn(FList, scNextCheck, RecordTable::DateSamples() << QStringLiteral("Not scheduled"));
+    RecordTable::FitColumn(FList, scNextCheck, RecordTable::DateSamples() << tr("Not scheduled"));
     RecordTable::FitColumn(FList, scNew, {QStringLiteral("9999")});
-    RecordTable::FitColumn(FList, scSubtitle, {QStringLiteral("No subtitles")});
-    RecordTable::FitColumn(FList, scConvert, {QStringLiteral("Do not convert")});
+    RecordTable::FitColumn(FList, scSubtitle, {tr("No subtitles")});
+    RecordTable::FitColumn(FList, scConvert, {tr("Do not convert")});
     FList->setColumnWidth(scFormat, 100);
     FList->setColumnWidth(scFolder, 150);
     FList->setColumnWidth(scFilters, 130);
@@ -168,18 +168,18 @@ TSubscriptionsForm::TSubscriptionsForm(TAppCore &core, TAppOperations &ops)
     FOutput->setObjectName(QStringLiteral("CheckOutput"));
     FOutput->setReadOnly(true);
     FOutput->setMaximumBlockCount(2000);
-    FOutput->setPlaceholderText(QStringLiteral("\"Check now\" downloads the new entries of every subscription; "
+    FOutput->setPlaceholderText(tr("\"Check now\" downloads the new entries of every subscription; "
                                                "they appear in the list of the main window as they come."));
 
-    FEditBtn = RecordTable::Button(this, QStringLiteral("EditBtn"), QStringLiteral("Edit..."),
-                                   QStringLiteral("Title, choices, folder, filters and the files to keep"));
-    FRemoveBtn = RecordTable::Button(this, QStringLiteral("RemoveBtn"), QStringLiteral("Remove"));
-    FCheckBtn = RecordTable::Button(this, QStringLiteral("CheckBtn"), QStringLiteral("Check now"));
-    FDaily = new QCheckBox(QStringLiteral("Check daily"), this);
+    FEditBtn = RecordTable::Button(this, QStringLiteral("EditBtn"), tr("Edit..."),
+                                   tr("Title, choices, folder, filters and the files to keep"));
+    FRemoveBtn = RecordTable::Button(this, QStringLiteral("RemoveBtn"), tr("Remove"));
+    FCheckBtn = RecordTable::Button(this, QStringLiteral("CheckBtn"), tr("Check now"));
+    FDaily = new QCheckBox(tr("Check daily"), this);
     FDaily->setObjectName(QStringLiteral("DailyCheck"));
-    FDaily->setToolTip(QStringLiteral("A timer of the desktop session checks the subscriptions once a day, "
+    FDaily->setToolTip(tr("A timer of the desktop session checks the subscriptions once a day, "
                                       "also when this program is not running"));
-    QPushButton *closeBtn = RecordTable::Button(this, QStringLiteral("OkBtn"), QStringLiteral("Close"));
+    QPushButton *closeBtn = RecordTable::Button(this, QStringLiteral("OkBtn"), tr("Close"));
     QHBoxLayout *buttons = RecordTable::ButtonBar({FEditBtn, FRemoveBtn}, {FCheckBtn, closeBtn});
     buttons->insertWidget(buttons->count() - 2, FDaily);
     auto *layout = new QVBoxLayout(this);
@@ -259,7 +259,7 @@ void TSubscriptionsForm::UpdateButtons()
     FEditBtn->setEnabled(selected);
     FRemoveBtn->setEnabled(selected && !IsChecking());
     FCheckBtn->setEnabled(IsChecking() || FModel->rowCount(QModelIndex()) > 0);
-    FCheckBtn->setText(IsChecking() ? QStringLiteral("Stop check") : QStringLiteral("Check now"));
+    FCheckBtn->setText(IsChecking() ? tr("Stop check") : tr("Check now"));
 }
 
 void TSubscriptionsForm::AddLine(const QString &line)
@@ -275,7 +275,7 @@ void TSubscriptionsForm::RemoveClick()
     if (rows.isEmpty() || !FCore.History)
         return;
     const TSubscription s = FModel->Subscription(rows.first().row());
-    if (!TMessageBoxes::Confirm(this, QStringLiteral("Stop following %1?").arg(DisplayText(s.Link))))
+    if (!TMessageBoxes::Confirm(this, tr("Stop following %1?").arg(DisplayText(s.Link))))
         return;
     TSubscriptionStore(*FCore.History).Remove(s.Link);
     Reload();
@@ -296,7 +296,7 @@ TSubscriptionEditForm *TSubscriptionsForm::EditSelected()
     connect(editor, &QDialog::accepted, this, [this, editor] {
         QString error;
         if (!FCore.History || !TSubscriptionStore(*FCore.History).Update(editor->Result(), error))
-            TMessageBoxes::Error(this, QStringLiteral("The subscription could not be saved: ") + error);
+            TMessageBoxes::Error(this, tr("The subscription could not be saved: ") + error);
         Reload();
     });
     editor->open();
@@ -317,7 +317,7 @@ void TSubscriptionsForm::CheckSubscriptions()
     if (IsChecking() || !FCore.History)
         return;
     FOutput->clear();
-    AddLine(QStringLiteral("Checking subscriptions..."));
+    AddLine(tr("Checking subscriptions..."));
     FCheck = std::make_unique<TVoidJob>();
     connect(FCheck.get(), &TJob::Finished, this, [this] {
         UpdateButtons();
@@ -345,18 +345,18 @@ TTask<void> TSubscriptionsForm::RunCheck()
     FSync = std::make_unique<TSubscriptionSync>(FCore, FOps);
     FSync->KeepRows = true;
     FSync->Say = [this](const QString &line) { AddLine(line); };
-    FSync->Problem = [this](const QString &line) { AddLine(QStringLiteral("Problem: ") + line); };
+    FSync->Problem = [this](const QString &line) { AddLine(tr("Problem: ") + line); };
     const QList<TSubscription> list = TSubscriptionStore(*FCore.History).List();
     const TSyncCounts counts = co_await FSync->Run(list);
     if (CheckDownloaded && counts.Success > 0)
         CheckDownloaded(counts.Success);
-    AddLine(QStringLiteral("Downloaded %1, failed %2, skipped %3.")
+    AddLine(tr("Downloaded %1, failed %2, skipped %3.")
                 .arg(counts.Success)
                 .arg(counts.Failed)
                 .arg(counts.Skipped)
-            + (counts.PassedOver > 0 ? QStringLiteral(" Left out by filters: %1.").arg(counts.PassedOver) : QString())
-            + (counts.Trashed > 0 ? QStringLiteral(" Moved to the trash: %1.").arg(counts.Trashed) : QString()));
+            + (counts.PassedOver > 0 ? tr(" Left out by filters: %1.").arg(counts.PassedOver) : QString())
+            + (counts.Trashed > 0 ? tr(" Moved to the trash: %1.").arg(counts.Trashed) : QString()));
     AddLine(counts.Failed == 0 && !FCore.AbortCurrentProgress
-                ? QStringLiteral("Check finished.")
-                : QStringLiteral("Check finished with problems (see above)."));
+                ? tr("Check finished.")
+                : tr("Check finished with problems (see above)."));
 }

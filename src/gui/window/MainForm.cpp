@@ -73,7 +73,7 @@ TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore
 {
     setObjectName(QStringLiteral("MainForm"));
     AskProjectFileToImport = [this] {
-        QFileDialog dialog(this, QString(), QString(), QStringLiteral("Morvane Video Downloader Export Files (*.mrq)"));
+        QFileDialog dialog(this, QString(), QString(), tr("Morvane Video Downloader Export Files (*.mrq)"));
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setDefaultSuffix(QStringLiteral("mrq"));
@@ -94,7 +94,7 @@ TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore
     FStatusPanel0 = new QLabel(this);
     FStatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
     FStatusPanel0->setMinimumWidth(200);
-    FStatusPanel1 = new QLabel(QStringLiteral("0 active downloads, Speed: N/A"), this);
+    FStatusPanel1 = new QLabel(tr("0 active downloads, Speed: N/A"), this);
     FStatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
     FStatusPanel1->setMinimumWidth(250);
     FStatusPanel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -121,7 +121,7 @@ TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore
     QString errorMsg;
     FInitialized = FCore->Initialize(errorMsg);
     if (!FInitialized) {
-        TMessageBoxes::Error(nullptr, errorMsg, QStringLiteral("Fatal Error"));
+        TMessageBoxes::Error(nullptr, errorMsg, tr("Fatal Error"));
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     }
     FOps = std::make_unique<TAppOperations>(*FCore);
@@ -179,7 +179,7 @@ TMainForm::TMainForm(const QString &exeFolder) : FCore(std::make_unique<TAppCore
     // Without a tray to announce it, the end of a batch stays in the status bar.
     connect(FCore.get(), &TAppCore::BatchEnded, this, [this](const QString &summary) {
         if (!TrayIcon || !QSystemTrayIcon::supportsMessages())
-            statusBar()->showMessage(QStringLiteral("Downloads finished: ") + summary);
+            statusBar()->showMessage(tr("Downloads finished: ") + summary);
     });
 }
 
@@ -343,9 +343,9 @@ void TMainForm::closeEvent(QCloseEvent *event)
         if (FEndingSession) {
             // Nobody is there to answer; the list is kept as on a normal close.
         } else if (running > 0) {
-            const QString question = running == 1 ? QStringLiteral("1 download is running. Stop it and quit?")
-                                                  : QStringLiteral("%1 downloads are running. Stop them and quit?").arg(running);
-            if (!TMessageBoxes::Confirm(this, question, QStringLiteral("Quit"))) {
+            const QString question = running == 1 ? tr("1 download is running. Stop it and quit?")
+                                                  : tr("%1 downloads are running. Stop them and quit?").arg(running);
+            if (!TMessageBoxes::Confirm(this, question, tr("Quit"))) {
                 event->ignore();
                 return;
             }
@@ -353,9 +353,9 @@ void TMainForm::closeEvent(QCloseEvent *event)
                    && !FCore->SettingsManager->Settings().RestoreSession) {
             // Nothing keeps the list: say so before it goes.
             if (!TMessageBoxes::Confirm(this,
-                                        QStringLiteral("The list of %1 video(s) is not kept after quitting. Quit anyway?")
+                                        tr("The list of %1 video(s) is not kept after quitting. Quit anyway?")
                                             .arg(FCore->Rows.Count()),
-                                        QStringLiteral("Quit"))) {
+                                        tr("Quit"))) {
                 event->ignore();
                 return;
             }
@@ -516,7 +516,7 @@ void TMainForm::UpdateActiveDownloadsStatus()
         FKeepAwake = std::make_unique<TKeepAwake>();
     if (FKeepAwake)
         FKeepAwake->SetActiveCount(count);
-    const QString text = QString::number(count) + QStringLiteral(" active download(s), Speed: ")
+    const QString text = QString::number(count) + tr(" active download(s), Speed: ")
                          + StatusText::Speed(speed) + QStringLiteral("        ");
     if (FStatusPanel1->text() != text)
         FStatusPanel1->setText(text);

@@ -90,7 +90,7 @@ public:
     bool IsProgressWindowVisible() const override;
     bool ShowsProgressOnScreen() const override { return IsProgressWindowVisible(); }
     void ShowError(const QString &text) override;
-    bool Confirm(const QString &text, const QString &caption = QStringLiteral("Confirm")) override;
+    bool Confirm(const QString &text, const QString &caption = tr("Confirm")) override;
     void ShowInfo(const QString &caption, const QString &text) override;
     void ShowLogWindow() override;
     void ShowNote(const QString &text) override;

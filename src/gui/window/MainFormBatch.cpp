@@ -49,13 +49,13 @@ void TMainForm::UnlockUIAfterBatch()
     const TBatchModeLaunchManager &launcher = FOps->Downloads->BatchModeLaunchManager();
     // A batch that ended by itself is announced; Stop All was the user's own doing.
     if (launcher.IsFinished()) {
-        QStringList parts{QStringLiteral("%1 succeeded").arg(launcher.SuccessCount()),
-                          QStringLiteral("%1 failed").arg(launcher.ErrorCount())};
+        QStringList parts{tr("%1 succeeded").arg(launcher.SuccessCount()),
+                          tr("%1 failed").arg(launcher.ErrorCount())};
         if (launcher.SkippedCount() > 0)
-            parts << QStringLiteral("%1 skipped").arg(launcher.SkippedCount());
+            parts << tr("%1 skipped").arg(launcher.SkippedCount());
         if (launcher.StoppedCount() > 0)
-            parts << QStringLiteral("%1 stopped").arg(launcher.StoppedCount());
-        Notify(QStringLiteral("Downloads finished"), parts.join(QStringLiteral(", ")),
+            parts << tr("%1 stopped").arg(launcher.StoppedCount());
+        Notify(tr("Downloads finished"), parts.join(QStringLiteral(", ")),
                !FCore->SettingsManager || FCore->SettingsManager->Settings().NotifyBatchEnd);
     }
     FTrayText.clear();
@@ -75,7 +75,7 @@ void TMainForm::UpdateTray()
     const int running = launcher.ActiveCount();
     const int waiting = launcher.WaitingCount();
     const int done = qMax(0, total - running - waiting);
-    FTrayText = QStringLiteral("Downloading: %1 of %2 done, %3 running").arg(done).arg(total).arg(running);
+    FTrayText = tr("Downloading: %1 of %2 done, %3 running").arg(done).arg(total).arg(running);
     if (TrayIcon) {
         TrayIcon->setToolTip(FCore->ProgramTitle() + QLatin1Char('\n') + FTrayText);
         TrayIcon->show();
@@ -165,7 +165,7 @@ void TMainForm::RetryFailedClick()
 
 void TMainForm::StopAllBtnClick()
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Stop"), QStringLiteral("Stop batch downloads?"),
+    QMessageBox box(QMessageBox::Question, tr("Stop"), tr("Stop batch downloads?"),
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);

@@ -21,6 +21,7 @@
 #include "core/adding/VideoAdder.h"
 #include "core/settings/SettingsManager.h"
 
+#include <QCoreApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDesktopServices>
@@ -64,16 +65,16 @@ QString AskLink(QWidget *parent, const QString &title, bool *subscribe = nullptr
     QInputDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("AddLinkDialog"));
     dialog.setWindowTitle(title);
-    dialog.setLabelText(QStringLiteral("Enter link here:"));
+    dialog.setLabelText(QCoreApplication::translate("TMainFormMenus", "Enter link here:"));
     dialog.setInputMode(QInputDialog::TextInput);
     const int wide = qMax(560, dialog.fontMetrics().horizontalAdvance(QLatin1Char('x')) * 80);
     dialog.resize(wide, dialog.sizeHint().height());
     if (subscribe) {
         *subscribe = false;
         if (auto *box = dialog.findChild<QDialogButtonBox *>()) {
-            QPushButton *button = box->addButton(QStringLiteral("Subscribe"), QDialogButtonBox::ActionRole);
+            QPushButton *button = box->addButton(QCoreApplication::translate("TMainFormMenus", "Subscribe"), QDialogButtonBox::ActionRole);
             button->setObjectName(QStringLiteral("SubscribeBtn"));
-            button->setToolTip(QStringLiteral("Follow this playlist: \"Check subscriptions\" downloads its new entries"));
+            button->setToolTip(QCoreApplication::translate("TMainFormMenus", "Follow this playlist: \"Check subscriptions\" downloads its new entries"));
             QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, subscribe] {
                 *subscribe = true;
                 dialog.accept();
@@ -90,19 +91,19 @@ void TMainForm::CreateToolBar(QWidget *parent, QVBoxLayout *layout)
     bar->setObjectName(QStringLiteral("TopToolBar"));
     bar->setFixedHeight(60);
     bar->setFrameShape(QFrame::NoFrame);
-    PasteBtn = MakeToolButton(bar, QStringLiteral("PasteBtn"), QStringLiteral("Paste Link"), TIcons::tiPaste, 60);
-    AddLinkBtn = MakeToolButton(bar, QStringLiteral("AddLinkBtn"), QStringLiteral("Add Link"), TIcons::tiAddLink, 60);
-    OpenOutputFolderBtn = MakeToolButton(bar, QStringLiteral("OpenOutputFolderBtn"), QStringLiteral("Download Folder"),
+    PasteBtn = MakeToolButton(bar, QStringLiteral("PasteBtn"), tr("Paste Link"), TIcons::tiPaste, 60);
+    AddLinkBtn = MakeToolButton(bar, QStringLiteral("AddLinkBtn"), tr("Add Link"), TIcons::tiAddLink, 60);
+    OpenOutputFolderBtn = MakeToolButton(bar, QStringLiteral("OpenOutputFolderBtn"), tr("Download Folder"),
                                          TIcons::tiFolder, 92);
-    DonateBtn = MakeToolButton(bar, QStringLiteral("DonateBtn"), QStringLiteral("Donate"), TIcons::tiDonate, 60);
-    SettingsBtn = MakeToolButton(bar, QStringLiteral("SettingsBtn"), QStringLiteral("Settings"), TIcons::tiSettings, 60);
-    DownloadAllBtn = MakeToolButton(bar, QStringLiteral("DownloadAllBtn"), QStringLiteral("Download All"),
+    DonateBtn = MakeToolButton(bar, QStringLiteral("DonateBtn"), tr("Donate"), TIcons::tiDonate, 60);
+    SettingsBtn = MakeToolButton(bar, QStringLiteral("SettingsBtn"), tr("Settings"), TIcons::tiSettings, 60);
+    DownloadAllBtn = MakeToolButton(bar, QStringLiteral("DownloadAllBtn"), tr("Download All"),
                                     TIcons::tiDownloadAll, 80);
-    StopAllBtn = MakeToolButton(bar, QStringLiteral("StopAllBtn"), QStringLiteral("Stop All"), TIcons::tiStopAll, 80);
+    StopAllBtn = MakeToolButton(bar, QStringLiteral("StopAllBtn"), tr("Stop All"), TIcons::tiStopAll, 80);
     StopAllBtn->hide();
-    PauseAllBtn = MakeToolButton(bar, QStringLiteral("PauseAllBtn"), QStringLiteral("Pause All"), TIcons::tiPauseAll, 70);
+    PauseAllBtn = MakeToolButton(bar, QStringLiteral("PauseAllBtn"), tr("Pause All"), TIcons::tiPauseAll, 70);
     ResumeAllBtn =
-        MakeToolButton(bar, QStringLiteral("ResumeAllBtn"), QStringLiteral("Resume All"), TIcons::tiResumeAll, 70);
+        MakeToolButton(bar, QStringLiteral("ResumeAllBtn"), tr("Resume All"), TIcons::tiResumeAll, 70);
 
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 3, 4, 3);
@@ -126,11 +127,11 @@ void TMainForm::CreateToolBar(QWidget *parent, QVBoxLayout *layout)
 
     AddLinkMenu = new QMenu(this);
     AddLinkMenu->setObjectName(QStringLiteral("AddLinkMenu"));
-    AddLinkMenu->addAction(QStringLiteral("Add Single Link"), this, &TMainForm::AddSingleLinkClick);
-    AddLinkMenu->addAction(QStringLiteral("Add Playlist / User"), this, &TMainForm::AddPlaylistClick);
-    AddLinkMenu->addAction(QStringLiteral("Add Links in Batch"), this, &TMainForm::AddBatchClick);
-    AddLinkMenu->addAction(QStringLiteral("Paste Playlist"), this, &TMainForm::PastePlaylistClick);
-    AddLinkMenu->addAction(QStringLiteral("Subscribe to Pasted Playlist"), this, &TMainForm::SubscribePastedClick);
+    AddLinkMenu->addAction(tr("Add Single Link"), this, &TMainForm::AddSingleLinkClick);
+    AddLinkMenu->addAction(tr("Add Playlist / User"), this, &TMainForm::AddPlaylistClick);
+    AddLinkMenu->addAction(tr("Add Links in Batch"), this, &TMainForm::AddBatchClick);
+    AddLinkMenu->addAction(tr("Paste Playlist"), this, &TMainForm::PastePlaylistClick);
+    AddLinkMenu->addAction(tr("Subscribe to Pasted Playlist"), this, &TMainForm::SubscribePastedClick);
 
     connect(PasteBtn, &QToolButton::clicked, this, &TMainForm::PasteLinkClick);
     connect(AddLinkBtn, &QToolButton::clicked, this, [this] {
@@ -147,76 +148,76 @@ void TMainForm::CreateToolBar(QWidget *parent, QVBoxLayout *layout)
 
 void TMainForm::CreateMenus()
 {
-    LinksMenu = menuBar()->addMenu(QStringLiteral("&Links"));
+    LinksMenu = menuBar()->addMenu(tr("&Links"));
     LinksMenu->setObjectName(QStringLiteral("LinksMenu"));
-    QAction *a = LinksMenu->addAction(QStringLiteral("&Paste Link"), this, &TMainForm::PasteLinkClick);
+    QAction *a = LinksMenu->addAction(tr("&Paste Link"), this, &TMainForm::PasteLinkClick);
     a->setObjectName(QStringLiteral("PasteLinkAction"));
     a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-    a = LinksMenu->addAction(QStringLiteral("Paste Pla&ylist"), this, &TMainForm::PastePlaylistClick);
+    a = LinksMenu->addAction(tr("Paste Pla&ylist"), this, &TMainForm::PastePlaylistClick);
     a->setObjectName(QStringLiteral("PastePlaylistAction"));
     a->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
-    a = LinksMenu->addAction(QStringLiteral("Subscribe to Pasted Playlist"), this, &TMainForm::SubscribePastedClick);
+    a = LinksMenu->addAction(tr("Subscribe to Pasted Playlist"), this, &TMainForm::SubscribePastedClick);
     a->setObjectName(QStringLiteral("SubscribePastedAction"));
-    QMenu *add = LinksMenu->addMenu(QStringLiteral("&Add"));
+    QMenu *add = LinksMenu->addMenu(tr("&Add"));
     add->setObjectName(QStringLiteral("AddMenu"));
-    add->addAction(QStringLiteral("Add &Single Link"), this, &TMainForm::AddSingleLinkClick);
-    add->addAction(QStringLiteral("Add &Playlist / User"), this, &TMainForm::AddPlaylistClick);
-    add->addAction(QStringLiteral("Add Links in &Batch"), this, &TMainForm::AddBatchClick);
+    add->addAction(tr("Add &Single Link"), this, &TMainForm::AddSingleLinkClick);
+    add->addAction(tr("Add &Playlist / User"), this, &TMainForm::AddPlaylistClick);
+    add->addAction(tr("Add Links in &Batch"), this, &TMainForm::AddBatchClick);
     LinksMenu->addSeparator();
-    LinksMenu->addAction(QStringLiteral("Import from &text"), this, &TMainForm::ImportFromTextClick);
-    LinksMenu->addAction(QStringLiteral("Export t&o text"), this, &TMainForm::ExportToTextClick);
+    LinksMenu->addAction(tr("Import from &text"), this, &TMainForm::ImportFromTextClick);
+    LinksMenu->addAction(tr("Export t&o text"), this, &TMainForm::ExportToTextClick);
     LinksMenu->addSeparator();
-    a = LinksMenu->addAction(QStringLiteral("&Import"), this, &TMainForm::ImportProjectClick);
+    a = LinksMenu->addAction(tr("&Import"), this, &TMainForm::ImportProjectClick);
     a->setObjectName(QStringLiteral("ImportProjectAction"));
     a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    a = LinksMenu->addAction(QStringLiteral("&Export"), this, &TMainForm::ExportProjectClick);
+    a = LinksMenu->addAction(tr("&Export"), this, &TMainForm::ExportProjectClick);
     a->setObjectName(QStringLiteral("ExportProjectAction"));
     a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     LinksMenu->addSeparator();
-    a = LinksMenu->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    a = LinksMenu->addAction(tr("E&xit"), this, &QWidget::close);
     a->setObjectName(QStringLiteral("ExitAction"));
     a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    EditMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
+    EditMenu = menuBar()->addMenu(tr("&Edit"));
     EditMenu->setObjectName(QStringLiteral("EditMenu"));
-    a = EditMenu->addAction(QStringLiteral("&Clear List"), this, &TMainForm::ClearListClick);
+    a = EditMenu->addAction(tr("&Clear List"), this, &TMainForm::ClearListClick);
     a->setObjectName(QStringLiteral("ClearListAction"));
     ClearListAction = a;
     a->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
-    a = EditMenu->addAction(QStringLiteral("&Retry failed"), this, &TMainForm::RetryFailedClick);
+    a = EditMenu->addAction(tr("&Retry failed"), this, &TMainForm::RetryFailedClick);
     a->setObjectName(QStringLiteral("RetryFailedAction"));
-    a = EditMenu->addAction(QStringLiteral("&Find in List"), this, &TMainForm::ShowSearch);
+    a = EditMenu->addAction(tr("&Find in List"), this, &TMainForm::ShowSearch);
     a->setObjectName(QStringLiteral("FindAction"));
     a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    EditMenu->addAction(QStringLiteral("&Settings"), this, &TMainForm::SettingsClick);
-    EditMenu->addAction(QStringLiteral("&Logs"), this, &TMainForm::LogsClick);
-    EditMenu->addAction(QStringLiteral("&Output Folder"), this, &TMainForm::OutputFolderClick);
+    EditMenu->addAction(tr("&Settings"), this, &TMainForm::SettingsClick);
+    EditMenu->addAction(tr("&Logs"), this, &TMainForm::LogsClick);
+    EditMenu->addAction(tr("&Output Folder"), this, &TMainForm::OutputFolderClick);
     EditMenu->addSeparator();
-    a = EditMenu->addAction(QStringLiteral("&History"), this, &TMainForm::HistoryClick);
+    a = EditMenu->addAction(tr("&History"), this, &TMainForm::HistoryClick);
     a->setObjectName(QStringLiteral("HistoryAction"));
     a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
-    a = EditMenu->addAction(QStringLiteral("Su&bscriptions"), this, &TMainForm::SubscriptionsClick);
+    a = EditMenu->addAction(tr("Su&bscriptions"), this, &TMainForm::SubscriptionsClick);
     a->setObjectName(QStringLiteral("SubscriptionsAction"));
-    a = EditMenu->addAction(QStringLiteral("Check s&ubscriptions"), this, &TMainForm::CheckSubscriptionsClick);
+    a = EditMenu->addAction(tr("Check s&ubscriptions"), this, &TMainForm::CheckSubscriptionsClick);
     a->setObjectName(QStringLiteral("CheckSubscriptionsAction"));
 
-    HelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+    HelpMenu = menuBar()->addMenu(tr("&Help"));
     HelpMenu->setObjectName(QStringLiteral("HelpMenu"));
     // Switched-off commands say why in their tooltip.
     HelpMenu->setToolTipsVisible(true);
-    DonateAction = HelpMenu->addAction(QStringLiteral("&Donate"), this, &TMainForm::DonateClick);
+    DonateAction = HelpMenu->addAction(tr("&Donate"), this, &TMainForm::DonateClick);
     DonateAction->setObjectName(QStringLiteral("DonateAction"));
-    UpdateEngineAction = HelpMenu->addAction(QStringLiteral("&Update download engine"), this, &TMainForm::UpdateEngineClick);
+    UpdateEngineAction = HelpMenu->addAction(tr("&Update download engine"), this, &TMainForm::UpdateEngineClick);
     UpdateEngineAction->setObjectName(QStringLiteral("UpdateEngineAction"));
     RollBackEngineAction =
-        HelpMenu->addAction(QStringLiteral("&Roll back download engine"), this, &TMainForm::RollBackEngineClick);
+        HelpMenu->addAction(tr("&Roll back download engine"), this, &TMainForm::RollBackEngineClick);
     RollBackEngineAction->setObjectName(QStringLiteral("RollBackEngineAction"));
     connect(HelpMenu, &QMenu::aboutToShow, this, &TMainForm::UpdateRollBackAction);
-    HelpMenu->addAction(QStringLiteral("&Check engines"), this, &TMainForm::CheckEnginesClick);
-    FeedbackAction = HelpMenu->addAction(QStringLiteral("Send &feedback"), this, &TMainForm::SendFeedbackClick);
+    HelpMenu->addAction(tr("&Check engines"), this, &TMainForm::CheckEnginesClick);
+    FeedbackAction = HelpMenu->addAction(tr("Send &feedback"), this, &TMainForm::SendFeedbackClick);
     FeedbackAction->setObjectName(QStringLiteral("FeedbackAction"));
-    HelpMenu->addAction(QStringLiteral("Change &log"), this, &TMainForm::ChangeLogClick);
-    a = HelpMenu->addAction(QStringLiteral("&About"), this, &TMainForm::AboutClick);
+    HelpMenu->addAction(tr("Change &log"), this, &TMainForm::ChangeLogClick);
+    a = HelpMenu->addAction(tr("&About"), this, &TMainForm::AboutClick);
     a->setObjectName(QStringLiteral("AboutAction"));
     // The about box is the program's help: what it is, its version, where to read more.
     a->setShortcut(QKeySequence(Qt::Key_F1));
@@ -251,7 +252,7 @@ void TMainForm::AddSingleLinkClick()
 {
     if (ProgressOrWaitBusy())
         return;
-    const QString answer = AskLink(this, QStringLiteral("Enter video link"));
+    const QString answer = AskLink(this, tr("Enter video link"));
     if (!answer.isEmpty())
         FOps->Adder->AddLinkAsRow(answer);
 }
@@ -261,7 +262,7 @@ void TMainForm::AddPlaylistClick()
     if (ProgressOrWaitBusy())
         return;
     bool subscribe = false;
-    const QString answer = AskLink(this, QStringLiteral("Enter playlist / user link"), &subscribe);
+    const QString answer = AskLink(this, tr("Enter playlist / user link"), &subscribe);
     if (subscribe)
         SubscribeLink(answer);
     else if (!answer.isEmpty()) {
@@ -283,7 +284,7 @@ void TMainForm::AddLinksInBatch(const QStringList &lines)
 
 void TMainForm::ImportFromTextClick()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Text files (*.txt)"));
+    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), tr("Text files (*.txt)"));
     if (!path.isEmpty())
         StartJob(FOps->Project->ImportFromText(path));
 }
@@ -292,7 +293,7 @@ void TMainForm::ExportToTextClick()
 {
     if (FCore->Rows.IsEmpty())
         return;
-    QFileDialog dialog(this, QString(), QString(), QStringLiteral("Text Files (*.txt)"));
+    QFileDialog dialog(this, QString(), QString(), tr("Text Files (*.txt)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
@@ -310,7 +311,7 @@ void TMainForm::ExportProjectClick()
 {
     if (FCore->Rows.IsEmpty())
         return;
-    QFileDialog dialog(this, QString(), QString(), QStringLiteral("Morvane Video Downloader Export Files (*.mrq)"));
+    QFileDialog dialog(this, QString(), QString(), tr("Morvane Video Downloader Export Files (*.mrq)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("mrq"));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
@@ -340,29 +341,29 @@ void TMainForm::ApplyServiceAvailability()
 {
     const TServiceSettings services = FCore->SettingsManager ? FCore->SettingsManager->Settings().Services : TServiceSettings();
     const bool site = !services.MakerSiteUrl.trimmed().isEmpty();
-    const QString noSite = QStringLiteral("No web site address is configured (MakerSiteUrl in settings.ini)");
+    const QString noSite = tr("No web site address is configured (MakerSiteUrl in settings.ini)");
     for (QObject *o : {static_cast<QObject *>(DonateBtn), static_cast<QObject *>(DonateAction)}) {
         if (auto *b = qobject_cast<QToolButton *>(o)) {
             b->setEnabled(site);
             b->setToolTip(site ? QString() : noSite);
         } else if (auto *a = qobject_cast<QAction *>(o)) {
             a->setEnabled(site);
-            a->setToolTip(site ? QStringLiteral("Donate") : noSite);
+            a->setToolTip(site ? tr("Donate") : noSite);
         }
     }
     const bool engineSource = !FCore->SettingsManager || TEngineUpdate::HasAnySource(FCore->SettingsManager->Settings());
     UpdateEngineAction->setEnabled(engineSource && !FCore->IsBatchDownloadMode);
-    UpdateEngineAction->setToolTip(engineSource ? QStringLiteral("Update download engine")
-                                                : QStringLiteral("No engine update address is configured (YtDlpLatestUrl "
+    UpdateEngineAction->setToolTip(engineSource ? tr("Update download engine")
+                                                : tr("No engine update address is configured (YtDlpLatestUrl "
                                                                  "in settings.ini)"));
     const bool feedback = !services.FeedbackUrl.trimmed().isEmpty();
     FeedbackAction->setEnabled(feedback);
-    FeedbackAction->setToolTip(feedback ? QStringLiteral("Send feedback")
-                                        : QStringLiteral("No feedback address is configured (FeedbackUrl in settings.ini)"));
+    FeedbackAction->setToolTip(feedback ? tr("Send feedback")
+                                        : tr("No feedback address is configured (FeedbackUrl in settings.ini)"));
     if (FWindows.About && FWindows.About->HomepageLinkLabel) {
         QLabel *homepage = FWindows.About->HomepageLinkLabel;
         homepage->setEnabled(site);
-        homepage->setText(site ? QStringLiteral("<a href=\"homepage\">Homepage</a>") : QStringLiteral("Homepage"));
+        homepage->setText(site ? tr("<a href=\"homepage\">Homepage</a>") : tr("Homepage"));
         homepage->setToolTip(site ? QString() : noSite);
     }
 }
@@ -405,7 +406,7 @@ void TMainForm::RollBackEngineClick()
         return;
     const bool youtubeDl = FCore->SettingsManager && FCore->SettingsManager->Settings().UseYoutubeDl;
     const QString name = youtubeDl ? QStringLiteral("youtube-dl") : QStringLiteral("yt-dlp");
-    if (!Confirm(QStringLiteral("Put the previous version of %1 back in place?").arg(name)))
+    if (!Confirm(tr("Put the previous version of %1 back in place?").arg(name)))
         return;
     // An update that began while the question was open keeps the engine's files to itself.
     if (ProgressOrWaitBusy())
@@ -416,7 +417,7 @@ void TMainForm::RollBackEngineClick()
         if (!job->HasResult() || !job->Result())
             ShowLogWindow();
         else
-            ShowInfo(QStringLiteral("Roll back download engine"), FCore->Logs().constLast().Msg);
+            ShowInfo(tr("Roll back download engine"), FCore->Logs().constLast().Msg);
     });
 }
 
@@ -505,8 +506,8 @@ void TMainForm::CheckSubscriptionsClick()
 {
     SubscriptionsClick();
     if (FSubscriptionsForm->List()->model()->rowCount() == 0) {
-        TMessageBoxes::Info(this, QStringLiteral("Subscriptions"),
-                            QStringLiteral("No subscriptions yet: \"Subscribe to Pasted Playlist\", \"Subscribe\" in the "
+        TMessageBoxes::Info(this, QCoreApplication::translate("TMessageBoxes", "Subscriptions"),
+                            QCoreApplication::translate("TMessageBoxes", "No subscriptions yet: \"Subscribe to Pasted Playlist\", \"Subscribe\" in the "
                                            "playlist dialogs or in the drop menu follows a playlist."));
         return;
     }
@@ -522,7 +523,7 @@ void TMainForm::RefreshDownloadedBefore()
         item->DownloadedBefore = QDateTime();
         DownloadHistory::MarkRow(*FCore, *item);
         if (was && !item->DownloadedBefore.isValid() && item->View())
-            item->View()->UpdateState(QStringLiteral("Idle"));
+            item->View()->UpdateState(tr("Idle"));
     }
 }
 
@@ -535,9 +536,9 @@ void TMainForm::SubscribeLink(const QString &link)
     }
     const bool everything =
         TMessageBoxes::Confirm(this,
-                               QStringLiteral("Download the entries the playlist has today at the next check?\n"
+                               QCoreApplication::translate("TMessageBoxes", "Download the entries the playlist has today at the next check?\n"
                                               "No: only entries that come later are downloaded."),
-                               QStringLiteral("Subscribe"));
+                               QCoreApplication::translate("TMessageBoxes", "Subscribe"));
     TSubscription subscription;
     subscription.Link = trimmed;
     StartJob(Subscribe(subscription, !everything));
@@ -547,8 +548,8 @@ void TMainForm::SubscribeListed(const QString &link, const TPlaylistEntryList &e
 {
     QString error;
     if (!IsValidLink(link) || !FCore->History) {
-        ShowError(QStringLiteral("Unable to subscribe: ") + (FCore->History ? TVideoAdder::NotALinkMessage(link)
-                                                                        : QStringLiteral("the download history cannot be opened")));
+        ShowError(tr("Unable to subscribe: ") + (FCore->History ? TVideoAdder::NotALinkMessage(link)
+                                                                        : tr("the download history cannot be opened")));
         return;
     }
     TSubscription subscription;
@@ -562,7 +563,7 @@ void TMainForm::SubscribeListed(const QString &link, const TPlaylistEntryList &e
     // What the picker listed is known: only what comes later is new.
     TSubscriptionStore store(*FCore->History);
     if (!store.Add(subscription, error) || !store.MarkSeen(link, seen, error)) {
-        ShowError(QStringLiteral("Unable to subscribe: ") + error);
+        ShowError(tr("Unable to subscribe: ") + error);
         return;
     }
     if (FSubscriptionsForm)
@@ -572,20 +573,20 @@ void TMainForm::SubscribeListed(const QString &link, const TPlaylistEntryList &e
 TTask<void> TMainForm::Subscribe(TSubscription subscription, bool fromNow)
 {
     if (fromNow)
-        ShowProgressWindow(true, QStringLiteral("Extracting playlist info"), true, true);
+        ShowProgressWindow(true, tr("Extracting playlist info"), true, true);
     FCore->AbortCurrentProgress = false;
     TSubscriptionCheck check(*FCore);
     const TSubscriptionCheck::TOutcome outcome = co_await check.Subscribe(subscription, fromNow);
     if (fromNow)
         ShowProgressWindow(false, QString(), false, false);
     if (!outcome.Ok) {
-        ShowError(QStringLiteral("Unable to subscribe: ") + outcome.ErrorMsg);
+        ShowError(tr("Unable to subscribe: ") + outcome.ErrorMsg);
         co_return;
     }
     if (FSubscriptionsForm)
         FSubscriptionsForm->Reload();
     const QString trimmed = subscription.Link;
-    TMessageBoxes::Info(this, QStringLiteral("Subscribe"),
-                        QStringLiteral("Subscribed to %1.\n\"Check now\" in the Subscriptions window downloads its new entries.")
+    TMessageBoxes::Info(this, QCoreApplication::translate("TMessageBoxes", "Subscribe"),
+                        QCoreApplication::translate("TMessageBoxes", "Subscribed to %1.\n\"Check now\" in the Subscriptions window downloads its new entries.")
                             .arg(DisplayText(trimmed)));
 }

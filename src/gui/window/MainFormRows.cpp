@@ -54,9 +54,9 @@ void TMainForm::CreateVideoList(QWidget *parent, QVBoxLayout *layout)
 
     DropMenu = new QMenu(this);
     DropMenu->setObjectName(QStringLiteral("DropMenu"));
-    DropMenu->addAction(QStringLiteral("As Single Video"), this, [this] { DropChoice(true); });
-    DropMenu->addAction(QStringLiteral("As Playlist"), this, [this] { DropChoice(false); });
-    DropMenu->addAction(QStringLiteral("Subscribe"), this, [this] {
+    DropMenu->addAction(tr("As Single Video"), this, [this] { DropChoice(true); });
+    DropMenu->addAction(tr("As Playlist"), this, [this] { DropChoice(false); });
+    DropMenu->addAction(tr("Subscribe"), this, [this] {
         if (IsValidLink(FDroppedUrl.trimmed()))
             SubscribeLink(FDroppedUrl);
     });

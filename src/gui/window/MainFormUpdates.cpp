@@ -35,6 +35,7 @@
 #include "core/log/FileLogger.h"
 #include "core/download/StatusText.h"
 #include "core/util/Methods.h"
+#include <QCoreApplication>
 #include <QApplication>
 #include <QEventLoop>
 #include <QClipboard>
@@ -127,7 +128,7 @@ void TMainForm::StartEngineUpdate(bool abortEnabled, bool userAsked)
             if (FCore->Logs().at(i).LogType == ltError)
                 lastError = FCore->Logs().at(i).Msg;
         if (!lastError.isEmpty())
-            TMessageBoxes::Error(this, QStringLiteral("The download engine could not be updated: ")
+            TMessageBoxes::Error(this, QCoreApplication::translate("TMessageBoxes", "The download engine could not be updated: ")
                                            + FailureReason::PlainWords(lastError));
     });
 }

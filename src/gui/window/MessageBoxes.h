@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoreApplication>
 #include <QString>
 
 class QWidget;
@@ -8,7 +9,7 @@ class QWidget;
 class TMessageBoxes
 {
 public:
-    static bool Confirm(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Confirm"));
-    static void Error(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Error"));
+    static bool Confirm(QWidget *parent, const QString &text, const QString &caption = QCoreApplication::translate("TMessageBoxes", "Confirm"));
+    static void Error(QWidget *parent, const QString &text, const QString &caption = QCoreApplication::translate("TMessageBoxes", "Error"));
     static void Info(QWidget *parent, const QString &caption, const QString &text);
 };

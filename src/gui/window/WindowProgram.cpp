@@ -3,7 +3,9 @@
 #include "gui/window/AppWindows.h"
 #include "gui/window/MainForm.h"
 #include "gui/window/SingleInstance.h"
+#include "gui/settings/PasswordPrompt.h"
 #include "core/app/AppCore.h"
+#include "core/app/Translations.h"
 #include "platform/SignalWatcher.h"
 
 #include <QApplication>
@@ -27,6 +29,7 @@ int RunWindowProgram(int argc, char *argv[], const std::function<void(TMainForm 
     for (QString &arg : args)
         if (arg.startsWith(QLatin1String("file://")))
             arg = QUrl(arg).toLocalFile();
+    TTranslations::Install(QApplication::applicationDirPath(), TTranslations::Setting(TTranslations::SettingsFile()));
 
     // Registering the project file type is this start's own job even while a window runs,
     // so it is done before anything is handed over.
@@ -87,6 +90,7 @@ int RunWindowProgram(int argc, char *argv[], const std::function<void(TMainForm 
     if (beforeShow)
         beforeShow(main);
     main.show();
+    TPasswordPrompt::AskIfNeeded(&main, main.Core().SettingsManager);
     // Links on the command line (a web link, "morvane://add?url=...") come after the list
     // of the last run is back.
     QTimer::singleShot(0, &main, [&main, args] { main.AddHandedLinks(args); });
