@@ -507,32 +507,6 @@ void TDownloadProcess::OnProcessTerminate(quint32 ExitCode)
     RunNextCommandLineItem();
 }
 
-bool TDownloadProcess::SkipOptionalStep()
-{
-    if (!HasCurrentItem() || FStoppedByUser)
-        return false;
-    const TCommandLineItem step = CurrentItem();
-    if (!step.Optional)
-        return false;
-    if (!step.FallbackResult.isEmpty()) {
-        if (!QFileInfo::exists(step.FallbackResult))
-            return false;
-        FCommandLine->SetFinalTempFilePath(step.FallbackResult);
-    }
-    const QString msg = tr("%1 did not succeed; the download goes on without it.").arg(step.InfoStr);
-    Log(msg, QStringLiteral("Info"));
-    Report(msg, ltWarning);
-    FFailure.Clear();
-    RunNextCommandLineItem();
-    return true;
-}
-
-void TDownloadProcess::FailChain()
-{
-    FSubProcessFailed = true;
-    FinishDownload(false);
-}
-
 void TDownloadProcess::FinishDownload(bool Skipped)
 {
     LeavePostProcessing();

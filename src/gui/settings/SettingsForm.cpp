@@ -167,8 +167,6 @@ QWidget *TSettingsForm::CreateGeneralPage()
     EngineChannelList->setToolTip(tr("Nightly builds follow site changes within a day."));
     KeepEngineVersionBtn = new QCheckBox(tr("Keep this engine version (no automatic update)"), page);
     KeepEngineVersionBtn->setObjectName(QStringLiteral("KeepEngineVersionBtn"));
-    ImpersonateBtn = new QCheckBox(tr("Pass for a browser (impersonation) on sites that let only browsers in"), page);
-    ImpersonateBtn->setObjectName(QStringLiteral("ImpersonateBtn"));
     ExtraEngineArgsEdit = new QLineEdit(page);
     ExtraEngineArgsEdit->setObjectName(QStringLiteral("ExtraEngineArgsEdit"));
     ExtraEngineArgsEdit->setPlaceholderText(QStringLiteral("--extractor-args \"youtube:player_client=default\""));
@@ -176,16 +174,6 @@ QWidget *TSettingsForm::CreateGeneralPage()
         tr("Added to every run of the download engine, for site workarounds. Double quotes group words."));
 
     LanguageList = TLanguageList::Create(page, FCore.ExeFolder());
-
-    SitePacingEdit = new QLineEdit(page);
-    SitePacingEdit->setObjectName(QStringLiteral("SitePacingEdit"));
-    SitePacingEdit->setMaxLength(2000);
-    SitePacingEdit->setToolTip(tr("How gently each site is treated, as \"site: key=value ...\" entries separated by \";\". Keys: runs (downloads "
-        "at once), requests (seconds between the engine's requests), interval and max-interval (seconds before each "
-        "download). \"*\" is every site."));
-    AutoRetriesEdit = NumberBox(page, "AutoRetriesEdit", 0, 3);
-    AutoRetriesEdit->setToolTip(tr("How often a download that failed for a passing reason (a dropped "
-                                               "connection, a time-out, a server error) is tried again by itself."));
 
     auto *form = new QFormLayout;
     form->setHorizontalSpacing(12);
@@ -205,11 +193,6 @@ QWidget *TSettingsForm::CreateGeneralPage()
     form->addRow(FieldLabel(tr("Skin:"), page), skinRow);
     form->addRow(FieldLabel(tr("yt-dlp channel:"), page), channelRow);
     form->addRow(FieldLabel(tr("Extra engine arguments:"), page), ExtraEngineArgsEdit);
-    form->addRow(FieldLabel(tr("Site pacing:"), page), SitePacingEdit);
-    auto *retriesRow = new QHBoxLayout;
-    retriesRow->addWidget(AutoRetriesEdit);
-    retriesRow->addStretch(1);
-    form->addRow(FieldLabel(tr("Automatic retries:"), page), retriesRow);
     auto *assocRow = new QHBoxLayout;
     assocRow->addWidget(AsscBtn);
     assocRow->addStretch(1);
@@ -220,7 +203,6 @@ QWidget *TSettingsForm::CreateGeneralPage()
     layout->addWidget(CheckUpdateBtn);
     layout->addWidget(CheckBackendBtn);
     layout->addWidget(KeepEngineVersionBtn);
-    layout->addWidget(ImpersonateBtn);
     layout->addWidget(RestoreSessionBtn);
     layout->addLayout(assocRow);
     layout->addLayout(form);
@@ -331,82 +313,6 @@ QWidget *TSettingsForm::CreateDownloadsPage()
     form->addRow(FieldLabel(tr("Download engine:"), page), engineRow);
     form->addRow(UseOnlineCacheBtn);
     MediaSettings = new TMediaSettingsBox(form, page);
-    return page;
-}
-
-QWidget *TSettingsForm::CreateAccountPage()
-{
-    auto *page = new QWidget;
-    UserPassBtn = new QCheckBox(tr("Use user name and password"), page);
-    UserPassBtn->setObjectName(QStringLiteral("UserPassBtn"));
-    UserEdit = new QLineEdit(page);
-    UserEdit->setObjectName(QStringLiteral("UserEdit"));
-    PasswordEdit = new QLineEdit(page);
-    PasswordEdit->setObjectName(QStringLiteral("PasswordEdit"));
-    PasswordEdit->setEchoMode(QLineEdit::Password);
-    Label10 = new QLabel(tr("Please note that your password is saved and used as plain text."), page);
-    Label10->setObjectName(QStringLiteral("Label10"));
-    Label10->setWordWrap(true);
-    Label10->setForegroundRole(QPalette::PlaceholderText);
-
-    auto *form = new QFormLayout;
-    form->setHorizontalSpacing(12);
-    form->setVerticalSpacing(10);
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    form->addRow(FieldLabel(tr("User name:"), page), UserEdit);
-    form->addRow(FieldLabel(tr("Password:"), page), PasswordEdit);
-
-    // Cookies: for sites that want a sign-in or a check that the user is not a bot.
-    CookiesSourceList = new QComboBox(page);
-    CookiesSourceList->setObjectName(QStringLiteral("CookiesSourceList"));
-    CookiesSourceList->addItems({tr("No cookies"), tr("Cookies from a browser"),
-                                 tr("Cookies file")});
-    CookiesSourceList->setMinimumWidth(200);
-    CookiesBrowserList = new QComboBox(page);
-    CookiesBrowserList->setObjectName(QStringLiteral("CookiesBrowserList"));
-    CookiesBrowserList->addItems({QStringLiteral("Firefox"), QStringLiteral("Chromium"), QStringLiteral("Chrome"),
-                                  QStringLiteral("Brave"), QStringLiteral("Edge"), QStringLiteral("Opera"),
-                                  QStringLiteral("Vivaldi")});
-    CookiesBrowserList->setMinimumWidth(140);
-    CookiesProfileEdit = new QLineEdit(page);
-    CookiesProfileEdit->setObjectName(QStringLiteral("CookiesProfileEdit"));
-    CookiesProfileEdit->setPlaceholderText(tr("profile (optional)"));
-    CookiesFileEdit = new QLineEdit(page);
-    CookiesFileEdit->setObjectName(QStringLiteral("CookiesFileEdit"));
-    CookiesFileEdit->setPlaceholderText(tr("cookies.txt in Netscape format"));
-    CookiesFileBrowseBtn = new QToolButton(page);
-    CookiesFileBrowseBtn->setObjectName(QStringLiteral("CookiesFileBrowseBtn"));
-    CookiesFileBrowseBtn->setText(QStringLiteral("..."));
-    CookiesFileBrowseBtn->setToolTip(tr("Choose a cookies file"));
-    auto *cookiesHint = new QLabel(
-        tr("For sites that ask you to sign in or to confirm that you are not a bot."), page);
-    cookiesHint->setObjectName(QStringLiteral("CookiesHintLabel"));
-    cookiesHint->setWordWrap(true);
-    cookiesHint->setForegroundRole(QPalette::PlaceholderText);
-
-    auto *sourceRow = new QHBoxLayout;
-    sourceRow->addWidget(CookiesSourceList);
-    sourceRow->addStretch(1);
-    auto *browserRow = new QHBoxLayout;
-    browserRow->setSpacing(8);
-    browserRow->addWidget(CookiesBrowserList);
-    browserRow->addWidget(CookiesProfileEdit, 1);
-    auto *fileRow = new QHBoxLayout;
-    fileRow->setSpacing(4);
-    fileRow->addWidget(CookiesFileEdit, 1);
-    fileRow->addWidget(CookiesFileBrowseBtn);
-    form->addRow(FieldLabel(tr("Cookies:"), page), sourceRow);
-    form->addRow(FieldLabel(tr("Browser:"), page), browserRow);
-    form->addRow(FieldLabel(tr("Cookies file:"), page), fileRow);
-
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(12);
-    layout->addWidget(UserPassBtn);
-    layout->addLayout(form);
-    layout->addWidget(cookiesHint);
-    layout->addStretch(1);
-    layout->addWidget(Label10);
     return page;
 }
 
