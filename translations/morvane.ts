@@ -114,6 +114,10 @@
         <source>Removing log files older than a day.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The download engine &quot;%1&quot; named in the settings is not there or cannot be run, so no video can be added or downloaded. Choose another one in the settings (Program page) or leave the field empty for the program&apos;s own.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TArchiveReader</name>
@@ -458,6 +462,25 @@ morvane --version prints the program version; COMMAND --help explains one comman
     <name>TCliProgress</name>
     <message>
         <source>%1 of %2 finished, %3 running</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TClipboardBar</name>
+    <message>
+        <source>&amp;Add</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Dismiss</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add 1 copied link?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add %1 copied links?</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1042,10 +1065,6 @@ morvane --version prints the program version; COMMAND --help explains one comman
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Version info extracted is invalid.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1 is up to date</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1163,6 +1182,18 @@ morvane --version prints the program version; COMMAND --help explains one comman
     </message>
     <message>
         <source>%1 was rolled back from version %2 to version %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The update server for %1 could not be reached; check the network connection and try again later.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The update server&apos;s answer names no %1 version; try again later.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The installed %1 does not tell its version; it may be damaged. Check engines shows more.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1312,6 +1343,10 @@ morvane --version prints the program version; COMMAND --help explains one comman
     </message>
     <message>
         <source>This video is protected (DRM) and cannot be downloaded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The download engine is missing or cannot be run; choose it in the settings (Program page) or install it again.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1925,6 +1960,62 @@ morvane --version prints the program version; COMMAND --help explains one comman
     </message>
     <message>
         <source>&amp;Retry failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New videos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 new video of %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 new videos of %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 downloads failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Find in List</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>your subscriptions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Already in the list: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Find in the list (title or link)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show every row again (Esc)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Find:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Put the previous version of the engine back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No previous version of the engine is kept: there is nothing to roll back</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2715,6 +2806,54 @@ Password:</source>
         <source>This engine cannot pass for a browser: yt-dlp 2024.03.10 or later is needed, in a build that brings impersonation.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Program</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The engine that comes with the program</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The yt-dlp or youtube-dl program to run; empty for the program&apos;s own</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose the engine program</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download engine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Watch the clipboard</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Offer the links you copy in a bar of the main window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notify when a batch of downloads ends</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notify when a download fails</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notify about new videos of subscriptions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Engine program:</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TStatusText</name>
@@ -2862,6 +3001,10 @@ Password:</source>
     </message>
     <message>
         <source>Title words</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>to</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -3155,7 +3298,7 @@ Password:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Unable to learn the video&apos;s formats</source>
+        <source>Getting details...</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -3310,6 +3453,46 @@ Password:</source>
     </message>
     <message>
         <source>Stop these %1 downloads and throw away what they fetched so far?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Stop Selected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Open file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show in &amp;folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Play</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Format...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>S&amp;ubtitle...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Conversion...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy &amp;Links</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Fol&amp;der</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Are you sure you want to stop these %1 downloads?</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -8,8 +8,8 @@
         <translation>Über</translation>
     </message>
     <message>
-        <source>&lt;a href="homepage"&gt;Homepage&lt;/a&gt;</source>
-        <translation>&lt;a href="homepage"&gt;Startseite&lt;/a&gt;</translation>
+        <source>&lt;a href=&quot;homepage&quot;&gt;Homepage&lt;/a&gt;</source>
+        <translation>&lt;a href=&quot;homepage&quot;&gt;Startseite&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Close</source>
@@ -39,7 +39,7 @@
         <translation>Das Download-Programm %1 ist nicht installiert (%2 auch nicht), daher kann kein Video hinzugefügt oder heruntergeladen werden. Installieren Sie %1 und starten Sie das Programm erneut.</translation>
     </message>
     <message>
-        <source>does not answer "--version"</source>
+        <source>does not answer &quot;--version&quot;</source>
         <translation>antwortet nicht auf „--version“</translation>
     </message>
     <message>
@@ -79,11 +79,11 @@
         <translation>Datenordner</translation>
     </message>
     <message>
-        <source>The output folder "%1" is inside the program's %2 "%3", whose files the program deletes. Choose another output folder.</source>
+        <source>The output folder &quot;%1&quot; is inside the program&apos;s %2 &quot;%3&quot;, whose files the program deletes. Choose another output folder.</source>
         <translation>Der Ausgabeordner „%1“ liegt im %2 „%3“ des Programms, dessen Dateien das Programm löscht. Wählen Sie einen anderen Ausgabeordner.</translation>
     </message>
     <message>
-        <source>Unable to use the %1 "%2": %3.</source>
+        <source>Unable to use the %1 &quot;%2&quot;: %3.</source>
         <translation>Der %1 „%2“ ist nicht zu verwenden: %3.</translation>
     </message>
     <message>
@@ -114,6 +114,10 @@
         <source>Removing log files older than a day.</source>
         <translation>Protokolldateien, die älter als einen Tag sind, werden entfernt.</translation>
     </message>
+    <message>
+        <source>The download engine &quot;%1&quot; named in the settings is not there or cannot be run, so no video can be added or downloaded. Choose another one in the settings (Program page) or leave the field empty for the program&apos;s own.</source>
+        <translation>Das in den Einstellungen genannte Download-Programm „%1“ ist nicht da oder lässt sich nicht starten, daher kann kein Video hinzugefügt oder heruntergeladen werden. Wählen Sie in den Einstellungen (Seite „Programm“) ein anderes oder lassen Sie das Feld für das eigene des Programms leer.</translation>
+    </message>
 </context>
 <context>
     <name>TArchiveReader</name>
@@ -138,7 +142,7 @@
         <translation>Nicht zu entpacken: </translation>
     </message>
     <message>
-        <source>Corrupted file. The entry "%1" is larger than %2.</source>
+        <source>Corrupted file. The entry &quot;%1&quot; is larger than %2.</source>
         <translation>Beschädigte Datei. Der Eintrag „%1“ ist größer als %2.</translation>
     </message>
     <message>
@@ -222,11 +226,11 @@
         <translation>Der Ausgabeordner lässt sich nicht anlegen: </translation>
     </message>
     <message>
-        <source>warning: no password of the account "%1" is known; --password-stdin hands one over</source>
+        <source>warning: no password of the account &quot;%1&quot; is known; --password-stdin hands one over</source>
         <translation>Warnung: Für das Konto „%1“ ist kein Passwort bekannt; --password-stdin übergibt eines</translation>
     </message>
     <message>
-        <source>Password of the account "%1" (kept in memory only): </source>
+        <source>Password of the account &quot;%1&quot; (kept in memory only): </source>
         <translation>Passwort des Kontos „%1“ (nur im Arbeitsspeicher behalten): </translation>
     </message>
     <message>
@@ -334,7 +338,7 @@
         <translation>Abonniert: </translation>
     </message>
     <message>
-        <source> (from now on: today's entries are passed over)</source>
+        <source> (from now on: today&apos;s entries are passed over)</source>
         <translation> (ab jetzt: die heutigen Einträge werden übergangen)</translation>
     </message>
     <message>
@@ -427,15 +431,15 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>falsche Anzahl von Argumenten für </translation>
     </message>
     <message>
-        <source>--audio-language needs a language code such as "de" or "pt-BR"</source>
+        <source>--audio-language needs a language code such as &quot;de&quot; or &quot;pt-BR&quot;</source>
         <translation>--audio-language braucht einen Sprachcode wie „de“ oder „pt-BR“</translation>
     </message>
     <message>
-        <source>--subtitle-file takes "also" (the default) or "only"</source>
+        <source>--subtitle-file takes &quot;also&quot; (the default) or &quot;only&quot;</source>
         <translation>--subtitle-file nimmt „also“ (die Vorgabe) oder „only“</translation>
     </message>
     <message>
-        <source>--name needs a template such as "%(uploader)s - %(title)s"</source>
+        <source>--name needs a template such as &quot;%(uploader)s - %(title)s&quot;</source>
         <translation>--name braucht ein Muster wie „%(uploader)s - %(title)s“</translation>
     </message>
     <message>
@@ -464,6 +468,25 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
     <message>
         <source>%1 of %2 finished, %3 running</source>
         <translation>%1 von %2 fertig, %3 laufen</translation>
+    </message>
+</context>
+<context>
+    <name>TClipboardBar</name>
+    <message>
+        <source>&amp;Add</source>
+        <translation>&amp;Hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Dismiss</source>
+        <translation>&amp;Verwerfen</translation>
+    </message>
+    <message>
+        <source>Add 1 copied link?</source>
+        <translation>1 kopierten Link hinzufügen?</translation>
+    </message>
+    <message>
+        <source>Add %1 copied links?</source>
+        <translation>%1 kopierte Links hinzufügen?</translation>
     </message>
 </context>
 <context>
@@ -566,7 +589,7 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>Vom Benutzer angehalten</translation>
     </message>
     <message>
-        <source>The engine did not tell the video's title; the file keeps the name "%1".</source>
+        <source>The engine did not tell the video&apos;s title; the file keeps the name &quot;%1&quot;.</source>
         <translation>Das Download-Programm hat den Titel des Videos nicht genannt; die Datei behält den Namen „%1“.</translation>
     </message>
     <message>
@@ -606,27 +629,27 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>Kapitel %1 von %2 wird umgewandelt</translation>
     </message>
     <message>
-        <source>Unable to write "%1": %2</source>
+        <source>Unable to write &quot;%1&quot;: %2</source>
         <translation>„%1“ lässt sich nicht schreiben: %2</translation>
     </message>
     <message>
-        <source>"%1" appeared during the download and was kept; the download is skipped</source>
+        <source>&quot;%1&quot; appeared during the download and was kept; the download is skipped</source>
         <translation>„%1“ ist während des Downloads erschienen und wurde behalten; der Download wird übersprungen</translation>
     </message>
     <message>
-        <source>Unable to move "%1" to "%2": %3</source>
+        <source>Unable to move &quot;%1&quot; to &quot;%2&quot;: %3</source>
         <translation>„%1“ lässt sich nicht nach „%2“ verschieben: %3</translation>
     </message>
     <message>
-        <source>Unable to save "%1": %2</source>
+        <source>Unable to save &quot;%1&quot;: %2</source>
         <translation>„%1“ lässt sich nicht speichern: %2</translation>
     </message>
     <message>
-        <source>Unable to save the chapters in "%1": %2</source>
+        <source>Unable to save the chapters in &quot;%1&quot;: %2</source>
         <translation>Die Kapitel lassen sich nicht in „%1“ speichern: %2</translation>
     </message>
     <message>
-        <source>Subtitle "%1" cannot be cut to the range: %2.</source>
+        <source>Subtitle &quot;%1&quot; cannot be cut to the range: %2.</source>
         <translation>Der Untertitel „%1“ lässt sich nicht auf den Bereich kürzen: %2.</translation>
     </message>
     <message>
@@ -634,11 +657,11 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>der Untertitel ließ sich nicht auf den Bereich kürzen</translation>
     </message>
     <message>
-        <source>Subtitle "%1" cannot be cut to the range (%2); it is left out.</source>
+        <source>Subtitle &quot;%1&quot; cannot be cut to the range (%2); it is left out.</source>
         <translation>Der Untertitel „%1“ lässt sich nicht auf den Bereich kürzen (%2); er wird weggelassen.</translation>
     </message>
     <message>
-        <source>No subtitle was downloaded: "%1" is missing.</source>
+        <source>No subtitle was downloaded: &quot;%1&quot; is missing.</source>
         <translation>Es wurde kein Untertitel heruntergeladen: „%1“ fehlt.</translation>
     </message>
     <message>
@@ -658,7 +681,7 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>%1 Einträge des Untertitels wurden weggelassen, zum Beispiel: %2</translation>
     </message>
     <message>
-        <source>Subtitle copy failed: "%1": %2</source>
+        <source>Subtitle copy failed: &quot;%1&quot;: %2</source>
         <translation>Kopieren des Untertitels fehlgeschlagen: „%1“: %2</translation>
     </message>
     <message>
@@ -670,7 +693,7 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>die Untertiteldatei ist zu groß</translation>
     </message>
     <message>
-        <source>Subtitle "%1" cannot be used: %2.</source>
+        <source>Subtitle &quot;%1&quot; cannot be used: %2.</source>
         <translation>Der Untertitel „%1“ ist nicht zu verwenden: %2.</translation>
     </message>
     <message>
@@ -690,7 +713,7 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>FFmpeg konnte ihn nicht verwenden</translation>
     </message>
     <message>
-        <source>FFmpeg could not join the subtitle "%1"; joining the streams again without it.</source>
+        <source>FFmpeg could not join the subtitle &quot;%1&quot;; joining the streams again without it.</source>
         <translation>FFmpeg konnte den Untertitel „%1“ nicht einfügen; die Streams werden ohne ihn erneut zusammengeführt.</translation>
     </message>
     <message>
@@ -702,14 +725,14 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>Fertig ohne Untertitel</translation>
     </message>
     <message>
-        <source>Not moving "%1" to "%2": %3 bytes free, %4 needed</source>
+        <source>Not moving &quot;%1&quot; to &quot;%2&quot;: %3 bytes free, %4 needed</source>
         <translation>„%1“ wird nicht nach „%2“ verschoben: %3 Bytes frei, %4 nötig</translation>
     </message>
 </context>
 <context>
     <name>TDownloadProcessFiles</name>
     <message>
-        <source>Unable to delete "%1": %2</source>
+        <source>Unable to delete &quot;%1&quot;: %2</source>
         <translation>„%1“ lässt sich nicht löschen: %2</translation>
     </message>
 </context>
@@ -720,7 +743,7 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>Der Download wurde abgebrochen.</translation>
     </message>
     <message>
-        <source>Cannot create the file "%1": %2</source>
+        <source>Cannot create the file &quot;%1&quot;: %2</source>
         <translation>Die Datei „%1“ lässt sich nicht anlegen: %2</translation>
     </message>
     <message>
@@ -728,7 +751,7 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>Der Download ist größer als %1 MB; er wurde angehalten.</translation>
     </message>
     <message>
-        <source>Cannot write the file "%1": %2</source>
+        <source>Cannot write the file &quot;%1&quot;: %2</source>
         <translation>Die Datei „%1“ lässt sich nicht schreiben: %2</translation>
     </message>
     <message>
@@ -751,7 +774,7 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>Vorbereiten des Befehls fehlgeschlagen mit dem Fehler </translation>
     </message>
     <message>
-        <source>The format "%1" cannot be prepared: the program has no way to download it (stream %2); choose another format.</source>
+        <source>The format &quot;%1&quot; cannot be prepared: the program has no way to download it (stream %2); choose another format.</source>
         <translation>Das Format „%1“ lässt sich nicht vorbereiten: Das Programm kann es nicht herunterladen (Stream %2); wählen Sie ein anderes Format.</translation>
     </message>
     <message>
@@ -783,7 +806,7 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>, übersprungen</translation>
     </message>
     <message>
-        <source>Nothing to download: every video is already downloaded or downloading. Change a video's choices to download it again.</source>
+        <source>Nothing to download: every video is already downloaded or downloading. Change a video&apos;s choices to download it again.</source>
         <translation>Nichts herunterzuladen: Jedes Video ist schon heruntergeladen oder wird gerade geladen. Ändern Sie die Auswahl eines Videos, um es erneut herunterzuladen.</translation>
     </message>
     <message>
@@ -845,11 +868,11 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>, zurückgesetzt</translation>
     </message>
     <message>
-        <source>%1 was not found at "%2". Update it to download the latest release.</source>
+        <source>%1 was not found at &quot;%2&quot;. Update it to download the latest release.</source>
         <translation>%1 wurde nicht unter „%2“ gefunden. Aktualisieren Sie es, um die neueste Version herunterzuladen.</translation>
     </message>
     <message>
-        <source>%1 does not answer "--version". Update it%2.</source>
+        <source>%1 does not answer &quot;--version&quot;. Update it%2.</source>
         <translation>%1 antwortet nicht auf „--version“. Aktualisieren Sie es%2.</translation>
     </message>
     <message>
@@ -865,11 +888,11 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>JavaScript-Laufzeit</translation>
     </message>
     <message>
-        <source>No JavaScript runtime (deno) was found. yt-dlp needs it to solve YouTube's challenges; without it formats go missing. Install it: the program downloads the official deno build into its own folder.</source>
+        <source>No JavaScript runtime (deno) was found. yt-dlp needs it to solve YouTube&apos;s challenges; without it formats go missing. Install it: the program downloads the official deno build into its own folder.</source>
         <translation>Es wurde keine JavaScript-Laufzeit (deno) gefunden. yt-dlp braucht sie, um die Aufgaben von YouTube zu lösen; ohne sie fehlen Formate. Installieren Sie sie: Das Programm lädt die offizielle deno-Ausgabe in seinen eigenen Ordner.</translation>
     </message>
     <message>
-        <source>deno, the program's own copy</source>
+        <source>deno, the program&apos;s own copy</source>
         <translation>deno, die eigene Kopie des Programms</translation>
     </message>
     <message>
@@ -877,7 +900,7 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>deno des Systems</translation>
     </message>
     <message>
-        <source>deno at "%1" does not answer "--version". Install it again.</source>
+        <source>deno at &quot;%1&quot; does not answer &quot;--version&quot;. Install it again.</source>
         <translation>deno unter „%1“ antwortet nicht auf „--version“. Installieren Sie es erneut.</translation>
     </message>
     <message>
@@ -885,11 +908,11 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>deno %1 ist älter als %2, das yt-dlp braucht. Installieren Sie ein aktuelles.</translation>
     </message>
     <message>
-        <source>%1 was not found. Install FFmpeg with the system's package manager (Debian: "sudo apt install ffmpeg").</source>
+        <source>%1 was not found. Install FFmpeg with the system&apos;s package manager (Debian: &quot;sudo apt install ffmpeg&quot;).</source>
         <translation>%1 wurde nicht gefunden. Installieren Sie FFmpeg mit der Paketverwaltung des Systems (Debian: „sudo apt install ffmpeg“).</translation>
     </message>
     <message>
-        <source>%1 at "%2" does not answer "-version". Install FFmpeg again with the system's package manager.</source>
+        <source>%1 at &quot;%2&quot; does not answer &quot;-version&quot;. Install FFmpeg again with the system&apos;s package manager.</source>
         <translation>%1 unter „%2“ antwortet nicht auf „-version“. Installieren Sie FFmpeg erneut mit der Paketverwaltung des Systems.</translation>
     </message>
     <message>
@@ -921,7 +944,7 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>  Problem: </translation>
     </message>
     <message>
-        <source>  fix: run "morvane update-engines"</source>
+        <source>  fix: run &quot;morvane update-engines&quot;</source>
         <translation>  Abhilfe: „morvane update-engines“ ausführen</translation>
     </message>
     <message>
@@ -941,7 +964,7 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>Browser-Nachahmung</translation>
     </message>
     <message>
-        <source> Sites that let only browsers in (a "browser check" or an HTTP 403 from Cloudflare and the like) then refuse downloads. The publisher's own builds for Linux (yt-dlp_linux) bring it; the plain yt-dlp file and Debian's package do not.</source>
+        <source> Sites that let only browsers in (a &quot;browser check&quot; or an HTTP 403 from Cloudflare and the like) then refuse downloads. The publisher&apos;s own builds for Linux (yt-dlp_linux) bring it; the plain yt-dlp file and Debian&apos;s package do not.</source>
         <translation> Seiten, die nur Browser einlassen (eine „Browserprüfung“ oder ein HTTP 403 von Cloudflare und ähnlichen), verweigern dann Downloads. Die eigenen Ausgaben des Herausgebers für Linux (yt-dlp_linux) bringen sie mit; die einfache yt-dlp-Datei und das Debian-Paket nicht.</translation>
     </message>
     <message>
@@ -1035,7 +1058,7 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>Lokale Version von %1: </translation>
     </message>
     <message>
-        <source>%1 is kept at version %2 ("Keep this version" is on in the settings).</source>
+        <source>%1 is kept at version %2 (&quot;Keep this version&quot; is on in the settings).</source>
         <translation>%1 bleibt auf Version %2 („Diese Version behalten“ ist in den Einstellungen an).</translation>
     </message>
     <message>
@@ -1045,10 +1068,6 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
     <message>
         <source>Remote %1 version: </source>
         <translation>Neueste Version von %1: </translation>
-    </message>
-    <message>
-        <source>Version info extracted is invalid.</source>
-        <translation>Die ermittelte Versionsangabe ist ungültig.</translation>
     </message>
     <message>
         <source>%1 is up to date</source>
@@ -1103,11 +1122,11 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>Die JavaScript-Laufzeit des Systems wird verwendet: deno %1 (%2)</translation>
     </message>
     <message>
-        <source>The system's deno (%1) does not answer "--version"; the program installs its own.</source>
+        <source>The system&apos;s deno (%1) does not answer &quot;--version&quot;; the program installs its own.</source>
         <translation>deno des Systems (%1) antwortet nicht auf „--version“; das Programm installiert ein eigenes.</translation>
     </message>
     <message>
-        <source>The system's deno %1 is older than %2; the program installs its own.</source>
+        <source>The system&apos;s deno %1 is older than %2; the program installs its own.</source>
         <translation>deno %1 des Systems ist älter als %2; das Programm installiert ein eigenes.</translation>
     </message>
     <message>
@@ -1119,7 +1138,7 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>Die Prüfsummenliste von %1 %2 ließ sich nicht herunterladen; die Aktualisierung wird nicht installiert.</translation>
     </message>
     <message>
-        <source>The checksum list of %1 %2 has no entry for "%3"; the update is not installed.</source>
+        <source>The checksum list of %1 %2 has no entry for &quot;%3&quot;; the update is not installed.</source>
         <translation>Die Prüfsummenliste von %1 %2 hat keinen Eintrag für „%3“; die Aktualisierung wird nicht installiert.</translation>
     </message>
     <message>
@@ -1143,15 +1162,15 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>%1 ließ sich nicht ersetzen (%2); die vorige Version bleibt.</translation>
     </message>
     <message>
-        <source>The new %1 does not answer "--version"; the previous version was put back.</source>
+        <source>The new %1 does not answer &quot;--version&quot;; the previous version was put back.</source>
         <translation>Das neue %1 antwortet nicht auf „--version“; die vorige Version wurde wiederhergestellt.</translation>
     </message>
     <message>
-        <source>The new %1 does not answer "--version" and the previous version could not be put back (%2); it is kept as "%3".</source>
+        <source>The new %1 does not answer &quot;--version&quot; and the previous version could not be put back (%2); it is kept as &quot;%3&quot;.</source>
         <translation>Das neue %1 antwortet nicht auf „--version“, und die vorige Version ließ sich nicht wiederherstellen (%2); sie liegt als „%3“ bereit.</translation>
     </message>
     <message>
-        <source>The new %1 does not answer "--version"; it was removed.</source>
+        <source>The new %1 does not answer &quot;--version&quot;; it was removed.</source>
         <translation>Das neue %1 antwortet nicht auf „--version“; es wurde entfernt.</translation>
     </message>
     <message>
@@ -1159,7 +1178,7 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>Es ist keine vorige Version von %1 aufbewahrt; es gibt nichts zurückzusetzen.</translation>
     </message>
     <message>
-        <source>The kept previous version of %1 does not answer "--version"; nothing was changed.</source>
+        <source>The kept previous version of %1 does not answer &quot;--version&quot;; nothing was changed.</source>
         <translation>Die aufbewahrte vorige Version von %1 antwortet nicht auf „--version“; nichts wurde geändert.</translation>
     </message>
     <message>
@@ -1169,6 +1188,18 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
     <message>
         <source>%1 was rolled back from version %2 to version %3.</source>
         <translation>%1 wurde von Version %2 auf Version %3 zurückgesetzt.</translation>
+    </message>
+    <message>
+        <source>The update server for %1 could not be reached; check the network connection and try again later.</source>
+        <translation>Der Aktualisierungsserver für %1 war nicht zu erreichen; prüfen Sie die Netzwerkverbindung und versuchen Sie es später erneut.</translation>
+    </message>
+    <message>
+        <source>The update server&apos;s answer names no %1 version; try again later.</source>
+        <translation>Die Antwort des Aktualisierungsservers nennt keine Version von %1; versuchen Sie es später erneut.</translation>
+    </message>
+    <message>
+        <source>The installed %1 does not tell its version; it may be damaged. Check engines shows more.</source>
+        <translation>Das installierte %1 nennt seine Version nicht; es ist vielleicht beschädigt. „Download-Programme prüfen“ zeigt mehr.</translation>
     </message>
 </context>
 <context>
@@ -1182,19 +1213,19 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>ein Eintrag des Archivs lässt sich nicht lesen</translation>
     </message>
     <message>
-        <source>the archive holds an unsafe entry "%1"</source>
+        <source>the archive holds an unsafe entry &quot;%1&quot;</source>
         <translation>das Archiv enthält einen unsicheren Eintrag „%1“</translation>
     </message>
     <message>
-        <source>the archive holds no "%1"</source>
+        <source>the archive holds no &quot;%1&quot;</source>
         <translation>das Archiv enthält kein „%1“</translation>
     </message>
     <message>
-        <source>"%1" in the archive is too large</source>
+        <source>&quot;%1&quot; in the archive is too large</source>
         <translation>„%1“ im Archiv ist zu groß</translation>
     </message>
     <message>
-        <source>"%1" cannot be unpacked</source>
+        <source>&quot;%1&quot; cannot be unpacked</source>
         <translation>„%1“ lässt sich nicht entpacken</translation>
     </message>
 </context>
@@ -1272,7 +1303,7 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>Nicht gefunden (410): Das Video wurde entfernt.</translation>
     </message>
     <message>
-        <source>No network, or the site's host name is unknown.</source>
+        <source>No network, or the site&apos;s host name is unknown.</source>
         <translation>Kein Netzwerk, oder der Rechnername der Seite ist unbekannt.</translation>
     </message>
     <message>
@@ -1288,7 +1319,7 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>Das Download-Programm kennt eine übergebene Option nicht (%1); prüfen Sie die zusätzlichen Argumente auf der Seite „Allgemein“ der Einstellungen.</translation>
     </message>
     <message>
-        <source>The site wants a sign-in or a check that you are not a bot; choose "Cookies from a browser" or a cookies file on the Account page of the settings.</source>
+        <source>The site wants a sign-in or a check that you are not a bot; choose &quot;Cookies from a browser&quot; or a cookies file on the Account page of the settings.</source>
         <translation>Die Seite verlangt eine Anmeldung oder eine Prüfung, dass Sie kein Bot sind; wählen Sie auf der Seite „Konto“ der Einstellungen „Cookies aus einem Browser“ oder eine Cookie-Datei.</translation>
     </message>
     <message>
@@ -1312,12 +1343,16 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>ffmpeg lässt sich nicht starten: </translation>
     </message>
     <message>
-        <source>The site lets only browsers in, and this engine cannot pass for one (impersonation); use an engine build that brings it (see "Check engines") and turn on "Pass for a browser" on the General page of the settings.</source>
+        <source>The site lets only browsers in, and this engine cannot pass for one (impersonation); use an engine build that brings it (see &quot;Check engines&quot;) and turn on &quot;Pass for a browser&quot; on the General page of the settings.</source>
         <translation>Die Seite lässt nur Browser ein, und dieses Download-Programm kann sich nicht als einer ausgeben (Nachahmung); verwenden Sie eine Ausgabe, die sie mitbringt (siehe „Download-Programme prüfen“), und schalten Sie „Als Browser ausgeben“ auf der Seite „Allgemein“ der Einstellungen ein.</translation>
     </message>
     <message>
         <source>This video is protected (DRM) and cannot be downloaded</source>
         <translation>Dieses Video ist geschützt (DRM) und lässt sich nicht herunterladen</translation>
+    </message>
+    <message>
+        <source>The download engine is missing or cannot be run; choose it in the settings (Program page) or install it again.</source>
+        <translation>Das Download-Programm fehlt oder lässt sich nicht starten; wählen Sie es in den Einstellungen (Seite „Programm“) oder installieren Sie es erneut.</translation>
     </message>
 </context>
 <context>
@@ -1435,7 +1470,7 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>Übernehmen …</translation>
     </message>
     <message>
-        <source>Read a download archive of the engine (one "extractor id" per line)</source>
+        <source>Read a download archive of the engine (one &quot;extractor id&quot; per line)</source>
         <translation>Ein Download-Archiv des Download-Programms lesen (eine Zeile „Extraktor ID“ je Video)</translation>
     </message>
     <message>
@@ -1549,7 +1584,7 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
 <context>
     <name>TItemRanges</name>
     <message>
-        <source>"%1" is no number or range (as in 1-10, 15, 20-)</source>
+        <source>&quot;%1&quot; is no number or range (as in 1-10, 15, 20-)</source>
         <translation>„%1“ ist keine Zahl und kein Bereich (wie 1-10, 15, 20-)</translation>
     </message>
 </context>
@@ -1602,7 +1637,7 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
 <context>
     <name>TLogPackageThread</name>
     <message>
-        <source>Cannot read "%1": %2</source>
+        <source>Cannot read &quot;%1&quot;: %2</source>
         <translation>„%1“ lässt sich nicht lesen: %2</translation>
     </message>
 </context>
@@ -1873,8 +1908,8 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>Es ist keine Adresse für Rückmeldungen eingerichtet (FeedbackUrl in settings.ini)</translation>
     </message>
     <message>
-        <source>&lt;a href="homepage"&gt;Homepage&lt;/a&gt;</source>
-        <translation>&lt;a href="homepage"&gt;Startseite&lt;/a&gt;</translation>
+        <source>&lt;a href=&quot;homepage&quot;&gt;Homepage&lt;/a&gt;</source>
+        <translation>&lt;a href=&quot;homepage&quot;&gt;Startseite&lt;/a&gt;</translation>
     </message>
     <message>
         <source>Homepage</source>
@@ -1932,6 +1967,62 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <source>&amp;Retry failed</source>
         <translation>Fehlgeschlagene &amp;erneut versuchen</translation>
     </message>
+    <message>
+        <source>New videos</source>
+        <translation>Neue Videos</translation>
+    </message>
+    <message>
+        <source>1 new video of %1</source>
+        <translation>1 neues Video von %1</translation>
+    </message>
+    <message>
+        <source>%1 new videos of %2</source>
+        <translation>%1 neue Videos von %2</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>Download fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>%1 downloads failed</source>
+        <translation>%1 Downloads fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>&amp;Find in List</source>
+        <translation>In Liste &amp;suchen</translation>
+    </message>
+    <message>
+        <source>your subscriptions</source>
+        <translation>Ihren Abos</translation>
+    </message>
+    <message>
+        <source>Already in the list: </source>
+        <translation>Schon in der Liste: </translation>
+    </message>
+    <message>
+        <source>Find in the list (title or link)</source>
+        <translation>In der Liste suchen (Titel oder Link)</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Show every row again (Esc)</source>
+        <translation>Wieder alle Zeilen zeigen (Esc)</translation>
+    </message>
+    <message>
+        <source>Find:</source>
+        <translation>Suchen:</translation>
+    </message>
+    <message>
+        <source>Put the previous version of the engine back</source>
+        <translation>Die vorige Version des Download-Programms zurückholen</translation>
+    </message>
+    <message>
+        <source>No previous version of the engine is kept: there is nothing to roll back</source>
+        <translation>Es ist keine vorige Version des Download-Programms aufbewahrt: es gibt nichts zurückzusetzen</translation>
+    </message>
 </context>
 <context>
     <name>TMainFormMenus</name>
@@ -1944,7 +2035,7 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>Abonnieren</translation>
     </message>
     <message>
-        <source>Follow this playlist: "Check subscriptions" downloads its new entries</source>
+        <source>Follow this playlist: &quot;Check subscriptions&quot; downloads its new entries</source>
         <translation>Dieser Playlist folgen: „Abos prüfen“ lädt ihre neuen Einträge herunter</translation>
     </message>
 </context>
@@ -1963,7 +2054,7 @@ morvane --version zeigt die Programmversion; BEFEHL --help erklärt einen Befehl
         <translation>Ton:</translation>
     </message>
     <message>
-        <source>Embedded after the row's subtitle (MP4, MKV and WebM files)</source>
+        <source>Embedded after the row&apos;s subtitle (MP4, MKV and WebM files)</source>
         <translation>Nach dem Untertitel der Zeile eingebettet (MP4-, MKV- und WebM-Dateien)</translation>
     </message>
     <message>
@@ -2126,12 +2217,12 @@ Nein: Nur später hinzukommende Einträge werden heruntergeladen.</translation>
         <translation>Fehler</translation>
     </message>
     <message>
-        <source>No subscriptions yet: "Subscribe to Pasted Playlist", "Subscribe" in the playlist dialogs or in the drop menu follows a playlist.</source>
+        <source>No subscriptions yet: &quot;Subscribe to Pasted Playlist&quot;, &quot;Subscribe&quot; in the playlist dialogs or in the drop menu follows a playlist.</source>
         <translation>Noch keine Abos: „Eingefügte Playlist abonnieren“ oder „Abonnieren“ in den Playlist-Dialogen oder im Menü beim Ablegen folgt einer Playlist.</translation>
     </message>
     <message>
         <source>Subscribed to %1.
-"Check now" in the Subscriptions window downloads its new entries.</source>
+&quot;Check now&quot; in the Subscriptions window downloads its new entries.</source>
         <translation>%1 abonniert.
 „Jetzt prüfen“ im Fenster „Abos“ lädt ihre neuen Einträge herunter.</translation>
     </message>
@@ -2167,7 +2258,7 @@ Nein: Nur später hinzukommende Einträge werden heruntergeladen.</translation>
         <translation>Hafentage</translation>
     </message>
     <message>
-        <source>The name template "%1" has a field that is not %(name)s or %(name)d.</source>
+        <source>The name template &quot;%1&quot; has a field that is not %(name)s or %(name)d.</source>
         <translation>Das Namensmuster „%1“ hat ein Feld, das weder %(name)s noch %(name)d ist.</translation>
     </message>
 </context>
@@ -2194,11 +2285,11 @@ Nein: Nur später hinzukommende Einträge werden heruntergeladen.</translation>
         <translation>Es ist kein Zielordner gesetzt</translation>
     </message>
     <message>
-        <source>Unable to use the output folder "%1": "%2" is a file, not a folder</source>
+        <source>Unable to use the output folder &quot;%1&quot;: &quot;%2&quot; is a file, not a folder</source>
         <translation>Der Zielordner „%1“ ist nicht zu verwenden: „%2“ ist eine Datei, kein Ordner</translation>
     </message>
     <message>
-        <source>Unable to create the output folder "%1": %2</source>
+        <source>Unable to create the output folder &quot;%1&quot;: %2</source>
         <translation>Der Zielordner „%1“ lässt sich nicht anlegen: %2</translation>
     </message>
     <message>
@@ -2206,11 +2297,11 @@ Nein: Nur später hinzukommende Einträge werden heruntergeladen.</translation>
         <translation>er ist kein Ordner</translation>
     </message>
     <message>
-        <source>Unable to write in the output folder "%1": %2</source>
+        <source>Unable to write in the output folder &quot;%1&quot;: %2</source>
         <translation>In den Zielordner „%1“ lässt sich nicht schreiben: %2</translation>
     </message>
     <message>
-        <source>Unable to create the output folder "%1"</source>
+        <source>Unable to create the output folder &quot;%1&quot;</source>
         <translation>Der Zielordner „%1“ lässt sich nicht anlegen</translation>
     </message>
 </context>
@@ -2221,7 +2312,7 @@ Nein: Nur später hinzukommende Einträge werden heruntergeladen.</translation>
         <translation>Kontopasswort</translation>
     </message>
     <message>
-        <source>No keyring answers: the password of the account "%1" is kept in memory only, until the program ends.
+        <source>No keyring answers: the password of the account &quot;%1&quot; is kept in memory only, until the program ends.
 
 Password:</source>
         <translation>Kein Schlüsselbund antwortet: Das Passwort des Kontos „%1“ wird nur im Arbeitsspeicher behalten, bis das Programm endet.
@@ -2371,34 +2462,34 @@ Passwort:</translation>
 <context>
     <name>TProjectSchema</name>
     <message>
-        <source>an entry of "InterfaceFormats" is not an object</source>
+        <source>an entry of &quot;InterfaceFormats&quot; is not an object</source>
         <translation>ein Eintrag von „InterfaceFormats“ ist kein Objekt</translation>
     </message>
     <message>
-        <source>an interface format has no "Formats" list</source>
+        <source>an interface format has no &quot;Formats&quot; list</source>
         <translation>ein Format hat keine Liste „Formats“</translation>
     </message>
     <message>
-        <source>an entry of "Formats" is not an object</source>
+        <source>an entry of &quot;Formats&quot; is not an object</source>
         <translation>ein Eintrag von „Formats“ ist kein Objekt</translation>
     </message>
     <message>
-        <source>no "Subtitles" list</source>
+        <source>no &quot;Subtitles&quot; list</source>
         <translation>keine Liste „Subtitles“</translation>
     </message>
     <message>
-        <source>no "InterfaceFormats" list</source>
+        <source>no &quot;InterfaceFormats&quot; list</source>
         <translation>keine Liste „InterfaceFormats“</translation>
     </message>
     <message>
-        <source>an entry of "Subtitles" is not an object</source>
+        <source>an entry of &quot;Subtitles&quot; is not an object</source>
         <translation>ein Eintrag von „Subtitles“ ist kein Objekt</translation>
     </message>
 </context>
 <context>
     <name>TRowChoices</name>
     <message>
-        <source>no audio in "%1" (the video has %2)</source>
+        <source>no audio in &quot;%1&quot; (the video has %2)</source>
         <translation>kein Ton in „%1“ (das Video hat %2)</translation>
     </message>
     <message>
@@ -2406,11 +2497,11 @@ Passwort:</translation>
         <translation>keine solche Zeile</translation>
     </message>
     <message>
-        <source>format "%1" is not available</source>
+        <source>format &quot;%1&quot; is not available</source>
         <translation>Format „%1“ ist nicht verfügbar</translation>
     </message>
     <message>
-        <source>no subtitles in "%1"</source>
+        <source>no subtitles in &quot;%1&quot;</source>
         <translation>keine Untertitel in „%1“</translation>
     </message>
     <message>
@@ -2418,7 +2509,7 @@ Passwort:</translation>
         <translation>das gewählte Format ist nur Ton und kann keine Untertitel tragen</translation>
     </message>
     <message>
-        <source>conversion "%1" does not fit the chosen format</source>
+        <source>conversion &quot;%1&quot; does not fit the chosen format</source>
         <translation>Umwandlung „%1“ passt nicht zum gewählten Format</translation>
     </message>
 </context>
@@ -2513,7 +2604,7 @@ Passwort:</translation>
         <translation>Sprache des Systems</translation>
     </message>
     <message>
-        <source>The language of the program's texts, from its next start</source>
+        <source>The language of the program&apos;s texts, from its next start</source>
         <translation>Die Sprache der Texte des Programms, ab dem nächsten Start</translation>
     </message>
     <message>
@@ -2537,7 +2628,7 @@ Passwort:</translation>
         <translation>Vorschaubild zeigen</translation>
     </message>
     <message>
-        <source>Put a playlist's videos in a folder of its own, numbered</source>
+        <source>Put a playlist&apos;s videos in a folder of its own, numbered</source>
         <translation>Die Videos einer Playlist nummeriert in einen eigenen Ordner legen</translation>
     </message>
     <message>
@@ -2665,7 +2756,7 @@ Passwort:</translation>
         <translation>Cookie-Datei:</translation>
     </message>
     <message>
-        <source>The password is kept in the desktop's keyring, not in the settings file.</source>
+        <source>The password is kept in the desktop&apos;s keyring, not in the settings file.</source>
         <translation>Das Passwort wird im Schlüsselbund der Arbeitsumgebung aufbewahrt, nicht in der Einstellungsdatei.</translation>
     </message>
     <message>
@@ -2701,7 +2792,7 @@ Passwort:</translation>
         <translation>Auf Seiten, die nur Browser einlassen, als Browser ausgeben (Nachahmung)</translation>
     </message>
     <message>
-        <source>How gently each site is treated, as "site: key=value ..." entries separated by ";". Keys: runs (downloads at once), requests (seconds between the engine's requests), interval and max-interval (seconds before each download). "*" is every site.</source>
+        <source>How gently each site is treated, as &quot;site: key=value ...&quot; entries separated by &quot;;&quot;. Keys: runs (downloads at once), requests (seconds between the engine&apos;s requests), interval and max-interval (seconds before each download). &quot;*&quot; is every site.</source>
         <translation>Wie schonend jede Seite behandelt wird, als Einträge „Seite: Schlüssel=Wert …“, getrennt durch „;“. Schlüssel: runs (gleichzeitige Downloads), requests (Sekunden zwischen den Anfragen des Download-Programms), interval und max-interval (Sekunden vor jedem Download). „*“ steht für jede Seite.</translation>
     </message>
     <message>
@@ -2717,12 +2808,60 @@ Passwort:</translation>
         <translation>Automatische Wiederholungen:</translation>
     </message>
     <message>
-        <source>Needs an engine build with an impersonation library; Help &gt; "Check engines" says whether yours has one.</source>
+        <source>Needs an engine build with an impersonation library; Help &gt; &quot;Check engines&quot; says whether yours has one.</source>
         <translation>Braucht eine Ausgabe des Download-Programms mit einer Nachahmungsbibliothek; Hilfe &gt; „Download-Programme prüfen“ sagt, ob Ihre eine hat.</translation>
     </message>
     <message>
         <source>This engine cannot pass for a browser: yt-dlp 2024.03.10 or later is needed, in a build that brings impersonation.</source>
         <translation>Dieses Download-Programm kann sich nicht als Browser ausgeben: yt-dlp 2024.03.10 oder neuer ist nötig, in einer Ausgabe mit Nachahmung.</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>Programm</translation>
+    </message>
+    <message>
+        <source>The engine that comes with the program</source>
+        <translation>Das mitgelieferte Download-Programm</translation>
+    </message>
+    <message>
+        <source>The yt-dlp or youtube-dl program to run; empty for the program&apos;s own</source>
+        <translation>Das zu startende Programm yt-dlp oder youtube-dl; leer für das eigene des Programms</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Choose the engine program</source>
+        <translation>Das Download-Programm wählen</translation>
+    </message>
+    <message>
+        <source>Download engine</source>
+        <translation>Download-Programm</translation>
+    </message>
+    <message>
+        <source>Watch the clipboard</source>
+        <translation>Zwischenablage beobachten</translation>
+    </message>
+    <message>
+        <source>Offer the links you copy in a bar of the main window</source>
+        <translation>Kopierte Links in einer Leiste des Hauptfensters anbieten</translation>
+    </message>
+    <message>
+        <source>Notify when a batch of downloads ends</source>
+        <translation>Melden, wenn eine Reihe von Downloads endet</translation>
+    </message>
+    <message>
+        <source>Notify when a download fails</source>
+        <translation>Melden, wenn ein Download fehlschlägt</translation>
+    </message>
+    <message>
+        <source>Notify about new videos of subscriptions</source>
+        <translation>Neue Videos von Abos melden</translation>
+    </message>
+    <message>
+        <source>Engine program:</source>
+        <translation>Download-Programm:</translation>
     </message>
 </context>
 <context>
@@ -2754,11 +2893,11 @@ Passwort:</translation>
         <translation>Abo bearbeiten</translation>
     </message>
     <message>
-        <source>The playlist's own title</source>
+        <source>The playlist&apos;s own title</source>
         <translation>Der eigene Titel der Playlist</translation>
     </message>
     <message>
-        <source>Language code such as "en"; empty: none</source>
+        <source>Language code such as &quot;en&quot;; empty: none</source>
         <translation>Sprachcode wie „en“; leer: keiner</translation>
     </message>
     <message>
@@ -2873,6 +3012,10 @@ Passwort:</translation>
         <source>Title words</source>
         <translation>Wörter im Titel</translation>
     </message>
+    <message>
+        <source>to</source>
+        <translation>bis</translation>
+    </message>
 </context>
 <context>
     <name>TSubscriptionStore</name>
@@ -2976,7 +3119,7 @@ Passwort:</translation>
         <translation>Nächste Prüfung</translation>
     </message>
     <message>
-        <source>"Check now" downloads the new entries of every subscription; they appear in the list of the main window as they come.</source>
+        <source>&quot;Check now&quot; downloads the new entries of every subscription; they appear in the list of the main window as they come.</source>
         <translation>„Jetzt prüfen“ lädt die neuen Einträge jedes Abos herunter; sie erscheinen nach und nach in der Liste des Hauptfensters.</translation>
     </message>
     <message>
@@ -3046,15 +3189,15 @@ Passwort:</translation>
 <context>
     <name>TTimeRange</name>
     <message>
-        <source>The range "%1" is not START-END (m:ss or h:mm:ss, either end may be empty).</source>
+        <source>The range &quot;%1&quot; is not START-END (m:ss or h:mm:ss, either end may be empty).</source>
         <translation>Der Bereich „%1“ hat nicht die Form ANFANG-ENDE (m:ss oder h:mm:ss, jedes Ende darf fehlen).</translation>
     </message>
     <message>
-        <source>The range "%1" has no time "%2" (m:ss or h:mm:ss).</source>
+        <source>The range &quot;%1&quot; has no time &quot;%2&quot; (m:ss or h:mm:ss).</source>
         <translation>Der Bereich „%1“ hat keine Zeit „%2“ (m:ss oder h:mm:ss).</translation>
     </message>
     <message>
-        <source>The range "%1" ends before it starts.</source>
+        <source>The range &quot;%1&quot; ends before it starts.</source>
         <translation>Der Bereich „%1“ endet, bevor er beginnt.</translation>
     </message>
     <message>
@@ -3062,11 +3205,11 @@ Passwort:</translation>
         <translation>Der Bereich %1 endet, bevor er beginnt.</translation>
     </message>
     <message>
-        <source>The range %1 starts after the video's end (%2).</source>
+        <source>The range %1 starts after the video&apos;s end (%2).</source>
         <translation>Der Bereich %1 beginnt nach dem Ende des Videos (%2).</translation>
     </message>
     <message>
-        <source>The range %1 ends after the video's end (%2).</source>
+        <source>The range %1 ends after the video&apos;s end (%2).</source>
         <translation>Der Bereich %1 endet nach dem Ende des Videos (%2).</translation>
     </message>
 </context>
@@ -3164,8 +3307,8 @@ Passwort:</translation>
         <translation>Links hinzufügen</translation>
     </message>
     <message>
-        <source>Unable to learn the video's formats</source>
-        <translation>Die Formate des Videos lassen sich nicht ermitteln</translation>
+        <source>Getting details...</source>
+        <translation>Angaben werden ermittelt …</translation>
     </message>
 </context>
 <context>
@@ -3182,7 +3325,7 @@ Passwort:</translation>
         <translation>Der Link enthält einen Zeilenumbruch oder ein anderes Steuerzeichen; er wurde dem Download-Programm nicht übergeben.</translation>
     </message>
     <message>
-        <source>The link holds a blank before "#"; it was not handed to the engine.</source>
+        <source>The link holds a blank before &quot;#&quot;; it was not handed to the engine.</source>
         <translation>Der Link enthält ein Leerzeichen vor „#“; er wurde dem Download-Programm nicht übergeben.</translation>
     </message>
     <message>
@@ -3198,7 +3341,7 @@ Passwort:</translation>
         <translation> Einträge:</translation>
     </message>
     <message>
-        <source>Unable to write the list of links for the engine in "%1": %2</source>
+        <source>Unable to write the list of links for the engine in &quot;%1&quot;: %2</source>
         <translation>Die Liste der Links für das Download-Programm lässt sich nicht in „%1“ schreiben: %2</translation>
     </message>
     <message>
@@ -3206,14 +3349,14 @@ Passwort:</translation>
         <translation> Links:</translation>
     </message>
     <message>
-        <source>The engine's document is larger than %1 MB.</source>
+        <source>The engine&apos;s document is larger than %1 MB.</source>
         <translation>Das Dokument des Download-Programms ist größer als %1 MB.</translation>
     </message>
 </context>
 <context>
     <name>TVideoInfoExtractProcess</name>
     <message>
-        <source>The engine's video information is larger than %1 MB; it was not read.</source>
+        <source>The engine&apos;s video information is larger than %1 MB; it was not read.</source>
         <translation>Die Videoangaben des Download-Programms sind größer als %1 MB; sie wurden nicht gelesen.</translation>
     </message>
     <message>
@@ -3321,6 +3464,46 @@ Passwort:</translation>
         <source>Stop these %1 downloads and throw away what they fetched so far?</source>
         <translation>Diese %1 Downloads anhalten und das bisher Geholte verwerfen?</translation>
     </message>
+    <message>
+        <source>&amp;Stop Selected</source>
+        <translation>Gewählte &amp;anhalten</translation>
+    </message>
+    <message>
+        <source>&amp;Open file</source>
+        <translation>Datei &amp;öffnen</translation>
+    </message>
+    <message>
+        <source>Show in &amp;folder</source>
+        <translation>Im &amp;Ordner zeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Play</source>
+        <translation>Ab&amp;spielen</translation>
+    </message>
+    <message>
+        <source>&amp;Format...</source>
+        <translation>Fo&amp;rmat …</translation>
+    </message>
+    <message>
+        <source>S&amp;ubtitle...</source>
+        <translation>&amp;Untertitel …</translation>
+    </message>
+    <message>
+        <source>&amp;Conversion...</source>
+        <translation>U&amp;mwandlung …</translation>
+    </message>
+    <message>
+        <source>Copy &amp;Links</source>
+        <translation>&amp;Links kopieren</translation>
+    </message>
+    <message>
+        <source>Open Fol&amp;der</source>
+        <translation>Or&amp;dner öffnen</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to stop these %1 downloads?</source>
+        <translation>Möchten Sie diese %1 Downloads wirklich anhalten?</translation>
+    </message>
 </context>
 <context>
     <name>TVideoRowDelegate</name>
@@ -3367,7 +3550,7 @@ Passwort:</translation>
         <translation>warme Starts sind abgeschaltet</translation>
     </message>
     <message>
-        <source>a run outside the program's main thread</source>
+        <source>a run outside the program&apos;s main thread</source>
         <translation>ein Lauf außerhalb des Hauptstrangs des Programms</translation>
     </message>
     <message>
@@ -3383,7 +3566,7 @@ Passwort:</translation>
         <translation>kein Python-Programm</translation>
     </message>
     <message>
-        <source>a script that does not import the engine's package</source>
+        <source>a script that does not import the engine&apos;s package</source>
         <translation>ein Skript, das das Paket des Download-Programms nicht lädt</translation>
     </message>
     <message>

@@ -15,6 +15,7 @@
 #include "gui/subscriptions/SubscriptionsForm.h"
 #include "gui/rows/VideoListModel.h"
 #include "gui/window/AppWindows.h"
+#include "gui/window/ClipboardBar.h"
 #include "gui/window/MainForm.h"
 #include "TestEnv.h"
 #include "core/app/AppCore.h"
@@ -37,6 +38,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
@@ -242,6 +244,18 @@ private Q_SLOTS:
     void cleanupTestCase() { W.reset(); }
 
     void mainWindowAndMenus() { Check(W->Main.get(), QStringLiteral("main window")); }
+
+    // The bars that show only on demand: the search bar and the offer of copied links.
+    void mainWindowBars()
+    {
+        TMainForm &main = *W->Main;
+        main.ShowSearch();
+        main.ClipboardBar->Offer({QStringLiteral("https://example.org/v/1"), QStringLiteral("https://example.org/v/2")});
+        Check(&main, QStringLiteral("main window with its bars"));
+        QCOMPARE(main.ClipboardBar->Text->text(), QStringLiteral("2 kopierte Links hinzufügen?"));
+        main.ClipboardBar->DismissBtn->click();
+        main.SearchEdit->clear();
+    }
 
     void settingsPages()
     {

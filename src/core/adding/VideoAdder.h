@@ -7,6 +7,7 @@
 #include "core/video/PictureFetch.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -83,7 +84,7 @@ public:
     bool RetryDetails(const TVideoInfoPtr &Video);
     // True for a row whose details could not be learned: it has nothing to download yet.
     static bool DetailsFailedFor(const TVideoInfoPtr &Video);
-    static QString GettingDetailsText() { return QStringLiteral("Getting details..."); }
+    static QString GettingDetailsText() { return QCoreApplication::translate("TVideoAdder", "Getting details..."); }
 
     // ---- operations (tasks: the adder outlives them; each holds the core busy while it runs)
 

@@ -334,7 +334,7 @@ bool TVideoAdder::ApplyDetails(const TVideoInfoPtr &Video, const TPlaylistEntry 
     if (!item.IsDone()) {
         // "Getting details..." is over: the row says what a new row says.
         if (item.View())
-            item.View()->UpdateState(QStringLiteral("Idle"));
+            item.View()->UpdateState(QCoreApplication::translate("TVideoRowState", "Idle"));
         // Known by the site's own key now, the row may turn out to be downloaded before.
         DownloadHistory::MarkRow(FCore, item);
     }

@@ -329,7 +329,7 @@ QString TAppCore::MissingEngineMessage() const
         const QString own = SettingsManager->Settings().EnginePath.trimmed();
         if (IsRunnable(own))
             return QString();
-        return QStringLiteral("The download engine \"%1\" named in the settings is not there or cannot be run, so "
+        return tr("The download engine \"%1\" named in the settings is not there or cannot be run, so "
                               "no video can be added or downloaded. Choose another one in the settings "
                               "(Program page) or leave the field empty for the program's own.")
             .arg(own);

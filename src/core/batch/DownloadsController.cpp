@@ -383,7 +383,7 @@ void TDownloadsController::StopAll()
         if (!item->View())
             continue;
         item->View()->NormalState();
-        item->View()->UpdateState(QStringLiteral("Idle"));
+        item->View()->UpdateState(QCoreApplication::translate("TVideoRowState", "Idle"));
         DownloadHistory::MarkRow(FCore, *item);
     }
     FCore.View()->UnlockUIAfterBatch();

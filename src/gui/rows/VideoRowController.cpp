@@ -218,24 +218,24 @@ void TVideoRowController::ShowRowMenu(const QPoint &pos)
     const bool finished = !FinishedFile(index.row()).isEmpty();
     if (finished) {
         FRowMenu->addSeparator();
-        a = FRowMenu->addAction(QStringLiteral("&Open file"), this, [this, rowOf] { OpenFile(rowOf()); });
+        a = FRowMenu->addAction(tr("&Open file"), this, [this, rowOf] { OpenFile(rowOf()); });
         a->setObjectName(QStringLiteral("OpenFileAction"));
-        a = FRowMenu->addAction(QStringLiteral("Show in &folder"), this, [this, rowOf] { ShowInFolder(rowOf()); });
+        a = FRowMenu->addAction(tr("Show in &folder"), this, [this, rowOf] { ShowInFolder(rowOf()); });
         a->setObjectName(QStringLiteral("ShowInFolderAction"));
-        a = FRowMenu->addAction(QStringLiteral("&Play"), this, [this, rowOf] { OpenFile(rowOf()); });
+        a = FRowMenu->addAction(tr("&Play"), this, [this, rowOf] { OpenFile(rowOf()); });
         a->setObjectName(QStringLiteral("PlayAction"));
     }
     if (TVideoAdder::DetailsFailedFor(item->Video()) && RetryDetails) {
         FRowMenu->addSeparator();
-        a = FRowMenu->addAction(QStringLiteral("Re&try"), this, [this, item] { RetryDetails(item); });
+        a = FRowMenu->addAction(tr("Re&try"), this, [this, item] { RetryDetails(item); });
         a->setObjectName(QStringLiteral("RetryDetailsAction"));
     }
     FRowMenu->addSeparator();
-    a = FRowMenu->addAction(QStringLiteral("&Format..."), this, [this, rowOf] { ChooseFormat(rowOf()); });
+    a = FRowMenu->addAction(tr("&Format..."), this, [this, rowOf] { ChooseFormat(rowOf()); });
     a->setEnabled(state->ChoicesEnabled);
-    a = FRowMenu->addAction(QStringLiteral("S&ubtitle..."), this, [this, rowOf] { ChooseSubtitle(rowOf()); });
+    a = FRowMenu->addAction(tr("S&ubtitle..."), this, [this, rowOf] { ChooseSubtitle(rowOf()); });
     a->setEnabled(state->SubtitleEnabled);
-    a = FRowMenu->addAction(QStringLiteral("&Conversion..."), this, [this, rowOf] { ChooseEncoding(rowOf()); });
+    a = FRowMenu->addAction(tr("&Conversion..."), this, [this, rowOf] { ChooseEncoding(rowOf()); });
     a->setEnabled(state->ChoicesEnabled);
     a = FRowMenu->addAction(tr("Range and &Audio..."), this, [this, rowOf] { ChooseMedia(rowOf()); });
     a->setEnabled(state->ChoicesEnabled);
@@ -475,8 +475,8 @@ void TVideoRowController::StopSelected()
     if (running.isEmpty())
         return;
     const QString question = running.size() == 1
-                                 ? QStringLiteral("Are you sure you want to stop this download?")
-                                 : QStringLiteral("Are you sure you want to stop these %1 downloads?").arg(running.size());
+                                 ? tr("Are you sure you want to stop this download?")
+                                 : tr("Are you sure you want to stop these %1 downloads?").arg(running.size());
     if (!TMessageBoxes::Confirm(DialogParent(), question))
         return;
     ActOnRows(running, [this](TVideoItem &, int row) { FDownloads.StopItem(row); });

@@ -111,7 +111,7 @@ TSubscriptionEditForm::TSubscriptionEditForm(TAppCore &core, const TSubscription
     FMaxLength->setPlaceholderText(QStringLiteral("h:mm:ss"));
     auto *lengthRow = new QHBoxLayout;
     lengthRow->addWidget(FMinLength);
-    lengthRow->addWidget(new QLabel(QStringLiteral("to"), filters));
+    lengthRow->addWidget(new QLabel(tr("to"), filters));
     lengthRow->addWidget(FMaxLength);
     FAfterOn = new QCheckBox(tr("Uploaded on or after"), filters);
     FAfterOn->setObjectName(QStringLiteral("AfterCheck"));

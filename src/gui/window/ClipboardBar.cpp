@@ -13,9 +13,9 @@ TClipboardBar::TClipboardBar(QWidget *parent) : QFrame(parent)
     Text = new QLabel(this);
     Text->setObjectName(QStringLiteral("ClipboardBarText"));
     Text->setTextFormat(Qt::PlainText);
-    AddBtn = new QPushButton(QStringLiteral("&Add"), this);
+    AddBtn = new QPushButton(tr("&Add"), this);
     AddBtn->setObjectName(QStringLiteral("ClipboardAddBtn"));
-    DismissBtn = new QPushButton(QStringLiteral("&Dismiss"), this);
+    DismissBtn = new QPushButton(tr("&Dismiss"), this);
     DismissBtn->setObjectName(QStringLiteral("ClipboardDismissBtn"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 4, 6, 4);
@@ -34,7 +34,7 @@ TClipboardBar::TClipboardBar(QWidget *parent) : QFrame(parent)
 
 QString TClipboardBar::Question(int count)
 {
-    return count == 1 ? QStringLiteral("Add 1 copied link?") : QStringLiteral("Add %1 copied links?").arg(count);
+    return count == 1 ? tr("Add 1 copied link?") : tr("Add %1 copied links?").arg(count);
 }
 
 void TClipboardBar::Offer(const QStringList &links)

@@ -108,8 +108,8 @@ void TMainForm::NotifySubscriptionEntries(const QString &name, int count)
 {
     if (count <= 0)
         return;
-    Notify(QStringLiteral("New videos"),
-           count == 1 ? QStringLiteral("1 new video of %1").arg(name) : QStringLiteral("%1 new videos of %2").arg(count).arg(name),
+    Notify(tr("New videos"),
+           count == 1 ? tr("1 new video of %1").arg(name) : tr("%1 new videos of %2").arg(count).arg(name),
            !FCore->SettingsManager || FCore->SettingsManager->Settings().NotifySubscription);
 }
 
@@ -129,13 +129,13 @@ void TMainForm::RowFailed(const TVideoItem *item)
         for (const std::weak_ptr<TVideoItem> &weak : std::exchange(FFailedRows, {})) {
             const TVideoItemPtr failed = weak.lock();
             const TVideoRowState *state = failed && FCore->Rows.IndexOf(failed.get()) >= 0 ? FRowModel->StateOf(failed.get()) : nullptr;
-            if (state && state->StateImg == siFailed && state->StateText != QLatin1String("Stopped by user"))
+            if (state && state->StateImg == siFailed && state->StateText != QCoreApplication::translate("TDownloadProcess", "Stopped by user"))
                 titles.append(failed->Video() ? failed->Video()->Title : QString());
         }
         if (titles.isEmpty())
             return;
         const QString title =
-            titles.size() == 1 ? QStringLiteral("Download failed") : QStringLiteral("%1 downloads failed").arg(titles.size());
+            titles.size() == 1 ? tr("Download failed") : tr("%1 downloads failed").arg(titles.size());
         QString text = titles.mid(0, 3).join(QStringLiteral(", "));
         if (titles.size() > 3)
             text += QStringLiteral(", ...");
@@ -181,6 +181,6 @@ void TMainForm::StopAllBtnClick()
 
 void TMainForm::ClearBatchSummary()
 {
-    if (statusBar()->currentMessage().startsWith(QLatin1String("Downloads finished: ")))
+    if (statusBar()->currentMessage().startsWith(tr("Downloads finished: ")))
         statusBar()->clearMessage();
 }

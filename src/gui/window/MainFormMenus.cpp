@@ -475,7 +475,7 @@ TSubscriptionsForm *TMainForm::SubscriptionsForm()
         FSubscriptionsForm = std::make_unique<TSubscriptionsForm>(*FCore, *FOps);
         FSubscriptionsForm->SetMainWindow(this);
         FSubscriptionsForm->CheckDownloaded = [this](int downloaded) {
-            NotifySubscriptionEntries(QStringLiteral("your subscriptions"), downloaded);
+            NotifySubscriptionEntries(tr("your subscriptions"), downloaded);
         };
         FSubscriptionsForm->HistoryChanged = [this] {
             RefreshDownloadedBefore();

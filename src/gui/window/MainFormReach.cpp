@@ -36,7 +36,7 @@ int TMainForm::AddHandedLinks(const QStringList &args)
         FOps->Adder->AddLinksAsRows(links);
         // A link already listed is shown where it is, so the hand-over is never silent.
         if (int(FCore->Rows.Count()) == before)
-            ShowNote(QStringLiteral("Already in the list: ") + links.first());
+            ShowNote(tr("Already in the list: ") + links.first());
     }
     return found;
 }
@@ -69,12 +69,12 @@ void TMainForm::CreateSearchBar(QWidget *parent, QVBoxLayout *layout)
     row->setContentsMargins(8, 4, 8, 4);
     SearchEdit = new QLineEdit(FSearchBar);
     SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
-    SearchEdit->setPlaceholderText(QStringLiteral("Find in the list (title or link)"));
+    SearchEdit->setPlaceholderText(tr("Find in the list (title or link)"));
     SearchEdit->setClearButtonEnabled(true);
     auto *close = new QToolButton(FSearchBar);
-    close->setText(QStringLiteral("Close"));
-    close->setToolTip(QStringLiteral("Show every row again (Esc)"));
-    row->addWidget(new QLabel(QStringLiteral("Find:"), FSearchBar));
+    close->setText(tr("Close"));
+    close->setToolTip(tr("Show every row again (Esc)"));
+    row->addWidget(new QLabel(tr("Find:"), FSearchBar));
     row->addWidget(SearchEdit, 1);
     row->addWidget(close);
     layout->addWidget(FSearchBar);

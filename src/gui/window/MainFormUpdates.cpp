@@ -154,7 +154,7 @@ void TMainForm::UpdateRollBackAction()
     const bool kept = TEngineUpdate::CanRollBack(*FCore, youtubeDl ? TManagedEngine::YoutubeDl : TManagedEngine::YTDlp);
     // Greyed with its reason, instead of asking first and then finding nothing to do.
     RollBackEngineAction->setEnabled(kept && !FCore->IsBatchDownloadMode);
-    RollBackEngineAction->setToolTip(kept ? QStringLiteral("Put the previous version of the engine back")
-                                          : QStringLiteral("No previous version of the engine is kept: there is nothing "
+    RollBackEngineAction->setToolTip(kept ? tr("Put the previous version of the engine back")
+                                          : tr("No previous version of the engine is kept: there is nothing "
                                                            "to roll back"));
 }
