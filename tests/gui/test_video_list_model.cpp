@@ -77,6 +77,28 @@ private Q_SLOTS:
                  QStringLiteral("No subtitles"));
     }
 
+    void subtitlesOnlyInFormsNothingConverts()
+    {
+        // The site's subtitles all come as SRV3 or ISMT: the row says none is usable rather
+        // than the plain "No subtitles" of a video without any.
+        TRowList rows;
+        TVideoListModel model(rows);
+        TVideoItemPtr unusable = MakeItem(QStringLiteral("srv3"));
+        unusable->Video()->SubtitleNote =
+            QStringLiteral("Subtitles in English (SRV3) come in a form that cannot be converted; they are not offered.");
+        TVideoItemPtr some = MakeItem(QStringLiteral("some"));
+        some->Video()->SubtitleNote = unusable->Video()->SubtitleNote;
+        some->Subtitles.append(TSubtitleItem{QStringLiteral("de"), QStringLiteral("German"), QStringLiteral("vtt")});
+        rows.Append(unusable);
+        rows.Append(some);
+        rows.Append(MakeItem(QStringLiteral("none")));
+        model.FlushInserts();
+        QCOMPARE(model.data(model.index(0), TVideoListModel::SubtitleTextRole).toString(),
+                 QStringLiteral("No usable subtitles"));
+        QCOMPARE(model.data(model.index(1), TVideoListModel::SubtitleTextRole).toString(), QStringLiteral("No subtitles"));
+        QCOMPARE(model.data(model.index(2), TVideoListModel::SubtitleTextRole).toString(), QStringLiteral("No subtitles"));
+    }
+
     void removingShownAndWaitingRows()
     {
         TRowList rows;

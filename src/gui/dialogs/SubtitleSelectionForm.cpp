@@ -9,8 +9,10 @@ TSubtitleSelectionForm::TSubtitleSelectionForm()
 #include <QComboBox>
 #include <QTimer>
 
-void TSubtitleSelectionForm::PopulateList(const TSubtitleList &list, int index, const TSubtitleList &translations)
+void TSubtitleSelectionForm::PopulateList(const TSubtitleList &list, int index, const TSubtitleList &translations,
+                                          const QString &note)
 {
+    List()->setToolTip(note);
     FMain.clear();
     FTranslations.clear();
     FExpanded = false;

@@ -15,7 +15,9 @@ public:
     // With translations, the list ends in "Translated automatically...", which opens the
     // full list: the entries of list, then the translations. A pick there is reported by
     // its place in that full list (list's entries first).
-    void PopulateList(const TSubtitleList &list, int index, const TSubtitleList &translations = {});
+    // note: why some of the site's subtitles are not offered (empty when all are).
+    void PopulateList(const TSubtitleList &list, int index, const TSubtitleList &translations = {},
+                      const QString &note = QString());
     TSelectedSubtitleChangedEvent OnSelectedSubtitleChanged() const { return FOnSelectedSubtitleChanged; }
     void SetOnSelectedSubtitleChanged(TSelectedSubtitleChangedEvent event) { FOnSelectedSubtitleChanged = std::move(event); }
     QComboBox *SubtitlesList() const { return List(); }

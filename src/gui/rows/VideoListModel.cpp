@@ -1,5 +1,7 @@
 #include "gui/rows/VideoListModel.h"
 
+#include <algorithm>
+
 #include "core/rows/MediaSummary.h"
 #include "core/rows/RowList.h"
 
@@ -184,6 +186,12 @@ QString TVideoListModel::FormatText(const TVideoItem &item)
 QString TVideoListModel::SubtitleText(const TVideoItem &item)
 {
     const int i = item.SelectedSubtitleIndex;
+    // The site has subtitles, but only in forms nothing here converts: said on the row (the
+    // subtitle dialog names them).
+    const bool noneOffered = std::all_of(item.Subtitles.cbegin(), item.Subtitles.cend(),
+                                         [](const TSubtitleItem &s) { return s.Code.isEmpty(); });
+    if (noneOffered && item.Video() && !item.Video()->SubtitleNote.isEmpty())
+        return tr("No usable subtitles");
     // The built-in "No subtitles" and "Do not convert" are shown in the language of the texts.
     if (i >= 0 && i < item.Subtitles.size() && item.Subtitles.at(i).Code.isEmpty())
         return tr("No subtitles");

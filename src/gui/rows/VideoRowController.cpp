@@ -300,7 +300,8 @@ void TVideoRowController::ChooseSubtitle(int row)
     });
     const TSubtitleList none;
     FSubtitleDialog->PopulateList(item->Subtitles, item->SelectedSubtitleIndex,
-                                  item->Video() ? item->Video()->TranslatedCaptions : none);
+                                  item->Video() ? item->Video()->TranslatedCaptions : none,
+                                  item->Video() ? item->Video()->SubtitleNote : QString());
     FSubtitleDialog->ShowOverMain();
 }
 
