@@ -3388,6 +3388,10 @@ Password:</source>
         <source>Do not convert</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>No usable subtitles</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TVideoRowController</name>

@@ -3397,6 +3397,10 @@ Passwort:</translation>
         <source>Do not convert</source>
         <translation>Nicht umwandeln</translation>
     </message>
+    <message>
+        <source>No usable subtitles</source>
+        <translation>Keine brauchbaren Untertitel</translation>
+    </message>
 </context>
 <context>
     <name>TVideoRowController</name>
