@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <csignal>
 #include <unistd.h>
 
@@ -383,6 +385,14 @@ private Q_SLOTS:
         runner.Run();
         QTRY_VERIFY_WITH_TIMEOUT(runner.ProcessId() > 0, 30000);
         const qint64 child = runner.ProcessId();
+        // Looked at once the engine runs its own code (its hook waits at the gate): the few
+        // instructions between the fork and the child's closing of the server's end are not.
+        const auto atGate = [child] {
+            const QList<qint64> members = GroupMembers(child);
+            return std::any_of(members.cbegin(), members.cend(),
+                               [](qint64 pid) { return Comm(pid) == QLatin1String("sh"); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(atGate(), 60000);
         for (const qint64 pid : GroupMembers(child))
             QVERIFY2(!SocketsOf(pid).contains(serverSockets.first()), qPrintable(Comm(pid)));
         runner.OpenGate();
