@@ -23,8 +23,10 @@ QString TWindowLink::ServerName()
     return name;
 }
 
-bool TWindowLink::SendToRunning(const QStringList &args, int timeoutMs)
+bool TWindowLink::SendToRunning(const QStringList &args, int timeoutMs, bool *connected)
 {
+    if (connected)
+        *connected = false;
     QLocalSocket socket;
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
@@ -36,6 +38,8 @@ bool TWindowLink::SendToRunning(const QStringList &args, int timeoutMs)
         socket.abort();
         QThread::msleep(50);
     }
+    if (connected)
+        *connected = true;
     QByteArray message = QJsonDocument(QJsonArray::fromStringList(args)).toJson(QJsonDocument::Compact);
     message.append('\n');
     socket.write(message);

@@ -11,6 +11,7 @@ public:
     // The socket's name: in the user's runtime folder and derived from the user's home.
     static QString ServerName();
     // True when a running window took the parameters. The connection is tried again until
-    // timeoutMs passed: a window that has just started may not be listening yet.
-    static bool SendToRunning(const QStringList &args, int timeoutMs = 2000);
+    // timeoutMs passed: a window that has just started may not be listening yet. connected
+    // (when given) says whether a window was reached at all, answered or not.
+    static bool SendToRunning(const QStringList &args, int timeoutMs = 2000, bool *connected = nullptr);
 };

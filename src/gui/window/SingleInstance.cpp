@@ -4,14 +4,12 @@
 #include "core/app/WindowLink.h"
 #include "platform/FileLock.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QThread>
 
 #include <algorithm>
 #include <utility>
@@ -54,25 +52,10 @@ TSingleInstance::TClaim TSingleInstance::Claim(const QString &tempFolder)
 
 bool TSingleInstance::SendToRunning(const QStringList &args, int timeoutMs) const
 {
-    QLocalSocket socket;
-    const QDeadlineTimer deadline(timeoutMs);
-    for (;;) {
-        socket.connectToServer(ServerName());
-        if (socket.waitForConnected(static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 1, 1000))))
-            break;
-        if (deadline.hasExpired())
-            return false;
-        socket.abort();
-        QThread::msleep(50);
-    }
-    QByteArray message = QJsonDocument(QJsonArray::fromStringList(args)).toJson(QJsonDocument::Compact);
-    message.append('\n');
-    socket.write(message);
-    socket.waitForBytesWritten(timeoutMs);
-    // Wait for the running instance to confirm, so its window is in front before we end.
-    socket.waitForReadyRead(timeoutMs);
-    socket.disconnectFromServer();
-    return true;
+    // A window reached is enough here: it shows itself when it takes the parameters.
+    bool connected = false;
+    TWindowLink::SendToRunning(args, timeoutMs, &connected);
+    return connected;
 }
 
 bool TSingleInstance::Listen()
